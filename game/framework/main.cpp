@@ -1,0 +1,7 @@
+// Entry of the game program.
+#include <platform/win32.h>
+
+int main()
+{
+    return 0;
+}
