@@ -1,0 +1,55 @@
+// The GAMEDATA.dat archive: the file mapped read-only into memory, and its
+// index of entries parsed once. Every loader of the engine asks isUseDat()
+// and then reads either the archive entry or the loose file of the same path.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include <kestrix/export.h>
+#include <platform/win32.h>
+
+class KESTRIX_API MemoryMapManager {
+public:
+    struct ArchiveFileInfo {
+        int offset;
+        int size;
+        std::string name;
+    };
+
+    // Builds a new archive object for the path and makes it the archive
+    // singleton; the previous one is destroyed afterwards.
+    static void createMemoryMapManager(const char* path);
+
+    explicit MemoryMapManager(const char* path);
+    ~MemoryMapManager();
+    MemoryMapManager(const MemoryMapManager&) = delete;
+    MemoryMapManager& operator=(const MemoryMapManager&) = delete;
+
+    bool isUseDat() const;
+    // The entry's first byte inside the view, or null for a name the index
+    // does not hold.
+    char* getFilePointer(std::string name);
+    // The entry's size, or 0 for a name the index does not hold.
+    int getFileSize(std::string name);
+
+private:
+    void createMemoryMap(const char* path);
+
+    HANDLE file_;
+    HANDLE mapping_;
+    char* view_;
+    std::unordered_map<std::string, std::shared_ptr<ArchiveFileInfo>> index_;
+    bool isUseDat_;
+    // Length of the mapped view, so that parsing never reads past it.
+    std::size_t viewSize_ = 0;
+};
+
+namespace Kestrix {
+
+// The archive singleton, private to the engine library: null before
+// MemoryMapManager::createMemoryMapManager. Exported for the tests only.
+KESTRIX_API MemoryMapManager* memoryMap();
+
+} // namespace Kestrix
