@@ -1,0 +1,175 @@
+#include "game/framework/bullet_manager.h"
+
+#include <algorithm>
+#include <cassert>
+#include <iterator>
+
+#include "game/bullet/bullet_base.h"
+
+namespace {
+
+// Updates exactly the bullets a layer held when its turn began. Children
+// appended meanwhile wait for the next pass (or, on a later layer, run in
+// this one); the list may reallocate, so it is indexed afresh each step.
+void updateWalk(BulletManager::BulletList& layer)
+{
+    const std::size_t count = layer.size();
+    for (std::size_t i = 0; i < count && i < layer.size(); ++i) {
+        std::shared_ptr<BulletBase> bullet = layer[i];
+        if (bullet)
+            bullet->update();
+    }
+}
+
+void drawWalk(BulletManager::BulletList& layer)
+{
+    const std::size_t count = layer.size();
+    for (std::size_t i = 0; i < count && i < layer.size(); ++i) {
+        std::shared_ptr<BulletBase> bullet = layer[i];
+        if (bullet)
+            bullet->draw();
+    }
+}
+
+void removeDeadFrom(BulletManager::BulletList& layer)
+{
+    std::erase_if(layer, [](const std::shared_ptr<BulletBase>& b) { return !b || b->dead; });
+}
+
+// A bullet already marked dead (cancelled earlier in the frame, or ended by
+// its owner) is not cancelled again, so it never leaves a second item.
+template <typename Pred>
+void cancelWalk(BulletManager::BulletList& layer, bool dropItem, Pred selected)
+{
+    const std::size_t count = layer.size();
+    for (std::size_t i = 0; i < count && i < layer.size(); ++i) {
+        std::shared_ptr<BulletBase> bullet = layer[i];
+        if (!bullet || bullet->dead || !selected(*bullet))
+            continue;
+        bullet->erase(dropItem);
+        bullet->dead = true;
+    }
+}
+
+// Empties a layer but keeps its reserved room; the bullets are destroyed
+// only after the layer is already empty.
+void releaseAll(BulletManager::BulletList& layer)
+{
+    BulletManager::BulletList released(std::make_move_iterator(layer.begin()), std::make_move_iterator(layer.end()));
+    layer.clear();
+}
+
+} // namespace
+
+BulletManager::BulletManager()
+{
+    for (auto& list : layers)
+        list.reserve(BULLET_RESERVE);
+    layer3.reserve(LASER_RESERVE);
+    layer4.reserve(LASER_RESERVE);
+}
+
+BulletManager::~BulletManager()
+{
+    clearLayers();
+    clearSubLayers();
+    pending.clear();
+}
+
+BulletManager::BulletList* BulletManager::layer(int n)
+{
+    switch (n) {
+    case 0:
+    case 1:
+    case 2:
+        return &layers[static_cast<std::size_t>(n)];
+    case 3:
+        return &layer3;
+    case 4:
+        return &layer4;
+    default:
+        // Layer numbers come from the code; a wrong one is a programming
+        // error, caught in debug builds and ignored otherwise.
+        assert(!"bullet layer out of range");
+        return nullptr;
+    }
+}
+
+void BulletManager::add(std::shared_ptr<BulletBase> bullet, int n)
+{
+    if (auto* list = layer(n))
+        list->push_back(std::move(bullet));
+}
+
+void BulletManager::addLater(std::shared_ptr<BulletBase> bullet, int n)
+{
+    pending.emplace_back(std::move(bullet), n);
+}
+
+void BulletManager::addLaser(std::shared_ptr<BulletBase> bullet)
+{
+    layer3.push_back(std::move(bullet));
+}
+
+void BulletManager::addNodeLaser(std::shared_ptr<BulletBase> bullet)
+{
+    layer4.push_back(std::move(bullet));
+}
+
+void BulletManager::commit()
+{
+    while (!pending.empty()) {
+        auto entry = std::move(pending.front());
+        pending.pop_front();
+        add(std::move(entry.first), entry.second);
+    }
+}
+
+void BulletManager::update()
+{
+    updateWalk(layer3);
+    updateWalk(layer4);
+    removeDeadFrom(layer3);
+    removeDeadFrom(layer4);
+    for (auto& list : layers)
+        updateWalk(list);
+    removeDead();
+}
+
+void BulletManager::draw()
+{
+    drawWalk(layer3);
+    drawWalk(layer4);
+    for (auto& list : layers)
+        drawWalk(list);
+}
+
+void BulletManager::removeDead()
+{
+    for (auto& list : layers)
+        removeDeadFrom(list);
+}
+
+void BulletManager::cancelAll()
+{
+    for (int n = 0; n < LAYER_COUNT; ++n)
+        cancelWalk(*layer(n), true, [](const BulletBase&) { return true; });
+}
+
+void BulletManager::cancelFlagged(bool dropItem)
+{
+    for (int n = 0; n < LAYER_COUNT; ++n)
+        cancelWalk(*layer(n), dropItem, [](const BulletBase& b) { return b.erasable; });
+}
+
+void BulletManager::clearLayers()
+{
+    for (auto& list : layers)
+        releaseAll(list);
+}
+
+void BulletManager::clearSubLayers()
+{
+    releaseAll(layer3);
+    releaseAll(layer4);
+}
