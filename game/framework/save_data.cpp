@@ -1,0 +1,549 @@
+#include "game/framework/save_data.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+#include <vector>
+
+#include <platform/win32.h>
+
+namespace {
+
+// --- Raw file access -----------------------------------------------------
+// Each operation opens and closes its own stream, in raw binary mode.
+
+std::string pathOf(const char* gamePath)
+{
+    return platform::loosePath(gamePath);
+}
+
+// Reads up to size bytes at offset into out (zero-filled first); returns how
+// many bytes were read, 0 when the file cannot be opened.
+std::size_t readAt(const char* gamePath, std::size_t offset, std::uint8_t* out, std::size_t size)
+{
+    std::fill(out, out + size, std::uint8_t{0});
+    std::FILE* file = std::fopen(pathOf(gamePath).c_str(), "rb");
+    if (!file)
+        return 0;
+    std::size_t got = 0;
+    if (offset <= static_cast<std::size_t>(std::numeric_limits<long>::max())
+        && std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0)
+        got = std::fread(out, 1, size, file);
+    std::fclose(file);
+    return got;
+}
+
+// Updates size bytes at offset of an existing file (no creation, no
+// truncation); a write past the end extends the file. False on any failure.
+bool writeAt(const char* gamePath, std::size_t offset, const std::uint8_t* data, std::size_t size)
+{
+    std::FILE* file = std::fopen(pathOf(gamePath).c_str(), "r+b");
+    if (!file)
+        return false;
+    bool ok = offset <= static_cast<std::size_t>(std::numeric_limits<long>::max())
+        && std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0
+        && std::fwrite(data, 1, size, file) == size;
+    ok = std::fflush(file) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    return ok;
+}
+
+bool exists(const char* gamePath)
+{
+    std::FILE* file = std::fopen(pathOf(gamePath).c_str(), "rb");
+    if (!file)
+        return false;
+    std::fclose(file);
+    return true;
+}
+
+bool createWhole(const char* gamePath, const std::vector<std::uint8_t>& bytes)
+{
+    std::FILE* file = std::fopen(pathOf(gamePath).c_str(), "wb");
+    if (!file)
+        return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = std::fclose(file) == 0 && ok;
+    return ok;
+}
+
+// --- Little-endian fields -----------------------------------------------
+
+void putU16(std::uint8_t* p, std::uint16_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v & 0xFFu);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void putU32(std::uint8_t* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFFu);
+}
+
+void putU64(std::uint8_t* p, std::uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFFu);
+}
+
+std::uint16_t getU16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::uint32_t getU32(const std::uint8_t* p)
+{
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+    return v;
+}
+
+std::uint64_t getU64(const std::uint8_t* p)
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+    return v;
+}
+
+// The int32 at offset; 0 when it cannot be read whole.
+std::int32_t readInt32(const char* gamePath, std::size_t offset)
+{
+    std::uint8_t bytes[4];
+    if (readAt(gamePath, offset, bytes, sizeof bytes) != sizeof bytes)
+        return 0;
+    return static_cast<std::int32_t>(getU32(bytes));
+}
+
+bool writeInt32(const char* gamePath, std::size_t offset, std::int32_t value)
+{
+    std::uint8_t bytes[4];
+    putU32(bytes, static_cast<std::uint32_t>(value));
+    return writeAt(gamePath, offset, bytes, sizeof bytes);
+}
+
+std::int32_t incrementSaturated(std::int32_t value)
+{
+    if (value < 0)
+        return 1;
+    return value == std::numeric_limits<std::int32_t>::max() ? value : value + 1;
+}
+
+// --- Ranking texts --------------------------------------------------------
+
+// Plain decimal, no sign or leading zeros; a number too long for the field
+// (which must keep room for its NUL) is stored as the largest that fits.
+std::string fieldNumber(long long value, std::size_t width)
+{
+    if (value < 0)
+        value = 0;
+    std::string text = std::to_string(value);
+    if (text.size() > width - 1)
+        text.assign(width - 1, '9');
+    return text;
+}
+
+bool validBlock(int character, int difficulty)
+{
+    return character >= 0 && character < ScoreFileEntry::CHARACTER_COUNT && difficulty >= 0
+        && difficulty < ScoreFileEntry::DIFFICULTY_COUNT;
+}
+
+std::size_t blockOffset(int character, int difficulty)
+{
+    return static_cast<std::size_t>(character) * ScoreFileEntry::CHARACTER_SIZE
+        + static_cast<std::size_t>(difficulty) * ScoreFileEntry::BLOCK_SIZE;
+}
+
+bool validSpellEntry(int character, int slot)
+{
+    return character >= 0 && character < SpellStatsRecord::CHARACTER_COUNT && slot >= 0
+        && slot < SpellStatsRecord::SLOT_COUNT;
+}
+
+std::int32_t clampCount(std::int32_t value)
+{
+    return std::clamp(value, std::int32_t{0}, SpellStatsRecord::MAX_COUNT);
+}
+
+std::int32_t clampVolume(std::int32_t value)
+{
+    return std::clamp(value, std::int32_t{0}, std::int32_t{100});
+}
+
+} // namespace
+
+// --- Records ------------------------------------------------------------------
+
+SaveDataRecord SaveDataRecord::defaults()
+{
+    SaveDataRecord record;
+    record.bgmVolume = 50;
+    record.seVolume = 50;
+    return record;
+}
+
+std::array<std::uint8_t, ScoreFileEntry::SIZE> ScoreFileEntry::encode(const ScoreRecord& record)
+{
+    std::array<std::uint8_t, SIZE> bytes{};
+    for (std::size_t i = 0; i < record.name.size(); ++i)
+        putU16(bytes.data() + NAME_OFFSET + 2 * i, record.name[i]);
+    putU64(bytes.data() + SCORE_OFFSET, record.score);
+    const std::string* texts[7] = {&record.year, &record.month, &record.day, &record.hour, &record.minute,
+        &record.stage, &record.slowdown};
+    for (std::size_t t = 0; t < 7; ++t) {
+        // At most width - 1 characters, so the NUL always fits.
+        const std::size_t length = std::min(texts[t]->size(), TEXT_WIDTH[t] - 1);
+        std::copy_n(texts[t]->begin(), length, bytes.begin() + static_cast<std::ptrdiff_t>(TEXT_OFFSET[t]));
+    }
+    return bytes;
+}
+
+ScoreRecord ScoreFileEntry::decode(const std::uint8_t* bytes)
+{
+    ScoreRecord record;
+    for (std::size_t i = 0; i < record.name.size(); ++i)
+        record.name[i] = getU16(bytes + NAME_OFFSET + 2 * i);
+    record.score = getU64(bytes + SCORE_OFFSET);
+    std::string* texts[7] = {&record.year, &record.month, &record.day, &record.hour, &record.minute,
+        &record.stage, &record.slowdown};
+    for (std::size_t t = 0; t < 7; ++t) {
+        // Up to the first NUL, and never past the field.
+        const auto* begin = reinterpret_cast<const char*>(bytes + TEXT_OFFSET[t]);
+        const auto* end = std::find(begin, begin + TEXT_WIDTH[t], '\0');
+        texts[t]->assign(begin, end);
+    }
+    return record;
+}
+
+ScoreRecord ScoreFileEntry::defaultRecord(int place)
+{
+    ScoreRecord record;
+    record.name.fill(DEFAULT_NAME_CELL);
+    record.score = static_cast<std::uint64_t>(10 - place) * 100000u;
+    record.year = "----";
+    record.month = "--";
+    record.day = "--";
+    record.hour = "--";
+    record.minute = "--";
+    record.stage = "-";
+    record.slowdown = "---";
+    return record;
+}
+
+// --- Creation and music room -------------------------------------------
+
+bool createDefaultSaveData()
+{
+    bool ok = true;
+
+    if (!exists(DATA_SVD_PATH)) {
+        const SaveDataRecord d = SaveDataRecord::defaults();
+        std::vector<std::uint8_t> bytes(SaveDataRecord::SIZE, 0);
+        const std::int32_t fields[8] = {d.bgmVolume, d.seVolume, d.playCount, d.clearCount, d.playSeconds,
+            d.playMinutes, d.playHours, d.lastStageIndex};
+        for (std::size_t i = 0; i < 8; ++i)
+            putU32(bytes.data() + 4 * i, static_cast<std::uint32_t>(fields[i]));
+        bytes[SaveDataRecord::ALL_CLEAR_OFFSET] = d.allClear;
+        ok = createWhole(DATA_SVD_PATH, bytes) && ok;
+    }
+
+    if (!exists(MUSIC_SVD_PATH))
+        ok = createWhole(MUSIC_SVD_PATH, std::vector<std::uint8_t>(MusicUnlockFile::TRACK_COUNT, 0)) && ok;
+
+    if (!exists(SCORES_SVD_PATH)) {
+        std::vector<std::uint8_t> bytes;
+        bytes.reserve(ScoreFileEntry::FILE_SIZE);
+        for (int block = 0; block < ScoreFileEntry::CHARACTER_COUNT * ScoreFileEntry::DIFFICULTY_COUNT; ++block) {
+            for (int place = 0; place < ScoreFileEntry::PLACE_COUNT; ++place) {
+                const auto entry = ScoreFileEntry::encode(ScoreFileEntry::defaultRecord(place));
+                bytes.insert(bytes.end(), entry.begin(), entry.end());
+            }
+        }
+        ok = createWhole(SCORES_SVD_PATH, bytes) && ok;
+    }
+
+    if (!exists(SPELL_SVD_PATH))
+        ok = createWhole(SPELL_SVD_PATH, std::vector<std::uint8_t>(SpellStatsRecord::FILE_SIZE, 0)) && ok;
+
+    return ok;
+}
+
+bool unlockMusicTrack(int track)
+{
+    if (track < 0 || track >= MusicUnlockFile::TRACK_COUNT)
+        return false;
+    const std::uint8_t one = 1;
+    return writeAt(MUSIC_SVD_PATH, static_cast<std::size_t>(track), &one, 1);
+}
+
+MusicUnlockFile readMusicUnlockFile()
+{
+    MusicUnlockFile file;
+    readAt(MUSIC_SVD_PATH, 0, file.unlocked.data(), file.unlocked.size());
+    return file;
+}
+
+// --- data.svd ----------------------------------------------------------
+
+SaveDataRecord readSaveDataRecord()
+{
+    std::uint8_t bytes[SaveDataRecord::SIZE];
+    const std::size_t got = readAt(DATA_SVD_PATH, 0, bytes, sizeof bytes);
+    // A field that the file holds only in part reads as 0.
+    auto field = [&](std::size_t offset) {
+        return got >= offset + 4 ? static_cast<std::int32_t>(getU32(bytes + offset)) : 0;
+    };
+    SaveDataRecord record;
+    record.bgmVolume = clampVolume(field(SaveDataRecord::BGM_VOLUME_OFFSET));
+    record.seVolume = clampVolume(field(SaveDataRecord::SE_VOLUME_OFFSET));
+    record.playCount = field(SaveDataRecord::PLAY_COUNT_OFFSET);
+    record.clearCount = field(SaveDataRecord::CLEAR_COUNT_OFFSET);
+    record.playSeconds = field(SaveDataRecord::PLAY_SECONDS_OFFSET);
+    record.playMinutes = field(SaveDataRecord::PLAY_MINUTES_OFFSET);
+    record.playHours = field(SaveDataRecord::PLAY_HOURS_OFFSET);
+    record.lastStageIndex = field(SaveDataRecord::LAST_STAGE_OFFSET);
+    record.allClear = got > SaveDataRecord::ALL_CLEAR_OFFSET ? bytes[SaveDataRecord::ALL_CLEAR_OFFSET] : 0;
+    return record;
+}
+
+bool saveBgmVolume(int percent)
+{
+    return writeInt32(DATA_SVD_PATH, SaveDataRecord::BGM_VOLUME_OFFSET, clampVolume(percent));
+}
+
+bool saveSeVolume(int percent)
+{
+    return writeInt32(DATA_SVD_PATH, SaveDataRecord::SE_VOLUME_OFFSET, clampVolume(percent));
+}
+
+bool savePlayCount(int stageIndex)
+{
+    const std::int32_t count = readInt32(DATA_SVD_PATH, SaveDataRecord::PLAY_COUNT_OFFSET);
+    return writeInt32(DATA_SVD_PATH, SaveDataRecord::PLAY_COUNT_OFFSET, incrementSaturated(count))
+        && writeInt32(DATA_SVD_PATH, SaveDataRecord::LAST_STAGE_OFFSET, stageIndex);
+}
+
+bool saveClearCount(bool cleared)
+{
+    if (!cleared)
+        return true;
+    const std::int32_t count = readInt32(DATA_SVD_PATH, SaveDataRecord::CLEAR_COUNT_OFFSET);
+    const std::uint8_t one = 1;
+    return writeInt32(DATA_SVD_PATH, SaveDataRecord::CLEAR_COUNT_OFFSET, incrementSaturated(count))
+        && writeAt(DATA_SVD_PATH, SaveDataRecord::ALL_CLEAR_OFFSET, &one, 1);
+}
+
+bool savePlayTime(std::int64_t elapsedMs)
+{
+    const std::int64_t seconds = readInt32(DATA_SVD_PATH, SaveDataRecord::PLAY_SECONDS_OFFSET);
+    const std::int64_t minutes = readInt32(DATA_SVD_PATH, SaveDataRecord::PLAY_MINUTES_OFFSET);
+    const std::int64_t hours = readInt32(DATA_SVD_PATH, SaveDataRecord::PLAY_HOURS_OFFSET);
+    const std::int64_t elapsedSeconds = std::max<std::int64_t>(elapsedMs / 1000, 0);
+
+    // In 64 bits, so that nonsense stored values cannot overflow; a negative
+    // total (nonsense fields) counts from zero.
+    std::int64_t total = 60 * (minutes + 60 * hours) + seconds + elapsedSeconds;
+    total = std::max<std::int64_t>(total, 0);
+    const std::int64_t newHours = std::min<std::int64_t>(total / 3600, std::numeric_limits<std::int32_t>::max());
+    const auto newMinutes = static_cast<std::int32_t>((total / 60) % 60);
+    const auto newSeconds = static_cast<std::int32_t>(total % 60);
+
+    std::uint8_t bytes[12];
+    putU32(bytes, static_cast<std::uint32_t>(newSeconds));
+    putU32(bytes + 4, static_cast<std::uint32_t>(newMinutes));
+    putU32(bytes + 8, static_cast<std::uint32_t>(newHours));
+    return writeAt(DATA_SVD_PATH, SaveDataRecord::PLAY_SECONDS_OFFSET, bytes, sizeof bytes);
+}
+
+// --- Play measurements -------------------------------------------------
+
+std::int64_t currentTime100ns()
+{
+    using namespace std::chrono;
+    return duration_cast<duration<std::int64_t, std::ratio<1, 10000000>>>(system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::int64_t elapsedMilliseconds(std::int64_t startTime100ns, std::int64_t now100ns)
+{
+    return (now100ns - startTime100ns) / 10000;
+}
+
+int computeSlowdownRate(std::int64_t startTime100ns, std::int64_t now100ns, int playedFrames)
+{
+    const std::int64_t elapsed = elapsedMilliseconds(startTime100ns, now100ns);
+    if (elapsed == 0)
+        return 0;
+    const std::int64_t expected = static_cast<std::int64_t>(playedFrames / 60) * 1000;
+    const double percent = 100.0 * (1.0 - static_cast<double>(expected) / static_cast<double>(elapsed));
+    if (!(percent > 0.0))
+        return 0;
+    if (percent >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(percent);
+}
+
+// --- Ranking -----------------------------------------------------------
+
+int characterIndex(std::string_view name)
+{
+    static constexpr std::string_view NAMES[] = {"FERRIN", "HALDE", "POMELIN"};
+    for (int i = 0; i < 3; ++i)
+        if (name == NAMES[i])
+            return i;
+    return -1;
+}
+
+int difficultyIndex(std::string_view name)
+{
+    static constexpr std::string_view NAMES[] = {"EASY", "NORMAL", "HARD", "LUNATIC", "ABYSS"};
+    for (int i = 0; i < 5; ++i)
+        if (name == NAMES[i])
+            return i;
+    return -1;
+}
+
+std::array<ScoreRecord, 10> readScoreBlock(int character, int difficulty)
+{
+    std::array<ScoreRecord, 10> records{};
+    if (!validBlock(character, difficulty))
+        return records;
+    std::uint8_t bytes[ScoreFileEntry::BLOCK_SIZE];
+    readAt(SCORES_SVD_PATH, blockOffset(character, difficulty), bytes, sizeof bytes);
+    for (std::size_t place = 0; place < records.size(); ++place)
+        records[place] = ScoreFileEntry::decode(bytes + place * ScoreFileEntry::SIZE);
+    return records;
+}
+
+bool loadHighScore(int character, int difficulty, std::uint64_t& hiScore)
+{
+    if (!validBlock(character, difficulty))
+        return false;
+    std::uint8_t bytes[8];
+    if (readAt(SCORES_SVD_PATH, blockOffset(character, difficulty) + ScoreFileEntry::SCORE_OFFSET, bytes, 8) != 8)
+        return false;
+    hiScore = getU64(bytes);
+    return true;
+}
+
+ScoreDate currentScoreDate()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    ScoreDate date;
+    date.year = local.tm_year + 1900;
+    date.month = local.tm_mon + 1;
+    date.day = local.tm_mday;
+    date.hour = local.tm_hour;
+    date.minute = local.tm_min;
+    return date;
+}
+
+ScoreRegistration registerScore(int character, int difficulty, std::uint64_t score, int stageIndex,
+    int slowdownPercent, const ScoreDate& date, int* place)
+{
+    if (!validBlock(character, difficulty))
+        return ScoreRegistration::NotRanked;
+
+    std::array<ScoreRecord, 10> records = readScoreBlock(character, difficulty);
+
+    std::size_t p = 0;
+    while (p < records.size() && records[p].score > score)
+        ++p;
+    if (p == records.size())
+        return ScoreRegistration::NotRanked;
+
+    for (std::size_t i = records.size() - 1; i > p; --i)
+        records[i] = records[i - 1];
+    ScoreRecord& entry = records[p];
+    entry.name.fill(ScoreFileEntry::DEFAULT_NAME_CELL);
+    entry.score = score;
+    entry.year = fieldNumber(date.year, ScoreFileEntry::TEXT_WIDTH[0]);
+    entry.month = fieldNumber(date.month, ScoreFileEntry::TEXT_WIDTH[1]);
+    entry.day = fieldNumber(date.day, ScoreFileEntry::TEXT_WIDTH[2]);
+    entry.hour = fieldNumber(date.hour, ScoreFileEntry::TEXT_WIDTH[3]);
+    entry.minute = fieldNumber(date.minute, ScoreFileEntry::TEXT_WIDTH[4]);
+    entry.stage = fieldNumber(static_cast<long long>(stageIndex) + 1, ScoreFileEntry::TEXT_WIDTH[5]);
+    entry.slowdown = fieldNumber(slowdownPercent, ScoreFileEntry::TEXT_WIDTH[6]);
+
+    std::uint8_t bytes[ScoreFileEntry::BLOCK_SIZE];
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto encoded = ScoreFileEntry::encode(records[i]);
+        std::copy(encoded.begin(), encoded.end(), bytes + i * ScoreFileEntry::SIZE);
+    }
+    if (!writeAt(SCORES_SVD_PATH, blockOffset(character, difficulty), bytes, sizeof bytes))
+        return ScoreRegistration::WriteFailed;
+    if (place)
+        *place = static_cast<int>(p);
+    return ScoreRegistration::Ranked;
+}
+
+bool writeScoreName(int character, int difficulty, int place, const std::array<std::uint16_t, 8>& name)
+{
+    if (!validBlock(character, difficulty) || place < 0 || place >= ScoreFileEntry::PLACE_COUNT)
+        return false;
+    std::uint8_t bytes[16];
+    for (std::size_t i = 0; i < name.size(); ++i)
+        putU16(bytes + 2 * i, name[i]);
+    return writeAt(SCORES_SVD_PATH,
+        blockOffset(character, difficulty) + static_cast<std::size_t>(place) * ScoreFileEntry::SIZE, bytes,
+        sizeof bytes);
+}
+
+// --- Spell-card history -------------------------------------------------
+
+int spellSlot(int base, int difficulty)
+{
+    if (difficulty < 0 || base < 0)
+        return -1;
+    const int slot = base + difficulty;
+    return slot < SpellStatsRecord::SLOT_COUNT ? slot : -1;
+}
+
+std::size_t spellStatsOffset(int character, int slot)
+{
+    return static_cast<std::size_t>(character) * SpellStatsRecord::BLOCK_SIZE
+        + static_cast<std::size_t>(slot) * SpellStatsRecord::SIZE;
+}
+
+SpellStatsRecord readSpellStats(int character, int slot)
+{
+    SpellStatsRecord record;
+    if (!validSpellEntry(character, slot))
+        return record;
+    std::uint8_t bytes[SpellStatsRecord::SIZE];
+    if (readAt(SPELL_SVD_PATH, spellStatsOffset(character, slot), bytes, sizeof bytes) != sizeof bytes)
+        return record;
+    record.attempts = clampCount(static_cast<std::int32_t>(getU32(bytes)));
+    record.captures = clampCount(static_cast<std::int32_t>(getU32(bytes + 4)));
+    return record;
+}
+
+namespace {
+
+bool addSpellCounter(int character, int slot, std::size_t fieldOffset)
+{
+    if (!validSpellEntry(character, slot))
+        return false;
+    const std::size_t offset = spellStatsOffset(character, slot) + fieldOffset;
+    const std::int32_t count = clampCount(readInt32(SPELL_SVD_PATH, offset));
+    return writeInt32(SPELL_SVD_PATH, offset, std::min(count + 1, SpellStatsRecord::MAX_COUNT));
+}
+
+} // namespace
+
+bool addSpellAttempt(int character, int slot)
+{
+    return addSpellCounter(character, slot, 0);
+}
+
+bool addSpellCapture(int character, int slot)
+{
+    return addSpellCounter(character, slot, 4);
+}
