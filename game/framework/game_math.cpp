@@ -118,6 +118,13 @@ bool hitTestCircleQuad(const float quad[4][2], float* hitPoint, double x, double
         return std::atan2(static_cast<double>(vy * ex - vx * ey), static_cast<double>(vx * ex + vy * ey))
             * DEGREES_PER_RADIAN;
     };
+    // A quad with a zero-length edge here (a laser of no width yet) has no
+    // inside; atan2(0, 0) would otherwise accept every centre.
+    auto zeroEdge = [&](int corner, int neighbour) {
+        return quad[neighbour][0] == quad[corner][0] && quad[neighbour][1] == quad[corner][1];
+    };
+    if (zeroEdge(0, 1) || zeroEdge(3, 2))
+        return false;
     const double angle0 = angleAt(0, 1);
     const double angle3 = angleAt(3, 2);
     if (angle0 >= 0.0 && angle0 <= 90.0 && angle3 >= 0.0 && angle3 <= 90.0) {
