@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/framework/config_record.h"
+#include "tools/setwright/setwright_command.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class SetwrightTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "orvale-setwright-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        base_ = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(base_, ec);
+    }
+
+    int run(std::vector<std::string> args)
+    {
+        out_.str("");
+        err_.str("");
+        return setwright::run(args, base_, out_, err_);
+    }
+    Bytes configBytes() const
+    {
+        std::ifstream in(base_ / "cfgdata" / "config.cfg", std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    void writeConfig(const Bytes& bytes) const
+    {
+        fs::create_directories(base_ / "cfgdata");
+        std::ofstream out(base_ / "cfgdata" / "config.cfg", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    fs::path base_;
+    std::ostringstream out_;
+    std::ostringstream err_;
+};
+
+TEST(ConfigRecord, EncodesTheEightBytesLittleEndian)
+{
+    ConfigRecord record;
+    record.startConfigProgram = 1;
+    record.fullScreen = 0;
+    record.windowSizeIndex = 0x01020302;
+    record.useShaderModel5 = 0;
+    record.usePointSprites = 1;
+    const auto bytes = encodeConfigRecord(record);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), (Bytes{1, 0, 2, 3, 2, 1, 0, 1}));
+}
+
+TEST(ConfigRecord, DecodesShortFilesAsTheGameReadsThem)
+{
+    const struct {
+        Bytes bytes;
+        std::int32_t windowSizeIndex;
+        std::uint8_t fullScreen, shaderModel5, pointSprites;
+    } cases[] = {
+        {{0, 1, 2, 0, 0, 0, 1, 0}, 2, 1, 1, 0},
+        {{0, 1}, -1, 1, 7, 7}, // two bytes: refused size, bytes 6 and 7 untouched
+        {{0, 0, 1, 0, 0, 0}, 1, 0, 7, 7},
+        {{0, 0, 1, 0, 0, 0, 0}, 1, 0, 0, 7},
+        {{0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 1}, -1, 0, 1, 1},
+        {{}, -1, 0, 7, 7},
+    };
+    for (const auto& c : cases) {
+        ConfigRecord record;
+        record.useShaderModel5 = 7;
+        record.usePointSprites = 7;
+        decodeConfigRecord(record, c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(record.windowSizeIndex, c.windowSizeIndex) << c.bytes.size();
+        EXPECT_EQ(record.fullScreen, c.fullScreen) << c.bytes.size();
+        EXPECT_EQ(record.useShaderModel5, c.shaderModel5) << c.bytes.size();
+        EXPECT_EQ(record.usePointSprites, c.pointSprites) << c.bytes.size();
+    }
+    double w = 0;
+    double h = 0;
+    EXPECT_TRUE(windowSizeFromIndex(1, w, h));
+    EXPECT_EQ(w, 960.0);
+    EXPECT_EQ(h, 720.0);
+    EXPECT_FALSE(windowSizeFromIndex(3, w, h));
+    EXPECT_FALSE(windowSizeFromIndex(-1, w, h));
+}
+
+TEST_F(SetwrightTest, WithoutArgumentsWritesDefaultsOnceThenOnlyShows)
+{
+    EXPECT_EQ(run({}), 0);
+    EXPECT_EQ(configBytes(), (Bytes{0, 0, 0, 0, 0, 0, 1, 1}));
+    writeConfig({0, 1, 2, 0, 0, 0, 0, 0});
+    EXPECT_EQ(run({}), 0);
+    EXPECT_EQ(configBytes(), (Bytes{0, 1, 2, 0, 0, 0, 0, 0}));
+    EXPECT_NE(out_.str().find("1280x960"), std::string::npos);
+    EXPECT_NE(out_.str().find("full screen: on"), std::string::npos);
+}
+
+TEST_F(SetwrightTest, OptionsChangeOnlyTheirBytes)
+{
+    writeConfig({1, 0, 0, 0, 0, 0, 1, 0});
+    EXPECT_EQ(run({"--window", "2", "--fullscreen", "on"}), 0);
+    EXPECT_EQ(configBytes(), (Bytes{1, 1, 2, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(run({"--shader-model", "4", "--point-sprites", "on", "--start-config", "off"}), 0);
+    EXPECT_EQ(configBytes(), (Bytes{0, 1, 2, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(run({"--defaults"}), 0);
+    EXPECT_EQ(configBytes(), (Bytes{0, 0, 0, 0, 0, 0, 1, 1}));
+}
+
+TEST_F(SetwrightTest, BadCommandLinesWriteNothing)
+{
+    writeConfig({0, 0, 1, 0, 0, 0, 1, 1});
+    const std::vector<std::vector<std::string>> bad = {
+        {"--window", "3"}, {"--window"}, {"--fullscreen", "maybe"}, {"--shader-model", "6"}, {"--bogus"},
+        {"--window", "1", "--point-sprites"},
+    };
+    for (const auto& args : bad) {
+        EXPECT_EQ(run(args), 2) << args[0];
+        EXPECT_FALSE(err_.str().empty());
+        EXPECT_EQ(configBytes(), (Bytes{0, 0, 1, 0, 0, 0, 1, 1}));
+    }
+}
+
+TEST_F(SetwrightTest, ARefusedFileIsRewrittenWholeOnAnyChange)
+{
+    writeConfig({1, 1});
+    EXPECT_EQ(run({"--show"}), 0);
+    EXPECT_NE(out_.str().find("invalid"), std::string::npos);
+    EXPECT_EQ(run({"--start-config", "off"}), 0);
+    EXPECT_EQ(configBytes(), (Bytes{0, 1, 0, 0, 0, 0, 1, 1}));
+}
+
+} // namespace
