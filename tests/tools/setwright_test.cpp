@@ -112,6 +112,13 @@ TEST_F(SetwrightTest, WithoutArgumentsWritesDefaultsOnceThenOnlyShows)
     EXPECT_NE(out_.str().find("full screen: on"), std::string::npos);
 }
 
+TEST_F(SetwrightTest, StartedByTheGameItClearsTheHandOverRequest)
+{
+    writeConfig({1, 1, 1, 0, 0, 0, 0, 1});
+    EXPECT_EQ(run({}), 0);
+    EXPECT_EQ(configBytes(), (Bytes{0, 1, 1, 0, 0, 0, 0, 1}));
+}
+
 TEST_F(SetwrightTest, OptionsChangeOnlyTheirBytes)
 {
     writeConfig({1, 0, 0, 0, 0, 0, 1, 0});

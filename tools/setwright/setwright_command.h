@@ -47,7 +47,8 @@ inline void printUsage(std::ostream& out)
 {
     out << "usage: Setwright [options]\n"
            "  with no options: write the default configuration if there is none,\n"
-           "  otherwise show the current one\n"
+           "  otherwise show the current one (and clear the request to run\n"
+           "  Setwright at the game's next start)\n"
            "  --window 0|1|2          window size: 640x480, 960x720, 1280x960\n"
            "  --fullscreen on|off     start in full-screen mode\n"
            "  --shader-model 4|5      shader model the shaders are compiled for\n"
@@ -86,15 +87,22 @@ inline int run(const std::vector<std::string>& args, const std::filesystem::path
         decodeConfigRecord(record, bytes.data(), bytes.size());
     }
 
+    bool change = !haveFile;
     if (args.empty()) {
-        if (haveFile) {
+        if (!haveFile) {
+            record = ConfigRecord{};
+        } else if (record.startConfigProgram) {
+            // The game handed over to us (it starts Setwright without
+            // arguments): the request is answered, so the next start of the
+            // game runs the game instead of coming back here.
+            record.startConfigProgram = 0;
+            change = true;
+        } else {
             printSettings(record, out);
             return 0;
         }
-        record = ConfigRecord{};
     }
 
-    bool change = !haveFile;
     bool show = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
