@@ -39,6 +39,8 @@ extern double g_screenScaleY;
 extern double g_aspectRatio;
 // Effects and items that have a point-sprite path draw through it.
 extern bool g_usePointSprites;
+// g_stgScene and g_titleScene (non-owning pointers to the two scenes, set
+// by the scene controller) join these plain globals with the scene types.
 
 // Sets the window size and the factors that follow from it.
 void setWindowSize(double width, double height);
