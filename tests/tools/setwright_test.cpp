@@ -39,17 +39,19 @@ protected:
         err_.str("");
         return setwright::run(args, base_, out_, err_);
     }
-    Bytes configBytes() const
+    Bytes fileBytes(const std::string& name) const
     {
-        std::ifstream in(base_ / "cfgdata" / "config.cfg", std::ios::binary);
+        std::ifstream in(base_ / "cfgdata" / name, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    void writeConfig(const Bytes& bytes) const
+    Bytes configBytes() const { return fileBytes("config.cfg"); }
+    void writeFile(const std::string& name, const Bytes& bytes) const
     {
         fs::create_directories(base_ / "cfgdata");
-        std::ofstream out(base_ / "cfgdata" / "config.cfg", std::ios::binary | std::ios::trunc);
+        std::ofstream out(base_ / "cfgdata" / name, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
+    void writeConfig(const Bytes& bytes) const { writeFile("config.cfg", bytes); }
 
     fs::path base_;
     std::ostringstream out_;
@@ -151,6 +153,33 @@ TEST_F(SetwrightTest, ARefusedFileIsRewrittenWholeOnAnyChange)
     EXPECT_NE(out_.str().find("invalid"), std::string::npos);
     EXPECT_EQ(run({"--start-config", "off"}), 0);
     EXPECT_EQ(configBytes(), (Bytes{0, 1, 0, 0, 0, 0, 1, 1}));
+}
+
+// The default controller table (stick up, down, left, right, buttons 0 to
+// 5) and the stick threshold 600, as little-endian int32 values.
+Bytes defaultKeyTableStart()
+{
+    Bytes bytes;
+    for (std::int32_t v : {100, 101, 102, 103, 0, 1, 2, 3, 4, 5, 600})
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<std::uint8_t>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFFu));
+    return bytes;
+}
+
+TEST_F(SetwrightTest, KeyTablesGetDefaultsWhenMissingAndOnReset)
+{
+    writeFile("keyconfig_XI.cfg", {9, 9, 9});
+    EXPECT_EQ(run({}), 0);
+    const Bytes di = fileBytes("keyconfig_DI.cfg");
+    ASSERT_GE(di.size(), 44u);
+    EXPECT_EQ(Bytes(di.begin(), di.begin() + 44), defaultKeyTableStart());
+    EXPECT_EQ(fileBytes("keyconfig_XI.cfg"), (Bytes{9, 9, 9})); // existing tables are kept
+
+    EXPECT_EQ(run({"--reset-keys"}), 0);
+    const Bytes xi = fileBytes("keyconfig_XI.cfg");
+    ASSERT_GE(xi.size(), 44u);
+    EXPECT_EQ(Bytes(xi.begin(), xi.begin() + 44), defaultKeyTableStart());
+    EXPECT_EQ(configBytes(), (Bytes{0, 0, 0, 0, 0, 0, 1, 1})); // the configuration is untouched
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Setwright's command line: reads, changes and writes the start-up
-// configuration cfgdata/config.cfg under a base folder. Kept in a header so
-// that the program and its tests share it.
+// configuration cfgdata/config.cfg under a base folder, and writes the
+// default key tables (cfgdata/keyconfig_DI.cfg, cfgdata/keyconfig_XI.cfg).
+// Kept in a header so that the program and its tests share it.
 #pragma once
 
 #include <filesystem>
@@ -8,6 +9,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include <kestrix/direct_input8_wrapper.h>
 
 #include "game/framework/config_record.h"
 
@@ -21,6 +24,30 @@ inline std::filesystem::path configPath(const std::filesystem::path& base)
         if (c == '\\')
             c = '/';
     return base / relative;
+}
+
+inline const std::filesystem::path keyConfigPaths[] = {"cfgdata/keyconfig_DI.cfg", "cfgdata/keyconfig_XI.cfg"};
+
+// Writes the default key tables; with onlyMissing, only the files that do
+// not exist yet. False when a file could not be written.
+inline bool writeDefaultKeyTables(const std::filesystem::path& base, bool onlyMissing, std::ostream& out,
+    std::ostream& err)
+{
+    bool ok = true;
+    std::error_code ec;
+    std::filesystem::create_directories(base / "cfgdata", ec);
+    for (const auto& relative : keyConfigPaths) {
+        const std::filesystem::path path = base / relative;
+        if (onlyMissing && std::filesystem::exists(path, ec))
+            continue;
+        if (Kestrix::DirectInput8Wrapper::writeDefaultKeyConfig(path.string())) {
+            out << "wrote " << path.string() << "\n";
+        } else {
+            err << "Setwright: cannot write " << path.string() << "\n";
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 inline const char* onOff(std::uint8_t flag)
@@ -55,6 +82,7 @@ inline void printUsage(std::ostream& out)
            "  --point-sprites on|off  draw point-sprite effects through point sprites\n"
            "  --start-config on|off   run Setwright again at the next start of the game\n"
            "  --defaults              start from the default configuration\n"
+           "  --reset-keys            write the default key tables\n"
            "  --show                  show the configuration\n"
            "  --help                  show this text\n";
 }
@@ -88,7 +116,11 @@ inline int run(const std::vector<std::string>& args, const std::filesystem::path
     }
 
     bool change = !haveFile;
+    bool resetKeys = false;
     if (args.empty()) {
+        // Key tables that do not exist yet get their defaults.
+        if (!writeDefaultKeyTables(base, true, out, err))
+            return 1;
         if (!haveFile) {
             record = ConfigRecord{};
         } else if (record.startConfigProgram) {
@@ -112,6 +144,10 @@ inline int run(const std::vector<std::string>& args, const std::filesystem::path
         }
         if (option == "--show") {
             show = true;
+            continue;
+        }
+        if (option == "--reset-keys") {
+            resetKeys = true;
             continue;
         }
         if (option == "--defaults") {
@@ -169,6 +205,8 @@ inline int run(const std::vector<std::string>& args, const std::filesystem::path
         }
         out << "wrote " << path.string() << "\n";
     }
+    if (resetKeys && !writeDefaultKeyTables(base, false, out, err))
+        return 1;
     if (change || show)
         printSettings(record, out);
     return 0;
