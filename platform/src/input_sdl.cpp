@@ -200,6 +200,12 @@ private:
     // without them the keyboard still works through the event queue alone.
     bool ensureStarted()
     {
+        // Someone shut SDL down since (the window family at exit, a test):
+        // the handles are gone with it, so start over.
+        if (started_ && joysticksReady_ && !SDL_WasInit(SDL_INIT_GAMECONTROLLER))
+            forgetHandles();
+        else if (started_ && eventsReady_ && !SDL_WasInit(SDL_INIT_EVENTS))
+            forgetHandles();
         if (started_)
             return eventsReady_;
         started_ = true;
@@ -213,6 +219,15 @@ private:
             eventsReady_ = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
         }
         return eventsReady_;
+    }
+
+    void forgetHandles()
+    {
+        open_.clear();
+        std::fill(std::begin(slots_), std::end(slots_), nullptr);
+        started_ = false;
+        eventsReady_ = false;
+        joysticksReady_ = false;
     }
 
     // Brings SDL's keyboard and pad state up to date.

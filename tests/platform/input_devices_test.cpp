@@ -301,6 +301,13 @@ TEST(InputSdlBackend, RunsWithoutDisplayOrPads)
 
     keyboard->Release();
     input->Release();
+
+    // Pads shut down behind the backend's back are started again.
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    XINPUT_STATE pad{};
+    const DWORD result = XInputGetState(0, &pad);
+    EXPECT_TRUE(result == ERROR_SUCCESS || result == ERROR_DEVICE_NOT_CONNECTED);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
     platform::setBackendOverride(platform::Family::Input, "");
 }
 
