@@ -148,10 +148,14 @@ void pumpSdlEvents()
             if (events[i].window.event == SDL_WINDOWEVENT_CLOSE)
                 if (HWND window = windowOfSdlId(events[i].window.windowID))
                     post(window, WM_CLOSE, 0, 0);
+    // Device arrivals and removals stay queued for the input backend.
+    SDL_FlushEvent(SDL_DISPLAYEVENT);
     SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
     SDL_FlushEvents(SDL_JOYAXISMOTION, SDL_JOYBUTTONUP);
     SDL_FlushEvents(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERBUTTONUP);
+    SDL_FlushEvents(SDL_CONTROLLERTOUCHPADDOWN, SDL_CONTROLLERSENSORUPDATE);
     SDL_FlushEvents(SDL_FINGERDOWN, SDL_MULTIGESTURE);
+    SDL_FlushEvent(SDL_SENSORUPDATE);
 }
 
 bool matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax)

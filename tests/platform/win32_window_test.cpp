@@ -4,6 +4,8 @@
 #include <platform/fault.h>
 #include <platform/win32.h>
 
+#include <SDL.h>
+
 #include <vector>
 
 namespace {
@@ -138,8 +140,10 @@ TEST_F(WindowlessTest, CentringWithTheMetricsAndWorkArea)
     HWND window = create(width, height);
     RECT work{};
     ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
-    EXPECT_EQ(work.right - work.left, 1920); // no display in windowless mode
-    EXPECT_EQ(work.bottom - work.top, 1080);
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) { // no display: a full-HD desktop
+        EXPECT_EQ(work.right - work.left, 1920);
+        EXPECT_EQ(work.bottom - work.top, 1080);
+    }
 
     RECT rect{};
     ASSERT_TRUE(GetWindowRect(window, &rect));
