@@ -140,6 +140,8 @@ Inside shapeFor(const std::string& name, double phase)
 {
     if (name == "dot" || name == "ball" || name == "orb" || name == "spark")
         return [](double u, double v) { return u * u + v * v <= 0.92 * 0.92; };
+    if (name == "point")
+        return [](double u, double v) { return u * u + v * v <= 0.2 * 0.2; };
     if (name == "ring")
         return [](double u, double v) {
             const double d = std::sqrt(u * u + v * v);
@@ -396,7 +398,10 @@ Image renderImage(const ManifestRow& row)
     const CellColours colours = cellColours(row);
     const std::vector<std::string> texts = splitList(row.text);
     std::string style = row.style.empty() ? "sheet" : row.style;
+    // param: an opacity for shapes and fills (0..1), the largest text height
+    // in pixels for plates and glyphs (above 1).
     const double alpha = row.param > 0 && row.param <= 1 ? row.param : 1.0;
+    const double textMax = row.param > 1 ? row.param : 0.0;
 
     if (style == "picture") {
         drawPicture(image, row, Rect{0, 0, double(row.width), double(row.height)}, colours.colour[0],
@@ -458,9 +463,9 @@ Image renderImage(const ManifestRow& row)
             const std::string text = i < texts.size() ? texts[i] : std::string();
             if (style == "plate") {
                 // Lettering on a clear ground, one text per cell.
-                drawText(image, cell, text.empty() ? std::to_string(index) : text, colour);
+                drawText(image, cell, text.empty() ? std::to_string(index) : text, colour, textMax);
             } else if (style == "glyphs") {
-                drawText(image, Rect{cell.x, cell.y, cell.w, cell.h}, text, colour, cell.h * 1.1);
+                drawText(image, cell, text, colour, textMax > 0 ? textMax : cell.h * 1.1);
             } else if (style == "sheet") {
                 // Outlined, numbered cells, with the text as a label.
                 fillRect(image, cell, withAlpha(colour, 0.35 * alpha));
