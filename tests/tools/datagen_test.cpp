@@ -17,35 +17,16 @@
 #define STB_IMAGE_STATIC
 #include <stb/stb_image.h>
 
+#include <kestrix/memory_map_manager.h>
+
+#include "tests/support/scratch_folder.h"
 #include "tools/datagen/datagen.h"
 
 namespace fs = std::filesystem;
 using datagen::Bytes;
+using testing_support::ScratchFolder;
 
 namespace {
-
-// A temporary folder of the test's own, removed afterwards.
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "datagen_test_XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            path_ = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        if (!path_.empty())
-            fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 Bytes bytesOf(const std::string& text)
 {
@@ -56,44 +37,6 @@ void writeText(const fs::path& file, const std::string& text)
 {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
-}
-
-// Reads an archive back the way the game's reader does: sizes in decimal,
-// one skipped byte, the name up to a double quote, '?' after a record ends
-// the index; data back to back after it. The first entry of a name wins.
-bool readArchive(const Bytes& file, std::vector<std::pair<std::string, Bytes>>& entries)
-{
-    std::size_t p = 0;
-    std::vector<std::pair<std::string, std::size_t>> index;
-    if (file.empty())
-        return false;
-    if (file[0] != '?') {
-        while (true) {
-            std::size_t size = 0;
-            while (p < file.size() && file[p] >= '0' && file[p] <= '9')
-                size = size * 10 + (file[p++] - '0');
-            ++p;
-            std::string name;
-            while (p < file.size() && file[p] != '"')
-                name += static_cast<char>(file[p++]);
-            if (p >= file.size())
-                return false;
-            ++p;
-            index.emplace_back(name, size);
-            if (p >= file.size())
-                return false;
-            if (file[p] == '?')
-                break;
-        }
-    }
-    std::size_t offset = p + 1;
-    for (const auto& [name, size] : index) {
-        if (offset + size > file.size())
-            return false;
-        entries.emplace_back(name, Bytes(file.begin() + static_cast<long>(offset), file.begin() + static_cast<long>(offset + size)));
-        offset += size;
-    }
-    return offset == file.size();
 }
 
 std::uint32_t le32(const Bytes& b, std::size_t at)
@@ -151,7 +94,7 @@ TEST(ArchivePacker, RefusesNamesTheFormatCannotCarry)
 
 TEST(ArchivePacker, PacksAFolderAndEveryEntryReadsBackByteForByte)
 {
-    TempDir dir;
+    ScratchFolder dir;
     ASSERT_FALSE(dir.path().empty());
     std::map<std::string, std::string> files = {
         {"GAMEDATA/img/title/load_screen.png", std::string("\x89PNG\r\n\x1a\n\0\0data", 14)},
@@ -168,35 +111,42 @@ TEST(ArchivePacker, PacksAFolderAndEveryEntryReadsBackByteForByte)
     std::string error;
     ASSERT_TRUE(datagen::packFolder(dir.path().string(), archive, error)) << error;
 
-    Bytes file;
-    ASSERT_TRUE(datagen::readFile(archive, file));
-    std::vector<std::pair<std::string, Bytes>> entries;
-    ASSERT_TRUE(readArchive(file, entries));
-    ASSERT_EQ(entries.size(), files.size());
-    std::set<std::string> names;
-    for (const auto& [name, data] : entries) {
-        names.insert(name);
-        std::string disk = name;
-        for (char& ch : disk)
-            if (ch == '\\')
-                ch = '/';
-        ASSERT_TRUE(files.count(disk)) << name;
-        EXPECT_EQ(std::string(data.begin(), data.end()), files[disk]) << name;
+    // The engine's archive object finds every file under its game path,
+    // backslashes and letter case as on disk, with exactly its bytes.
+    {
+        MemoryMapManager map(archive.c_str());
+        ASSERT_TRUE(map.isUseDat());
+        for (const auto& [path, content] : files) {
+            std::string name = path;
+            for (char& ch : name)
+                if (ch == '/')
+                    ch = '\\';
+            ASSERT_EQ(map.getFileSize(name), static_cast<int>(content.size())) << name;
+            if (!content.empty()) {
+                const char* data = map.getFilePointer(name);
+                ASSERT_NE(data, nullptr) << name;
+                EXPECT_EQ(std::string(data, content.size()), content) << name;
+            }
+        }
+        EXPECT_EQ(map.getFilePointer("GAMEDATA/img/title/load_screen.png"), nullptr);
+        EXPECT_EQ(map.getFilePointer("GAMEDATA\\img\\upper.png"), nullptr);
+        EXPECT_EQ(map.getFilePointer("outside.txt"), nullptr);
     }
-    EXPECT_TRUE(names.count("GAMEDATA\\img\\title\\load_screen.png"));
-    EXPECT_TRUE(names.count("GAMEDATA\\Img\\Upper.png"));
-    // Entries are in byte order of their names, so a rerun gives the same file.
-    EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(),
-                               [](const auto& a, const auto& b) { return a.first < b.first; }));
+
+    // Entries go in byte order of their names, so a rerun gives the same file.
+    Bytes file, again;
+    ASSERT_TRUE(datagen::readFile(archive, file));
+    const std::string text(file.begin(), file.end());
+    EXPECT_LT(text.find("GAMEDATA\\Img\\Upper.png"), text.find("GAMEDATA\\img\\title"));
+    EXPECT_LT(text.find("GAMEDATA\\scenario\\empty.csv"), text.find("GAMEDATA\\scenario\\music_room.csv"));
     ASSERT_TRUE(datagen::packFolder(dir.path().string(), archive + "2", error));
-    Bytes again;
     ASSERT_TRUE(datagen::readFile(archive + "2", again));
     EXPECT_EQ(file, again);
 }
 
 TEST(ArchivePacker, FolderWithoutGamedataIsAnError)
 {
-    TempDir dir;
+    ScratchFolder dir;
     std::string error;
     EXPECT_FALSE(datagen::packFolder(dir.path().string(), (dir.path() / "GAMEDATA.dat").string(), error));
     EXPECT_NE(error.find("GAMEDATA"), std::string::npos);
@@ -327,7 +277,7 @@ protected:
         return data;
     }
 
-    TempDir dir_;
+    ScratchFolder dir_;
     std::vector<datagen::ManifestRow> rows_;
     std::ostringstream log_;
 };
