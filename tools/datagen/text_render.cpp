@@ -174,7 +174,9 @@ void drawText(Image& image, Rect rect, const std::string& text, Rgba colour, dou
     }
     const double originX = rect.x + (rect.w - width) / 2.0;
     const double baseline = rect.y + (rect.h - (ascent + descent)) / 2.0 + ascent;
-    const Rgba shadow{0.05f, 0.05f, 0.08f, colour.a};
+    // A dark outline round light text, a light one round dark text.
+    const bool darkText = colour.r * 0.3f + colour.g * 0.59f + colour.b * 0.11f < 0.4f;
+    const Rgba shadow = darkText ? Rgba{1.0f, 1.0f, 1.0f, colour.a * 0.8f} : Rgba{0.05f, 0.05f, 0.08f, colour.a};
     auto stamp = [&](double dx, double dy, Rgba c) {
         double pen = originX + dx;
         for (const Glyph& g : glyphs) {
