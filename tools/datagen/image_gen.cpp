@@ -169,13 +169,14 @@ Inside shapeFor(const std::string& name, double phase)
     if (name == "scale")
         return [](double u, double v) {
             const double t = (v + 1.0) / 2.0;
-            return t >= 0 && t <= 1 && std::abs(u) <= 0.92 * std::sqrt(clamp01(1 - t * t)) + 0.0 * t
+            // A rounded top narrowing downward, with a bite out of its base.
+            return t >= 0 && t <= 1 && std::abs(u) <= 0.92 * std::sqrt(clamp01(1 - t * t))
                 && !(u * u + (v - 1.3) * (v - 1.3) < 0.55);
         };
     if (name == "capsule")
         return [](double u, double v) {
             const double a = std::abs(v) - 0.45;
-            return a <= 0 ? std::abs(u) <= 0.6 : u * u + a * a <= 0.6 * 0.6 * 1.0 && std::abs(v) <= 1.0;
+            return a <= 0 ? std::abs(u) <= 0.6 : u * u + a * a <= 0.6 * 0.6 && std::abs(v) <= 1.0;
         };
     if (name == "arrow")
         return [](double u, double v) {
@@ -183,8 +184,8 @@ Inside shapeFor(const std::string& name, double phase)
                 return false;
             if (v < -0.35)
                 return std::abs(u) <= 0.85 * (v + 1.0) / 0.65;
-            if (v > 0.55)
-                return std::abs(u) <= 0.55 && std::abs(u) >= 0.12 * 0 && (v - 0.55) <= 0.45;
+            if (v > 0.55) // the fletching
+                return std::abs(u) <= 0.55;
             return std::abs(u) <= 0.16;
         };
     if (name == "talisman")
@@ -333,7 +334,7 @@ void drawCellNumber(Image& image, Rect cell, int index, Rgba colour)
 
 // A picture: a gradient of the colour with diagonal stripes, a border and
 // the caption in the middle (backgrounds, portraits, manual pages).
-void drawPicture(Image& image, const ManifestRow& row, Rect rect, Rgba colour, const std::string& caption)
+void drawPicture(Image& image, Rect rect, Rgba colour, const std::string& caption)
 {
     const Rgba dark = mix(colour, Rgba{0, 0, 0, 1}, 0.7);
     for (int y = static_cast<int>(rect.y); y < static_cast<int>(rect.y + rect.h); ++y)
@@ -349,7 +350,6 @@ void drawPicture(Image& image, const ManifestRow& row, Rect rect, Rgba colour, c
     if (!caption.empty())
         drawText(image, Rect{rect.x + rect.w * 0.05, rect.y + rect.h * 0.3, rect.w * 0.9, rect.h * 0.4}, caption,
                  Rgba{1, 1, 1, 1}, 48);
-    (void)row;
 }
 
 } // namespace
@@ -404,14 +404,14 @@ Image renderImage(const ManifestRow& row)
     const double textMax = row.param > 1 ? row.param : 0.0;
 
     if (style == "picture") {
-        drawPicture(image, row, Rect{0, 0, double(row.width), double(row.height)}, colours.colour[0],
+        drawPicture(image, Rect{0, 0, double(row.width), double(row.height)}, colours.colour[0],
                     texts.empty() ? std::string() : texts[0]);
         return image;
     }
     if (style == "frame") {
         // The status-panel frame: opaque all round the shooting field.
         const Rgba c = colours.colour[0];
-        drawPicture(image, row, Rect{0, 0, double(row.width), double(row.height)}, c, "");
+        drawPicture(image, Rect{0, 0, double(row.width), double(row.height)}, c, "");
         const double sx = row.width / 640.0, sy = row.height / 480.0;
         const Rect field{32 * sx, 16 * sy, 384 * sx, 448 * sy};
         for (int y = static_cast<int>(field.y); y < static_cast<int>(field.y + field.h); ++y)
