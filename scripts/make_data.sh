@@ -12,9 +12,9 @@ play="$build/play"
 tools="$build/tools/datagen"
 
 if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
-  cmake -S . -B "$build" -G Ninja -DORVALE_TESTS=OFF -DORVALE_BENCH=OFF
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVALE_TESTS=OFF -DORVALE_BENCH=OFF
 fi
-cmake --build "$build" --target orvale_datagen orvale_pack
+cmake --build "$build" --parallel "${JOBS:-3}" --target orvale_datagen orvale_pack
 
 # Up to date when the archive is newer than the manifest, every hand-written
 # source and both tools.
