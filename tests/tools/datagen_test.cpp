@@ -406,6 +406,24 @@ TEST_F(Generator, MusicIsOggVorbisWithItsLoopPoint)
     ov_clear(&vf);
 }
 
+TEST(MusicSynth, LoopPartStartsAndEndsInSilence)
+{
+    // The jump from the last sample back to the loop point must not click.
+    datagen::ManifestRow row;
+    row.path = "GAMEDATA\\music\\title.ogg";
+    row.kind = "ogg";
+    row.seconds = 6.0;
+    row.loop = 1.7;
+    row.param = 57;
+    const std::vector<float> music = datagen::synthMusic(row);
+    ASSERT_EQ(music.size(), 6u * 44100u * 2u);
+    const std::size_t loop = static_cast<std::size_t>(1.7 * 44100 + 0.5);
+    for (int channel = 0; channel < 2; ++channel) {
+        EXPECT_LT(std::abs(music[music.size() - 2 + static_cast<std::size_t>(channel)]), 0.01f);
+        EXPECT_LT(std::abs(music[loop * 2 + static_cast<std::size_t>(channel)]), 0.01f);
+    }
+}
+
 TEST_F(Generator, ModelsAndHandWrittenSources)
 {
     const fs::path out = dir_.path() / "out";

@@ -159,8 +159,9 @@ std::vector<float> synthMusic(const ManifestRow& row)
 {
     // A chord progression at a tempo of its own: the intro plays it with a
     // pad alone, the loop part with bass and arpeggio as well. The loop part
-    // is whole bars, and every note ends inside its bar, so that the jump
-    // from the end back to the loop point is seamless.
+    // is whole bars, and every note rises from and falls back to silence
+    // inside its bar, so that the jump from the end back to the loop point
+    // makes no click.
     const long total = std::max(1L, std::lround(row.seconds * kSoundRate));
     const long loopStart = std::clamp(std::lround(row.loop * kSoundRate), 0L, total - 1);
     const int root = row.param > 0 ? static_cast<int>(row.param) : 57; // MIDI note
@@ -201,7 +202,7 @@ std::vector<float> synthMusic(const ManifestRow& row)
         if (inLoop) {
             // Bass on the beats.
             const double beat = std::fmod(inBar * 4.0, 1.0);
-            const double bassEnv = std::exp(-beat * 5.0) * std::min(1.0, (1.0 - beat) * 40.0);
+            const double bassEnv = std::exp(-beat * 5.0) * std::min({1.0, beat * 250.0, (1.0 - beat) * 40.0});
             const double bass = std::sin(2 * kPi * freq(chordRoot - 12) * t) * bassEnv * 0.22;
             l += bass;
             r += bass;
@@ -211,7 +212,7 @@ std::vector<float> synthMusic(const ManifestRow& row)
             const double e = eighth - n;
             const int step = (degree + 2 * (n % 4)) % 7;
             const double f = freq(root + 12 + scale[step] + 12.0 * ((degree + 2 * (n % 4)) / 7));
-            const double arpEnv = std::exp(-e * 6.0) * std::min(1.0, (1.0 - e) * 40.0);
+            const double arpEnv = std::exp(-e * 6.0) * std::min({1.0, e * 125.0, (1.0 - e) * 40.0});
             const double arp = (std::fmod(f * t, 1.0) < 0.5 ? 1.0 : -1.0) * arpEnv * 0.05;
             l += arp * (n % 2 ? 0.5 : 1.0);
             r += arp * (n % 2 ? 1.0 : 0.5);
