@@ -30,7 +30,7 @@ fi
 mkdir -p "$play"
 work=$(mktemp -d "$play/.data.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-"$tools/orvale_datagen" data/manifest.csv "$work" data
+"$tools/orvale_datagen" data/manifest.csv "$work" data/GAMEDATA
 "$tools/orvale_pack" "$work" "$work/GAMEDATA.dat"
 rm -rf "$play/GAMEDATA"
 mv "$work/GAMEDATA" "$play/GAMEDATA"
