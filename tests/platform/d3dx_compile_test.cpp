@@ -349,16 +349,18 @@ TEST(D3DXCompile, CompilesLooseFilesNamedWithBackslashes)
     EXPECT_TRUE(platform::decodeShaderBinary(code->GetBufferPointer(), code->GetBufferSize()));
     code->Release();
 
-    const std::string missing = folder.path().string() + "\\hlsl\\Missing.hlsl";
-    HRESULT reported = S_OK;
-    EXPECT_TRUE(FAILED(D3DX11CompileFromFileA(missing.c_str(), nullptr, nullptr, "PS", "ps_5_0", 0, 0, nullptr, &code,
-                                              &errors, &reported)));
-    EXPECT_TRUE(FAILED(reported));
-    EXPECT_EQ(code, nullptr);
-    ASSERT_NE(errors, nullptr);
-    EXPECT_NE(std::string(static_cast<const char*>(errors->GetBufferPointer())).find("Missing.hlsl"),
-              std::string::npos);
-    errors->Release();
+    // A missing file or a folder fails with text that names it.
+    for (const char* name : {"\\hlsl\\Missing.hlsl", "\\hlsl"}) {
+        const std::string missing = folder.path().string() + name;
+        HRESULT reported = S_OK;
+        EXPECT_TRUE(FAILED(D3DX11CompileFromFileA(missing.c_str(), nullptr, nullptr, "PS", "ps_5_0", 0, 0, nullptr,
+                                                  &code, &errors, &reported)));
+        EXPECT_TRUE(FAILED(reported));
+        EXPECT_EQ(code, nullptr);
+        ASSERT_NE(errors, nullptr);
+        EXPECT_NE(std::string(static_cast<const char*>(errors->GetBufferPointer())).find(missing), std::string::npos);
+        errors->Release();
+    }
 }
 
 TEST(D3DXCompile, InjectedFailuresFailWithErrorText)
