@@ -306,7 +306,9 @@ bool reflectConstantBuffers(spvc_compiler compiler, spvc_resources resources, Sh
         // Direct3D packs a cbuffer in ways std140 cannot always say (a float3
         // right after a float), so the GLSL reads it as an array of its
         // 16-byte registers and picks the members out of those.
-        const std::string arrayName = "cbuffer_b" + std::to_string(cb.slot);
+        if (cb.slot >= GL_STAGE_BINDINGS)
+            return false;
+        const std::string arrayName = glslStagePrefix(out.stage) + ("cbuffer_b" + std::to_string(cb.slot));
         spvc_compiler_set_name(compiler, list[i].id, arrayName.c_str());
         spvc_compiler_set_name(compiler, list[i].base_type_id, arrayName.c_str());
         if (spvc_compiler_flatten_buffer_block(compiler, list[i].id) != SPVC_SUCCESS)
@@ -332,12 +334,12 @@ bool reflectSlots(spvc_compiler compiler, spvc_resources resources, spvc_resourc
 }
 
 // The translator declares each cbuffer as a plain "uniform vec4
-// cbuffer_bN[n];". Wraps every such array in a uniform block bound at the
-// cbuffer's register, whose std140 layout is exactly Direct3D's.
+// xs_cbuffer_bN[n];". Wraps every such array in a uniform block bound for
+// the cbuffer's register, whose std140 layout is exactly Direct3D's.
 bool bindRegisterArrays(ShaderBinary& shader, std::string& error)
 {
     for (const ShaderConstantBuffer& cb : shader.constantBuffers) {
-        const std::string name = "cbuffer_b" + std::to_string(cb.slot);
+        const std::string name = glslStagePrefix(shader.stage) + ("cbuffer_b" + std::to_string(cb.slot));
         const std::string declaration =
             "uniform vec4 " + name + "[" + std::to_string(std::max<std::uint32_t>(1, cb.sizeBytes / 16)) + "];";
         const std::size_t at = shader.glsl.find(declaration);
@@ -346,7 +348,8 @@ bool bindRegisterArrays(ShaderBinary& shader, std::string& error)
             return false;
         }
         shader.glsl.replace(at, declaration.size(),
-                            "layout(binding = " + std::to_string(cb.slot) + ", std140) uniform " + name +
+                            "layout(binding = " + std::to_string(glBinding(shader.stage, cb.slot)) +
+                                ", std140) uniform " + name +
                                 "_block\n{\n    vec4 " + name + "[" +
                                 std::to_string(std::max<std::uint32_t>(1, cb.sizeBytes / 16)) + "];\n};");
     }
@@ -369,6 +372,7 @@ Outcome translate(const std::vector<std::uint32_t>& spirv, const Profile& profil
     // Buffers, textures and samplers are reflected when the entry point uses
     // them; stage inputs and outputs as declared.
     Outcome o;
+    o.binary.stage = profile.stage;
     spvc_resources resources = nullptr, used = nullptr;
     spvc_set active = nullptr;
     if (spvc_compiler_create_shader_resources(compiler, &resources) != SPVC_SUCCESS ||
@@ -410,11 +414,16 @@ Outcome translate(const std::vector<std::uint32_t>& spirv, const Profile& profil
         cs.samplerSlot = combined[i].sampler_id == dummySampler
                              ? 0
                              : spvc_compiler_get_decoration(compiler, combined[i].sampler_id, SpvDecorationBinding);
-        cs.glslName = "combined_t" + std::to_string(cs.textureSlot) + "_s" + std::to_string(cs.samplerSlot);
+        if (cs.textureSlot >= GL_STAGE_BINDINGS)
+            return fail("texture register t" + std::to_string(cs.textureSlot) + " is beyond the " +
+                        std::to_string(GL_STAGE_BINDINGS) + " this renderer offers a stage");
+        cs.glslName = glslStagePrefix(profile.stage) +
+                      ("combined_t" + std::to_string(cs.textureSlot) + "_s" + std::to_string(cs.samplerSlot));
         if (combined[i].sampler_id == dummySampler)
             cs.glslName += "_load";
         spvc_compiler_set_name(compiler, combined[i].combined_id, cs.glslName.c_str());
-        spvc_compiler_set_decoration(compiler, combined[i].combined_id, SpvDecorationBinding, cs.textureSlot);
+        spvc_compiler_set_decoration(compiler, combined[i].combined_id, SpvDecorationBinding,
+                                     glBinding(profile.stage, cs.textureSlot));
         o.binary.combinedSamplers.push_back(cs);
     }
 

@@ -148,6 +148,9 @@ TEST(D3DXCompile, BrokenSourceFailsWithTheCompilersErrorText)
          "    s.Append(missing);\n}\n",
          "GS", "gs_4_0", "missing"},
         {SPRITE_PS, "Main", "ps_4_0", "Entry point not found"},
+        {"Texture2D t : register(t20);\nSamplerState s;\n"
+         "float4 PS(float2 uv : TEXCOORD0) : SV_Target { return t.Sample(s, uv); }\n",
+         "PS", "ps_4_0", "t20"},
         {SPRITE_PS, "PS", "ps_3_0", "unknown profile"},
         {SPRITE_PS, "PS", "cs_5_0", "unknown profile"},
     };
@@ -249,17 +252,21 @@ float4 PS(float2 uv : TEXCOORD0) : SV_Target
     EXPECT_EQ(b.samplers[1].name, "wrap");
     EXPECT_EQ(b.samplers[1].slot, 1u);
 
-    // Each texture and sampler pair becomes one sampler2D at the texture's
-    // register; each cbuffer a block of registers at its own.
+    // Each texture and sampler pair becomes one sampler2D bound for the
+    // texture's register; each cbuffer a block of registers bound for its
+    // own. The pixel stage's names and bindings are its own.
     ASSERT_EQ(b.combinedSamplers.size(), 3u);
     for (const auto& cs : b.combinedSamplers) {
-        const std::string declaration =
-            "layout(binding = " + std::to_string(cs.textureSlot) + ") uniform sampler2D " + cs.glslName + ";";
+        EXPECT_EQ(cs.glslName.rfind("ps_combined_t" + std::to_string(cs.textureSlot) + "_s", 0), 0u) << cs.glslName;
+        const std::string declaration = "layout(binding = " +
+                                        std::to_string(platform::glBinding(platform::ShaderStage::Pixel, cs.textureSlot)) +
+                                        ") uniform sampler2D " + cs.glslName + ";";
         EXPECT_NE(b.glsl.find(declaration), std::string::npos) << declaration << "\n" << b.glsl;
     }
     for (const auto& cb : b.constantBuffers) {
-        const std::string declaration = "layout(binding = " + std::to_string(cb.slot) + ", std140) uniform cbuffer_b" +
-                                        std::to_string(cb.slot) + "_block";
+        const std::string declaration =
+            "layout(binding = " + std::to_string(platform::glBinding(platform::ShaderStage::Pixel, cb.slot)) +
+            ", std140) uniform ps_cbuffer_b" + std::to_string(cb.slot) + "_block";
         EXPECT_NE(b.glsl.find(declaration), std::string::npos) << declaration << "\n" << b.glsl;
     }
 }
@@ -274,16 +281,16 @@ TEST(D3DXCompile, ConstantMatricesKeepTheirMeaningWithDefaultPacking)
     const Compiled r = compile(SPRITE_VS, "VS", "vs_4_0");
     ASSERT_EQ(r.hr, S_OK) << r.errors;
     const std::string& glsl = r.binary->glsl;
-    const std::regex product(R"(vec4\([^;]*\) \* mat4\(cbuffer_b0\[0\], cbuffer_b0\[1\], cbuffer_b0\[2\], )"
-                             R"(cbuffer_b0\[3\]\))");
+    const std::regex product(R"(vec4\([^;]*\) \* mat4\(vs_cbuffer_b0\[0\], vs_cbuffer_b0\[1\], )"
+                             R"(vs_cbuffer_b0\[2\], vs_cbuffer_b0\[3\]\))");
     EXPECT_TRUE(std::regex_search(glsl, product)) << glsl;
     EXPECT_EQ(glsl.find("transpose("), std::string::npos) << glsl;
     // screenWidth and screenHeight sit at the start of registers 4 and 5.
-    EXPECT_NE(glsl.find("cbuffer_b0[4].x"), std::string::npos) << glsl;
-    EXPECT_NE(glsl.find("cbuffer_b0[5].x"), std::string::npos) << glsl;
+    EXPECT_NE(glsl.find("vs_cbuffer_b0[4].x"), std::string::npos) << glsl;
+    EXPECT_NE(glsl.find("vs_cbuffer_b0[5].x"), std::string::npos) << glsl;
     ASSERT_EQ(r.binary->constantBuffers.size(), 1u);
     EXPECT_EQ(r.binary->constantBuffers[0].sizeBytes, 96u);
-    EXPECT_NE(glsl.find("vec4 cbuffer_b0[6];"), std::string::npos) << glsl;
+    EXPECT_NE(glsl.find("vec4 vs_cbuffer_b0[6];"), std::string::npos) << glsl;
 }
 
 TEST(D3DXCompile, StagesMeetBySemanticNotByDeclarationOrder)
@@ -310,6 +317,11 @@ TEST(D3DXCompile, StagesMeetBySemanticNotByDeclarationOrder)
     EXPECT_TRUE(std::regex_search(vs.binary->glsl, vsUv)) << vs.binary->glsl;
     EXPECT_TRUE(std::regex_search(vs.binary->glsl, vsTint)) << vs.binary->glsl;
     EXPECT_TRUE(std::regex_search(gs.binary->glsl, vsUv)) << gs.binary->glsl;
+    // Register b0 of each stage is a uniform block of its own.
+    EXPECT_NE(vs.binary->glsl.find("uniform vs_cbuffer_b0_block"), std::string::npos);
+    EXPECT_NE(ps.binary->glsl.find("uniform ps_cbuffer_b0_block"), std::string::npos);
+    EXPECT_NE(gs.binary->glsl.find("uniform gs_cbuffer_b0_block"), std::string::npos);
+    EXPECT_EQ(ps.binary->glsl.find("vs_"), std::string::npos);
 }
 
 class TempFolder {
