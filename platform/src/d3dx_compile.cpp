@@ -116,20 +116,23 @@ public:
 
     // The first location of `key`, reserving `width` locations on first use;
     // nothing when the range is used with another width or no room is left.
+    // The indexed semantics of the table run on like Direct3D's registers: a
+    // matrix at TEXCOORD0 fills TEXCOORD0 to TEXCOORD3.
     std::optional<std::uint32_t> locate(const std::string& key, std::uint32_t width)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const auto it = ranges_.find(key);
         if (it != ranges_.end()) {
-            if (it->second.width == 0)
-                it->second.width = width;
+            if (it->second.fixed)
+                return it->second.first + width <= LIMIT ? std::optional<std::uint32_t>(it->second.first)
+                                                         : std::nullopt;
             if (it->second.width != width)
                 return std::nullopt;
             return it->second.first;
         }
         if (next_ + width > LIMIT)
             return std::nullopt;
-        ranges_[key] = Range{next_, width};
+        ranges_[key] = Range{next_, width, false};
         next_ += width;
         return ranges_[key].first;
     }
@@ -137,9 +140,10 @@ public:
 private:
     struct Range {
         std::uint32_t first = 0;
-        std::uint32_t width = 0; // 0 until the first shader uses it
+        std::uint32_t width = 0;
+        bool fixed = false;
     };
-    void fixed(const std::string& key, std::uint32_t location) { ranges_[key] = Range{location, 0}; }
+    void fixed(const std::string& key, std::uint32_t location) { ranges_[key] = Range{location, 1, true}; }
 
     std::mutex mutex_;
     std::map<std::string, Range> ranges_;
