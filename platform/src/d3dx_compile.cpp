@@ -232,7 +232,7 @@ bool placeVaryings(spvc_compiler compiler, spvc_resources resources, spvc_resour
         const std::string key = name + std::to_string(index);
         const auto location = varyingLocations().locate(key, locationsTaken(compiler, list[i], perVertexArray));
         if (!location) {
-            error = "error: no room to pass the semantic " + key + " between shader stages";
+            error = "no room to pass the semantic " + key + " between shader stages";
             return false;
         }
         spvc_compiler_set_decoration(compiler, list[i].id, SpvDecorationLocation, *location);
@@ -365,7 +365,7 @@ Outcome translate(const std::vector<std::uint32_t>& spirv, const Profile& profil
 {
     CrossContext context;
     if (!context.get())
-        return fail("error: the shader translator could not start");
+        return fail("the shader translator could not start");
     spvc_parsed_ir ir = nullptr;
     spvc_compiler compiler = nullptr;
     if (spvc_context_parse_spirv(context.get(), spirv.data(), spirv.size(), &ir) != SPVC_SUCCESS ||
@@ -563,7 +563,8 @@ HRESULT D3DX11CompileFromFileA(LPCSTR pSrcFile, const D3D10_SHADER_MACRO*, LPD3D
     std::vector<std::uint8_t> source;
     if (!pSrcFile || !readWholeFile(loosePath(name), source))
         return finish(fail(name + ": error: cannot open the source file"), ppShader, ppErrorMsgs, pHResult);
-    return finish(compileHlsl(reinterpret_cast<const char*>(source.data()), source.size(), name, pFunctionName ? pFunctionName : "",
-                              pProfile ? pProfile : ""),
-                  ppShader, ppErrorMsgs, pHResult);
+    const char* text = source.empty() ? "" : reinterpret_cast<const char*>(source.data());
+    return finish(
+        compileHlsl(text, source.size(), name, pFunctionName ? pFunctionName : "", pProfile ? pProfile : ""),
+        ppShader, ppErrorMsgs, pHResult);
 }
