@@ -509,6 +509,17 @@ void Engine::destroySource(SourceVoice* voice)
     }
 }
 
+void Engine::raiseError(HRESULT error)
+{
+    std::vector<std::shared_ptr<SourceVoice>> targets;
+    {
+        std::lock_guard lock(stateMutex_);
+        targets = voices_;
+    }
+    for (auto& v : targets)
+        v->queueError(error);
+}
+
 void Engine::mixQuantum(float* out, std::size_t frames, std::vector<Event>& events)
 {
     std::fill(out, out + frames * channels_, 0.0f);

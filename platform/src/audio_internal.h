@@ -175,6 +175,8 @@ public:
 
     void destroySource(SourceVoice* voice);
     void destroyMaster();
+    // Queues a processing error for every voice with a callback.
+    void raiseError(HRESULT error);
 
     std::mutex& stateMutex() { return stateMutex_; }
     unsigned rate() const { return rate_; }

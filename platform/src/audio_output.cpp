@@ -32,6 +32,7 @@ public:
 
     std::vector<float> pull(std::size_t frames);
     std::size_t mixed() const { return mixed_; }
+    Engine* engine() const { return engine_; }
 
 private:
     void run();
@@ -266,8 +267,14 @@ std::size_t framesMixed()
 
 void raiseVoiceError(IXAudio2SourceVoice* voice, HRESULT error)
 {
-    if (auto* v = dynamic_cast<audio_detail::SourceVoice*>(voice))
-        v->queueError(error);
+    if (voice) {
+        if (auto* v = dynamic_cast<audio_detail::SourceVoice*>(voice))
+            v->queueError(error);
+        return;
+    }
+    std::lock_guard lock(g_nullMutex);
+    if (g_null)
+        g_null->engine()->raiseError(error);
 }
 
 } // namespace platform::audio

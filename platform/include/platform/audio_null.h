@@ -25,8 +25,9 @@ std::vector<float> pull(std::size_t frames);
 // Frames mixed by the null output since its mastering voice was made.
 std::size_t framesMixed();
 
-// Makes the engine report a processing error of `voice` to its callback
-// (OnVoiceError) during the next pass.
+// Makes the engine report a processing error of `voice` (of every voice
+// with a callback when null) to its callback (OnVoiceError) during the next
+// pass of the null output's engine.
 void raiseVoiceError(IXAudio2SourceVoice* voice, HRESULT error);
 
 } // namespace platform::audio
