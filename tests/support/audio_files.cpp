@@ -9,6 +9,11 @@
 
 #include <vorbis/vorbisenc.h>
 
+#include <kestrix/memory_map_manager.h>
+#include <platform/backend.h>
+#include <platform/fault.h>
+#include <platform/win32.h>
+
 namespace audio_test {
 namespace {
 
@@ -166,6 +171,35 @@ void writeFile(const std::filesystem::path& path, const Bytes& bytes)
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes makeArchive(const std::vector<std::pair<std::string, Bytes>>& entries)
+{
+    Bytes out;
+    for (const auto& [name, bytes] : entries) {
+        const std::string head = std::to_string(bytes.size()) + "\"" + name + "\"";
+        out.insert(out.end(), head.begin(), head.end());
+    }
+    out.push_back('?');
+    for (const auto& entry : entries)
+        out.insert(out.end(), entry.second.begin(), entry.second.end());
+    return out;
+}
+
+NullAudioScope::NullAudioScope()
+{
+    platform::setBackendOverride(platform::Family::Audio, "null");
+    platform::fault::reset();
+    platform::clearRecordedMessageBoxes();
+    MemoryMapManager::createMemoryMapManager("no-archive-here.dat");
+}
+
+NullAudioScope::~NullAudioScope()
+{
+    MemoryMapManager::createMemoryMapManager("no-archive-here.dat");
+    platform::setBackendOverride(platform::Family::Audio, "");
+    platform::fault::reset();
+    platform::clearRecordedMessageBoxes();
 }
 
 double rms(const std::vector<float>& samples, unsigned channels, std::size_t begin, std::size_t end)

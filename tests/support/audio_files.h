@@ -33,6 +33,19 @@ std::vector<float> silence(double seconds, long rate, int channels);
 
 void writeFile(const std::filesystem::path& path, const Bytes& bytes);
 
+// A GAMEDATA.dat archive holding the given entries (name, bytes), in order.
+Bytes makeArchive(const std::vector<std::pair<std::string, Bytes>>& entries);
+
+// For the length of a test: audio on the null backend, no planned
+// failures, no recorded message boxes, and no archive (loose files).
+class NullAudioScope {
+public:
+    NullAudioScope();
+    ~NullAudioScope();
+    NullAudioScope(const NullAudioScope&) = delete;
+    NullAudioScope& operator=(const NullAudioScope&) = delete;
+};
+
 // Root-mean-square level of the frames [begin, end) of interleaved output.
 double rms(const std::vector<float>& samples, unsigned channels, std::size_t begin, std::size_t end);
 
