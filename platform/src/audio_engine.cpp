@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <pmmintrin.h>
+#include <xmmintrin.h>
+#endif
+
 #include "platform/fault.h"
 
 namespace platform::audio_detail {
@@ -553,6 +558,11 @@ void Engine::mix(float* out, std::size_t frames)
 {
     std::lock_guard pass(passMutex_);
     mixThread_ = std::this_thread::get_id();
+#if defined(__SSE2__)
+    // Feedback filters decay into denormal numbers, which are very slow.
+    _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
+    _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
+#endif
     while (frames > 0) {
         const std::size_t q = std::min(frames, QUANTUM_FRAMES);
         {

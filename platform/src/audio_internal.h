@@ -21,7 +21,8 @@ constexpr std::size_t QUANTUM_FRAMES = 256;
 
 // A small Schroeder/Freeverb-style network: parallel damped comb filters
 // into series all-pass filters, per output channel, mixed over the dry
-// signal.
+// signal. The mixing thread runs with denormals flushed to zero, so the
+// dying tail costs no more than the loud part.
 class Reverb {
 public:
     explicit Reverb(unsigned sampleRate);
@@ -44,6 +45,7 @@ private:
     AllPass allPasses_[2][ALLPASSES];
     std::vector<float> preDelay_;
     std::size_t preIndex_ = 0;
+    std::vector<float> input_, wet_[2];  // per-block work space
 };
 
 // The effect object handed out for CLSID_AudioReverb. It only carries its
