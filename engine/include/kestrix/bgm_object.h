@@ -18,7 +18,7 @@ namespace Kestrix {
 
 class KESTRIX_API BGMObject final : public IXAudio2VoiceCallback {
 public:
-    BGMObject(IXAudio2* engine, char* path);
+    BGMObject(IXAudio2* engine, const char* path);
     ~BGMObject();
     BGMObject(const BGMObject&) = delete;
     BGMObject& operator=(const BGMObject&) = delete;
@@ -53,8 +53,8 @@ private:
     // Decodes one buffer and submits it; the caller holds mutex_. From the
     // engine thread a failure is reported later, on the game's thread.
     void submitNext(bool onEngineThread);
-    bool openFromArchive(char* path);
-    bool openFromFile(char* path);
+    bool openFromArchive(const char* path);
+    bool openFromFile(const char* path);
 
     OggVorbis_File decoder_;
     WAVEFORMATEX format_;
