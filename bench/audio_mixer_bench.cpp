@@ -1,9 +1,9 @@
 // Cost of the audio engine's thread: 32 sound effects and one streamed
-// music piece, mixed one second at a time. "core_percent" is the share of
-// one core that a second of sound costs (target: under 2).
+// music piece, mixed one second at a time. "core_percent" is the CPU time
+// that a second of sound costs, as a share of one core (target: under 2).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -129,6 +129,13 @@ std::vector<unsigned char> musicOgg(double seconds)
     return out;
 }
 
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 void write(const std::filesystem::path& path, const std::vector<unsigned char>& bytes)
 {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -168,9 +175,11 @@ void mixEffectsAndMusic(benchmark::State& state, int reverbEvery)
                 ++played;
             }
             state.ResumeTiming();
-            const auto start = std::chrono::steady_clock::now();
+            // The mixing runs on the engine thread while this one waits, so
+            // the process's CPU time is the engine thread's.
+            const double start = processCpuSeconds();
             auto out = platform::audio::pull(RATE);
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            seconds += processCpuSeconds() - start;
             benchmark::DoNotOptimize(out.data());
         }
         state.counters["core_percent"] = 100.0 * seconds / static_cast<double>(state.iterations());

@@ -401,6 +401,7 @@ void XAudio2Wrapper::stopBGM(std::string key)
 
 void XAudio2Wrapper::setVolumeBGM(std::string key, float volume)
 {
+    showPendingAudioReports();
     if (auto it = bgms_.find(key); it != bgms_.end())
         it->second->setVolumeBGM(volume);
 }

@@ -9,6 +9,11 @@
 #include <memory>
 #include <mutex>
 
+// The decoder's own stdio callbacks are not used: keep them out of every
+// file that includes this header.
+#ifndef OV_EXCLUDE_STATIC_CALLBACKS
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#endif
 #include <vorbis/vorbisfile.h>
 
 #include <kestrix/export.h>
