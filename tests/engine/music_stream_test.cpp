@@ -311,6 +311,34 @@ TEST_F(Music, GameCallsAndEngineCallbacksDoNotBlockEachOther)
     EXPECT_TRUE(messages().empty());
 }
 
+TEST(MusicMessages, EachDecoderErrorHasItsMessage)
+{
+    audio_test::NullAudioScope scope;
+    BGMObject piece(nullptr, nullptr);
+    EXPECT_FALSE(piece.hasVoice());
+    const struct {
+        int code;
+        const char* message;
+    } cases[] = {
+        {OV_EREAD, "oggファイル読み込み時にエラーが発生しました。"},
+        {OV_EFAULT, "ogg読み込み関連のヒープ、またはスタックが破壊されています。"},
+        {OV_ENOTVORBIS, "Vorbisでないデータを読もうとしました。"},
+        {OV_EBADHEADER, "無効なVorbisヘッダです。"},
+        {OV_EVERSION, "Vorbisのバージョンが異なります。"},
+        {OV_EIMPL, nullptr},
+        {OV_HOLE, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        platform::clearRecordedMessageBoxes();
+        piece.showOggErrorMessage(c.code);
+        if (c.message)
+            EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+        else
+            EXPECT_TRUE(messages().empty());
+    }
+}
+
 TEST(MusicMemoryStream, ReadsAndSeeksInsideItsCopy)
 {
     audio_test::NullAudioScope scope;
