@@ -191,7 +191,7 @@ HRESULT SourceVoice::SubmitSourceBuffer(const XAUDIO2_BUFFER* buffer, const void
     if (queue_.size() >= XAUDIO2_MAX_QUEUED_BUFFERS)
         return XAUDIO2_E_INVALID_CALL;
     if (queue_.empty())
-        position_ = static_cast<double>(q.begin);
+        position_ = std::uint64_t(q.begin) << 32;
     queue_.push_back(q);
     return S_OK;
 }
@@ -211,7 +211,7 @@ HRESULT SourceVoice::FlushSourceBuffers()
     // Flushed buffers are told oldest first.
     pending_.insert(pending_.end(), flushed.rbegin(), flushed.rend());
     if (!keepHead)
-        position_ = 0.0;
+        position_ = 0;
     return S_OK;
 }
 
@@ -262,7 +262,7 @@ std::size_t SourceVoice::renderSamples(float* out, std::size_t frames, double st
 {
     const unsigned ch = format_.nChannels;
     const std::uint64_t stepFixed = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(step * double(ONE) + 0.5));
-    std::uint64_t pos = static_cast<std::uint64_t>(position_ * double(ONE));
+    std::uint64_t pos = position_;
     std::uint64_t advanced = 0;
     std::size_t done = 0;
 
@@ -336,7 +336,7 @@ std::size_t SourceVoice::renderSamples(float* out, std::size_t frames, double st
             pos = queue_.empty() ? 0 : (std::uint64_t(queue_.front().begin) << 32) + over;
         }
     }
-    position_ = static_cast<double>(pos) / double(ONE);
+    position_ = pos;
     samplesPlayed_ += static_cast<double>(advanced) / double(ONE);
     return done;
 }

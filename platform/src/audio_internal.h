@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -126,7 +127,7 @@ private:
     float volume_ = 1.0f;
     bool running_ = false;
     std::deque<QueuedBuffer> queue_;
-    double position_ = 0.0;  // frame position inside the head buffer
+    std::uint64_t position_ = 0;  // frame position in the head buffer, 32.32 fixed point
     double samplesPlayed_ = 0.0;
     std::vector<EffectSlot> effects_;
     std::vector<Event> pending_;  // flushed buffers and errors, told in the next pass
