@@ -318,6 +318,12 @@ std::size_t SourceVoice::renderSamples(float* out, std::size_t frames, double st
             const UINT32 headEnd = effectiveEnd(head);
             if ((pos >> 32) < headEnd)
                 break;
+            if (!head.started) {
+                // A buffer shorter than one output step still starts.
+                head.started = true;
+                if (callback_)
+                    events.push_back({self.lock(), EventKind::BufferStart, head.context, S_OK});
+            }
             if (head.loopsLeft) {
                 pos -= std::uint64_t(head.loopEnd - head.loopBegin) << 32;
                 if (head.loopsLeft != XAUDIO2_LOOP_INFINITE)
