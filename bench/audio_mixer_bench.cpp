@@ -1,5 +1,5 @@
 // Cost of the audio engine's thread: 32 sound effects and one streamed
-// music piece, mixed one second at a time. "core_percent" is the CPU time
+// music track, mixed one second at a time. "core_percent" is the CPU time
 // that a second of sound costs, as a share of one core (target: under 2).
 #include <benchmark/benchmark.h>
 
@@ -60,7 +60,7 @@ std::vector<unsigned char> effectWav(double seconds)
     return out;
 }
 
-// A stereo Ogg Vorbis piece of `seconds`.
+// A stereo Ogg Vorbis track of `seconds`.
 std::vector<unsigned char> musicOgg(double seconds)
 {
     vorbis_info info;

@@ -368,11 +368,11 @@ std::size_t XAudio2Wrapper::countSEVoices(const std::string& name, bool overwrit
 void XAudio2Wrapper::loadBGM(std::string key, const char* path)
 {
     showPendingAudioReports();
-    auto piece = std::make_shared<BGMObject>(xaudio2_, path);
-    if (!piece->hasVoice())
+    auto track = std::make_shared<BGMObject>(xaudio2_, path);
+    if (!track->hasVoice())
         return;
-    piece->setVolumeBGM(masterVolumeBGM_);
-    bgms_.emplace(std::move(key), std::move(piece));
+    track->setVolumeBGM(masterVolumeBGM_);
+    bgms_.emplace(std::move(key), std::move(track));
 }
 
 void XAudio2Wrapper::playBGM(std::string key, bool loop, double loopPoint)

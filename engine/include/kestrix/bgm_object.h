@@ -1,4 +1,4 @@
-// One piece of streamed music: an Ogg Vorbis decoder over a loose file or a
+// One track of streamed music: an Ogg Vorbis decoder over a loose file or a
 // private copy of an archive entry, one source voice, and the buffers
 // queued on it. The audio engine's thread calls it back when a buffer
 // starts (it then decodes and queues the next one) and when one ends.
@@ -49,7 +49,7 @@ public:
     void OnLoopEnd(void* bufferContext) override;
     void OnVoiceError(void* bufferContext, HRESULT error) override;
 
-    // False when the constructor gave up: the piece cannot play.
+    // False when the constructor gave up: the track cannot play.
     bool hasVoice() const { return voice_ != nullptr; }
     // Blocks submitted and not yet finished.
     std::size_t queuedBuffers();

@@ -81,7 +81,7 @@ public:
     // Voices listed by playSE (overwrite false) or playSE_Overwrite
     // (overwrite true) under a name, finished ones included until manageSE.
     std::size_t countSEVoices(const std::string& name, bool overwrite) const;
-    // The piece registered under key, or null.
+    // The track registered under key, or null.
     std::shared_ptr<BGMObject> findBGM(const std::string& key) const;
 
 private:
