@@ -201,6 +201,8 @@ TEST_F(D3D11FrameLog, FramesClearsAndPresents)
     EXPECT_EQ(clears[1]->colour[0], 0.5f);
     EXPECT_EQ(clears[1]->frame, 1u);
     EXPECT_EQ(log.clearsOf(target.get()).size(), 2u);
+    EXPECT_EQ(log.drawsInto("DEFAULT").size(), 3u);
+    EXPECT_TRUE(log.drawsInto("SECOND").empty());
 
     // Older frames go once more than the retained number were presented.
     log.setRetainedFrames(1);

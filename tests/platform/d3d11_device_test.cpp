@@ -241,4 +241,11 @@ TEST(D3D11Device, RegisteredBackendReceivesCreationsAndWholePipelineAtDraw)
     ASSERT_EQ(seen.lastConstants.size(), 16u);
     EXPECT_EQ(seen.lastConstants[0], 0x5A);
     EXPECT_FALSE(seen.blendEnabled);
+
+    // Registering nothing under a name takes the backend away again.
+    platform::d3d11::registerVideoBackend("recording", nullptr);
+    Com<IDXGISwapChain> noChain;
+    Com<ID3D11Device> noDevice;
+    Com<ID3D11DeviceContext> noContext;
+    EXPECT_EQ(createDevice(swapChainDesc(640, 480), noChain.put(), noDevice.put(), noContext.put()), E_FAIL);
 }

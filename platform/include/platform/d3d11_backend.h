@@ -372,7 +372,7 @@ HRESULT heldPixels(const Texture2D& texture, std::vector<std::uint8_t>& rgba);
 using VideoBackendFactory = std::function<std::unique_ptr<VideoBackend>()>;
 
 // Makes a backend available under `name`; a second registration under the
-// same name replaces the first.
+// same name replaces the first, and an empty factory removes the name.
 void registerVideoBackend(const std::string& name, VideoBackendFactory factory);
 
 // Registers a backend from a static object of its source file.
