@@ -95,6 +95,7 @@ struct DXGI_SWAP_CHAIN_DESC {
 
 constexpr HRESULT DXGI_ERROR_INVALID_CALL = static_cast<HRESULT>(0x887A0001u);
 constexpr HRESULT DXGI_ERROR_UNSUPPORTED = static_cast<HRESULT>(0x887A0004u);
+constexpr UINT DXGI_PRESENT_TEST = 0x1u;
 
 // ---------------------------------------------------------------------------
 // Enumerations and flags of Direct3D 11
@@ -463,6 +464,15 @@ struct D3D11_INPUT_ELEMENT_DESC {
     UINT InstanceDataStepRate;
 };
 
+struct D3D11_BOX {
+    UINT left;
+    UINT top;
+    UINT front;
+    UINT right;
+    UINT bottom;
+    UINT back;
+};
+
 struct D3D11_VIEWPORT {
     FLOAT TopLeftX;
     FLOAT TopLeftY;
@@ -620,7 +630,7 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
     virtual HRESULT Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP mapType, UINT mapFlags,
                         D3D11_MAPPED_SUBRESOURCE* mapped) = 0;
     virtual void Unmap(ID3D11Resource* resource, UINT subresource) = 0;
-    virtual void UpdateSubresource(ID3D11Resource* resource, UINT subresource, const void* box,
+    virtual void UpdateSubresource(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box,
                                    const void* data, UINT rowPitch, UINT depthPitch) = 0;
     virtual void CopyResource(ID3D11Resource* destination, ID3D11Resource* source) = 0;
 
