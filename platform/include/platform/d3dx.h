@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/com.h"
+#include "platform/d3d11.h"
 #include "platform/win32.h"
 
 // ---------------------------------------------------------------------------
@@ -60,6 +61,38 @@ HRESULT D3DX11CompileFromFileA(LPCSTR pSrcFile, const D3D10_SHADER_MACRO* pDefin
                                LPCSTR pFunctionName, LPCSTR pProfile, UINT Flags1, UINT Flags2,
                                ID3DX11ThreadPump* pPump, ID3D10Blob** ppShader, ID3D10Blob** ppErrorMsgs,
                                HRESULT* pHResult);
+
+// ---------------------------------------------------------------------------
+// Textures
+// ---------------------------------------------------------------------------
+
+// The game loads every image with the default load settings and no thread
+// pump; this type only names the parameter.
+struct D3DX11_IMAGE_LOAD_INFO;
+
+enum D3DX11_IMAGE_FILE_FORMAT : UINT {
+    D3DX11_IFF_JPG = 1,
+};
+
+// Decodes a PNG, JPEG, BMP or TGA image held in memory into an R8G8B8A8
+// texture of the image's size (one mip level, shader-resource binding) and
+// makes its shader-resource view. Fails for bytes that are no such image or
+// an image larger than a texture can be; *ppShaderResourceView is then null.
+HRESULT D3DX11CreateShaderResourceViewFromMemory(ID3D11Device* pDevice, LPCVOID pSrcData, SIZE_T SrcDataSize,
+                                                 D3DX11_IMAGE_LOAD_INFO* pLoadInfo, ID3DX11ThreadPump* pPump,
+                                                 ID3D11ShaderResourceView** ppShaderResourceView,
+                                                 HRESULT* pHResult);
+
+// The same for a loose image file; the path is a game path with backslashes.
+HRESULT D3DX11CreateShaderResourceViewFromFileA(ID3D11Device* pDevice, LPCSTR pSrcFile,
+                                                D3DX11_IMAGE_LOAD_INFO* pLoadInfo, ID3DX11ThreadPump* pPump,
+                                                ID3D11ShaderResourceView** ppShaderResourceView,
+                                                HRESULT* pHResult);
+
+// Writes a 2D texture to a file; JPEG is the one format offered. The path is
+// a game path with backslashes; its folder must exist.
+HRESULT D3DX11SaveTextureToFileA(ID3D11DeviceContext* pContext, ID3D11Resource* pSrcTexture,
+                                 D3DX11_IMAGE_FILE_FORMAT DestFormat, LPCSTR pDestFile);
 
 // ---------------------------------------------------------------------------
 // Maths
