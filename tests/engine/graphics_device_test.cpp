@@ -202,7 +202,10 @@ TEST_F(GraphicsDeviceTest, BlendTableAndASecondCreateKeepsIt)
 
 TEST_F(GraphicsDeviceTest, StateFailuresRegisterNullSilently)
 {
-    ASSERT_TRUE(gfx.createDeviceAndSwapChain(60, nullptr, false));
+    initAt(640, 480);
+    for (auto& entry : gfx.blendStates)
+        platform::safeRelease(entry.second);
+    gfx.blendStates.clear();
     platform::fault::failNext("CreateBlendState", 1, 2);
     gfx.createBlendState();
     EXPECT_TRUE(messages().empty());

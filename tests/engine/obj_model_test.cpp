@@ -244,8 +244,9 @@ TEST_F(ObjModelTest, BadInputIsSkippedWithoutLeavingTheLists)
     int n = 0;
     for (const char* text : cases) {
         const std::string key = "BAD" + std::to_string(n++);
-        writeFile(key + ".obj", text);
-        OBJReader_Bump reader(&gfx, (key + ".obj").c_str(), key);
+        const std::string path = key + ".obj"; // the reader keeps the pointer
+        writeFile(path, text);
+        OBJReader_Bump reader(&gfx, path.c_str(), key);
         const auto model = reader.loadModel();
         ASSERT_TRUE(model) << text;
         EXPECT_EQ(model->triangleCounts, std::vector<int>{1}) << text;
