@@ -112,6 +112,7 @@ protected:
         return buffer ? buffer->bytes : std::vector<std::uint8_t>();
     }
 
+public:
     template <class T>
     static T valueAt(const std::vector<std::uint8_t>& bytes, std::size_t offset)
     {
@@ -121,6 +122,7 @@ protected:
         return value;
     }
 
+protected:
     Kestrix::Direct3D11Wrapper gfx;
 
 private:
