@@ -17,17 +17,16 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/fault.h"
 #include "platform/shader_binary.h"
+
+#include "d3dx_internal.h"
 
 namespace platform {
 namespace {
@@ -548,13 +547,10 @@ HRESULT D3DX11CompileFromFileA(LPCSTR pSrcFile, const D3D10_SHADER_MACRO*, LPD3D
     const std::string name = pSrcFile ? pSrcFile : "";
     if (fault::shouldFail("D3DX11CompileFromFileA"))
         return finish(fail(name + ": error: compilation refused"), ppShader, ppErrorMsgs, pHResult);
-    std::ifstream file(loosePath(name), std::ios::binary);
-    if (!pSrcFile || !file)
+    std::vector<std::uint8_t> source;
+    if (!pSrcFile || !readWholeFile(loosePath(name), source))
         return finish(fail(name + ": error: cannot open the source file"), ppShader, ppErrorMsgs, pHResult);
-    const std::string source((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-        return finish(fail(name + ": error: cannot read the source file"), ppShader, ppErrorMsgs, pHResult);
-    return finish(compileHlsl(source.data(), source.size(), name, pFunctionName ? pFunctionName : "",
+    return finish(compileHlsl(reinterpret_cast<const char*>(source.data()), source.size(), name, pFunctionName ? pFunctionName : "",
                               pProfile ? pProfile : ""),
                   ppShader, ppErrorMsgs, pHResult);
 }

@@ -148,10 +148,14 @@ void pumpSdlEvents()
             if (events[i].window.event == SDL_WINDOWEVENT_CLOSE)
                 if (HWND window = windowOfSdlId(events[i].window.windowID))
                     post(window, WM_CLOSE, 0, 0);
+    // Device arrivals and removals stay queued for the input backend.
+    SDL_FlushEvent(SDL_DISPLAYEVENT);
     SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
     SDL_FlushEvents(SDL_JOYAXISMOTION, SDL_JOYBUTTONUP);
     SDL_FlushEvents(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERBUTTONUP);
+    SDL_FlushEvents(SDL_CONTROLLERTOUCHPADDOWN, SDL_CONTROLLERSENSORUPDATE);
     SDL_FlushEvents(SDL_FINGERDOWN, SDL_MULTIGESTURE);
+    SDL_FlushEvent(SDL_SENSORUPDATE);
 }
 
 bool matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax)
@@ -165,10 +169,19 @@ bool matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax)
 
 SDL_Window* createSdlWindow(const char* title, const Window& w)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "window: SDL video unavailable: %s\n", SDL_GetError());
+    // Video and the OpenGL library are brought up once and stay for the
+    // process: unloading the driver with the window loses its memory.
+    static const bool videoReady = [] {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "window: SDL video unavailable: %s\n", SDL_GetError());
+            return false;
+        }
+        if (SDL_GL_LoadLibrary(nullptr) != 0)
+            std::fprintf(stderr, "window: no OpenGL library: %s\n", SDL_GetError());
+        return true;
+    }();
+    if (!videoReady)
         return nullptr;
-    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -178,10 +191,8 @@ SDL_Window* createSdlWindow(const char* title, const Window& w)
     Uint32 flags = SDL_WINDOW_OPENGL | (w.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     SDL_Window* window =
         SDL_CreateWindow(title, clientLeft(w), clientTop(w), clientWidth(w), clientHeight(w), flags);
-    if (!window) {
+    if (!window)
         std::fprintf(stderr, "window: cannot create the SDL window: %s\n", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
     return window;
 }
 
@@ -266,10 +277,8 @@ BOOL DestroyWindow(HWND window)
         s.windows.erase(it);
         std::erase_if(s.queue, [window](const MSG& m) { return m.hwnd == window; });
     }
-    if (sdlWindow) {
+    if (sdlWindow)
         SDL_DestroyWindow(sdlWindow);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
     return TRUE;
 }
 

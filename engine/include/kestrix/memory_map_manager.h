@@ -57,8 +57,8 @@ private:
 
 namespace Kestrix {
 
-// The archive singleton, private to the engine library: null before
-// MemoryMapManager::createMemoryMapManager. Exported for the tests only.
+// The archive singleton, through which every loader reaches the archive:
+// null before MemoryMapManager::createMemoryMapManager.
 KESTRIX_API MemoryMapManager* memoryMap();
 
 } // namespace Kestrix

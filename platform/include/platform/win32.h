@@ -144,8 +144,12 @@ HMODULE GetModuleHandleA(LPCSTR moduleName);
 // Windows, their class and the message queue.
 // ---------------------------------------------------------------------------
 
+#ifndef CALLBACK
 #define CALLBACK
+#endif
+#ifndef WINAPI
 #define WINAPI
+#endif
 using ATOM = WORD;
 using HGDIOBJ = void*;
 using HMENU = void*;
