@@ -12,12 +12,6 @@ using Kestrix::OBJReader_Bump;
 using Kestrix::OBJReader_Material;
 using Kestrix::OBJReader_Texture;
 
-std::string dataFile(const char* name)
-{
-    const char* dir = std::getenv("TEST_DATA_DIR");
-    return std::string(dir ? dir : "tests/data") + "/" + name;
-}
-
 void copyImage(const std::string& from, const std::string& to)
 {
     std::filesystem::copy_file(dataFile(from.c_str()), platform::loosePath(to), std::filesystem::copy_options::overwrite_existing);
