@@ -150,6 +150,7 @@ TEST_F(D3D11FrameLog, DrawCarriesTheWholePipelineByName)
     EXPECT_EQ(draw->blendState.name, "ALPHA");
     EXPECT_TRUE(draw->blendDesc.RenderTarget[0].BlendEnable);
     EXPECT_EQ(draw->blendFactor[0], 1.0f);
+    EXPECT_FALSE(draw->blendFactorGiven);
     ASSERT_EQ(draw->renderTargets.size(), 1u);
     EXPECT_EQ(draw->renderTargets[0].name, "DEFAULT");
     EXPECT_EQ(draw->renderTargets[0].texture.desc.Format, DXGI_FORMAT_B8G8R8A8_UNORM);
@@ -227,6 +228,12 @@ TEST_F(D3D11FrameLog, RecordingCanBeSwitchedOff)
 TEST_F(D3D11NullBinds, NullObjectsUnbindSlotsAndRestoreDefaultStates)
 {
     drawSprite();
+    const float zero[4] = {0, 0, 0, 0};
+    context->OMSetBlendState(alpha.get(), zero, 0xffffffffu);
+    context->Draw(4, 0);
+    EXPECT_TRUE(platform::frameLog().lastDraw()->blendFactorGiven);
+    EXPECT_EQ(platform::frameLog().lastDraw()->blendFactor[3], 0.0f);
+
     // The empty names of the engine: no geometry shader, no constant
     // buffer, no texture, no states.
     ID3D11Buffer* none[] = {nullptr};
