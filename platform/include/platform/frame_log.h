@@ -185,7 +185,7 @@ public:
     // Draws with a view or texture of this name in a pixel-shader slot.
     std::vector<const DrawRecord*> drawsWithTexture(std::string_view name) const;
 
-    std::vector<const ClearRecord*> clearsOf(const void* view) const;
+    std::vector<const ClearRecord*> clearsOf(const ID3D11View* view) const;
     std::vector<const ClearRecord*> clearsOf(std::string_view viewName) const;
     std::vector<const BindRecord*> bindsOf(std::string_view call) const;
 
