@@ -48,9 +48,9 @@ protected:
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_ / "GAMEDATA");
-        const char* testData = std::getenv("TEST_DATA_DIR");
-        const std::filesystem::path shaders =
-            std::filesystem::path(testData ? testData : "tests/data") / ".." / ".." / "data" / "GAMEDATA" / "line_hlsl";
+        // The game's shader sources, from the repository this test lives in.
+        const std::filesystem::path shaders = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
+                                              "data" / "GAMEDATA" / "line_hlsl";
         std::filesystem::copy(shaders, folder_ / "GAMEDATA" / "line_hlsl", std::filesystem::copy_options::recursive);
         std::filesystem::current_path(folder_);
         MemoryMapManager::createMemoryMapManager("no-archive-here.dat");
