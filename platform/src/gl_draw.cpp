@@ -15,6 +15,9 @@ namespace {
 // Each stage has its own range of uniform-buffer bindings.
 constexpr GLuint BLOCKS_PER_STAGE = D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT;
 constexpr const char* STAGE_PREFIX[STAGE_COUNT] = {"vs_", "gs_", "ps_"};
+// A draw that would read further than this past its buffers is dropped
+// rather than given a zero-filled copy of that size.
+constexpr GLsizeiptr PADDING_LIMIT = GLsizeiptr{64} << 20;
 
 GlShader* glShader(const ObjectCore* core)
 {
@@ -404,6 +407,8 @@ GLuint GlBackend::readableBuffer(Buffer& buffer, GLsizeiptr bytes)
         return zeroBuffer(bytes);
     if (bytes <= data->size)
         return data->name;
+    if (bytes > PADDING_LIMIT)
+        return 0;
     if (!data->padded || data->paddedSize < bytes || data->paddedStale) {
         if (!data->padded)
             glCreateBuffers(1, &data->padded);
@@ -486,11 +491,16 @@ bool GlBackend::bindVertexInput(const PipelineState& state, const DrawCall& call
         const bool perInstance = (arrays.instanceSlots & (1u << slot)) != 0;
         GlLayout::Bound wanted;
         if (binding.buffer) {
+            // Strides are not bounded: keep the arithmetic from overflowing.
+            if (!perInstance && static_cast<double>(binding.stride) * static_cast<double>(lastVertex) > 1e15)
+                return false;
             const GLsizeiptr need = static_cast<GLsizeiptr>(binding.offset) +
                                     (perInstance ? 0 : static_cast<GLsizeiptr>(binding.stride) * lastVertex) +
                                     arrays.slotEnd[slot];
             wanted = {readableBuffer(*binding.buffer, need), static_cast<GLintptr>(binding.offset),
                       static_cast<GLsizei>(binding.stride)};
+            if (!wanted.name)
+                return false;
         } else {
             wanted = {zeroBuffer(arrays.slotEnd[slot]), 0, 0};
         }
@@ -505,6 +515,8 @@ bool GlBackend::bindVertexInput(const PipelineState& state, const DrawCall& call
         const GLsizeiptr need = static_cast<GLsizeiptr>(state.indexOffset) +
                                 (static_cast<GLsizeiptr>(call.startIndex) + call.count) * indexSize;
         const GLuint name = readableBuffer(*indices, need);
+        if (!name)
+            return false;
         if (arrays.boundElements != name) {
             glVertexArrayElementBuffer(arrays.vao, name);
             arrays.boundElements = name;

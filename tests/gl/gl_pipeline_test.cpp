@@ -67,6 +67,9 @@ TEST_F(GlPipeline, EveryCommonShaderCompilesAndEverySpriteShaderDraws)
         EXPECT_TRUE(near({drawn[0], drawn[1], drawn[2], 255}, WHITE)) << name;
         x += 30;
     }
+    // No constant buffer at all reads as zeros too.
+    drawSprite("SIMPLE_COLOR", "", "WHITE", 20, 200, 16, 16);
+    EXPECT_TRUE(near(at(targetPixels("SECOND"), 20, 200), WHITE));
 }
 
 TEST_F(GlPipeline, PointSprite2DIsTheSpriteQuadDrawnOnce)
