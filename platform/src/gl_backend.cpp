@@ -305,12 +305,14 @@ void GlBackend::bufferUpdated(Buffer& buffer)
     if (!data || !makeCurrent())
         return;
     // Constant buffers change for every sprite: fresh storage each time
-    // spares the driver waiting for the draws that still read the old one.
+    // spares the driver waiting for the draws that still read the old one
+    // (small ones reach the shaders as plain uniforms anyway).
     if (data->dynamic)
         glNamedBufferData(data->name, data->size, buffer.data.data(), GL_STREAM_DRAW);
     else
         glNamedBufferSubData(data->name, 0, data->size, buffer.data.data());
     data->paddedStale = true;
+    ++data->version;
     if (buffer.desc.BindFlags & D3D11_BIND_INDEX_BUFFER)
         data->maxIndex = largestIndex(buffer);
 }
@@ -466,6 +468,40 @@ void prefixNames(std::string& glsl, const std::string& stem, const std::string& 
     }
 }
 
+// Small cbuffers become plain uniform arrays: drivers take a change of
+// those between draws in their stride, where a change of uniform-buffer
+// binding can cost a great deal (a software rasterizer flushing its work).
+void plainUniforms(std::string& glsl, const std::string& prefix)
+{
+    constexpr int MOST_REGISTERS = 64;
+    const std::string head = "layout(binding = ";
+    std::size_t at = 0;
+    while ((at = glsl.find(head, at)) != std::string::npos) {
+        const std::size_t blockName = glsl.find("uniform " + prefix + "cbuffer_b", at);
+        const std::size_t lineEnd = glsl.find('\n', at);
+        if (blockName == std::string::npos || blockName > lineEnd) {
+            at = lineEnd;
+            continue;
+        }
+        // "layout(...) uniform P_cbuffer_bN_block\n{\n    vec4 P_cbuffer_bN[K];\n};"
+        const std::size_t open = glsl.find("{\n    vec4 ", lineEnd);
+        const std::size_t close = glsl.find("\n};", lineEnd);
+        if (open != lineEnd + 1 || close == std::string::npos) {
+            at = lineEnd;
+            continue;
+        }
+        const std::string member = glsl.substr(open + 2, close - open - 2); // "    vec4 P_cbuffer_bN[K];"
+        const std::size_t bracket = member.find('[');
+        const int registers = bracket == std::string::npos ? 0 : std::atoi(member.c_str() + bracket + 1);
+        if (registers <= 0 || registers > MOST_REGISTERS) {
+            at = close;
+            continue;
+        }
+        glsl.replace(at, close + 3 - at, "uniform " + member.substr(member.find("vec4")));
+        at += 1;
+    }
+}
+
 } // namespace
 
 HRESULT GlBackend::createShader(ShaderCode& code, ObjectCore& core, GLenum type, const char* prefix)
@@ -475,6 +511,7 @@ HRESULT GlBackend::createShader(ShaderCode& code, ObjectCore& core, GLenum type,
     std::string glsl = code.binary.glsl;
     prefixNames(glsl, "cbuffer_b", prefix);
     prefixNames(glsl, "combined_t", prefix);
+    plainUniforms(glsl, prefix);
     auto data = std::make_unique<GlShader>(*this);
     data->serial = core.serial;
     data->binary = &code.binary;
@@ -623,6 +660,7 @@ void GlBackend::copyResource(ID3D11Resource* destination, ID3D11Resource* source
         if (d && s) {
             glCopyNamedBufferSubData(s->name, d->name, 0, 0, std::min(d->size, s->size));
             d->paddedStale = true;
+            ++d->version;
             d->maxIndex = std::max(d->maxIndex, s->maxIndex);
         }
         return;
@@ -652,7 +690,19 @@ HRESULT GlBackend::readPixels(Texture2D& texture, std::vector<std::uint8_t>& rgb
 }
 
 namespace {
+
+// Mesa's software rasterizer re-examines its "linear" fast paths at every
+// draw that blends after a texture change, which costs more than the draw
+// itself when every sprite binds its own texture. The knob must be set
+// before the driver starts, so it is set when the program loads (unless the
+// user set it); other drivers ignore it.
+const bool g_softwareRasterizerTuned = [] {
+    setenv("LP_PERF", "no_rast_linear,no_linear", 0);
+    return true;
+}();
+
 const VideoBackendRegistration g_registration("gl", [] { return std::make_unique<GlBackend>(); });
+
 } // namespace
 
 } // namespace platform::d3d11::gl

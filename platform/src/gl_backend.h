@@ -42,6 +42,7 @@ struct GlBuffer final : GlData {
     GLsizeiptr paddedSize = 0;
     bool paddedStale = true;
     std::uint32_t maxIndex = 0; // largest index held (index buffers)
+    std::uint64_t version = 0; // counts the changes of the contents
 };
 
 struct GlTexture final : GlData {
@@ -103,6 +104,17 @@ struct GlProgram {
         GLsizeiptr size = 0;
     };
     std::vector<Block> blocks;
+    // Small constant buffers are plain uniform arrays of the program,
+    // uploaded when the buffer behind them has changed.
+    struct Uniform {
+        int stage = 0;
+        UINT slot = 0;
+        GLint location = -1;
+        GLsizei registers = 0;
+        std::uint64_t buffer = ~0ull; // serial and version last uploaded
+        std::uint64_t version = ~0ull;
+    };
+    std::vector<Uniform> uniforms;
     std::uint32_t outputs = 0; // colour outputs the pixel shader writes
 };
 
@@ -152,7 +164,7 @@ private:
     void applyDepthStencil(const PipelineState& state);
     void applyRasterizer(const PipelineState& state);
     void applyViewport(const PipelineState& state);
-    void bindConstantBuffers(const PipelineState& state, const GlProgram& program);
+    void bindConstantBuffers(const PipelineState& state, GlProgram& program);
     void bindTextures(const PipelineState& state, const GlProgram& program);
     bool bindVertexInput(const PipelineState& state, const DrawCall& call, GLsizei& indexSize);
     // A buffer name that holds at least `bytes`: the buffer itself, or its
@@ -205,6 +217,7 @@ private:
         GLuint vao = ~0u;
         struct Range {
             GLuint name = ~0u;
+            GLintptr offset = 0;
             GLsizeiptr size = 0;
         };
         std::array<Range, 64> uniformBuffers{};

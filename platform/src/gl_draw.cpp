@@ -4,6 +4,7 @@
 // no GL call beyond the draw.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "gl_backend.h"
@@ -157,10 +158,25 @@ GlProgram* GlBackend::program(const PipelineState& state)
                 for (const ShaderConstantBuffer& cb : binary.constantBuffers) {
                     if (cb.slot >= BLOCKS_PER_STAGE)
                         continue;
-                    const std::string block = prefix + "cbuffer_b" + std::to_string(cb.slot) + "_block";
-                    const GLuint index = glGetUniformBlockIndex(linked.name, block.c_str());
-                    if (index == GL_INVALID_INDEX)
+                    const std::string array = prefix + "cbuffer_b" + std::to_string(cb.slot);
+                    const GLuint index = glGetUniformBlockIndex(linked.name, (array + "_block").c_str());
+                    if (index == GL_INVALID_INDEX) {
+                        GlProgram::Uniform u;
+                        u.stage = stage;
+                        u.slot = cb.slot;
+                        u.location = glGetUniformLocation(linked.name, array.c_str());
+                        GLint registers = 0;
+                        const GLuint uniformIndex = glGetProgramResourceIndex(linked.name, GL_UNIFORM,
+                                                                              (array + "[0]").c_str());
+                        const GLenum property = GL_ARRAY_SIZE;
+                        if (uniformIndex != GL_INVALID_INDEX)
+                            glGetProgramResourceiv(linked.name, GL_UNIFORM, uniformIndex, 1, &property, 1, nullptr,
+                                                   &registers);
+                        u.registers = registers;
+                        if (u.location >= 0 && u.registers > 0)
+                            linked.uniforms.push_back(u);
                         continue;
+                    }
                     GlProgram::Block b;
                     b.stage = stage;
                     b.slot = cb.slot;
@@ -313,6 +329,10 @@ void GlBackend::applyBlend(const PipelineState& state, const GlProgram& program,
         if (program.outputs & (1u << i))
             maskKey |= static_cast<std::uint32_t>(mask & 0x0F) << (4 * i);
     }
+    // Draw buffers past the bound targets copy the first one's mask: the
+    // driver then sees one blend for all of them, its fast path.
+    for (UINT i = std::max<UINT>(targets, 1); i < 8; ++i)
+        maskKey |= (maskKey & 0x0F) << (4 * i);
     if (applied_.colourMaskKey != maskKey) {
         applied_.colourMaskKey = maskKey;
         for (GLuint i = 0; i < 8; ++i) {
@@ -424,8 +444,29 @@ GLuint GlBackend::readableBuffer(Buffer& buffer, GLsizeiptr bytes)
     return data->padded;
 }
 
-void GlBackend::bindConstantBuffers(const PipelineState& state, const GlProgram& program)
+void GlBackend::bindConstantBuffers(const PipelineState& state, GlProgram& program)
 {
+    for (GlProgram::Uniform& u : program.uniforms) {
+        Buffer* buffer = state.stages[static_cast<std::size_t>(u.stage)].constantBuffers[u.slot].get();
+        const auto* data = buffer ? static_cast<const GlBuffer*>(buffer->backend.get()) : nullptr;
+        const std::uint64_t serial = data ? buffer->serial : 0;
+        const std::uint64_t version = data ? data->version : 0;
+        if (u.buffer == serial && u.version == version)
+            continue;
+        u.buffer = serial;
+        u.version = version;
+        // An empty slot, or registers past the buffer's end, read zeros.
+        const std::size_t bytes = static_cast<std::size_t>(u.registers) * 16;
+        if (data && buffer->data.size() >= bytes) {
+            glProgramUniform4fv(program.name, u.location, u.registers,
+                                reinterpret_cast<const GLfloat*>(buffer->data.data()));
+        } else {
+            std::vector<GLfloat> values(bytes / sizeof(GLfloat), 0.0f);
+            if (data)
+                std::memcpy(values.data(), buffer->data.data(), std::min(bytes, buffer->data.size()));
+            glProgramUniform4fv(program.name, u.location, u.registers, values.data());
+        }
+    }
     for (const GlProgram::Block& block : program.blocks) {
         Buffer* buffer = state.stages[static_cast<std::size_t>(block.stage)].constantBuffers[block.slot].get();
         // An empty slot reads zeros, as in Direct3D; so does a buffer
