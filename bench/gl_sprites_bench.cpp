@@ -112,7 +112,7 @@ void frameOf2000Sprites(benchmark::State& state, const char* backend)
                 buffers[static_cast<std::size_t>(k)] = textures[static_cast<std::size_t>(k)] + "_VB";
             }
             std::uint32_t seed = 12345;
-            for (auto _ : state) {
+            auto frame = [&] {
                 gfx.clearViews("DEFAULT", D3DXVECTOR4(0.0f, 0.0f, 0.0f, 1.0f));
                 gfx.clearViews("SECOND", D3DXVECTOR4(0.0f, 0.0f, 0.0f, 1.0f));
                 for (int i = 0; i < SPRITES; ++i) {
@@ -144,7 +144,13 @@ void frameOf2000Sprites(benchmark::State& state, const char* backend)
                 UINT width = 0, height = 0;
                 platform::readTexturePixels(backBuffer, pixels, width, height);
                 benchmark::DoNotOptimize(pixels.data());
-            }
+            };
+            // The driver compiles its shader variants during the first
+            // frames; the game pays that once, at its start.
+            for (int warmUp = 0; warmUp < 3; ++warmUp)
+                frame();
+            for (auto _ : state)
+                frame();
             backBuffer->Release();
             state.SetLabel(std::to_string(SPRITES) + " sprites per frame at 640x480");
         }
@@ -158,5 +164,5 @@ void frameOf2000Sprites(benchmark::State& state, const char* backend)
 
 } // namespace
 
-BENCHMARK_CAPTURE(frameOf2000Sprites, gl, "gl")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(frameOf2000Sprites, gl, "gl")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_CAPTURE(frameOf2000Sprites, null, "null")->Unit(benchmark::kMillisecond)->UseRealTime();
