@@ -270,6 +270,14 @@ protected:
                            static_cast<float>(c[2]) / 255.0f, static_cast<float>(c[3]) / 255.0f);
     }
 
+    // Closes the window under the graphics object, as the game's quit does.
+    void destroyWindow()
+    {
+        if (window_)
+            DestroyWindow(window_);
+        window_ = nullptr;
+    }
+
     Kestrix::Direct3D11Wrapper gfx;
     bool ready_ = false;
 
