@@ -186,6 +186,7 @@ bool GlBackend::makeCurrent()
 void GlBackend::forgetAppliedState()
 {
     applied_ = Applied{};
+    applied_.uniformBuffers.fill(~0u);
     applied_.textures.fill(~0u);
     applied_.samplers.fill(~0u);
 }
@@ -583,9 +584,9 @@ void GlBackend::shaderGone(std::uint64_t serial)
 
 void GlBackend::bufferGone(GLuint name)
 {
-    for (auto& range : applied_.uniformBuffers)
-        if (range.name == name)
-            range.name = ~0u;
+    for (GLuint& bound : applied_.uniformBuffers)
+        if (bound == name)
+            bound = ~0u;
     // Vertex arrays keep their own record; a reused name must not look bound.
     applied_.vao = ~0u;
 }

@@ -215,12 +215,7 @@ private:
         std::uint64_t rasterizer = ~0ull;
         std::array<float, 6> viewport{-1, -1, -1, -1, -1, -1};
         GLuint vao = ~0u;
-        struct Range {
-            GLuint name = ~0u;
-            GLintptr offset = 0;
-            GLsizeiptr size = 0;
-        };
-        std::array<Range, 64> uniformBuffers{};
+        std::array<GLuint, 64> uniformBuffers{};
         std::array<GLuint, 64> textures{};
         std::array<GLuint, 64> samplers{};
     } applied_;

@@ -413,9 +413,9 @@ GLuint GlBackend::zeroBuffer(GLsizeiptr bytes)
         glNamedBufferData(zeros_, zerosSize_, nullptr, GL_STATIC_DRAW);
         const std::uint32_t zero = 0;
         glClearNamedBufferData(zeros_, GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, &zero);
-        for (auto& range : applied_.uniformBuffers)
-            if (range.name == zeros_)
-                range.name = ~0u;
+        for (GLuint& bound : applied_.uniformBuffers)
+            if (bound == zeros_)
+                bound = ~0u;
     }
     return zeros_;
 }
@@ -472,10 +472,9 @@ void GlBackend::bindConstantBuffers(const PipelineState& state, GlProgram& progr
         // An empty slot reads zeros, as in Direct3D; so does a buffer
         // smaller than the shader's cbuffer, past its end.
         const GLuint name = buffer ? readableBuffer(*buffer, block.size) : zeroBuffer(block.size);
-        Applied::Range& applied = applied_.uniformBuffers[block.binding];
-        if (applied.name != name) {
+        if (applied_.uniformBuffers[block.binding] != name) {
             glBindBufferBase(GL_UNIFORM_BUFFER, block.binding, name);
-            applied.name = name;
+            applied_.uniformBuffers[block.binding] = name;
         }
     }
 }
