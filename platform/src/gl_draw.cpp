@@ -189,7 +189,10 @@ GlProgram* GlBackend::program(const PipelineState& state)
                 }
                 // One texture unit for each texture-and-sampler pair.
                 for (const CombinedSampler& cs : binary.combinedSamplers) {
-                    const GLint location = glGetUniformLocation(linked.name, (prefix + cs.glslName).c_str());
+                    // The translation names its samplers with the stage's prefix already.
+                    const std::string samplerName =
+                        cs.glslName.starts_with(prefix) ? cs.glslName : prefix + cs.glslName;
+                    const GLint location = glGetUniformLocation(linked.name, samplerName.c_str());
                     if (location < 0)
                         continue;
                     GlProgram::Unit unit;
