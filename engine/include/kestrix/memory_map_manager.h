@@ -3,6 +3,7 @@
 // and then reads either the archive entry or the loose file of the same path.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -17,6 +18,7 @@ public:
         int size;
         std::string name;
     };
+    using Index = std::unordered_map<std::string, std::shared_ptr<ArchiveFileInfo>>;
 
     // Builds a new archive object for the path and makes it the archive
     // singleton; the previous one is destroyed afterwards.
@@ -34,13 +36,20 @@ public:
     // The entry's size, or 0 for a name the index does not hold.
     int getFileSize(std::string name);
 
+    // Reads the index at the start of an archive's bytes [bytes, bytes +
+    // length) into index, with offsets from the start of the archive. A
+    // damaged index (no end mark, a name over 1023 bytes, a size or an offset
+    // beyond int, data running past the end) leaves index empty and gives
+    // false; nothing past length is ever read.
+    static bool parseIndex(const char* bytes, std::size_t length, Index& index);
+
 private:
     void createMemoryMap(const char* path);
 
     HANDLE file_;
     HANDLE mapping_;
     char* view_;
-    std::unordered_map<std::string, std::shared_ptr<ArchiveFileInfo>> index_;
+    Index index_;
     bool isUseDat_;
     // Length of the mapped view, so that parsing never reads past it.
     std::size_t viewSize_ = 0;
@@ -48,8 +57,8 @@ private:
 
 namespace Kestrix {
 
-// The archive singleton, private to the engine library: null before
-// MemoryMapManager::createMemoryMapManager. Exported for the tests only.
+// The archive singleton, through which every loader reaches the archive:
+// null before MemoryMapManager::createMemoryMapManager.
 KESTRIX_API MemoryMapManager* memoryMap();
 
 } // namespace Kestrix

@@ -1,0 +1,173 @@
+// The GAMEDATA.dat archive: an index of decimal sizes and quoted names,
+// ended by '?', followed by the entries' bytes back to back.
+#include <kestrix/memory_map_manager.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// The archive singleton; only createMemoryMapManager replaces it.
+std::unique_ptr<MemoryMapManager> g_memoryMapManager;
+
+constexpr char END_MARK = '?';
+constexpr char QUOTE = '"';
+constexpr std::size_t MAX_NAME = 1023;
+
+void showError(const char* text)
+{
+    MessageBoxA(nullptr, text, "Error", MB_OK | MB_ICONEXCLAMATION);
+}
+
+} // namespace
+
+void MemoryMapManager::createMemoryMapManager(const char* path)
+{
+    auto fresh = std::make_unique<MemoryMapManager>(path);
+    // The old archive goes only after the new one is built.
+    g_memoryMapManager.swap(fresh);
+}
+
+MemoryMapManager::MemoryMapManager(const char* path)
+    : file_(nullptr), mapping_(nullptr), view_(nullptr), isUseDat_(false)
+{
+    index_.reserve(5000);
+    createMemoryMap(path);
+}
+
+MemoryMapManager::~MemoryMapManager()
+{
+    index_.clear();
+    if (view_)
+        UnmapViewOfFile(view_);
+    if (mapping_)
+        CloseHandle(mapping_);
+    if (file_)
+        CloseHandle(file_);
+}
+
+void MemoryMapManager::createMemoryMap(const char* path)
+{
+    // Share mode 0: nobody else opens the archive while we hold it.
+    HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    file_ = file;
+
+    // The size before mapping bounds every read of the index; the view
+    // covers at least that much.
+    DWORD sizeHigh = 0;
+    const DWORD sizeLow = GetFileSize(file_, &sizeHigh);
+    const std::uint64_t fileSize = (static_cast<std::uint64_t>(sizeHigh) << 32) | sizeLow;
+
+    mapping_ = CreateFileMappingA(file_, nullptr, PAGE_READONLY, 0, 0, path);
+    if (!mapping_) {
+        showError("メモリマップドファイルの生成に失敗しました。");
+        return;
+    }
+    view_ = static_cast<char*>(MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0));
+    if (!view_) {
+        showError("メモリマップドファイルの生成に失敗しました。");
+        return;
+    }
+    viewSize_ = static_cast<std::size_t>(fileSize);
+
+    if (!parseIndex(view_, viewSize_, index_)) {
+        // A damaged archive is not used at all: the game reads loose files.
+        showError("アーカイブの索引が壊れています。");
+        return;
+    }
+    isUseDat_ = true;
+}
+
+bool MemoryMapManager::parseIndex(const char* bytes, std::size_t length, Index& index)
+{
+    index.clear();
+    if (!bytes || length == 0)
+        return false;
+    auto refuse = [&index] {
+        index.clear();
+        return false;
+    };
+
+    std::size_t p = 0;
+    std::int64_t sum = 0; // bytes of the data area taken by the entries so far
+    if (bytes[0] != END_MARK) {
+        for (;;) {
+            std::int64_t size = 0;
+            while (p < length && bytes[p] >= '0' && bytes[p] <= '9') {
+                size = size * 10 + (bytes[p] - '0');
+                if (size > INT_MAX)
+                    return refuse();
+                ++p;
+            }
+            // The separator byte, skipped unread.
+            if (p >= length)
+                return refuse();
+            ++p;
+
+            const char* nameStart = bytes + p;
+            const void* quote = std::memchr(nameStart, QUOTE, length - p);
+            if (!quote)
+                return refuse();
+            const auto nameLength = static_cast<std::size_t>(static_cast<const char*>(quote) - nameStart);
+            if (nameLength > MAX_NAME)
+                return refuse();
+            // The name ends at its first zero byte, as in a zero-filled buffer.
+            std::string name(nameStart, strnlen(nameStart, nameLength));
+            p += nameLength + 1;
+
+            // The first entry of a name wins; later ones still take their bytes.
+            if (!index.count(name))
+                index.emplace(name, std::make_shared<ArchiveFileInfo>(
+                                        ArchiveFileInfo{static_cast<int>(sum), static_cast<int>(size), name}));
+            sum += size;
+            if (sum > INT_MAX)
+                return refuse();
+
+            if (p >= length)
+                return refuse();
+            if (bytes[p] == END_MARK)
+                break;
+        }
+    }
+
+    // The data area starts right after the end mark and must hold every entry.
+    const auto dataStart = static_cast<std::int64_t>(p) + 1;
+    if (dataStart + sum > static_cast<std::int64_t>(length) || dataStart + sum > INT_MAX)
+        return refuse();
+    for (auto& [name, info] : index)
+        info->offset += static_cast<int>(dataStart);
+    return true;
+}
+
+bool MemoryMapManager::isUseDat() const
+{
+    return isUseDat_;
+}
+
+char* MemoryMapManager::getFilePointer(std::string name)
+{
+    if (!isUseDat_)
+        return nullptr;
+    auto it = index_.find(name);
+    return it == index_.end() ? nullptr : view_ + it->second->offset;
+}
+
+int MemoryMapManager::getFileSize(std::string name)
+{
+    if (!isUseDat_)
+        return 0;
+    auto it = index_.find(name);
+    return it == index_.end() ? 0 : it->second->size;
+}
+
+namespace Kestrix {
+
+MemoryMapManager* memoryMap()
+{
+    return g_memoryMapManager.get();
+}
+
+} // namespace Kestrix

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <kestrix/file_manager.h>
+#include <kestrix/memory_map_manager.h>
+#include <platform/fault.h>
+#include <platform/win32.h>
+
+#include <string>
+
+#include "tests/support/scratch_folder.h"
+
+using testing_support::ScratchFolder;
+
+namespace {
+
+const char* const MAPPING_MESSAGE = "メモリマップドファイルの生成に失敗しました。";
+const char* const DAMAGED_MESSAGE = "アーカイブの索引が壊れています。";
+
+std::string entry(MemoryMapManager& archive, const std::string& name)
+{
+    const char* data = archive.getFilePointer(name);
+    return data ? std::string(data, static_cast<std::size_t>(archive.getFileSize(name))) : std::string("<missing>");
+}
+
+class ArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::clearRecordedMessageBoxes();
+        platform::fault::reset();
+    }
+    void TearDown() override
+    {
+        // Let go of the test's file before its folder goes.
+        MemoryMapManager::createMemoryMapManager(folder.file("none.dat").c_str());
+        platform::fault::reset();
+    }
+    // Each archive gets a fresh file: the previous singleton is let go
+    // first, since it holds its file exclusively.
+    MemoryMapManager& open(const std::string& bytes)
+    {
+        MemoryMapManager::createMemoryMapManager(folder.file("none.dat").c_str());
+        const std::string name = "GAMEDATA" + std::to_string(++archives_) + ".dat";
+        MemoryMapManager::createMemoryMapManager(folder.write(name, bytes).c_str());
+        return *Kestrix::memoryMap();
+    }
+    ScratchFolder folder;
+
+private:
+    int archives_ = 0;
+};
+
+} // namespace
+
+TEST_F(ArchiveTest, TwoEntriesLieBackToBackAfterTheEndMark)
+{
+    // Sizes 12 and 5, the quote as separator; the index is 17 bytes and
+    // the end mark sits at byte 17.
+    const std::string index = "12\"a.txt\"5\"b.bin\"?";
+    ASSERT_EQ(index.size(), 18u);
+    MemoryMapManager& archive = open(index + "hello world!" + "BIN\x01\x02");
+    ASSERT_TRUE(archive.isUseDat());
+    EXPECT_EQ(entry(archive, "a.txt"), "hello world!");
+    EXPECT_EQ(entry(archive, "b.bin"), std::string("BIN\x01\x02"));
+    EXPECT_EQ(archive.getFilePointer("b.bin") - archive.getFilePointer("a.txt"), 12);
+
+    MemoryMapManager::Index parsed;
+    const std::string bytes = index + std::string(17, 'x');
+    ASSERT_TRUE(MemoryMapManager::parseIndex(bytes.data(), bytes.size(), parsed));
+    EXPECT_EQ(parsed.at("a.txt")->offset, 18);
+    EXPECT_EQ(parsed.at("a.txt")->size, 12);
+    EXPECT_EQ(parsed.at("b.bin")->offset, 30);
+    EXPECT_EQ(parsed.at("b.bin")->name, "b.bin");
+    EXPECT_TRUE(platform::recordedMessageBoxes().empty());
+}
+
+TEST_F(ArchiveTest, IndexShapes)
+{
+    const struct {
+        const char* label;
+        std::string bytes;
+        std::vector<std::pair<std::string, std::string>> entries; // name, contents
+    } cases[] = {
+        {"empty index", "?", {}},
+        {"empty index with trailing bytes", "?rest", {}},
+        {"entry without size digits", "\"x\"3\"y\"?abc", {{"x", ""}, {"y", "abc"}}},
+        {"duplicate name keeps the first, later sizes still count",
+         "2\"d\"3\"d\"1\"e\"?AABBBC",
+         {{"d", "AA"}, {"e", "C"}}},
+        {"any non-digit separator, '?' inside a name", "2?a?b\"?ok", {{"a?b", "ok"}}},
+        {"empty name", "1\"\"?z", {{"", "z"}}},
+        {"name cut at a zero byte", std::string("1\"ab\0cd\"?z", 10), {{"ab", "z"}}},
+        {"backslash names", "1\"GAMEDATA\\img\\A.png\"?P", {{"GAMEDATA\\img\\A.png", "P"}}},
+    };
+    for (const auto& c : cases) {
+        MemoryMapManager& archive = open(c.bytes);
+        ASSERT_TRUE(archive.isUseDat()) << c.label;
+        for (const auto& [name, contents] : c.entries)
+            EXPECT_EQ(entry(archive, name), contents) << c.label << ": " << name;
+    }
+    EXPECT_TRUE(platform::recordedMessageBoxes().empty());
+}
+
+TEST_F(ArchiveTest, LookupsAreExactAndMissingNamesGiveNothing)
+{
+    MemoryMapManager& archive = open("1\"GAMEDATA\\img\\A.png\"?P");
+    ASSERT_TRUE(archive.isUseDat());
+    for (const char* other : {"GAMEDATA/img/A.png", "gamedata\\img\\a.png", "GAMEDATA\\img\\a.png", "A.png", ""}) {
+        EXPECT_EQ(archive.getFilePointer(other), nullptr) << other;
+        EXPECT_EQ(archive.getFileSize(other), 0) << other;
+        EXPECT_EQ(Kestrix::FileManager::getMemInStream(other), nullptr) << other;
+    }
+}
+
+TEST_F(ArchiveTest, DamagedIndexesAreRefusedWithoutReadingPastTheEnd)
+{
+    const struct {
+        const char* label;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"no end mark", "3\"abc\""},
+        {"no end mark, data follows", "3\"a\"abc"},
+        {"digits up to the end", "123"},
+        {"separator is the last byte", "1\""},
+        {"name without closing quote", "1\"abc"},
+        {"name of 1024 bytes", "0\"" + std::string(1024, 'n') + "\"?"},
+        {"size beyond int", "99999999999\"a\"?"},
+        {"sizes whose sum passes int", "2000000000\"a\"2000000000\"b\"?"},
+        {"data passes the end", "5\"a\"?abc"},
+        {"second entry passes the end", "1\"a\"5\"b\"?abcd"},
+    };
+    for (const auto& c : cases) {
+        // Parsed from an exact-size heap copy, so that a read past the end
+        // is caught by the address sanitizer.
+        auto copy = std::make_unique<char[]>(c.bytes.size() + 1);
+        std::copy(c.bytes.begin(), c.bytes.end(), copy.get());
+        MemoryMapManager::Index index;
+        EXPECT_FALSE(MemoryMapManager::parseIndex(copy.get(), c.bytes.size(), index)) << c.label;
+        EXPECT_TRUE(index.empty()) << c.label;
+    }
+
+    // A name of exactly 1023 bytes is still fine.
+    const std::string longest(1023, 'n');
+    MemoryMapManager& fine = open("1\"" + longest + "\"?L");
+    ASSERT_TRUE(fine.isUseDat());
+    EXPECT_EQ(entry(fine, longest), "L");
+
+    // A damaged archive file is not used, and says so once.
+    platform::clearRecordedMessageBoxes();
+    MemoryMapManager& damaged = open("1\"a\"5\"b\"?abcd");
+    EXPECT_FALSE(damaged.isUseDat());
+    EXPECT_EQ(damaged.getFilePointer("a"), nullptr);
+    ASSERT_EQ(platform::recordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(platform::recordedMessageBoxes()[0].text, DAMAGED_MESSAGE);
+}
+
+TEST_F(ArchiveTest, MissingArchiveIsSilentAndLeavesLooseFiles)
+{
+    MemoryMapManager::createMemoryMapManager(folder.file("GAMEDATA.dat").c_str());
+    ASSERT_NE(Kestrix::memoryMap(), nullptr);
+    EXPECT_FALSE(Kestrix::memoryMap()->isUseDat());
+    EXPECT_EQ(Kestrix::memoryMap()->getFilePointer("a"), nullptr);
+    EXPECT_EQ(Kestrix::FileManager::getMemInStream("a"), nullptr);
+    EXPECT_EQ(Kestrix::FileManager::getMemOutStream("a"), nullptr);
+    EXPECT_TRUE(platform::recordedMessageBoxes().empty());
+}
+
+TEST_F(ArchiveTest, MappingFailuresShowTheMessageOnce)
+{
+    const struct {
+        const char* label;
+        const char* failingCall; // null: an empty file
+    } cases[] = {
+        {"empty file", nullptr},
+        {"mapping refused", "CreateFileMappingA"},
+        {"view refused", "MapViewOfFile"},
+    };
+    for (const auto& c : cases) {
+        platform::clearRecordedMessageBoxes();
+        if (c.failingCall)
+            platform::fault::failNext(c.failingCall);
+        MemoryMapManager& archive = open(c.failingCall ? "?" : "");
+        EXPECT_FALSE(archive.isUseDat()) << c.label;
+        ASSERT_EQ(platform::recordedMessageBoxes().size(), 1u) << c.label;
+        const auto& box = platform::recordedMessageBoxes()[0];
+        EXPECT_EQ(box.text, MAPPING_MESSAGE) << c.label;
+        EXPECT_EQ(box.caption, "Error");
+        EXPECT_EQ(box.type, MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+TEST_F(ArchiveTest, SecondArchiveOnTheSamePathIsKeptOutWhileTheFirstHoldsIt)
+{
+    const std::string path = folder.write("GAMEDATA.dat", "1\"a\"?A");
+    MemoryMapManager::createMemoryMapManager(path.c_str());
+    MemoryMapManager* first = Kestrix::memoryMap();
+    ASSERT_TRUE(first->isUseDat());
+
+    // The new object is built while the old one still holds the file.
+    MemoryMapManager::createMemoryMapManager(path.c_str());
+    EXPECT_NE(Kestrix::memoryMap(), first);
+    EXPECT_FALSE(Kestrix::memoryMap()->isUseDat());
+    EXPECT_TRUE(platform::recordedMessageBoxes().empty());
+
+    // The old one is gone now, so a third opens the file again.
+    MemoryMapManager::createMemoryMapManager(path.c_str());
+    EXPECT_TRUE(Kestrix::memoryMap()->isUseDat());
+}
+
+TEST_F(ArchiveTest, EntryStreamsHoldExactlyTheEntry)
+{
+    open("4\"first.csv\"5\"second.csv\"?a,b\nc,d\r\n");
+    auto in = Kestrix::FileManager::getMemInStream("first.csv");
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->str(), "a,b\n");
+    std::string rest((std::istreambuf_iterator<char>(*in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(rest, "a,b\n");
+
+    auto out = Kestrix::FileManager::getMemOutStream("second.csv");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->str(), "c,d\r\n");
+    *out << "X"; // the put position starts at the beginning
+    EXPECT_EQ(out->str(), "X,d\r\n");
+
+    // Streams own their bytes: they outlive the archive.
+    MemoryMapManager::createMemoryMapManager(folder.file("none.dat").c_str());
+    EXPECT_EQ(in->str(), "a,b\n");
+}
