@@ -304,6 +304,7 @@ void Context::OMSetBlendState(ID3D11BlendState* state, const FLOAT blendFactor[4
         std::copy(blendFactor, blendFactor + 4, state_.blendFactor.begin());
     else
         state_.blendFactor = {1.0f, 1.0f, 1.0f, 1.0f};
+    state_.blendFactorGiven = blendFactor != nullptr;
     state_.sampleMask = sampleMask;
     recordBind("OMSetBlendState", 0, s, state);
 }
@@ -396,6 +397,7 @@ void Context::drawWith(const DrawCall& call)
         r.blendState = loggedObject(state_.blendState.get(), static_cast<ID3D11BlendState*>(state_.blendState.get()));
         r.blendDesc = state_.blendDesc();
         std::copy(state_.blendFactor.begin(), state_.blendFactor.end(), r.blendFactor);
+        r.blendFactorGiven = state_.blendFactorGiven;
         r.sampleMask = state_.sampleMask;
         r.depthStencilState = loggedObject(state_.depthStencilState.get(),
                                            static_cast<ID3D11DepthStencilState*>(state_.depthStencilState.get()));

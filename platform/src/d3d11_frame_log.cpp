@@ -140,11 +140,11 @@ std::vector<const DrawRecord*> FrameLog::drawsWithTexture(std::string_view name)
     });
 }
 
-std::vector<const ClearRecord*> FrameLog::clearsOf(const void* view) const
+std::vector<const ClearRecord*> FrameLog::clearsOf(const ID3D11View* view) const
 {
     std::vector<const ClearRecord*> found;
     for (const ClearRecord& c : clears_)
-        if (c.view.is(view))
+        if (c.view.is(static_cast<const void*>(view)))
             found.push_back(&c);
     return found;
 }

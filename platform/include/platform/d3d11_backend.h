@@ -289,7 +289,8 @@ struct PipelineState {
     std::vector<Ref<RenderTargetView>> renderTargets; // as bound, nulls kept
     Ref<DepthStencilView> depthStencilView;
     Ref<BlendState> blendState; // null: defaultBlendDesc()
-    std::array<FLOAT, 4> blendFactor{1.0f, 1.0f, 1.0f, 1.0f};
+    std::array<FLOAT, 4> blendFactor{1.0f, 1.0f, 1.0f, 1.0f}; // (1, 1, 1, 1) when none was given
+    bool blendFactorGiven = false;
     UINT sampleMask = D3D11_DEFAULT_SAMPLE_MASK;
     Ref<DepthStencilState> depthStencilState; // null: defaultDepthStencilDesc()
     UINT stencilRef = 0;

@@ -113,7 +113,8 @@ struct DrawRecord {
     // force, which for none is Direct3D's default.
     LoggedObject blendState;
     D3D11_BLEND_DESC blendDesc{};
-    FLOAT blendFactor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    FLOAT blendFactor[4] = {1.0f, 1.0f, 1.0f, 1.0f}; // (1, 1, 1, 1) when none was given
+    bool blendFactorGiven = false;
     UINT sampleMask = D3D11_DEFAULT_SAMPLE_MASK;
     LoggedObject depthStencilState;
     D3D11_DEPTH_STENCIL_DESC depthStencilDesc{};
@@ -154,13 +155,14 @@ struct PresentRecord {
 };
 
 // One slot of one bind call ("PSSetShaderResources" slot 0, ...). Calls
-// without slots (IASetInputLayout, OMSetBlendState...) use slot 0; for
-// OMSetRenderTargets there is one record per target, then the depth view
-// as slot D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT.
+// without slots (IASetInputLayout, OMSetBlendState...) use slot 0, except
+// IASetPrimitiveTopology (the topology) and RSSetViewports (the count);
+// OMSetRenderTargets gives one record per target, then the depth view as
+// slot D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT.
 struct BindRecord {
     std::uint64_t sequence = 0;
     std::uint64_t frame = 0;
-    std::string call;
+    std::string_view call; // the call's name, a literal of the device
     UINT slot = 0;
     LoggedObject object;
 };
@@ -185,7 +187,7 @@ public:
     // Draws with a view or texture of this name in a pixel-shader slot.
     std::vector<const DrawRecord*> drawsWithTexture(std::string_view name) const;
 
-    std::vector<const ClearRecord*> clearsOf(const void* view) const;
+    std::vector<const ClearRecord*> clearsOf(const ID3D11View* view) const;
     std::vector<const ClearRecord*> clearsOf(std::string_view viewName) const;
     std::vector<const BindRecord*> bindsOf(std::string_view call) const;
 
