@@ -84,3 +84,24 @@ void safeRelease(T*& object)
 }
 
 } // namespace platform
+
+// ---------------------------------------------------------------------------
+// COM start-up and object creation (the audio engine and its effects).
+// ---------------------------------------------------------------------------
+
+using REFCLSID = const GUID&;
+
+constexpr std::uint32_t COINIT_MULTITHREADED = 0x0;
+constexpr std::uint32_t COINIT_APARTMENTTHREADED = 0x2;
+constexpr std::uint32_t CLSCTX_INPROC_SERVER = 0x1;
+constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u);
+constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110u);
+
+inline constexpr GUID IID_IUnknown = {0x00000000u, 0x0000, 0x0000, {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+HRESULT CoInitializeEx(void* reserved, std::uint32_t coInit);
+void CoUninitialize();
+// Creates an object of one of the classes the platform provides
+// (CLSID_XAudio2 asked for IID_IXAudio2, CLSID_AudioReverb asked for
+// IID_IUnknown); the caller owns the one reference written to *object.
+HRESULT CoCreateInstance(REFCLSID classId, IUnknown* outer, std::uint32_t context, REFIID interfaceId, void** object);

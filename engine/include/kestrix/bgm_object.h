@@ -1,0 +1,82 @@
+// One piece of streamed music: an Ogg Vorbis decoder over a loose file or a
+// private copy of an archive entry, one source voice, and the buffers
+// queued on it. The audio engine's thread calls it back when a buffer
+// starts (it then decodes and queues the next one) and when one ends.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include <vorbis/vorbisfile.h>
+
+#include <kestrix/export.h>
+#include <platform/xaudio2.h>
+
+namespace Kestrix {
+
+class KESTRIX_API BGMObject final : public IXAudio2VoiceCallback {
+public:
+    BGMObject(IXAudio2* engine, char* path);
+    ~BGMObject();
+    BGMObject(const BGMObject&) = delete;
+    BGMObject& operator=(const BGMObject&) = delete;
+
+    void playBGM(bool loop, double loopPoint);
+    void pauseBGM(bool pause);
+    void stopBGM();
+    void setVolumeBGM(float volume);
+    void showOggErrorMessage(int error);
+
+    // The decoder's data source over a memory copy.
+    static size_t read(void* destination, size_t size, size_t count, void* block);
+    static int seek(void* block, ogg_int64_t offset, int origin);
+    static int close(void* block);
+    static long tell(void* block);
+    static BGMObject* getBGMObjByBuffer(void* block);
+
+    void OnVoiceProcessingPassStart(UINT32 bytesRequired) override;
+    void OnVoiceProcessingPassEnd() override;
+    void OnStreamEnd() override;
+    void OnBufferStart(void* bufferContext) override;
+    void OnBufferEnd(void* bufferContext) override;
+    void OnLoopEnd(void* bufferContext) override;
+    void OnVoiceError(void* bufferContext, HRESULT error) override;
+
+    // False when the constructor gave up: the piece cannot play.
+    bool hasVoice() const { return voice_ != nullptr; }
+    // Blocks submitted and not yet finished.
+    std::size_t queuedBuffers();
+
+private:
+    // Decodes one buffer and submits it; the caller holds mutex_. From the
+    // engine thread a failure is reported later, on the game's thread.
+    void submitNext(bool onEngineThread);
+    bool openFromArchive(char* path);
+    bool openFromFile(char* path);
+
+    OggVorbis_File decoder_;
+    WAVEFORMATEX format_;
+    IXAudio2SourceVoice* voice_ = nullptr;
+    std::deque<std::shared_ptr<BYTE>> queued_;
+    bool loop_ = true;
+    double loopPoint_ = 0.0;
+    bool paused_ = false;
+    std::shared_ptr<BYTE> memoryCopy_;
+    int copySize_ = 0;
+    int readPosition_ = 0;
+
+    static const unsigned short bufferSize = 4096;
+
+    bool decoderOpen_ = false;
+    // Keeps the game thread and the engine thread apart on the decoder, the
+    // queue and the loop settings.
+    std::mutex mutex_;
+};
+
+// Shows, on the game's thread, the reports that the audio engine's thread
+// left behind (a message box must never open on that thread).
+KESTRIX_API void showPendingAudioReports();
+
+} // namespace Kestrix

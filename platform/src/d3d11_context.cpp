@@ -1,0 +1,555 @@
+// The immediate context: the bound pipeline state, clears, draws, buffer
+// maps and copies, and what the frame log records of them.
+#include <algorithm>
+#include <cstring>
+
+#include "d3d11_internal.h"
+
+namespace platform::d3d11 {
+
+namespace {
+
+Buffer* bufferOf(ID3D11Buffer* buffer) { return static_cast<Buffer*>(buffer); }
+ShaderResourceView* viewOf(ID3D11ShaderResourceView* view) { return static_cast<ShaderResourceView*>(view); }
+RenderTargetView* viewOf(ID3D11RenderTargetView* view) { return static_cast<RenderTargetView*>(view); }
+DepthStencilView* viewOf(ID3D11DepthStencilView* view) { return static_cast<DepthStencilView*>(view); }
+
+// A buffer may only be bound where its bind flags allow; otherwise the
+// slot gets nothing, as with Direct3D.
+Buffer* bindable(ID3D11Buffer* buffer, UINT bindFlag)
+{
+    Buffer* b = bufferOf(buffer);
+    return b && (b->desc.BindFlags & bindFlag) ? b : nullptr;
+}
+
+LoggedView loggedView(const ObjectCore* core, const void* object, const Texture2D* texture, UINT slot)
+{
+    LoggedView v;
+    static_cast<LoggedObject&>(v) = loggedObject(core, object);
+    v.slot = slot;
+    v.texture = loggedTexture(texture);
+    return v;
+}
+
+LoggedBuffer loggedBuffer(const Buffer* buffer, UINT slot)
+{
+    LoggedBuffer b;
+    if (!buffer)
+        return b;
+    static_cast<LoggedObject&>(b) = loggedObject(buffer, static_cast<const ID3D11Buffer*>(buffer));
+    b.slot = slot;
+    b.desc = buffer->desc;
+    b.bytes = buffer->data;
+    return b;
+}
+
+template <class Shader, class Interface>
+LoggedShader loggedShader(const Ref<Shader>& shader)
+{
+    LoggedShader s;
+    if (!shader)
+        return s;
+    static_cast<LoggedObject&>(s) = loggedObject(shader.get(), static_cast<const Interface*>(shader.get()));
+    s.entryPoint = shader->binary.entryPoint;
+    s.profile = shader->binary.profile;
+    return s;
+}
+
+LoggedStage loggedStage(const StageBindings& bindings)
+{
+    LoggedStage stage;
+    for (UINT i = 0; i < bindings.constantBuffers.size(); ++i)
+        if (const Buffer* b = bindings.constantBuffers[i].get())
+            stage.constantBuffers.push_back(loggedBuffer(b, i));
+    for (UINT i = 0; i < bindings.shaderResources.size(); ++i)
+        if (const ShaderResourceView* v = bindings.shaderResources[i].get())
+            stage.shaderResources.push_back(
+                loggedView(v, static_cast<const ID3D11ShaderResourceView*>(v), v->texture.get(), i));
+    for (UINT i = 0; i < bindings.samplers.size(); ++i)
+        if (const SamplerState* s = bindings.samplers[i].get()) {
+            LoggedSampler logged;
+            static_cast<LoggedObject&>(logged) = loggedObject(s, static_cast<const ID3D11SamplerState*>(s));
+            logged.slot = i;
+            logged.desc = s->desc;
+            stage.samplers.push_back(std::move(logged));
+        }
+    return stage;
+}
+
+bool sameTexture(const ShaderResourceView* view, const Texture2D* texture)
+{
+    return view && texture && view->texture.get() == texture;
+}
+
+} // namespace
+
+Context::Context(Device* device) : Child(device), owner_(device) {}
+
+Context::~Context()
+{
+    // Bindings go first; the device reference goes with the base.
+    state_ = PipelineState{};
+    if (owner_)
+        owner_->contextGone(this);
+}
+
+void Context::recordBind(const char* call, UINT slot, const ObjectCore* core, const void* object)
+{
+    if (!recording())
+        return;
+    FrameLog& log = frameLog();
+    BindRecord record;
+    record.sequence = log.nextSequence();
+    record.frame = log.frame();
+    record.call = call;
+    record.slot = slot;
+    record.object = loggedObject(core, object);
+    log.addBind(std::move(record));
+}
+
+// --- input assembler -------------------------------------------------------
+
+void Context::IASetInputLayout(ID3D11InputLayout* inputLayout)
+{
+    auto* layout = static_cast<InputLayout*>(inputLayout);
+    state_.inputLayout = layout;
+    recordBind("IASetInputLayout", 0, layout, inputLayout);
+}
+
+void Context::IASetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D11Buffer* const* buffers,
+                                 const UINT* strides, const UINT* offsets)
+{
+    if (startSlot >= D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT ||
+        numBuffers > D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT - startSlot)
+        return;
+    for (UINT i = 0; i < numBuffers; ++i) {
+        VertexBufferBinding& slot = state_.vertexBuffers[startSlot + i];
+        Buffer* buffer = bindable(buffers ? buffers[i] : nullptr, D3D11_BIND_VERTEX_BUFFER);
+        slot.buffer = buffer;
+        slot.stride = buffer && strides ? strides[i] : 0;
+        slot.offset = buffer && offsets ? offsets[i] : 0;
+        recordBind("IASetVertexBuffers", startSlot + i, buffer, static_cast<ID3D11Buffer*>(buffer));
+    }
+}
+
+void Context::IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset)
+{
+    Buffer* b = bindable(buffer, D3D11_BIND_INDEX_BUFFER);
+    if (b && format != DXGI_FORMAT_R32_UINT && format != DXGI_FORMAT_R16_UINT)
+        b = nullptr;
+    state_.indexBuffer = b;
+    state_.indexFormat = b ? format : DXGI_FORMAT_UNKNOWN;
+    state_.indexOffset = b ? offset : 0;
+    recordBind("IASetIndexBuffer", 0, b, static_cast<ID3D11Buffer*>(b));
+}
+
+void Context::IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology)
+{
+    if (topology > D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP)
+        return;
+    state_.topology = topology;
+    recordBind("IASetPrimitiveTopology", static_cast<UINT>(topology), nullptr, nullptr);
+}
+
+// --- shader stages ---------------------------------------------------------
+
+void Context::VSSetShader(ID3D11VertexShader* shader, ID3D11ClassInstance* const*, UINT)
+{
+    auto* s = static_cast<VertexShader*>(shader);
+    state_.vertexShader = s;
+    recordBind("VSSetShader", 0, s, shader);
+}
+
+void Context::GSSetShader(ID3D11GeometryShader* shader, ID3D11ClassInstance* const*, UINT)
+{
+    auto* s = static_cast<GeometryShader*>(shader);
+    state_.geometryShader = s;
+    recordBind("GSSetShader", 0, s, shader);
+}
+
+void Context::PSSetShader(ID3D11PixelShader* shader, ID3D11ClassInstance* const*, UINT)
+{
+    auto* s = static_cast<PixelShader*>(shader);
+    state_.pixelShader = s;
+    recordBind("PSSetShader", 0, s, shader);
+}
+
+void Context::setConstantBuffers(StageIndex stage, const char* call, UINT startSlot, UINT numBuffers,
+                                 ID3D11Buffer* const* buffers)
+{
+    auto& slots = state_.stages[stage].constantBuffers;
+    if (startSlot >= slots.size() || numBuffers > slots.size() - startSlot)
+        return;
+    for (UINT i = 0; i < numBuffers; ++i) {
+        Buffer* b = bindable(buffers ? buffers[i] : nullptr, D3D11_BIND_CONSTANT_BUFFER);
+        slots[startSlot + i] = b;
+        recordBind(call, startSlot + i, b, static_cast<ID3D11Buffer*>(b));
+    }
+}
+
+void Context::setShaderResources(StageIndex stage, const char* call, UINT startSlot, UINT numViews,
+                                 ID3D11ShaderResourceView* const* views)
+{
+    auto& slots = state_.stages[stage].shaderResources;
+    if (startSlot >= slots.size() || numViews > slots.size() - startSlot)
+        return;
+    for (UINT i = 0; i < numViews; ++i) {
+        ShaderResourceView* v = viewOf(views ? views[i] : nullptr);
+        // A texture being rendered to cannot be read at the same time:
+        // Direct3D binds nothing in its place.
+        if (v)
+            for (const auto& target : state_.renderTargets)
+                if (target && target->texture.get() == v->texture.get())
+                    v = nullptr;
+        slots[startSlot + i] = v;
+        recordBind(call, startSlot + i, v, static_cast<ID3D11ShaderResourceView*>(v));
+    }
+}
+
+void Context::setSamplers(StageIndex stage, const char* call, UINT startSlot, UINT numSamplers,
+                          ID3D11SamplerState* const* samplers)
+{
+    auto& slots = state_.stages[stage].samplers;
+    if (startSlot >= slots.size() || numSamplers > slots.size() - startSlot)
+        return;
+    for (UINT i = 0; i < numSamplers; ++i) {
+        auto* s = static_cast<SamplerState*>(samplers ? samplers[i] : nullptr);
+        slots[startSlot + i] = s;
+        recordBind(call, startSlot + i, s, static_cast<ID3D11SamplerState*>(s));
+    }
+}
+
+void Context::VSSetConstantBuffers(UINT start, UINT n, ID3D11Buffer* const* b)
+{
+    setConstantBuffers(VS, "VSSetConstantBuffers", start, n, b);
+}
+void Context::GSSetConstantBuffers(UINT start, UINT n, ID3D11Buffer* const* b)
+{
+    setConstantBuffers(GS, "GSSetConstantBuffers", start, n, b);
+}
+void Context::PSSetConstantBuffers(UINT start, UINT n, ID3D11Buffer* const* b)
+{
+    setConstantBuffers(PS, "PSSetConstantBuffers", start, n, b);
+}
+void Context::VSSetShaderResources(UINT start, UINT n, ID3D11ShaderResourceView* const* v)
+{
+    setShaderResources(VS, "VSSetShaderResources", start, n, v);
+}
+void Context::GSSetShaderResources(UINT start, UINT n, ID3D11ShaderResourceView* const* v)
+{
+    setShaderResources(GS, "GSSetShaderResources", start, n, v);
+}
+void Context::PSSetShaderResources(UINT start, UINT n, ID3D11ShaderResourceView* const* v)
+{
+    setShaderResources(PS, "PSSetShaderResources", start, n, v);
+}
+void Context::VSSetSamplers(UINT start, UINT n, ID3D11SamplerState* const* s)
+{
+    setSamplers(VS, "VSSetSamplers", start, n, s);
+}
+void Context::GSSetSamplers(UINT start, UINT n, ID3D11SamplerState* const* s)
+{
+    setSamplers(GS, "GSSetSamplers", start, n, s);
+}
+void Context::PSSetSamplers(UINT start, UINT n, ID3D11SamplerState* const* s)
+{
+    setSamplers(PS, "PSSetSamplers", start, n, s);
+}
+
+// --- rasterizer and output merger ------------------------------------------
+
+void Context::RSSetState(ID3D11RasterizerState* state)
+{
+    auto* s = static_cast<RasterizerState*>(state);
+    state_.rasterizerState = s;
+    recordBind("RSSetState", 0, s, state);
+}
+
+void Context::RSSetViewports(UINT numViewports, const D3D11_VIEWPORT* viewports)
+{
+    if (numViewports > D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE || (numViewports > 0 && !viewports))
+        return;
+    state_.viewports.assign(viewports, viewports + numViewports);
+    recordBind("RSSetViewports", numViewports, nullptr, nullptr);
+}
+
+void Context::OMSetRenderTargets(UINT numViews, ID3D11RenderTargetView* const* renderTargetViews,
+                                 ID3D11DepthStencilView* depthStencilView)
+{
+    if (numViews > D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT || (numViews > 0 && !renderTargetViews))
+        return;
+    state_.renderTargets.clear();
+    for (UINT i = 0; i < numViews; ++i) {
+        RenderTargetView* view = viewOf(renderTargetViews[i]);
+        state_.renderTargets.emplace_back(view);
+        recordBind("OMSetRenderTargets", i, view, static_cast<ID3D11RenderTargetView*>(view));
+        // A texture that becomes a target stops being readable by shaders.
+        if (view)
+            for (auto& stage : state_.stages)
+                for (auto& slot : stage.shaderResources)
+                    if (sameTexture(slot.get(), view->texture.get()))
+                        slot = nullptr;
+    }
+    DepthStencilView* depth = viewOf(depthStencilView);
+    state_.depthStencilView = depth;
+    recordBind("OMSetRenderTargets", D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT, depth,
+               static_cast<ID3D11DepthStencilView*>(depth));
+}
+
+void Context::OMSetBlendState(ID3D11BlendState* state, const FLOAT blendFactor[4], UINT sampleMask)
+{
+    auto* s = static_cast<BlendState*>(state);
+    state_.blendState = s;
+    if (blendFactor)
+        std::copy(blendFactor, blendFactor + 4, state_.blendFactor.begin());
+    else
+        state_.blendFactor = {1.0f, 1.0f, 1.0f, 1.0f};
+    state_.sampleMask = sampleMask;
+    recordBind("OMSetBlendState", 0, s, state);
+}
+
+void Context::OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencilRef)
+{
+    auto* s = static_cast<DepthStencilState*>(state);
+    state_.depthStencilState = s;
+    state_.stencilRef = stencilRef;
+    recordBind("OMSetDepthStencilState", 0, s, state);
+}
+
+// --- clears and draws ------------------------------------------------------
+
+void Context::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT colorRGBA[4])
+{
+    RenderTargetView* v = viewOf(view);
+    if (!v || !colorRGBA)
+        return;
+    const std::array<float, 4> colour{colorRGBA[0], colorRGBA[1], colorRGBA[2], colorRGBA[3]};
+    v->texture->clearColor = colour;
+    if (recording()) {
+        FrameLog& log = frameLog();
+        ClearRecord record;
+        record.sequence = log.nextSequence();
+        record.frame = log.frame();
+        record.kind = ClearRecord::Kind::RenderTarget;
+        record.view = loggedView(v, view, v->texture.get(), 0);
+        std::copy(colour.begin(), colour.end(), record.colour);
+        log.addClear(std::move(record));
+    }
+    backend().clearRenderTargetView(*v, colour);
+}
+
+void Context::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFlags, FLOAT depth, UINT8 stencil)
+{
+    DepthStencilView* v = viewOf(view);
+    constexpr UINT BOTH = D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL;
+    if (!v || clearFlags == 0 || (clearFlags & ~BOTH) || depth < 0.0f || depth > 1.0f)
+        return;
+    if (recording()) {
+        FrameLog& log = frameLog();
+        ClearRecord record;
+        record.sequence = log.nextSequence();
+        record.frame = log.frame();
+        record.kind = ClearRecord::Kind::DepthStencil;
+        record.view = loggedView(v, view, v->texture.get(), 0);
+        record.flags = clearFlags;
+        record.depth = depth;
+        record.stencil = stencil;
+        log.addClear(std::move(record));
+    }
+    backend().clearDepthStencilView(*v, clearFlags, depth, stencil);
+}
+
+void Context::drawWith(const DrawCall& call)
+{
+    if (recording()) {
+        FrameLog& log = frameLog();
+        DrawRecord r;
+        r.sequence = log.nextSequence();
+        r.frame = log.frame();
+        r.indexed = call.indexed;
+        r.count = call.count;
+        r.startVertex = call.startVertex;
+        r.startIndex = call.startIndex;
+        r.baseVertex = call.baseVertex;
+        r.topology = state_.topology;
+        r.inputLayout = loggedObject(state_.inputLayout.get(), static_cast<ID3D11InputLayout*>(state_.inputLayout.get()));
+        for (UINT i = 0; i < state_.vertexBuffers.size(); ++i) {
+            const VertexBufferBinding& binding = state_.vertexBuffers[i];
+            if (!binding.buffer)
+                continue;
+            LoggedBuffer b = loggedBuffer(binding.buffer.get(), i);
+            b.stride = binding.stride;
+            b.offset = binding.offset;
+            r.vertexBuffers.push_back(std::move(b));
+        }
+        if (call.indexed && state_.indexBuffer) {
+            r.indexBuffer = loggedBuffer(state_.indexBuffer.get(), 0);
+            r.indexBuffer.offset = state_.indexOffset;
+            r.indexFormat = state_.indexFormat;
+        }
+        r.vs = loggedStage(state_.stages[VS]);
+        r.gs = loggedStage(state_.stages[GS]);
+        r.ps = loggedStage(state_.stages[PS]);
+        r.vs.shader = loggedShader<VertexShader, ID3D11VertexShader>(state_.vertexShader);
+        r.gs.shader = loggedShader<GeometryShader, ID3D11GeometryShader>(state_.geometryShader);
+        r.ps.shader = loggedShader<PixelShader, ID3D11PixelShader>(state_.pixelShader);
+        r.blendState = loggedObject(state_.blendState.get(), static_cast<ID3D11BlendState*>(state_.blendState.get()));
+        r.blendDesc = state_.blendDesc();
+        std::copy(state_.blendFactor.begin(), state_.blendFactor.end(), r.blendFactor);
+        r.sampleMask = state_.sampleMask;
+        r.depthStencilState = loggedObject(state_.depthStencilState.get(),
+                                           static_cast<ID3D11DepthStencilState*>(state_.depthStencilState.get()));
+        r.depthStencilDesc = state_.depthStencilDesc();
+        r.stencilRef = state_.stencilRef;
+        r.rasterizerState =
+            loggedObject(state_.rasterizerState.get(), static_cast<ID3D11RasterizerState*>(state_.rasterizerState.get()));
+        r.rasterizerDesc = state_.rasterizerDesc();
+        for (UINT i = 0; i < state_.renderTargets.size(); ++i) {
+            const RenderTargetView* v = state_.renderTargets[i].get();
+            r.renderTargets.push_back(loggedView(v, static_cast<const ID3D11RenderTargetView*>(v),
+                                                 v ? v->texture.get() : nullptr, i));
+        }
+        if (const DepthStencilView* d = state_.depthStencilView.get())
+            r.depthStencilView = loggedView(d, static_cast<const ID3D11DepthStencilView*>(d), d->texture.get(), 0);
+        r.viewports = state_.viewports;
+        log.addDraw(std::move(r));
+    }
+    if (call.count > 0)
+        backend().draw(state_, call);
+}
+
+void Context::Draw(UINT vertexCount, UINT startVertexLocation)
+{
+    DrawCall call;
+    call.count = vertexCount;
+    call.startVertex = startVertexLocation;
+    drawWith(call);
+}
+
+void Context::DrawIndexed(UINT indexCount, UINT startIndexLocation, INT baseVertexLocation)
+{
+    DrawCall call;
+    call.indexed = true;
+    call.count = indexCount;
+    call.startIndex = startIndexLocation;
+    call.baseVertex = baseVertexLocation;
+    drawWith(call);
+}
+
+// --- maps, updates, copies -------------------------------------------------
+
+HRESULT Context::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP mapType, UINT mapFlags,
+                     D3D11_MAPPED_SUBRESOURCE* mapped)
+{
+    if (mapped)
+        *mapped = {};
+    Buffer* buffer = asBuffer(resource);
+    constexpr UINT DO_NOT_WAIT = 0x100000;
+    // Only dynamic buffers with CPU write access are written from the CPU,
+    // and only by discarding or appending.
+    if (!buffer || !mapped || subresource != 0 || (mapFlags & ~DO_NOT_WAIT) || buffer->mapped)
+        return E_INVALIDARG;
+    if (buffer->desc.Usage != D3D11_USAGE_DYNAMIC || !(buffer->desc.CPUAccessFlags & D3D11_CPU_ACCESS_WRITE))
+        return E_INVALIDARG;
+    const bool appendable = (buffer->desc.BindFlags & (D3D11_BIND_VERTEX_BUFFER | D3D11_BIND_INDEX_BUFFER)) != 0;
+    if (mapType != D3D11_MAP_WRITE_DISCARD && !(mapType == D3D11_MAP_WRITE_NO_OVERWRITE && appendable))
+        return E_INVALIDARG;
+    buffer->mapped = true;
+    mapped->pData = buffer->data.data();
+    mapped->RowPitch = buffer->desc.ByteWidth;
+    mapped->DepthPitch = buffer->desc.ByteWidth;
+    return S_OK;
+}
+
+void Context::Unmap(ID3D11Resource* resource, UINT subresource)
+{
+    Buffer* buffer = asBuffer(resource);
+    if (!buffer || subresource != 0 || !buffer->mapped)
+        return;
+    buffer->mapped = false;
+    backend().bufferUpdated(*buffer);
+}
+
+void Context::UpdateSubresource(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box, const void* data,
+                                UINT rowPitch, UINT)
+{
+    if (!resource || !data || subresource != 0)
+        return;
+    if (Buffer* buffer = asBuffer(resource)) {
+        if (buffer->desc.Usage != D3D11_USAGE_DEFAULT)
+            return;
+        UINT begin = 0;
+        UINT end = buffer->desc.ByteWidth;
+        if (box) {
+            if (box->left >= box->right || box->right > end)
+                return;
+            begin = box->left;
+            end = box->right;
+        }
+        std::memcpy(buffer->data.data() + begin, data, end - begin);
+        backend().bufferUpdated(*buffer);
+        return;
+    }
+    Texture2D* texture = asTexture2D(resource);
+    if (!texture || texture->desc.Usage != D3D11_USAGE_DEFAULT || formatInfo(texture->desc.Format).depth)
+        return;
+    const UINT bpp = formatInfo(texture->desc.Format).bytesPerPixel;
+    const UINT width = texture->desc.Width;
+    const UINT height = texture->desc.Height;
+    D3D11_BOX region{0, 0, 0, width, height, 1};
+    if (box) {
+        if (box->left >= box->right || box->top >= box->bottom || box->right > width || box->bottom > height)
+            return;
+        region = *box;
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(region.right - region.left) * bpp;
+    if (rowPitch < rowBytes)
+        return;
+    // Make the held pixels concrete before writing part of them.
+    std::vector<std::uint8_t> current;
+    const std::size_t fullBytes = static_cast<std::size_t>(width) * height * bpp;
+    if (texture->clearColor && formatInfo(texture->desc.Format).colour8) {
+        heldPixels(*texture, current);
+        if (texture->desc.Format == DXGI_FORMAT_B8G8R8A8_UNORM)
+            for (std::size_t i = 0; i + 3 < current.size(); i += 4)
+                std::swap(current[i], current[i + 2]);
+        texture->pixels = std::move(current);
+    }
+    texture->clearColor.reset();
+    texture->pixels.resize(fullBytes, 0);
+    const auto* source = static_cast<const std::uint8_t*>(data);
+    for (UINT y = region.top; y < region.bottom; ++y)
+        std::memcpy(texture->pixels.data() + (static_cast<std::size_t>(y) * width + region.left) * bpp,
+                    source + static_cast<std::size_t>(y - region.top) * rowPitch, rowBytes);
+    backend().textureUpdated(*texture);
+}
+
+void Context::CopyResource(ID3D11Resource* destination, ID3D11Resource* source)
+{
+    if (!destination || !source || destination == source)
+        return;
+    Buffer* bd = asBuffer(destination);
+    Buffer* bs = asBuffer(source);
+    if (bd || bs) {
+        if (!bd || !bs || bd->desc.ByteWidth != bs->desc.ByteWidth || bd->desc.Usage == D3D11_USAGE_IMMUTABLE)
+            return;
+        bd->data = bs->data;
+    } else {
+        Texture2D* td = asTexture2D(destination);
+        Texture2D* ts = asTexture2D(source);
+        if (!td || !ts || td->desc.Width != ts->desc.Width || td->desc.Height != ts->desc.Height ||
+            td->desc.Format != ts->desc.Format || td->desc.Usage == D3D11_USAGE_IMMUTABLE)
+            return;
+        td->pixels = ts->pixels;
+        td->clearColor = ts->clearColor;
+    }
+    backend().copyResource(destination, source);
+}
+
+void Context::ClearState()
+{
+    state_ = PipelineState{};
+    recordBind("ClearState", 0, nullptr, nullptr);
+}
+
+} // namespace platform::d3d11

@@ -1,0 +1,194 @@
+// Image files into textures (stb_image) and textures into JPEG files
+// (libjpeg-turbo).
+#include "platform/d3dx.h"
+
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include <turbojpeg.h>
+
+#include "platform/fault.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wshadow"
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_BMP
+#define STBI_ONLY_TGA
+#define STBI_MAX_DIMENSIONS 16384
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace platform {
+namespace {
+
+constexpr int JPEG_QUALITY = 90;
+
+HRESULT report(HRESULT hr, HRESULT* pHResult)
+{
+    if (pHResult)
+        *pHResult = hr;
+    return hr;
+}
+
+struct StbPixels {
+    void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
+};
+
+HRESULT createView(ID3D11Device* device, const void* bytes, std::size_t size, ID3D11ShaderResourceView** view)
+{
+    if (!device || !view)
+        return E_INVALIDARG;
+    if (!bytes || size == 0 || size > static_cast<std::size_t>(INT_MAX))
+        return E_FAIL;
+    const auto* data = static_cast<const stbi_uc*>(bytes);
+    const int length = static_cast<int>(size);
+
+    // Look at the header first, so that an absurd size is refused before
+    // anything is allocated for it.
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info_from_memory(data, length, &width, &height, &channels) || width <= 0 || height <= 0 ||
+        static_cast<UINT>(width) > D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION ||
+        static_cast<UINT>(height) > D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION)
+        return E_FAIL;
+    std::unique_ptr<stbi_uc, StbPixels> pixels(stbi_load_from_memory(data, length, &width, &height, &channels, 4));
+    if (!pixels)
+        return E_FAIL;
+
+    D3D11_TEXTURE2D_DESC desc{};
+    desc.Width = static_cast<UINT>(width);
+    desc.Height = static_cast<UINT>(height);
+    desc.MipLevels = 1;
+    desc.ArraySize = 1;
+    desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    desc.SampleDesc.Count = 1;
+    desc.SampleDesc.Quality = 0;
+    desc.Usage = D3D11_USAGE_DEFAULT;
+    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+    desc.CPUAccessFlags = 0;
+    desc.MiscFlags = 0;
+    D3D11_SUBRESOURCE_DATA initial{};
+    initial.pSysMem = pixels.get();
+    initial.SysMemPitch = desc.Width * 4;
+    initial.SysMemSlicePitch = 0;
+    ID3D11Texture2D* texture = nullptr;
+    HRESULT hr = device->CreateTexture2D(&desc, &initial, &texture);
+    if (FAILED(hr) || !texture)
+        return FAILED(hr) ? hr : E_FAIL;
+
+    D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc{};
+    viewDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    viewDesc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
+    viewDesc.Texture2D.MostDetailedMip = 0;
+    viewDesc.Texture2D.MipLevels = 1;
+    hr = device->CreateShaderResourceView(texture, &viewDesc, view);
+    // The view keeps the texture alive.
+    texture->Release();
+    if (FAILED(hr)) {
+        *view = nullptr;
+        return hr;
+    }
+    return *view ? S_OK : E_FAIL;
+}
+
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
+}
+
+// Encodes RGBA rows (top row first) as a JPEG file; alpha is dropped.
+HRESULT writeJpeg(const std::vector<std::uint8_t>& rgba, UINT width, UINT height, const std::string& path)
+{
+    if (width == 0 || height == 0 || width > static_cast<UINT>(INT_MAX / 4) || height > static_cast<UINT>(INT_MAX) ||
+        rgba.size() < static_cast<std::size_t>(width) * height * 4)
+        return E_INVALIDARG;
+    tjhandle encoder = tjInitCompress();
+    if (!encoder)
+        return E_FAIL;
+    unsigned char* jpeg = nullptr;
+    unsigned long jpegSize = 0;
+    const int result = tjCompress2(encoder, rgba.data(), static_cast<int>(width), static_cast<int>(width) * 4,
+                                   static_cast<int>(height), TJPF_RGBA, &jpeg, &jpegSize, TJSAMP_420, JPEG_QUALITY,
+                                   TJFLAG_ACCURATEDCT);
+    tjDestroy(encoder);
+    if (result != 0 || !jpeg) {
+        tjFree(jpeg);
+        return E_FAIL;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    bool written = file && std::fwrite(jpeg, 1, jpegSize, file) == jpegSize;
+    if (file)
+        written = std::fclose(file) == 0 && written;
+    tjFree(jpeg);
+    if (!written) {
+        // No half-written picture is left behind.
+        std::remove(path.c_str());
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+} // namespace
+} // namespace platform
+
+HRESULT D3DX11CreateShaderResourceViewFromMemory(ID3D11Device* pDevice, LPCVOID pSrcData, SIZE_T SrcDataSize,
+                                                 D3DX11_IMAGE_LOAD_INFO*, ID3DX11ThreadPump*,
+                                                 ID3D11ShaderResourceView** ppShaderResourceView, HRESULT* pHResult)
+{
+    if (ppShaderResourceView)
+        *ppShaderResourceView = nullptr;
+    if (platform::fault::shouldFail("D3DX11CreateShaderResourceViewFromMemory"))
+        return platform::report(E_FAIL, pHResult);
+    return platform::report(platform::createView(pDevice, pSrcData, SrcDataSize, ppShaderResourceView), pHResult);
+}
+
+HRESULT D3DX11CreateShaderResourceViewFromFileA(ID3D11Device* pDevice, LPCSTR pSrcFile, D3DX11_IMAGE_LOAD_INFO*,
+                                                ID3DX11ThreadPump*, ID3D11ShaderResourceView** ppShaderResourceView,
+                                                HRESULT* pHResult)
+{
+    if (ppShaderResourceView)
+        *ppShaderResourceView = nullptr;
+    if (platform::fault::shouldFail("D3DX11CreateShaderResourceViewFromFileA"))
+        return platform::report(E_FAIL, pHResult);
+    if (!pSrcFile)
+        return platform::report(E_INVALIDARG, pHResult);
+    std::vector<std::uint8_t> bytes;
+    if (!platform::readWholeFile(platform::loosePath(pSrcFile), bytes))
+        return platform::report(E_FAIL, pHResult);
+    return platform::report(platform::createView(pDevice, bytes.data(), bytes.size(), ppShaderResourceView),
+                            pHResult);
+}
+
+HRESULT D3DX11SaveTextureToFileA(ID3D11DeviceContext*, ID3D11Resource* pSrcTexture,
+                                 D3DX11_IMAGE_FILE_FORMAT DestFormat, LPCSTR pDestFile)
+{
+    if (platform::fault::shouldFail("D3DX11SaveTextureToFileA"))
+        return E_FAIL;
+    if (!pSrcTexture || !pDestFile)
+        return E_INVALIDARG;
+    if (DestFormat != D3DX11_IFF_JPG)
+        return E_NOTIMPL;
+    std::vector<std::uint8_t> rgba;
+    UINT width = 0, height = 0;
+    const HRESULT hr = platform::readTexturePixels(pSrcTexture, rgba, width, height);
+    if (FAILED(hr))
+        return hr;
+    return platform::writeJpeg(rgba, width, height, platform::loosePath(pDestFile));
+}
