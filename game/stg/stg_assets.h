@@ -8,6 +8,8 @@
 
 #include <kestrix/constant_buffers.h>
 
+using Kestrix::POSITION_TEXTURE_VERTEX;
+
 // A registry key and the file it is made from.
 struct AssetFile {
     std::string_view key;

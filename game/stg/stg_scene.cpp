@@ -212,18 +212,18 @@ void STGScene::createRenderTargets()
     const float vTop = 16.0f / 480.0f;
     const float vBottom = 464.0f / 480.0f;
     POSITION_TEXTURE_VERTEX field[4] = {
-        {{left, top, 0.0f}, {uLeft, vTop}},
-        {{left, bottom, 0.0f}, {uLeft, vBottom}},
-        {{right, top, 0.0f}, {uRight, vTop}},
-        {{right, bottom, 0.0f}, {uRight, vBottom}},
+        makeTexturedVertex(left, top, 0.0f, uLeft, vTop),
+        makeTexturedVertex(left, bottom, 0.0f, uLeft, vBottom),
+        makeTexturedVertex(right, top, 0.0f, uRight, vTop),
+        makeTexturedVertex(right, bottom, 0.0f, uRight, vBottom),
     };
     graphics->createVertexBuffer<POSITION_TEXTURE_VERTEX>(field, 4, "2D_STG_VB");
 
     POSITION_TEXTURE_VERTEX card[4] = {
-        {{-9.0f, -12.0f, 0.0f}, {0.0f, 0.0f}},
-        {{-9.0f, 12.0f, 0.0f}, {0.0f, 1.0f}},
-        {{9.0f, -12.0f, 0.0f}, {1.0f, 0.0f}},
-        {{9.0f, 12.0f, 0.0f}, {1.0f, 1.0f}},
+        makeTexturedVertex(-9.0f, -12.0f, 0.0f, 0.0f, 0.0f),
+        makeTexturedVertex(-9.0f, 12.0f, 0.0f, 0.0f, 1.0f),
+        makeTexturedVertex(9.0f, -12.0f, 0.0f, 1.0f, 0.0f),
+        makeTexturedVertex(9.0f, 12.0f, 0.0f, 1.0f, 1.0f),
     };
     graphics->createVertexBuffer<POSITION_TEXTURE_VERTEX>(card, 4, "3D_STG_VB");
 
