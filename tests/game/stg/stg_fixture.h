@@ -291,6 +291,27 @@ protected:
         log.clear();
     }
 
+    // A blank 16 x 16 texture registered under name, as a loaded image.
+    static void addBlankTexture(const std::string& name)
+    {
+        D3D11_TEXTURE2D_DESC desc{};
+        desc.Width = 16;
+        desc.Height = 16;
+        desc.MipLevels = 1;
+        desc.ArraySize = 1;
+        desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+        desc.SampleDesc.Count = 1;
+        desc.Usage = D3D11_USAGE_DEFAULT;
+        desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+        ID3D11Texture2D* texture = nullptr;
+        ASSERT_TRUE(SUCCEEDED(g_graphics->device->CreateTexture2D(&desc, nullptr, &texture)));
+        ID3D11ShaderResourceView* view = nullptr;
+        ASSERT_TRUE(SUCCEEDED(g_graphics->device->CreateShaderResourceView(texture, nullptr, &view)));
+        texture->Release();
+        platform::setDebugName(view, name);
+        g_graphics->textures.emplace(name, view);
+    }
+
     RecordingPlayer* player() { return static_cast<RecordingPlayer*>(g_player.get()); }
     RecordingStage* stage() { return static_cast<RecordingStage*>(g_stage.get()); }
 
