@@ -268,6 +268,7 @@ protected:
         g_shotSizeTable.clear();
         g_shotRadiusTable.clear();
         stgFactories() = defaultStgFactories();
+        setWindowSize(640.0, 480.0);
         MemoryMapManager::createMemoryMapManager("no-archive-here.dat");
         platform::setBackendOverride(platform::Family::Video, "");
         platform::setBackendOverride(platform::Family::Audio, "");
