@@ -27,6 +27,7 @@
 #include "game/stage/stage3.h"
 #include "game/stg/enemy_list.h"
 #include "game/stg/item_base.h"
+#include "game/stg/stg_effect_points.h"
 #include "game/stg/stg_factories.h"
 #include "game/stg/stg_scene.h"
 #include "tests/support/scratch_folder.h"
@@ -171,6 +172,19 @@ private:
     std::string name_;
 };
 
+// Stands in for an effect class of the scene: does nothing, knows what it is.
+class MadeEffect : public Effect {
+public:
+    explicit MadeEffect(StgEffectRequest request)
+        : request(std::move(request))
+    {
+    }
+    void update() override {}
+    void draw() override {}
+
+    StgEffectRequest request;
+};
+
 class RecordingSpellBack : public SpellBackBase {
 public:
     explicit RecordingSpellBack(Log* log)
@@ -238,6 +252,11 @@ protected:
             return std::make_unique<RecordingStage>(owner, &log, index);
         };
 
+        stgEffectMakerOverride() = [this](const StgEffectRequest& request) {
+            made.push_back(request);
+            return std::make_shared<MadeEffect>(request);
+        };
+
         manager = std::make_unique<SceneManager>(nullptr);
         scene = g_stgScene;
         ASSERT_NE(scene, nullptr);
@@ -268,6 +287,7 @@ protected:
         g_shotSizeTable.clear();
         g_shotRadiusTable.clear();
         stgFactories() = defaultStgFactories();
+        stgEffectMakerOverride() = nullptr;
         setWindowSize(640.0, 480.0);
         MemoryMapManager::createMemoryMapManager("no-archive-here.dat");
         platform::setBackendOverride(platform::Family::Video, "");
@@ -327,7 +347,28 @@ protected:
             scene->update();
     }
 
+    // The effects of a layer (or overlay) that the scene made, by kind.
+    static std::vector<const MadeEffect*> madeIn(const EffectManager::EffectList& layer, const std::string& kind)
+    {
+        std::vector<const MadeEffect*> found;
+        for (const auto& effect : layer) {
+            const auto* madeEffect = dynamic_cast<const MadeEffect*>(effect.get());
+            if (madeEffect && madeEffect->request.kind == kind)
+                found.push_back(madeEffect);
+        }
+        return found;
+    }
+    static std::vector<const MadeEffect*> madeInLayer(int layer, const std::string& kind)
+    {
+        return madeIn(g_effectManager->layers[static_cast<std::size_t>(layer)], kind);
+    }
+    static std::vector<const MadeEffect*> madeInOverlay(int layer, const std::string& kind)
+    {
+        return madeIn(g_effectManager->overlays[static_cast<std::size_t>(layer)], kind);
+    }
+
     Log log;
+    std::vector<StgEffectRequest> made;
     std::unique_ptr<SceneManager> manager;
     STGScene* scene = nullptr;
 
