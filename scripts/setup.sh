@@ -13,7 +13,7 @@ packages=(
   libvorbis-dev libogg-dev
   libboost-dev libboost-filesystem-dev libboost-system-dev
   libstb-dev libturbojpeg0-dev
-  libfreetype-dev fonts-dejavu-core
+  libfreetype-dev fonts-dejavu-core fonts-vlgothic
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)

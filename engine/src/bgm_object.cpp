@@ -21,7 +21,7 @@ constexpr int MAX_DECODE_ERRORS = 16;
 
 } // namespace
 
-BGMObject::BGMObject(IXAudio2* engine, char* path)
+BGMObject::BGMObject(IXAudio2* engine, const char* path)
 {
     std::memset(&decoder_, 0, sizeof(decoder_));
     std::memset(&format_, 0, sizeof(format_));
@@ -56,7 +56,7 @@ BGMObject::BGMObject(IXAudio2* engine, char* path)
     voice_->Start(0);
 }
 
-bool BGMObject::openFromArchive(char* path)
+bool BGMObject::openFromArchive(const char* path)
 {
     MemoryMapManager* archive = memoryMap();
     const char* entry = archive->getFilePointer(path);
@@ -85,7 +85,7 @@ bool BGMObject::openFromArchive(char* path)
     return true;
 }
 
-bool BGMObject::openFromFile(char* path)
+bool BGMObject::openFromFile(const char* path)
 {
     const std::string loose = platform::loosePath(path);
     if (ov_fopen(loose.c_str(), &decoder_) != 0) {

@@ -58,7 +58,7 @@ const char* const VOICE_FAILED = "ソースボイスの生成に失敗しまし�
 const char* const SUBMIT_FAILED = "ソースボイスのサブミットに失敗しました。";
 
 // Opens the RIFF reader over the archive entry or the loose file of path.
-HMMIO openWave(char* path)
+HMMIO openWave(const char* path)
 {
     MemoryMapManager* archive = memoryMap();
     if (archive && archive->isUseDat()) {
@@ -169,7 +169,7 @@ bool XAudio2Wrapper::release()
 // Sound effects.
 // ---------------------------------------------------------------------------
 
-void XAudio2Wrapper::loadSE(std::string key, char* path)
+void XAudio2Wrapper::loadSE(std::string key, const char* path)
 {
     showPendingAudioReports();
     HMMIO file = path ? openWave(path) : nullptr;
@@ -365,14 +365,14 @@ std::size_t XAudio2Wrapper::countSEVoices(const std::string& name, bool overwrit
 // Music.
 // ---------------------------------------------------------------------------
 
-void XAudio2Wrapper::loadBGM(std::string key, char* path)
+void XAudio2Wrapper::loadBGM(std::string key, const char* path)
 {
     showPendingAudioReports();
-    auto piece = std::make_shared<BGMObject>(xaudio2_, path);
-    if (!piece->hasVoice())
+    auto track = std::make_shared<BGMObject>(xaudio2_, path);
+    if (!track->hasVoice())
         return;
-    piece->setVolumeBGM(masterVolumeBGM_);
-    bgms_.emplace(std::move(key), std::move(piece));
+    track->setVolumeBGM(masterVolumeBGM_);
+    bgms_.emplace(std::move(key), std::move(track));
 }
 
 void XAudio2Wrapper::playBGM(std::string key, bool loop, double loopPoint)
@@ -401,6 +401,7 @@ void XAudio2Wrapper::stopBGM(std::string key)
 
 void XAudio2Wrapper::setVolumeBGM(std::string key, float volume)
 {
+    showPendingAudioReports();
     if (auto it = bgms_.find(key); it != bgms_.end())
         it->second->setVolumeBGM(volume);
 }

@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <pmmintrin.h>
+#include <xmmintrin.h>
+#endif
+
 #include "platform/fault.h"
 
 namespace platform::audio_detail {
@@ -186,7 +191,7 @@ HRESULT SourceVoice::SubmitSourceBuffer(const XAUDIO2_BUFFER* buffer, const void
     if (queue_.size() >= XAUDIO2_MAX_QUEUED_BUFFERS)
         return XAUDIO2_E_INVALID_CALL;
     if (queue_.empty())
-        position_ = static_cast<double>(q.begin);
+        position_ = std::uint64_t(q.begin) << 32;
     queue_.push_back(q);
     return S_OK;
 }
@@ -206,7 +211,7 @@ HRESULT SourceVoice::FlushSourceBuffers()
     // Flushed buffers are told oldest first.
     pending_.insert(pending_.end(), flushed.rbegin(), flushed.rend());
     if (!keepHead)
-        position_ = 0.0;
+        position_ = 0;
     return S_OK;
 }
 
@@ -257,7 +262,7 @@ std::size_t SourceVoice::renderSamples(float* out, std::size_t frames, double st
 {
     const unsigned ch = format_.nChannels;
     const std::uint64_t stepFixed = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(step * double(ONE) + 0.5));
-    std::uint64_t pos = static_cast<std::uint64_t>(position_ * double(ONE));
+    std::uint64_t pos = position_;
     std::uint64_t advanced = 0;
     std::size_t done = 0;
 
@@ -313,6 +318,12 @@ std::size_t SourceVoice::renderSamples(float* out, std::size_t frames, double st
             const UINT32 headEnd = effectiveEnd(head);
             if ((pos >> 32) < headEnd)
                 break;
+            if (!head.started) {
+                // A buffer shorter than one output step still starts.
+                head.started = true;
+                if (callback_)
+                    events.push_back({self.lock(), EventKind::BufferStart, head.context, S_OK});
+            }
             if (head.loopsLeft) {
                 pos -= std::uint64_t(head.loopEnd - head.loopBegin) << 32;
                 if (head.loopsLeft != XAUDIO2_LOOP_INFINITE)
@@ -331,7 +342,7 @@ std::size_t SourceVoice::renderSamples(float* out, std::size_t frames, double st
             pos = queue_.empty() ? 0 : (std::uint64_t(queue_.front().begin) << 32) + over;
         }
     }
-    position_ = static_cast<double>(pos) / double(ONE);
+    position_ = pos;
     samplesPlayed_ += static_cast<double>(advanced) / double(ONE);
     return done;
 }
@@ -553,6 +564,11 @@ void Engine::mix(float* out, std::size_t frames)
 {
     std::lock_guard pass(passMutex_);
     mixThread_ = std::this_thread::get_id();
+#if defined(__SSE2__)
+    // Feedback filters decay into denormal numbers, which are very slow.
+    _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
+    _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
+#endif
     while (frames > 0) {
         const std::size_t q = std::min(frames, QUANTUM_FRAMES);
         {

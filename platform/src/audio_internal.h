@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -21,7 +22,8 @@ constexpr std::size_t QUANTUM_FRAMES = 256;
 
 // A small Schroeder/Freeverb-style network: parallel damped comb filters
 // into series all-pass filters, per output channel, mixed over the dry
-// signal.
+// signal. The mixing thread runs with denormals flushed to zero, so the
+// dying tail costs no more than the loud part.
 class Reverb {
 public:
     explicit Reverb(unsigned sampleRate);
@@ -44,6 +46,7 @@ private:
     AllPass allPasses_[2][ALLPASSES];
     std::vector<float> preDelay_;
     std::size_t preIndex_ = 0;
+    std::vector<float> input_, wet_[2];  // per-block work space
 };
 
 // The effect object handed out for CLSID_AudioReverb. It only carries its
@@ -124,7 +127,7 @@ private:
     float volume_ = 1.0f;
     bool running_ = false;
     std::deque<QueuedBuffer> queue_;
-    double position_ = 0.0;  // frame position inside the head buffer
+    std::uint64_t position_ = 0;  // frame position in the head buffer, 32.32 fixed point
     double samplesPlayed_ = 0.0;
     std::vector<EffectSlot> effects_;
     std::vector<Event> pending_;  // flushed buffers and errors, told in the next pass

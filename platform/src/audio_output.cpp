@@ -31,7 +31,11 @@ public:
     void start() override;
 
     std::vector<float> pull(std::size_t frames);
-    std::size_t mixed() const { return mixed_; }
+    std::size_t mixed()
+    {
+        std::lock_guard lock(mutex_);
+        return mixed_;
+    }
     Engine* engine() const { return engine_; }
 
 private:

@@ -2,6 +2,7 @@
 // filters in series, tuned at 44.1 kHz and scaled to the output rate.
 #include "audio_internal.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::audio_detail {
@@ -46,43 +47,68 @@ Reverb::Reverb(unsigned sampleRate)
 
 void Reverb::process(const float* in, unsigned inChannels, float* out, unsigned outChannels, std::size_t frames)
 {
-    for (std::size_t f = 0; f < frames; ++f) {
-        float dryL = in[f * inChannels];
-        float dryR = inChannels > 1 ? in[f * inChannels + 1] : dryL;
-        const float mono = (dryL + dryR) * 0.5f;
+    input_.resize(frames);
+    wet_[0].assign(frames, 0.0f);
+    wet_[1].assign(outChannels > 1 ? frames : 0, 0.0f);
 
-        const float delayed = preDelay_[preIndex_];
-        preDelay_[preIndex_] = mono;
+    // Mono send through the pre-delay.
+    for (std::size_t f = 0; f < frames; ++f) {
+        const float l = in[f * inChannels];
+        const float r = inChannels > 1 ? in[f * inChannels + 1] : l;
+        input_[f] = preDelay_[preIndex_] * INPUT_GAIN;
+        preDelay_[preIndex_] = (l + r) * 0.5f;
         if (++preIndex_ == preDelay_.size())
             preIndex_ = 0;
-        const float input = delayed * INPUT_GAIN;
+    }
 
-        float wet[2];
-        for (int side = 0; side < 2; ++side) {
-            float sum = 0.0f;
-            for (Comb& comb : combs_[side]) {
-                const float y = comb.line[comb.index];
-                comb.store = flush(y * (1.0f - DAMP) + comb.store * DAMP);
-                comb.line[comb.index] = flush(input + comb.store * FEEDBACK);
-                if (++comb.index == comb.line.size())
+    // Each filter walks the whole block in runs that end where its delay
+    // line wraps, so the inner loops carry no wrap test.
+    const int sides = outChannels > 1 ? 2 : 1;
+    for (int side = 0; side < sides; ++side) {
+        float* acc = wet_[side].data();
+        for (Comb& comb : combs_[side]) {
+            float store = comb.store;
+            for (std::size_t f = 0; f < frames;) {
+                const std::size_t run = std::min(frames - f, comb.line.size() - comb.index);
+                float* line = comb.line.data() + comb.index;
+                for (std::size_t k = 0; k < run; ++k) {
+                    const float y = line[k];
+                    store = y * (1.0f - DAMP) + store * DAMP;
+                    line[k] = input_[f + k] + store * FEEDBACK;
+                    acc[f + k] += y;
+                }
+                comb.index += run;
+                if (comb.index == comb.line.size())
                     comb.index = 0;
-                sum += y;
+                f += run;
             }
-            for (AllPass& pass : allPasses_[side]) {
-                const float buffered = pass.line[pass.index];
-                pass.line[pass.index] = flush(sum + buffered * ALLPASS_FEEDBACK);
-                if (++pass.index == pass.line.size())
-                    pass.index = 0;
-                sum = buffered - sum;
-            }
-            wet[side] = sum;
+            comb.store = flush(store);
         }
+        for (AllPass& pass : allPasses_[side]) {
+            for (std::size_t f = 0; f < frames;) {
+                const std::size_t run = std::min(frames - f, pass.line.size() - pass.index);
+                float* line = pass.line.data() + pass.index;
+                for (std::size_t k = 0; k < run; ++k) {
+                    const float buffered = line[k];
+                    line[k] = acc[f + k] + buffered * ALLPASS_FEEDBACK;
+                    acc[f + k] = buffered - acc[f + k];
+                }
+                pass.index += run;
+                if (pass.index == pass.line.size())
+                    pass.index = 0;
+                f += run;
+            }
+        }
+    }
 
+    for (std::size_t f = 0; f < frames; ++f) {
+        const float l = in[f * inChannels];
+        const float r = inChannels > 1 ? in[f * inChannels + 1] : l;
         if (outChannels == 1) {
-            out[f] = DRY * mono + WET * (wet[0] + wet[1]) * 0.5f;
+            out[f] = DRY * (l + r) * 0.5f + WET * wet_[0][f];
         } else {
-            out[f * 2] = DRY * dryL + WET * wet[0];
-            out[f * 2 + 1] = DRY * dryR + WET * wet[1];
+            out[f * 2] = DRY * l + WET * wet_[0][f];
+            out[f * 2 + 1] = DRY * r + WET * wet_[1][f];
         }
     }
 }

@@ -17,17 +17,16 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/fault.h"
 #include "platform/shader_binary.h"
+
+#include "d3dx_internal.h"
 
 namespace platform {
 namespace {
@@ -117,20 +116,23 @@ public:
 
     // The first location of `key`, reserving `width` locations on first use;
     // nothing when the range is used with another width or no room is left.
+    // The indexed semantics of the table run on like Direct3D's registers: a
+    // matrix at TEXCOORD0 fills TEXCOORD0 to TEXCOORD3.
     std::optional<std::uint32_t> locate(const std::string& key, std::uint32_t width)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const auto it = ranges_.find(key);
         if (it != ranges_.end()) {
-            if (it->second.width == 0)
-                it->second.width = width;
+            if (it->second.fixed)
+                return it->second.first + width <= LIMIT ? std::optional<std::uint32_t>(it->second.first)
+                                                         : std::nullopt;
             if (it->second.width != width)
                 return std::nullopt;
             return it->second.first;
         }
         if (next_ + width > LIMIT)
             return std::nullopt;
-        ranges_[key] = Range{next_, width};
+        ranges_[key] = Range{next_, width, false};
         next_ += width;
         return ranges_[key].first;
     }
@@ -138,9 +140,10 @@ public:
 private:
     struct Range {
         std::uint32_t first = 0;
-        std::uint32_t width = 0; // 0 until the first shader uses it
+        std::uint32_t width = 0;
+        bool fixed = false;
     };
-    void fixed(const std::string& key, std::uint32_t location) { ranges_[key] = Range{location, 0}; }
+    void fixed(const std::string& key, std::uint32_t location) { ranges_[key] = Range{location, 1, true}; }
 
     std::mutex mutex_;
     std::map<std::string, Range> ranges_;
@@ -229,7 +232,7 @@ bool placeVaryings(spvc_compiler compiler, spvc_resources resources, spvc_resour
         const std::string key = name + std::to_string(index);
         const auto location = varyingLocations().locate(key, locationsTaken(compiler, list[i], perVertexArray));
         if (!location) {
-            error = "error: no room to pass the semantic " + key + " between shader stages";
+            error = "no room to pass the semantic " + key + " between shader stages";
             return false;
         }
         spvc_compiler_set_decoration(compiler, list[i].id, SpvDecorationLocation, *location);
@@ -307,7 +310,9 @@ bool reflectConstantBuffers(spvc_compiler compiler, spvc_resources resources, Sh
         // Direct3D packs a cbuffer in ways std140 cannot always say (a float3
         // right after a float), so the GLSL reads it as an array of its
         // 16-byte registers and picks the members out of those.
-        const std::string arrayName = "cbuffer_b" + std::to_string(cb.slot);
+        if (cb.slot >= GL_STAGE_BINDINGS)
+            return false;
+        const std::string arrayName = glslStagePrefix(out.stage) + ("cbuffer_b" + std::to_string(cb.slot));
         spvc_compiler_set_name(compiler, list[i].id, arrayName.c_str());
         spvc_compiler_set_name(compiler, list[i].base_type_id, arrayName.c_str());
         if (spvc_compiler_flatten_buffer_block(compiler, list[i].id) != SPVC_SUCCESS)
@@ -333,12 +338,12 @@ bool reflectSlots(spvc_compiler compiler, spvc_resources resources, spvc_resourc
 }
 
 // The translator declares each cbuffer as a plain "uniform vec4
-// cbuffer_bN[n];". Wraps every such array in a uniform block bound at the
-// cbuffer's register, whose std140 layout is exactly Direct3D's.
+// xs_cbuffer_bN[n];". Wraps every such array in a uniform block bound for
+// the cbuffer's register, whose std140 layout is exactly Direct3D's.
 bool bindRegisterArrays(ShaderBinary& shader, std::string& error)
 {
     for (const ShaderConstantBuffer& cb : shader.constantBuffers) {
-        const std::string name = "cbuffer_b" + std::to_string(cb.slot);
+        const std::string name = glslStagePrefix(shader.stage) + ("cbuffer_b" + std::to_string(cb.slot));
         const std::string declaration =
             "uniform vec4 " + name + "[" + std::to_string(std::max<std::uint32_t>(1, cb.sizeBytes / 16)) + "];";
         const std::size_t at = shader.glsl.find(declaration);
@@ -347,7 +352,8 @@ bool bindRegisterArrays(ShaderBinary& shader, std::string& error)
             return false;
         }
         shader.glsl.replace(at, declaration.size(),
-                            "layout(binding = " + std::to_string(cb.slot) + ", std140) uniform " + name +
+                            "layout(binding = " + std::to_string(glBinding(shader.stage, cb.slot)) +
+                                ", std140) uniform " + name +
                                 "_block\n{\n    vec4 " + name + "[" +
                                 std::to_string(std::max<std::uint32_t>(1, cb.sizeBytes / 16)) + "];\n};");
     }
@@ -359,7 +365,7 @@ Outcome translate(const std::vector<std::uint32_t>& spirv, const Profile& profil
 {
     CrossContext context;
     if (!context.get())
-        return fail("error: the shader translator could not start");
+        return fail("the shader translator could not start");
     spvc_parsed_ir ir = nullptr;
     spvc_compiler compiler = nullptr;
     if (spvc_context_parse_spirv(context.get(), spirv.data(), spirv.size(), &ir) != SPVC_SUCCESS ||
@@ -370,6 +376,7 @@ Outcome translate(const std::vector<std::uint32_t>& spirv, const Profile& profil
     // Buffers, textures and samplers are reflected when the entry point uses
     // them; stage inputs and outputs as declared.
     Outcome o;
+    o.binary.stage = profile.stage;
     spvc_resources resources = nullptr, used = nullptr;
     spvc_set active = nullptr;
     if (spvc_compiler_create_shader_resources(compiler, &resources) != SPVC_SUCCESS ||
@@ -411,11 +418,16 @@ Outcome translate(const std::vector<std::uint32_t>& spirv, const Profile& profil
         cs.samplerSlot = combined[i].sampler_id == dummySampler
                              ? 0
                              : spvc_compiler_get_decoration(compiler, combined[i].sampler_id, SpvDecorationBinding);
-        cs.glslName = "combined_t" + std::to_string(cs.textureSlot) + "_s" + std::to_string(cs.samplerSlot);
+        if (cs.textureSlot >= GL_STAGE_BINDINGS)
+            return fail("texture register t" + std::to_string(cs.textureSlot) + " is beyond the " +
+                        std::to_string(GL_STAGE_BINDINGS) + " this renderer offers a stage");
+        cs.glslName = glslStagePrefix(profile.stage) +
+                      ("combined_t" + std::to_string(cs.textureSlot) + "_s" + std::to_string(cs.samplerSlot));
         if (combined[i].sampler_id == dummySampler)
             cs.glslName += "_load";
         spvc_compiler_set_name(compiler, combined[i].combined_id, cs.glslName.c_str());
-        spvc_compiler_set_decoration(compiler, combined[i].combined_id, SpvDecorationBinding, cs.textureSlot);
+        spvc_compiler_set_decoration(compiler, combined[i].combined_id, SpvDecorationBinding,
+                                     glBinding(profile.stage, cs.textureSlot));
         o.binary.combinedSamplers.push_back(cs);
     }
 
@@ -548,13 +560,11 @@ HRESULT D3DX11CompileFromFileA(LPCSTR pSrcFile, const D3D10_SHADER_MACRO*, LPD3D
     const std::string name = pSrcFile ? pSrcFile : "";
     if (fault::shouldFail("D3DX11CompileFromFileA"))
         return finish(fail(name + ": error: compilation refused"), ppShader, ppErrorMsgs, pHResult);
-    std::ifstream file(loosePath(name), std::ios::binary);
-    if (!pSrcFile || !file)
+    std::vector<std::uint8_t> source;
+    if (!pSrcFile || !readWholeFile(loosePath(name), source))
         return finish(fail(name + ": error: cannot open the source file"), ppShader, ppErrorMsgs, pHResult);
-    const std::string source((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-        return finish(fail(name + ": error: cannot read the source file"), ppShader, ppErrorMsgs, pHResult);
-    return finish(compileHlsl(source.data(), source.size(), name, pFunctionName ? pFunctionName : "",
-                              pProfile ? pProfile : ""),
-                  ppShader, ppErrorMsgs, pHResult);
+    const char* text = source.empty() ? "" : reinterpret_cast<const char*>(source.data());
+    return finish(
+        compileHlsl(text, source.size(), name, pFunctionName ? pFunctionName : "", pProfile ? pProfile : ""),
+        ppShader, ppErrorMsgs, pHResult);
 }

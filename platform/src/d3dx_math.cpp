@@ -2,6 +2,7 @@
 #include "platform/d3dx.h"
 
 #include <array>
+#include <cmath>
 
 namespace {
 

@@ -4,14 +4,14 @@
 
 #include <climits>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
 #include <turbojpeg.h>
 
 #include "platform/fault.h"
+
+#include "d3dx_internal.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wsign-compare"
@@ -102,15 +102,6 @@ HRESULT createView(ID3D11Device* device, const void* bytes, std::size_t size, ID
         return hr;
     }
     return *view ? S_OK : E_FAIL;
-}
-
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
 }
 
 // Encodes RGBA rows (top row first) as a JPEG file; alpha is dropped.

@@ -35,7 +35,7 @@ std::uint64_t chunkEnd(HMMIO file, const MMCKINFO& chunk)
 
 } // namespace
 
-HMMIO mmioOpenA(LPSTR fileName, MMIOINFO* info, DWORD openFlags)
+HMMIO mmioOpenA(LPCSTR fileName, MMIOINFO* info, DWORD openFlags)
 {
     auto fail = [info](UINT reason) -> HMMIO {
         if (info)

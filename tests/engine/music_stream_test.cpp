@@ -116,7 +116,7 @@ TEST_F(Music, EndsQuietlyWhenItCannotLoop)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        load("MAIN", "piece.ogg", *c.bytes);
+        load("MAIN", "track.ogg", *c.bytes);
         ASSERT_NE(audio.findBGM("MAIN"), nullptr);
         audio.playBGM("MAIN", c.loop, c.loopPoint);
         const auto out = platform::audio::pull(SECOND * 3);
@@ -168,7 +168,7 @@ TEST_F(Music, StoppedKeysAreGoneAndLoadingAKeyTwiceKeepsTheFirst)
     EXPECT_EQ(audio.findBGM("B"), nullptr);
 }
 
-TEST_F(Music, MasterVolumeResetsEveryPiece)
+TEST_F(Music, MasterVolumeResetsEveryTrack)
 {
     audio.changeMasterVolumeBGM(0.5f);
     EXPECT_FLOAT_EQ(audio.getMasterVolumeBGM(), 0.5f);
@@ -311,6 +311,34 @@ TEST_F(Music, GameCallsAndEngineCallbacksDoNotBlockEachOther)
     EXPECT_TRUE(messages().empty());
 }
 
+TEST(MusicMessages, EachDecoderErrorHasItsMessage)
+{
+    audio_test::NullAudioScope scope;
+    BGMObject track(nullptr, nullptr);
+    EXPECT_FALSE(track.hasVoice());
+    const struct {
+        int code;
+        const char* message;
+    } cases[] = {
+        {OV_EREAD, "oggファイル読み込み時にエラーが発生しました。"},
+        {OV_EFAULT, "ogg読み込み関連のヒープ、またはスタックが破壊されています。"},
+        {OV_ENOTVORBIS, "Vorbisでないデータを読もうとしました。"},
+        {OV_EBADHEADER, "無効なVorbisヘッダです。"},
+        {OV_EVERSION, "Vorbisのバージョンが異なります。"},
+        {OV_EIMPL, nullptr},
+        {OV_HOLE, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        platform::clearRecordedMessageBoxes();
+        track.showOggErrorMessage(c.code);
+        if (c.message)
+            EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+        else
+            EXPECT_TRUE(messages().empty());
+    }
+}
+
 TEST(MusicMemoryStream, ReadsAndSeeksInsideItsCopy)
 {
     audio_test::NullAudioScope scope;
@@ -319,18 +347,18 @@ TEST(MusicMemoryStream, ReadsAndSeeksInsideItsCopy)
     audio_test::writeFile(archive, audio_test::makeArchive({{"tone.ogg", toneOnly()}}));
     MemoryMapManager::createMemoryMapManager(archive.c_str());
     char path[] = "tone.ogg";
-    // Without an engine the piece has no voice, but its copy is open.
-    BGMObject piece(nullptr, path);
-    EXPECT_FALSE(piece.hasVoice());
+    // Without an engine the track has no voice, but its copy is open.
+    BGMObject track(nullptr, path);
+    EXPECT_FALSE(track.hasVoice());
 
     const Bytes& bytes = toneOnly();
     const auto size = static_cast<long>(bytes.size());
     std::vector<BYTE> block(sizeof(BGMObject*) + bytes.size());
-    BGMObject* owner = &piece;
+    BGMObject* owner = &track;
     std::memcpy(block.data(), &owner, sizeof(owner));
     std::memcpy(block.data() + sizeof(owner), bytes.data(), bytes.size());
     void* b = block.data();
-    EXPECT_EQ(BGMObject::getBGMObjByBuffer(b), &piece);
+    EXPECT_EQ(BGMObject::getBGMObjByBuffer(b), &track);
 
     EXPECT_EQ(BGMObject::seek(b, 0, SEEK_END), 0);
     EXPECT_EQ(BGMObject::tell(b), size);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -240,6 +241,24 @@ TEST_F(AudioMixer, QueuedBuffersPlayInOrderWithCallbacksOnTheEngineThread)
     EXPECT_EQ(cb->calls[2].context, &ctxB);
     for (auto& call : cb->calls)
         EXPECT_NE(call.thread, std::this_thread::get_id());
+    v->DestroyVoice();
+    delete cb;
+}
+
+TEST_F(AudioMixer, BuffersShorterThanOneOutputStepStillStartAndEnd)
+{
+    auto* cb = new CallbackRecorder;
+    IXAudio2SourceVoice* v = voiceFor(pcmFormat(1, 176400, 16), cb);
+    const auto one = encode({0.5f}, 16);
+    const auto buffer = bufferOf(one, nullptr, 0);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(v->SubmitSourceBuffer(&buffer), S_OK);
+    v->Start(0);
+    platform::audio::pull(64);
+    EXPECT_EQ(queued(v), 0u);
+    const auto names = cb->names();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "start"), 10);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "end"), 10);
     v->DestroyVoice();
     delete cb;
 }

@@ -1,4 +1,4 @@
-// One piece of streamed music: an Ogg Vorbis decoder over a loose file or a
+// One track of streamed music: an Ogg Vorbis decoder over a loose file or a
 // private copy of an archive entry, one source voice, and the buffers
 // queued on it. The audio engine's thread calls it back when a buffer
 // starts (it then decodes and queues the next one) and when one ends.
@@ -9,6 +9,11 @@
 #include <memory>
 #include <mutex>
 
+// The decoder's own stdio callbacks are not used: keep them out of every
+// file that includes this header.
+#ifndef OV_EXCLUDE_STATIC_CALLBACKS
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#endif
 #include <vorbis/vorbisfile.h>
 
 #include <kestrix/export.h>
@@ -18,7 +23,7 @@ namespace Kestrix {
 
 class KESTRIX_API BGMObject final : public IXAudio2VoiceCallback {
 public:
-    BGMObject(IXAudio2* engine, char* path);
+    BGMObject(IXAudio2* engine, const char* path);
     ~BGMObject();
     BGMObject(const BGMObject&) = delete;
     BGMObject& operator=(const BGMObject&) = delete;
@@ -44,7 +49,7 @@ public:
     void OnLoopEnd(void* bufferContext) override;
     void OnVoiceError(void* bufferContext, HRESULT error) override;
 
-    // False when the constructor gave up: the piece cannot play.
+    // False when the constructor gave up: the track cannot play.
     bool hasVoice() const { return voice_ != nullptr; }
     // Blocks submitted and not yet finished.
     std::size_t queuedBuffers();
@@ -53,8 +58,8 @@ private:
     // Decodes one buffer and submits it; the caller holds mutex_. From the
     // engine thread a failure is reported later, on the game's thread.
     void submitNext(bool onEngineThread);
-    bool openFromArchive(char* path);
-    bool openFromFile(char* path);
+    bool openFromArchive(const char* path);
+    bool openFromFile(const char* path);
 
     OggVorbis_File decoder_;
     WAVEFORMATEX format_;

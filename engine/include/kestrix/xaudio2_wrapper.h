@@ -56,7 +56,7 @@ public:
     bool release();
 
     // Sound effects.
-    void loadSE(std::string key, char* path);
+    void loadSE(std::string key, const char* path);
     void playSE(std::string name, float volume, bool reverb);
     void playSE_Overwrite(std::string name, float volume, bool reverb);
     IXAudio2SourceVoice* createSourceVoice(std::string name, bool reverb);
@@ -69,7 +69,7 @@ public:
     void releaseAllSE();
 
     // Streamed music.
-    void loadBGM(std::string key, char* path);
+    void loadBGM(std::string key, const char* path);
     void playBGM(std::string key, bool loop, double loopPoint);
     void pauseBGM(std::string key, bool pause);
     void stopBGM(std::string key);
@@ -81,7 +81,7 @@ public:
     // Voices listed by playSE (overwrite false) or playSE_Overwrite
     // (overwrite true) under a name, finished ones included until manageSE.
     std::size_t countSEVoices(const std::string& name, bool overwrite) const;
-    // The piece registered under key, or null.
+    // The track registered under key, or null.
     std::shared_ptr<BGMObject> findBGM(const std::string& key) const;
 
 private:

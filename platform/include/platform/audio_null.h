@@ -13,7 +13,8 @@ namespace platform::audio {
 // True while an engine on the null backend has a mastering voice.
 bool nullOutputActive();
 
-// Rate and channel count of the null output (valid while it is active).
+// Rate and channel count of the null output (valid while it is active):
+// 44100 Hz unless the mastering voice asked for another rate, and stereo.
 unsigned outputRate();
 unsigned outputChannels();
 

@@ -262,6 +262,11 @@ struct StageBindings {
     std::array<Ref<Buffer>, D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT> constantBuffers;
     std::array<Ref<ShaderResourceView>, D3D11_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT> shaderResources;
     std::array<Ref<SamplerState>, D3D11_COMMONSHADER_SAMPLER_SLOT_COUNT> samplers;
+    // One past the highest slot ever bound of each kind: the slots worth
+    // looking at.
+    UINT constantBufferSlots = 0;
+    UINT shaderResourceSlots = 0;
+    UINT samplerSlots = 0;
 };
 
 struct VertexBufferBinding {
@@ -289,7 +294,8 @@ struct PipelineState {
     std::vector<Ref<RenderTargetView>> renderTargets; // as bound, nulls kept
     Ref<DepthStencilView> depthStencilView;
     Ref<BlendState> blendState; // null: defaultBlendDesc()
-    std::array<FLOAT, 4> blendFactor{1.0f, 1.0f, 1.0f, 1.0f};
+    std::array<FLOAT, 4> blendFactor{1.0f, 1.0f, 1.0f, 1.0f}; // (1, 1, 1, 1) when none was given
+    bool blendFactorGiven = false;
     UINT sampleMask = D3D11_DEFAULT_SAMPLE_MASK;
     Ref<DepthStencilState> depthStencilState; // null: defaultDepthStencilDesc()
     UINT stencilRef = 0;

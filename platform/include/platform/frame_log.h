@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -113,7 +114,8 @@ struct DrawRecord {
     // force, which for none is Direct3D's default.
     LoggedObject blendState;
     D3D11_BLEND_DESC blendDesc{};
-    FLOAT blendFactor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    FLOAT blendFactor[4] = {1.0f, 1.0f, 1.0f, 1.0f}; // (1, 1, 1, 1) when none was given
+    bool blendFactorGiven = false;
     UINT sampleMask = D3D11_DEFAULT_SAMPLE_MASK;
     LoggedObject depthStencilState;
     D3D11_DEPTH_STENCIL_DESC depthStencilDesc{};
@@ -154,23 +156,25 @@ struct PresentRecord {
 };
 
 // One slot of one bind call ("PSSetShaderResources" slot 0, ...). Calls
-// without slots (IASetInputLayout, OMSetBlendState...) use slot 0; for
-// OMSetRenderTargets there is one record per target, then the depth view
-// as slot D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT.
+// without slots (IASetInputLayout, OMSetBlendState...) use slot 0, except
+// IASetPrimitiveTopology (the topology) and RSSetViewports (the count);
+// OMSetRenderTargets gives one record per target, then the depth view as
+// slot D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT.
 struct BindRecord {
     std::uint64_t sequence = 0;
     std::uint64_t frame = 0;
-    std::string call;
+    std::string_view call; // the call's name, a literal of the device
     UINT slot = 0;
     LoggedObject object;
 };
 
 class FrameLog {
 public:
-    const std::vector<DrawRecord>& draws() const { return draws_; }
-    const std::vector<ClearRecord>& clears() const { return clears_; }
-    const std::vector<PresentRecord>& presents() const { return presents_; }
-    const std::vector<BindRecord>& binds() const { return binds_; }
+    // Oldest first; indexable like vectors.
+    const std::deque<DrawRecord>& draws() const { return draws_; }
+    const std::deque<ClearRecord>& clears() const { return clears_; }
+    const std::deque<PresentRecord>& presents() const { return presents_; }
+    const std::deque<BindRecord>& binds() const { return binds_; }
 
     // The newest draw; null when there is none.
     const DrawRecord* lastDraw() const;
@@ -185,7 +189,7 @@ public:
     // Draws with a view or texture of this name in a pixel-shader slot.
     std::vector<const DrawRecord*> drawsWithTexture(std::string_view name) const;
 
-    std::vector<const ClearRecord*> clearsOf(const void* view) const;
+    std::vector<const ClearRecord*> clearsOf(const ID3D11View* view) const;
     std::vector<const ClearRecord*> clearsOf(std::string_view viewName) const;
     std::vector<const BindRecord*> bindsOf(std::string_view call) const;
 
@@ -205,20 +209,24 @@ public:
     // set); 0 keeps everything.
     void setRetainedFrames(std::size_t frames);
 
-    // Recording, for the device.
-    std::uint64_t nextSequence() { return ++sequence_; }
-    void addDraw(DrawRecord&& record);
-    void addClear(ClearRecord&& record);
-    void addBind(BindRecord&& record);
-    void addPresent(PresentRecord&& record);
+    // Recording, for the device: each call appends a record with its
+    // sequence and frame set, for the caller to fill in.
+    DrawRecord& addDraw();
+    ClearRecord& addClear();
+    BindRecord& addBind();
+    // Ends the current frame.
+    PresentRecord& addPresent();
 
 private:
     void dropOldFrames();
 
-    std::vector<DrawRecord> draws_;
-    std::vector<ClearRecord> clears_;
-    std::vector<PresentRecord> presents_;
-    std::vector<BindRecord> binds_;
+    template <class Record>
+    Record& append(std::deque<Record>& records);
+
+    std::deque<DrawRecord> draws_;
+    std::deque<ClearRecord> clears_;
+    std::deque<PresentRecord> presents_;
+    std::deque<BindRecord> binds_;
     std::uint64_t frame_ = 0;
     std::uint64_t sequence_ = 0;
     std::size_t retainedFrames_ = 8;

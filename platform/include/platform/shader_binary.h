@@ -25,7 +25,9 @@ struct ShaderInput {
     std::uint32_t componentCount = 0; // 1 to 4
 };
 
-// A cbuffer bound at register(bN).
+// A cbuffer bound at register(bN). The GLSL reads it as the uniform block
+// "<stage prefix>cbuffer_b<N>_block" holding "vec4 <stage prefix>cbuffer_b<N>
+// [sizeBytes / 16]": the buffer's bytes as they are, one vec4 a register.
 struct ShaderConstantBuffer {
     std::string name;
     std::uint32_t slot = 0;
@@ -38,7 +40,9 @@ struct ShaderResourceSlot {
     std::uint32_t slot = 0;
 };
 
-// A sampler2D of the GLSL made from one texture and one sampler.
+// A sampler2D of the GLSL made from one texture and one sampler; named
+// "<stage prefix>combined_t<T>_s<S>" (with "_load" added for a texture read
+// without a sampler).
 struct CombinedSampler {
     std::string glslName;
     std::uint32_t textureSlot = 0;
@@ -57,6 +61,23 @@ struct ShaderBinary {
     std::vector<ShaderResourceSlot> samplers;
     std::vector<CombinedSampler> combinedSamplers;
 };
+
+// OpenGL's binding points are shared by all the stages of a program, while
+// each Direct3D stage has registers of its own. The GLSL therefore binds
+// register N of a stage at glBinding(stage, N): uniform-block binding for a
+// cbuffer, texture unit for a combined sampler (at its texture register).
+constexpr std::uint32_t GL_STAGE_BINDINGS = 16;
+constexpr std::uint32_t glBinding(ShaderStage stage, std::uint32_t slot)
+{
+    return static_cast<std::uint32_t>(stage) * GL_STAGE_BINDINGS + slot;
+}
+
+// Prefix of every GLSL name the translation makes for a stage, so that the
+// stages of one program never share a uniform: "vs_", "ps_" or "gs_".
+constexpr const char* glslStagePrefix(ShaderStage stage)
+{
+    return stage == ShaderStage::Vertex ? "vs_" : stage == ShaderStage::Pixel ? "ps_" : "gs_";
+}
 
 // Serialises a compiled shader into blob bytes.
 std::vector<std::uint8_t> encodeShaderBinary(const ShaderBinary& shader);

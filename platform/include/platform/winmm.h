@@ -96,7 +96,7 @@ struct MMCKINFO {
 // Opens a reader. `fileName` is a game path (backslashes allowed) unless
 // `info` asks for memory. Null on failure, with the reason in
 // info->wErrorRet when info is given. Only reading is supported.
-HMMIO mmioOpenA(LPSTR fileName, MMIOINFO* info, DWORD openFlags);
+HMMIO mmioOpenA(LPCSTR fileName, MMIOINFO* info, DWORD openFlags);
 MMRESULT mmioClose(HMMIO file, UINT flags);
 // Reads up to `count` bytes; the number read (0 at the end), -1 on error.
 LONG mmioRead(HMMIO file, HPSTR buffer, LONG count);

@@ -1,0 +1,524 @@
+// Placeholder images: bullets in the shape and colour of their kind, text
+// plates, outlined and numbered sprite cells, glows, gauges and pictures.
+#include "tools/datagen/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb_image_write.h>
+
+namespace datagen {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double clamp01(double v)
+{
+    return v < 0 ? 0 : v > 1 ? 1 : v;
+}
+
+Rgba mix(Rgba a, Rgba b, double t)
+{
+    const auto f = static_cast<float>(clamp01(t));
+    return {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f, a.a + (b.a - a.a) * f};
+}
+
+Rgba withAlpha(Rgba c, double a)
+{
+    c.a = static_cast<float>(clamp01(a));
+    return c;
+}
+
+// The ten bullet colours by name, plus a few names for other art; "#rrggbb"
+// gives any colour.
+Rgba namedColour(const std::string& name)
+{
+    static const std::map<std::string, Rgba> table = {
+        {"RED", {0.92f, 0.16f, 0.16f, 1}},    {"ORANGE", {1.0f, 0.55f, 0.08f, 1}},
+        {"YELLOW", {0.96f, 0.86f, 0.12f, 1}}, {"GREEN", {0.16f, 0.80f, 0.24f, 1}},
+        {"LBLUE", {0.32f, 0.80f, 1.0f, 1}},   {"BLUE", {0.16f, 0.32f, 1.0f, 1}},
+        {"DBLUE", {0.14f, 0.12f, 0.62f, 1}},  {"PURPLE", {0.64f, 0.20f, 0.88f, 1}},
+        {"PINK", {1.0f, 0.48f, 0.80f, 1}},    {"WHITE", {0.93f, 0.93f, 0.93f, 1}},
+        {"BLACK", {0.06f, 0.06f, 0.08f, 1}},  {"GREY", {0.55f, 0.55f, 0.58f, 1}},
+        {"GOLD", {0.90f, 0.72f, 0.22f, 1}},   {"BROWN", {0.50f, 0.32f, 0.16f, 1}},
+        {"TEAL", {0.10f, 0.60f, 0.60f, 1}},   {"NAVY", {0.08f, 0.10f, 0.30f, 1}},
+    };
+    if (name.size() == 7 && name[0] == '#') {
+        unsigned v = 0;
+        for (std::size_t i = 1; i < 7; ++i) {
+            const char ch = name[i];
+            const unsigned d = ch >= '0' && ch <= '9' ? ch - '0'
+                : ch >= 'a' && ch <= 'f'             ? ch - 'a' + 10
+                : ch >= 'A' && ch <= 'F'             ? ch - 'A' + 10
+                                                     : 0;
+            v = v * 16 + d;
+        }
+        return {((v >> 16) & 255) / 255.0f, ((v >> 8) & 255) / 255.0f, (v & 255) / 255.0f, 1};
+    }
+    const auto it = table.find(name);
+    return it != table.end() ? it->second : Rgba{0.7f, 0.7f, 0.75f, 1};
+}
+
+// The colour of each cell, from the colour column: a single name for every
+// cell, or "cols:", "rows:" or "cells:" followed by names separated by '|'.
+// Also gives each cell its frame number along the other axis.
+struct CellColours {
+    std::vector<Rgba> colour; // per cell, row-major
+    std::vector<int> frame;
+    std::vector<int> frames;
+};
+
+CellColours cellColours(const ManifestRow& row)
+{
+    const int count = row.cols * row.rows;
+    CellColours out;
+    out.colour.assign(static_cast<std::size_t>(count), namedColour("WHITE"));
+    out.frame.assign(static_cast<std::size_t>(count), 0);
+    out.frames.assign(static_cast<std::size_t>(count), 1);
+    std::string spec = row.colour;
+    std::string axis = "all";
+    const auto colon = spec.find(':');
+    if (colon != std::string::npos) {
+        axis = spec.substr(0, colon);
+        spec = spec.substr(colon + 1);
+    }
+    const std::vector<std::string> names = splitList(spec);
+    for (int r = 0; r < row.rows; ++r)
+        for (int c = 0; c < row.cols; ++c) {
+            const auto i = static_cast<std::size_t>(r * row.cols + c);
+            std::size_t n = 0;
+            if (axis == "cols") {
+                n = static_cast<std::size_t>(c);
+                out.frame[i] = r;
+                out.frames[i] = row.rows;
+            } else if (axis == "rows") {
+                n = static_cast<std::size_t>(r);
+                out.frame[i] = c;
+                out.frames[i] = row.cols;
+            } else if (axis == "cells") {
+                n = i;
+            } else {
+                out.frame[i] = static_cast<int>(i);
+                out.frames[i] = count;
+            }
+            if (!names.empty())
+                out.colour[i] = namedColour(names[n % names.size()]);
+        }
+    return out;
+}
+
+// Cell rectangle in pixels: column c spans [c*ustep, (c+1)*ustep) of the
+// width, clipped to the image.
+Rect cellRect(const ManifestRow& row, int c, int r)
+{
+    const double us = row.ustep > 0 ? row.ustep : 1.0 / row.cols;
+    const double vs = row.vstep > 0 ? row.vstep : 1.0 / row.rows;
+    Rect rect{c * us * row.width, r * vs * row.height, us * row.width, vs * row.height};
+    rect.w = std::min(rect.w, row.width - rect.x);
+    rect.h = std::min(rect.h, row.height - rect.y);
+    return rect;
+}
+
+// --- shapes ------------------------------------------------------------------
+// Each shape is an inside test on coordinates (u, v) in [-1, 1] across the
+// cell, v growing downward, "up" being the direction of flight. phase runs
+// from 0 to 1 over an animated sheet's frames.
+
+using Inside = std::function<bool(double u, double v)>;
+
+bool profile(double u, double v, double halfWidth)
+{
+    return std::abs(v) <= 1.0 && std::abs(u) <= halfWidth;
+}
+
+Inside shapeFor(const std::string& name, double phase)
+{
+    if (name == "dot" || name == "ball" || name == "orb" || name == "spark")
+        return [](double u, double v) { return u * u + v * v <= 0.92 * 0.92; };
+    if (name == "point")
+        return [](double u, double v) { return u * u + v * v <= 0.2 * 0.2; };
+    if (name == "ring")
+        return [](double u, double v) {
+            const double d = std::sqrt(u * u + v * v);
+            return d <= 0.95 && d >= 0.55;
+        };
+    if (name == "ellipse")
+        return [](double u, double v) { return (u / 0.9) * (u / 0.9) + (v / 0.96) * (v / 0.96) <= 1.0; };
+    if (name == "rice")
+        return [](double u, double v) {
+            const double t = 1.0 - v * v;
+            return t >= 0 && profile(u, v, 0.78 * std::pow(t, 0.75));
+        };
+    if (name == "drop")
+        return [](double u, double v) {
+            const double t = (v + 1.0) / 2.0; // 0 at the tip
+            if (t < 0 || t > 1)
+                return false;
+            const double w = t < 0.62 ? 0.9 * std::pow(t / 0.62, 0.8) : 0.9 * std::sqrt(clamp01(1 - std::pow((t - 0.62) / 0.38, 2)));
+            return std::abs(u) <= w;
+        };
+    if (name == "crystal")
+        return [](double u, double v) { return profile(u, v, 0.85 * (1.0 - std::abs(v))); };
+    if (name == "bolt")
+        return [](double u, double v) { return profile(u, v, 0.7 * std::pow(clamp01(1.0 - std::abs(v)), 0.6)); };
+    if (name == "scale")
+        return [](double u, double v) {
+            const double t = (v + 1.0) / 2.0;
+            // A rounded top narrowing downward, with a bite out of its base.
+            return t >= 0 && t <= 1 && std::abs(u) <= 0.92 * std::sqrt(clamp01(1 - t * t))
+                && !(u * u + (v - 1.3) * (v - 1.3) < 0.55);
+        };
+    if (name == "capsule")
+        return [](double u, double v) {
+            const double a = std::abs(v) - 0.45;
+            return a <= 0 ? std::abs(u) <= 0.6 : u * u + a * a <= 0.6 * 0.6 && std::abs(v) <= 1.0;
+        };
+    if (name == "arrow")
+        return [](double u, double v) {
+            if (v < -1 || v > 1)
+                return false;
+            if (v < -0.35)
+                return std::abs(u) <= 0.85 * (v + 1.0) / 0.65;
+            if (v > 0.55) // the fletching
+                return std::abs(u) <= 0.55;
+            return std::abs(u) <= 0.16;
+        };
+    if (name == "talisman")
+        return [](double u, double v) { return std::abs(u) <= 0.78 && std::abs(v) <= 0.95; };
+    if (name == "virus")
+        return [](double u, double v) {
+            const double d = std::sqrt(u * u + v * v);
+            const double a = std::atan2(v, u);
+            return d <= 0.55 + 0.38 * std::pow(std::max(0.0, std::cos(8 * a)), 3);
+        };
+    if (name == "star")
+        return [phase](double u, double v) {
+            const double d = std::sqrt(u * u + v * v);
+            const double a = std::atan2(v, u) + phase * 2 * kPi / 5;
+            return d <= 0.45 + 0.5 * std::pow(std::abs(std::cos(2.5 * a)), 2.5);
+        };
+    if (name == "coin")
+        return [](double u, double v) {
+            return u * u + v * v <= 0.9 * 0.9 && !(std::abs(u) < 0.28 && std::abs(v) < 0.28);
+        };
+    if (name == "heart")
+        return [](double u, double v) {
+            const double x = u * 1.2;
+            const double y = -v * 1.2 + 0.25;
+            const double q = x * x + y * y - 1;
+            return q * q * q - x * x * y * y * y <= 0;
+        };
+    if (name == "note")
+        return [phase](double u, double v) {
+            const double s = std::sin(phase * 2 * kPi) * 0.15;
+            const double hx = u + 0.25 - s, hy = v - 0.55;
+            if (hx * hx / 0.16 + hy * hy / 0.09 <= 1)
+                return true;
+            if (u >= 0.05 + s && u <= 0.22 + s && v >= -0.92 && v <= 0.5)
+                return true;
+            return v >= -0.92 && v <= -0.5 && u >= 0.05 + s && u <= 0.05 + s + 0.7 * (1 - (v + 0.92) / 0.42);
+        };
+    if (name == "figure")
+        return [phase](double u, double v) {
+            // A round body with wings that beat over the frames.
+            if ((u * u) / 0.2 + ((v - 0.1) * (v - 0.1)) / 0.45 <= 1)
+                return true;
+            const double beat = 0.25 + 0.25 * std::cos(phase * 2 * kPi);
+            const double wu = std::abs(u) - 0.55, wv = v + 0.05 + beat * 0.4;
+            return (wu * wu) / 0.12 + (wv * wv) / (0.08 + beat * 0.1) <= 1;
+        };
+    // "square" and anything unknown: the whole cell.
+    return [](double u, double v) { return std::abs(u) <= 0.9 && std::abs(v) <= 0.9; };
+}
+
+// Coverage of the shape at one pixel, by 4x4 supersampling.
+double coverage(const Inside& inside, double px, double py, Rect cell, double scale)
+{
+    int hits = 0;
+    for (int sy = 0; sy < 4; ++sy)
+        for (int sx = 0; sx < 4; ++sx) {
+            const double x = px + (sx + 0.5) / 4.0;
+            const double y = py + (sy + 0.5) / 4.0;
+            const double u = ((x - cell.x) / cell.w * 2.0 - 1.0) / scale;
+            const double v = ((y - cell.y) / cell.h * 2.0 - 1.0) / scale;
+            hits += inside(u, v) ? 1 : 0;
+        }
+    return hits / 16.0;
+}
+
+// A shape drawn as a bullet: dark rim, the colour, a white core.
+void drawShape(Image& image, Rect cell, const std::string& name, Rgba colour, double phase, double alpha)
+{
+    const Inside inside = shapeFor(name, phase);
+    const Rgba rim = mix(colour, Rgba{0, 0, 0, 1}, 0.55);
+    const Rgba core = mix(colour, Rgba{1, 1, 1, 1}, 0.85);
+    const bool glow = name == "orb" || name == "spark";
+    const int x0 = static_cast<int>(std::floor(cell.x)), x1 = static_cast<int>(std::ceil(cell.x + cell.w));
+    const int y0 = static_cast<int>(std::floor(cell.y)), y1 = static_cast<int>(std::ceil(cell.y + cell.h));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            if (glow) {
+                const double u = ((x + 0.5 - cell.x) / cell.w * 2.0 - 1.0);
+                const double v = ((y + 0.5 - cell.y) / cell.h * 2.0 - 1.0);
+                const double d = std::sqrt(u * u + v * v);
+                blendPixel(image, x, y, withAlpha(colour, 0.55 * alpha * clamp01(1 - d)), 1.0);
+                if (name == "spark")
+                    continue;
+            }
+            const double outer = coverage(inside, x, y, cell, glow ? 0.7 : 1.0);
+            if (outer <= 0)
+                continue;
+            blendPixel(image, x, y, withAlpha(rim, alpha), outer);
+            const double body = coverage(inside, x, y, cell, glow ? 0.62 : 0.84);
+            if (body > 0)
+                blendPixel(image, x, y, withAlpha(colour, alpha), body);
+            const double inner = coverage(inside, x, y, cell, glow ? 0.36 : 0.48);
+            if (inner > 0)
+                blendPixel(image, x, y, withAlpha(core, alpha), inner);
+        }
+}
+
+// A soft round glow, brightest at the centre.
+void drawGlow(Image& image, Rect cell, Rgba colour, double phase)
+{
+    for (int y = static_cast<int>(cell.y); y < static_cast<int>(cell.y + cell.h); ++y)
+        for (int x = static_cast<int>(cell.x); x < static_cast<int>(cell.x + cell.w); ++x) {
+            const double u = (x + 0.5 - cell.x) / cell.w * 2.0 - 1.0;
+            const double v = (y + 0.5 - cell.y) / cell.h * 2.0 - 1.0;
+            const double d = std::sqrt(u * u + v * v);
+            const double a = std::pow(clamp01(1.0 - d), 1.6) * (1.0 - 0.6 * phase);
+            blendPixel(image, x, y, withAlpha(mix(colour, Rgba{1, 1, 1, 1}, 0.6 * clamp01(1 - 2 * d)), a), 1.0);
+        }
+}
+
+// An expanding ring that fades over the frames: bullet and enemy removal.
+void drawBurst(Image& image, Rect cell, Rgba colour, double phase)
+{
+    const double radius = 0.2 + 0.7 * phase;
+    const double width = 0.22 * (1.0 - phase) + 0.05;
+    for (int y = static_cast<int>(cell.y); y < static_cast<int>(cell.y + cell.h); ++y)
+        for (int x = static_cast<int>(cell.x); x < static_cast<int>(cell.x + cell.w); ++x) {
+            const double u = (x + 0.5 - cell.x) / cell.w * 2.0 - 1.0;
+            const double v = (y + 0.5 - cell.y) / cell.h * 2.0 - 1.0;
+            const double d = std::abs(std::sqrt(u * u + v * v) - radius);
+            const double a = clamp01(1.0 - d / width) * (1.0 - 0.7 * phase);
+            blendPixel(image, x, y, withAlpha(mix(colour, Rgba{1, 1, 1, 1}, 0.4), a), 1.0);
+        }
+}
+
+// A vertical beam: white core, coloured edges, soft ends.
+void drawLaser(Image& image, Rect cell, Rgba colour)
+{
+    for (int y = static_cast<int>(cell.y); y < static_cast<int>(cell.y + cell.h); ++y)
+        for (int x = static_cast<int>(cell.x); x < static_cast<int>(cell.x + cell.w); ++x) {
+            const double u = std::abs((x + 0.5 - cell.x) / cell.w * 2.0 - 1.0);
+            const double v = std::abs((y + 0.5 - cell.y) / cell.h * 2.0 - 1.0);
+            const double ends = clamp01((1.0 - v) / 0.08);
+            const double a = clamp01((1.0 - u) / 0.35) * ends;
+            blendPixel(image, x, y, withAlpha(mix(colour, Rgba{1, 1, 1, 1}, clamp01(1.0 - u / 0.35)), a), 1.0);
+        }
+}
+
+void drawCellNumber(Image& image, Rect cell, int index, Rgba colour)
+{
+    const double h = std::min(cell.h * 0.35, 14.0);
+    if (h < 6)
+        return;
+    drawText(image, Rect{cell.x + 1, cell.y + 1, std::min(cell.w * 0.5, h * 2.2), h}, std::to_string(index), colour, h);
+}
+
+// A picture: a gradient of the colour with diagonal stripes, a border and
+// the caption in the middle (backgrounds, portraits, manual pages).
+void drawPicture(Image& image, Rect rect, Rgba colour, const std::string& caption)
+{
+    const Rgba dark = mix(colour, Rgba{0, 0, 0, 1}, 0.7);
+    for (int y = static_cast<int>(rect.y); y < static_cast<int>(rect.y + rect.h); ++y)
+        for (int x = static_cast<int>(rect.x); x < static_cast<int>(rect.x + rect.w); ++x) {
+            const double t = (y - rect.y) / std::max(1.0, rect.h);
+            Rgba c = mix(colour, dark, t);
+            if (((x + y) / 12) % 2 == 0)
+                c = mix(c, Rgba{1, 1, 1, 1}, 0.08);
+            c.a = 1;
+            blendPixel(image, x, y, c, 1.0);
+        }
+    strokeRect(image, rect, mix(colour, Rgba{1, 1, 1, 1}, 0.6), std::max(1, static_cast<int>(std::min(rect.w, rect.h) / 80)));
+    if (!caption.empty())
+        drawText(image, Rect{rect.x + rect.w * 0.05, rect.y + rect.h * 0.3, rect.w * 0.9, rect.h * 0.4}, caption,
+                 Rgba{1, 1, 1, 1}, 48);
+}
+
+} // namespace
+
+void blendPixel(Image& image, int x, int y, Rgba colour, double coverage)
+{
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height)
+        return;
+    const double a = clamp01(colour.a * coverage);
+    if (a <= 0)
+        return;
+    std::uint8_t* p = &image.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 4];
+    const double da = p[3] / 255.0;
+    const double oa = a + da * (1 - a);
+    const double src[3] = {colour.r, colour.g, colour.b};
+    for (int k = 0; k < 3; ++k) {
+        const double dc = p[k] / 255.0;
+        const double oc = oa > 0 ? (clamp01(src[k]) * a + dc * da * (1 - a)) / oa : 0;
+        p[k] = static_cast<std::uint8_t>(std::lround(clamp01(oc) * 255));
+    }
+    p[3] = static_cast<std::uint8_t>(std::lround(clamp01(oa) * 255));
+}
+
+void fillRect(Image& image, Rect rect, Rgba colour)
+{
+    for (int y = static_cast<int>(std::floor(rect.y)); y < static_cast<int>(std::ceil(rect.y + rect.h)); ++y)
+        for (int x = static_cast<int>(std::floor(rect.x)); x < static_cast<int>(std::ceil(rect.x + rect.w)); ++x)
+            blendPixel(image, x, y, colour, 1.0);
+}
+
+void strokeRect(Image& image, Rect rect, Rgba colour, int thickness)
+{
+    const double t = thickness;
+    fillRect(image, Rect{rect.x, rect.y, rect.w, t}, colour);
+    fillRect(image, Rect{rect.x, rect.y + rect.h - t, rect.w, t}, colour);
+    fillRect(image, Rect{rect.x, rect.y + t, t, rect.h - 2 * t}, colour);
+    fillRect(image, Rect{rect.x + rect.w - t, rect.y + t, t, rect.h - 2 * t}, colour);
+}
+
+Image renderImage(const ManifestRow& row)
+{
+    Image image;
+    image.width = row.width;
+    image.height = row.height;
+    image.rgba.assign(static_cast<std::size_t>(row.width) * static_cast<std::size_t>(row.height) * 4, 0);
+    const CellColours colours = cellColours(row);
+    const std::vector<std::string> texts = splitList(row.text);
+    std::string style = row.style.empty() ? "sheet" : row.style;
+    // param: an opacity for shapes and fills (0..1), the largest text height
+    // in pixels for plates and glyphs (above 1).
+    const double alpha = row.param > 0 && row.param <= 1 ? row.param : 1.0;
+    const double textMax = row.param > 1 ? row.param : 0.0;
+
+    if (style == "picture") {
+        drawPicture(image, Rect{0, 0, double(row.width), double(row.height)}, colours.colour[0],
+                    texts.empty() ? std::string() : texts[0]);
+        return image;
+    }
+    if (style == "frame") {
+        // The status-panel frame: opaque all round the shooting field.
+        const Rgba c = colours.colour[0];
+        drawPicture(image, Rect{0, 0, double(row.width), double(row.height)}, c, "");
+        const double sx = row.width / 640.0, sy = row.height / 480.0;
+        const Rect field{32 * sx, 16 * sy, 384 * sx, 448 * sy};
+        for (int y = static_cast<int>(field.y); y < static_cast<int>(field.y + field.h); ++y)
+            for (int x = static_cast<int>(field.x); x < static_cast<int>(field.x + field.w); ++x) {
+                std::uint8_t* p = &image.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(row.width) + static_cast<std::size_t>(x)) * 4];
+                p[0] = p[1] = p[2] = p[3] = 0;
+            }
+        strokeRect(image, Rect{field.x - 2, field.y - 2, field.w + 4, field.h + 4}, mix(c, Rgba{1, 1, 1, 1}, 0.7), 2);
+        if (!texts.empty())
+            drawText(image, Rect{420 * sx, 300 * sy, 216 * sx, 60 * sy}, texts[0], Rgba{1, 1, 1, 1}, 28);
+        return image;
+    }
+    if (style == "fill") {
+        fillRect(image, Rect{0, 0, double(row.width), double(row.height)}, withAlpha(colours.colour[0], alpha));
+        return image;
+    }
+    if (style == "noise") {
+        // Smooth value noise, grey, for the shaders that want a noise map.
+        std::uint32_t seed = 12345;
+        const int grid = 16;
+        std::vector<double> lattice(static_cast<std::size_t>((grid + 1) * (grid + 1)));
+        for (double& v : lattice) {
+            seed = seed * 1664525u + 1013904223u;
+            v = (seed >> 8) / double(1 << 24);
+        }
+        for (int y = 0; y < row.height; ++y)
+            for (int x = 0; x < row.width; ++x) {
+                const double fx = double(x) / row.width * grid, fy = double(y) / row.height * grid;
+                const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+                const double tx = fx - ix, ty = fy - iy;
+                auto at = [&](int a, int b) { return lattice[static_cast<std::size_t>((b % grid) * (grid + 1) + (a % grid))]; };
+                const double v = (at(ix, iy) * (1 - tx) + at(ix + 1, iy) * tx) * (1 - ty)
+                    + (at(ix, iy + 1) * (1 - tx) + at(ix + 1, iy + 1) * tx) * ty;
+                const auto g = static_cast<float>(v);
+                blendPixel(image, x, y, Rgba{g, g, g, 1}, 1.0);
+            }
+        return image;
+    }
+
+    for (int r = 0; r < row.rows; ++r)
+        for (int c = 0; c < row.cols; ++c) {
+            const int index = r * row.cols + c;
+            const auto i = static_cast<std::size_t>(index);
+            const Rect cell = cellRect(row, c, r);
+            if (cell.w <= 0 || cell.h <= 0)
+                continue;
+            const Rgba colour = colours.colour[i];
+            const double phase = colours.frames[i] > 1 ? double(colours.frame[i]) / colours.frames[i] : 0.0;
+            const std::string text = i < texts.size() ? texts[i] : std::string();
+            if (style == "plate") {
+                // Lettering on a clear ground, one text per cell.
+                drawText(image, cell, text.empty() ? std::to_string(index) : text, colour, textMax);
+            } else if (style == "glyphs") {
+                drawText(image, cell, text, colour, textMax > 0 ? textMax : cell.h * 1.1);
+            } else if (style == "sheet") {
+                // Outlined, numbered cells, with the text as a label.
+                fillRect(image, cell, withAlpha(colour, 0.35 * alpha));
+                strokeRect(image, cell, withAlpha(mix(colour, Rgba{1, 1, 1, 1}, 0.5), 1.0), 1);
+                if (!text.empty())
+                    drawText(image, Rect{cell.x + 2, cell.y + cell.h * 0.3, cell.w - 4, cell.h * 0.6}, text, Rgba{1, 1, 1, 1});
+                drawCellNumber(image, cell, index, Rgba{1, 1, 0.6f, 1});
+            } else if (style == "glow") {
+                drawGlow(image, cell, colour, phase);
+            } else if (style == "burst") {
+                drawBurst(image, cell, colour, phase);
+            } else if (style == "laser") {
+                drawLaser(image, cell, colour);
+            } else if (style == "outline") {
+                strokeRect(image, cell, withAlpha(colour, alpha), std::max(1, static_cast<int>(std::min(cell.w, cell.h) / 16)));
+            } else if (style == "figure") {
+                // Small enemies: a winged body in the cell's colour, the cell
+                // outlined and numbered so that animation frames can be told apart.
+                drawShape(image, Rect{cell.x + cell.w * 0.1, cell.y + cell.h * 0.1, cell.w * 0.8, cell.h * 0.8}, "figure",
+                          colour, phase, 1.0);
+                strokeRect(image, cell, Rgba{1, 1, 1, 0.35f}, 1);
+                drawCellNumber(image, cell, index, Rgba{1, 1, 0.6f, 1});
+            } else {
+                // A bullet-like shape, inset a little so that rims do not touch.
+                const Rect inset{cell.x + 0.5, cell.y + 0.5, cell.w - 1, cell.h - 1};
+                drawShape(image, inset, style, colour, phase, alpha);
+                if (!text.empty())
+                    drawText(image, cell, text, Rgba{1, 1, 1, 1});
+            }
+        }
+    return image;
+}
+
+Bytes encodeImage(const Image& image, const std::string& path)
+{
+    Bytes out;
+    auto sink = [](void* context, void* data, int size) {
+        auto* bytes = static_cast<Bytes*>(context);
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        bytes->insert(bytes->end(), p, p + size);
+    };
+    const bool jpeg = path.size() >= 4 && path.compare(path.size() - 4, 4, ".jpg") == 0;
+    if (jpeg) {
+        // JPEG has no alpha: the picture goes over black.
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3);
+        for (std::size_t i = 0, n = rgb.size() / 3; i < n; ++i)
+            for (std::size_t k = 0; k < 3; ++k)
+                rgb[i * 3 + k] = static_cast<std::uint8_t>(image.rgba[i * 4 + k] * image.rgba[i * 4 + 3] / 255);
+        stbi_write_jpg_to_func(sink, &out, image.width, image.height, 3, rgb.data(), 90);
+    } else {
+        stbi_write_png_to_func(sink, &out, image.width, image.height, 4, image.rgba.data(), image.width * 4);
+    }
+    return out;
+}
+
+} // namespace datagen
