@@ -7,11 +7,10 @@ class STGScene;
 
 class Player {
 public:
-    explicit Player(STGScene* owner)
-        : owner(owner)
-    {
-    }
-    virtual ~Player() = default;
+    // The aiming helpers find the player's position through this object
+    // while it exists.
+    explicit Player(STGScene* owner);
+    virtual ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
@@ -20,10 +19,13 @@ public:
     void updatePlayer();
     void drawPlayer();
 
+    // Pomelin's hit radius follows lives and bombs; empty for the others.
     virtual void updateHitRadius() = 0;
     virtual void loadTextures() = 0;
     virtual void createVertexBuffers() = 0;
     virtual void releaseResources() = 0;
+    // Options and bomb objects: updated right after updatePlayer, drawn
+    // right before drawPlayer.
     virtual void updateOptions() = 0;
     virtual void drawOptions() = 0;
     virtual void shoot() = 0;
@@ -40,6 +42,7 @@ public:
     bool focused = false;
     double hitRadius = 0.0;
     double grazeRadius = 0.0;
+    // While focused, items within this distance start homing.
     double collectRadius = 0.0;
     int animCounter = 0;
     int animFrame = 0;

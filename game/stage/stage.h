@@ -23,6 +23,7 @@ public:
     virtual void updateScript() = 0;
     virtual void updateBackground() = 0;
     virtual void drawBackground() = 0;
+    // Second background pass, after effect layer 0.
     virtual void drawForeground() = 0;
     virtual void loadBackground() = 0;
     virtual void releaseBackground() = 0;
@@ -30,6 +31,22 @@ public:
     virtual void loadTalkResources() = 0;
     virtual void releaseBossResources() = 0;
     virtual void releaseTalkResources() = 0;
+
+    // One step of a hold of the script: false while it holds, true (and the
+    // hold and wave counters cleared) once the frames have passed.
+    bool hold(int frames)
+    {
+        if (holdCounter < frames) {
+            holdCounter += 1;
+            holding = true;
+            return false;
+        }
+        holding = false;
+        holdCounter = 0;
+        waveCounter = 0;
+        waveCounter2 = 0;
+        return true;
+    }
 
     STGScene* owner;
     // Script calls made so far, holds included.

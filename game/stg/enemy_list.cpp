@@ -1,6 +1,6 @@
 #include "game/stg/enemy_list.h"
 
-#include <utility>
+#include "game/enemy/enemy_base.h"
 
 EnemyList::EnemyList()
 {
@@ -19,5 +19,18 @@ void EnemyList::commit()
     while (!pending.empty()) {
         enemies.push_back(std::move(pending.front()));
         pending.pop_front();
+    }
+}
+
+void EnemyList::breakFlaggedEnemies()
+{
+    // Up to the size the walk began with; each enemy is held while it breaks.
+    const std::size_t count = enemies.size();
+    for (std::size_t i = 0; i < count && i < enemies.size(); ++i) {
+        std::shared_ptr<EnemyBase> enemy = enemies[i];
+        if (!enemy || !enemy->breakable || enemy->dead)
+            continue;
+        enemy->onBreak();
+        enemy->dead = true;
     }
 }

@@ -22,6 +22,10 @@ public:
     void addLater(std::shared_ptr<EnemyBase> enemy);
     // Moves the queued enemies, oldest first, to the end of the list.
     void commit();
+    // Breaks every breakable enemy (its drops, sound and death effects) and
+    // marks it dead: on a player's miss and at fixed stage frames. An enemy
+    // already dead is not broken again.
+    void breakFlaggedEnemies();
 
     std::vector<std::shared_ptr<EnemyBase>> enemies;
     std::deque<std::shared_ptr<EnemyBase>> pending;

@@ -16,11 +16,17 @@ public:
     ItemBase(const ItemBase&) = delete;
     ItemBase& operator=(const ItemBase&) = delete;
 
-    virtual void update() = 0;
+    // Attract, move, then collect on contact or die out of bounds.
+    virtual void update();
     virtual void draw() = 0;
-    // The marker above the field's top edge while the item is out of sight.
+    // The marker at the top edge while the item is above its drawing limit.
     virtual void drawMarker() = 0;
     virtual void collect() = 0;
+
+    // Starts or ends the homing flight.
+    void attract();
+    // One step of homing or falling.
+    void move();
 
     bool dead = false;
     double x;
@@ -28,9 +34,11 @@ public:
     // Pixels per frame; negative while the item still rises.
     double speed = -3.0;
     double accel = static_cast<double>(0.05f);
+    // Direction of the fall in degrees.
     double angle = 90.0;
     // 1 falling, 2 homing on the player, 0 falling again.
     std::int32_t state = 1;
     double pickRadius = 10.0;
+    // Called in by the player's height or by a bomb.
     bool autoCollected = false;
 };
