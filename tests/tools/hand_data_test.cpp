@@ -193,6 +193,8 @@ struct Conversation {
     std::set<std::string> bossPortraits;
     std::set<int> playerPortraitBy;  // stand made when the index reaches n: the player spoke with a portrait in lines 1..n
     std::set<int> bossPortraitBy;
+    std::string playerSheet;  // the images that carry the words, by speaker
+    std::string bossSheet;
 };
 
 const std::set<std::string> kStage1Boss = {"TARROW01", "TARROW02"};
@@ -201,31 +203,33 @@ const std::set<std::string> kStage2Boss = {"TARROW01", "LISKET01", "LISKET02", "
 const std::set<std::string> kStage3Boss = {"NEREL01", "NEREL02", "NEREL03", "NEREL04", "NEREL05",
                                            "VOSSA01", "VOSSA02", "VOSSA03", "VOSSA04"};
 
+const std::string kTalk = "GAMEDATA\\img\\talk\\";
+
 const Conversation kConversations[] = {
     // Stage 1: the opening talk and the defeat talk share one sheet per speaker.
-    {"talk_stage1_1_f.csv", 5, 0, 2, 0, 2, kStage1Boss, {1}, {3}},
-    {"talk_stage1_1_h.csv", 5, 0, 2, 0, 2, kStage1Boss, {1}, {3}},
-    {"talk_stage1_1_p.csv", 5, 0, 2, 0, 2, kStage1Boss, {1}, {3}},
-    {"talk_stage1_2_f.csv", 1, 2, 3, 0, 0, kStage1Boss, {1}, {}},
-    {"talk_stage1_2_h.csv", 1, 2, 3, 0, 0, kStage1Boss, {1}, {}},
-    {"talk_stage1_2_p.csv", 2, 2, 4, 0, 0, kStage1Boss, {1}, {}},
+    {"talk_stage1_1_f.csv", 5, 0, 2, 0, 2, kStage1Boss, {1}, {3}, kTalk + "stage1\\talk_b_fe.png", kTalk + "stage1\\talk_b_en_fe.png"},
+    {"talk_stage1_1_h.csv", 5, 0, 2, 0, 2, kStage1Boss, {1}, {3}, kTalk + "stage1\\talk_b_ha.png", kTalk + "stage1\\talk_b_en_ha.png"},
+    {"talk_stage1_1_p.csv", 5, 0, 2, 0, 2, kStage1Boss, {1}, {3}, kTalk + "stage1\\talk_b_po.png", kTalk + "stage1\\talk_b_en_po.png"},
+    {"talk_stage1_2_f.csv", 1, 2, 3, 0, 0, kStage1Boss, {1}, {}, kTalk + "stage1\\talk_b_fe.png", kTalk + "stage1\\talk_b_en_fe.png"},
+    {"talk_stage1_2_h.csv", 1, 2, 3, 0, 0, kStage1Boss, {1}, {}, kTalk + "stage1\\talk_b_ha.png", kTalk + "stage1\\talk_b_en_ha.png"},
+    {"talk_stage1_2_p.csv", 2, 2, 4, 0, 0, kStage1Boss, {1}, {}, kTalk + "stage1\\talk_b_po.png", kTalk + "stage1\\talk_b_en_po.png"},
     // Stage 2: the mid-boss talk, then Lisket's opening and defeat talks.
-    {"talk_stage2_1_f.csv", 3, 0, 2, 0, 1, kStage2Boss, {1}, {2}},
-    {"talk_stage2_1_h.csv", 3, 0, 2, 0, 1, kStage2Boss, {1}, {2}},
-    {"talk_stage2_1_p.csv", 3, 0, 2, 0, 1, kStage2Boss, {1}, {2}},
-    {"talk_stage2_2_f.csv", 9, 0, 4, 0, 4, kStage2Boss, {1}, {3}},
-    {"talk_stage2_2_h.csv", 7, 0, 4, 0, 2, kStage2Boss, {1}, {3}},
-    {"talk_stage2_2_p.csv", 8, 0, 4, 0, 3, kStage2Boss, {1}, {4}},
-    {"talk_stage2_3_f.csv", 4, 4, 6, 4, 6, kStage2Boss, {1}, {2}},
-    {"talk_stage2_3_h.csv", 6, 4, 7, 2, 5, kStage2Boss, {1}, {2}},
-    {"talk_stage2_3_p.csv", 6, 4, 7, 3, 6, kStage2Boss, {2}, {1}},
+    {"talk_stage2_1_f.csv", 3, 0, 2, 0, 1, kStage2Boss, {1}, {2}, kTalk + "stage2\\talk_m_fe.png", kTalk + "stage2\\talk_m_en.png"},
+    {"talk_stage2_1_h.csv", 3, 0, 2, 0, 1, kStage2Boss, {1}, {2}, kTalk + "stage2\\talk_m_ha.png", kTalk + "stage2\\talk_m_en.png"},
+    {"talk_stage2_1_p.csv", 3, 0, 2, 0, 1, kStage2Boss, {1}, {2}, kTalk + "stage2\\talk_m_po.png", kTalk + "stage2\\talk_m_en.png"},
+    {"talk_stage2_2_f.csv", 9, 0, 4, 0, 4, kStage2Boss, {1}, {3}, kTalk + "stage2\\talk_b_fe.png", kTalk + "stage2\\talk_b_en_fe.png"},
+    {"talk_stage2_2_h.csv", 7, 0, 4, 0, 2, kStage2Boss, {1}, {3}, kTalk + "stage2\\talk_b_ha.png", kTalk + "stage2\\talk_b_en_ha.png"},
+    {"talk_stage2_2_p.csv", 8, 0, 4, 0, 3, kStage2Boss, {1}, {4}, kTalk + "stage2\\talk_b_po.png", kTalk + "stage2\\talk_b_en_po.png"},
+    {"talk_stage2_3_f.csv", 4, 4, 6, 4, 6, kStage2Boss, {1}, {2}, kTalk + "stage2\\talk_b_fe.png", kTalk + "stage2\\talk_b_en_fe.png"},
+    {"talk_stage2_3_h.csv", 6, 4, 7, 2, 5, kStage2Boss, {1}, {2}, kTalk + "stage2\\talk_b_ha.png", kTalk + "stage2\\talk_b_en_ha.png"},
+    {"talk_stage2_3_p.csv", 6, 4, 7, 3, 6, kStage2Boss, {2}, {1}, kTalk + "stage2\\talk_b_po.png", kTalk + "stage2\\talk_b_en_po.png"},
     // Stage 3: the two bosses' opening talk and Vossa's defeat talk.
-    {"talk_stage3_1_f.csv", 13, 0, 6, 0, 6, kStage3Boss, {1}, {2, 7}},
-    {"talk_stage3_1_h.csv", 15, 0, 7, 0, 7, kStage3Boss, {1}, {2, 8}},
-    {"talk_stage3_1_p.csv", 15, 0, 7, 0, 7, kStage3Boss, {1}, {2, 6}},
-    {"talk_stage3_2_f.csv", 8, 0, 4, 0, 4, kStage3Boss, {1}, {2}},
-    {"talk_stage3_2_h.csv", 8, 0, 4, 0, 4, kStage3Boss, {1}, {2}},
-    {"talk_stage3_2_p.csv", 10, 0, 4, 0, 4, kStage3Boss, {1}, {2}},
+    {"talk_stage3_1_f.csv", 13, 0, 6, 0, 6, kStage3Boss, {1}, {2, 7}, kTalk + "stage3\\talk_b_fe_1.png", kTalk + "stage3\\talk_b_en_fe_1.png"},
+    {"talk_stage3_1_h.csv", 15, 0, 7, 0, 7, kStage3Boss, {1}, {2, 8}, kTalk + "stage3\\talk_b_ha_1.png", kTalk + "stage3\\talk_b_en_ha_1.png"},
+    {"talk_stage3_1_p.csv", 15, 0, 7, 0, 7, kStage3Boss, {1}, {2, 6}, kTalk + "stage3\\talk_b_po_1.png", kTalk + "stage3\\talk_b_en_po_1.png"},
+    {"talk_stage3_2_f.csv", 8, 0, 4, 0, 4, kStage3Boss, {1}, {2}, kTalk + "stage3\\talk_b_fe_2.png", kTalk + "stage3\\talk_b_en_fe_2.png"},
+    {"talk_stage3_2_h.csv", 8, 0, 4, 0, 4, kStage3Boss, {1}, {2}, kTalk + "stage3\\talk_b_ha_2.png", kTalk + "stage3\\talk_b_en_ha_2.png"},
+    {"talk_stage3_2_p.csv", 10, 0, 4, 0, 4, kStage3Boss, {1}, {2}, kTalk + "stage3\\talk_b_po_2.png", kTalk + "stage3\\talk_b_en_po_2.png"},
 };
 
 std::set<std::string> playerPortraits(const std::string& file)
@@ -239,8 +243,19 @@ std::set<std::string> playerPortraits(const std::string& file)
     return keys;
 }
 
+// The words a balloon shows are drawn from a cell of its speaker's sheet;
+// the script keeps them in a tenth column, which the game does not read.
+void putCell(std::map<std::string, std::map<int, std::string>>& sheets, const std::string& sheet, int cell,
+             const Line& line)
+{
+    ASSERT_GE(line.size(), 10u) << "the words of the balloon";
+    auto [it, added] = sheets[sheet].emplace(cell, line[9]);
+    EXPECT_TRUE(added || it->second == line[9]) << sheet << " cell " << cell << " is shared by two different lines";
+}
+
 TEST(HandData, ConversationScriptsFitTheirTalkPhases)
 {
+    std::map<std::string, std::map<int, std::string>> sheets;
     for (const Conversation& talk : kConversations) {
         SCOPED_TRACE(talk.file);
         expectPlainLines(talk.file);
@@ -264,11 +279,13 @@ TEST(HandData, ConversationScriptsFitTheirTalkPhases)
             }
             if (line[0] == "PLAYER") {
                 EXPECT_TRUE(players.count(line[1])) << "line " << index << ": no such player portrait " << line[1];
+                putCell(sheets, talk.playerSheet, playerBalloons, line);
                 EXPECT_LT(playerBalloons++, talk.playerCells) << "line " << index << ": the player's sheet has no cell left";
                 if (!firstPlayerPortrait)
                     firstPlayerPortrait = index;
             } else {
                 EXPECT_TRUE(talk.bossPortraits.count(line[1])) << "line " << index << ": no such boss portrait " << line[1];
+                putCell(sheets, talk.bossSheet, bossBalloons, line);
                 EXPECT_LT(bossBalloons++, talk.bossCells) << "line " << index << ": the boss's sheet has no cell left";
                 if (!firstBossPortrait)
                     firstBossPortrait = index;
@@ -280,6 +297,26 @@ TEST(HandData, ConversationScriptsFitTheirTalkPhases)
         for (int by : talk.bossPortraitBy) {
             EXPECT_TRUE(firstBossPortrait && firstBossPortrait <= by) << "the boss's stand at line " << by << " has no portrait";
         }
+    }
+
+    // The text sheets the manifest makes carry exactly these words.
+    std::vector<datagen::ManifestRow> rows;
+    std::string error;
+    ASSERT_TRUE(datagen::readManifest(std::string(ORVALE_DATA_DIR) + "/manifest.csv", rows, error)) << error;
+    for (const auto& row : rows) {
+        auto sheet = sheets.find(row.path);
+        if (sheet == sheets.end())
+            continue;
+        const auto cells = datagen::splitList(row.text);
+        ASSERT_EQ(static_cast<int>(cells.size()), row.rows) << row.path;
+        for (const auto& [cell, text] : sheet->second) {
+            ASSERT_LT(cell, row.rows) << row.path;
+            EXPECT_EQ(cells[cell], text) << row.path << " cell " << cell;
+        }
+        sheets.erase(sheet);
+    }
+    for (const auto& [sheet, cells] : sheets) {
+        ADD_FAILURE() << sheet << " is not in the manifest";
     }
 }
 
@@ -293,9 +330,14 @@ TEST(HandData, MusicRoomListsFourPlayableTracks)
     std::string error;
     ASSERT_TRUE(datagen::readManifest(std::string(ORVALE_DATA_DIR) + "/manifest.csv", rows, error)) << error;
     std::map<std::string, const datagen::ManifestRow*> music;
-    for (const auto& row : rows)
+    std::vector<std::vector<std::string>> titleSheets;
+    for (const auto& row : rows) {
         if (row.kind == "ogg")
             music[row.path] = &row;
+        if (row.path == "GAMEDATA\\img\\title\\music_title.png" || row.path == "GAMEDATA\\img\\title\\music_title_y.png")
+            titleSheets.push_back(datagen::splitList(row.text));
+    }
+    EXPECT_EQ(titleSheets.size(), 2u);
 
     for (std::size_t track = 0; track < lines.size(); ++track) {
         const Line& line = lines[track];
@@ -309,6 +351,11 @@ TEST(HandData, MusicRoomListsFourPlayableTracks)
         EXPECT_DOUBLE_EQ(std::stod(line[2]), piece.loop) << "the loop point the game plays the piece with";
         EXPECT_GT(std::stod(line[3]), 0.0);
         EXPECT_GT(std::stod(line[4]), 0.0);
+        // The list shows the track's title from the title sheets.
+        for (const auto& titles : titleSheets) {
+            ASSERT_EQ(titles.size(), 4u);
+            EXPECT_EQ(titles[track], line[0]);
+        }
     }
 }
 
