@@ -1,22 +1,27 @@
 #include "game/framework/globals.h"
 
+#include "game/framework/application.h"
+#include "game/player/player.h"
+#include "game/player/player_shot.h"
+#include "game/stage/stage.h"
+#include "game/stg/enemy_list.h"
+#include "game/stg/item_base.h"
+
 // The process-wide objects, in their declaration order. Keep every one of
 // them in this file: construction follows this order, destruction reverses
 // it, so the effects, the stage and the player go before the engine objects.
 
-// g_application: the application object (window, scene controller).
-// g_audio, g_graphics, g_input: the engine objects, made by the start-up.
-
+std::unique_ptr<Application> g_application = std::make_unique<Application>();
+std::unique_ptr<Kestrix::XAudio2Wrapper> g_audio;
+std::unique_ptr<Kestrix::Direct3D11Wrapper> g_graphics;
+std::unique_ptr<Kestrix::DirectInput8Wrapper> g_input;
 std::unique_ptr<EffectManager> g_effectManager;
-
-// g_player: the current player character.
-// g_stage: the current stage.
-// g_enemyList: the enemy list and its spawn queue.
-
+std::unique_ptr<Player> g_player;
+std::unique_ptr<Stage> g_stage;
+std::unique_ptr<EnemyList> g_enemyList;
 std::unique_ptr<BulletManager> g_bulletManager;
-
-// g_playerShots: the player's shots (100 places reserved).
-// g_items: the items (5000 places reserved).
+std::unique_ptr<std::vector<std::shared_ptr<PlayerShot>>> g_playerShots;
+std::unique_ptr<std::vector<std::shared_ptr<ItemBase>>> g_items;
 
 std::mt19937 g_random;
 namespace {
@@ -35,6 +40,8 @@ double g_screenScaleX = 1.0;
 double g_screenScaleY = 1.0;
 double g_aspectRatio = 640.0 / 480.0;
 bool g_usePointSprites = false;
+STGScene* g_stgScene = nullptr;
+TitleScene* g_titleScene = nullptr;
 
 void setWindowSize(double width, double height)
 {
@@ -43,4 +50,24 @@ void setWindowSize(double width, double height)
     g_screenScaleX = width / 640.0;
     g_screenScaleY = height / 480.0;
     g_aspectRatio = width / height;
+}
+
+void resetProcessObjects()
+{
+    g_shotRadiusTable.clear();
+    g_shotSizeTable.clear();
+    g_items.reset();
+    g_playerShots.reset();
+    g_bulletManager.reset();
+    g_enemyList.reset();
+    g_stage.reset();
+    g_player.reset();
+    g_effectManager.reset();
+    g_input.reset();
+    g_graphics.reset();
+    g_audio.reset();
+    g_application.reset();
+    g_stgScene = nullptr;
+    g_titleScene = nullptr;
+    g_application = std::make_unique<Application>();
 }

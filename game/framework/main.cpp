@@ -1,18 +1,13 @@
-// Entry of the game program: one instance at a time, then the archive.
-#include <kestrix/memory_map_manager.h>
+// Entry of the game program: the first argument is the command line that
+// the game sees.
+#include <string>
+
 #include <platform/win32.h>
 
-#include "game/framework/identity.h"
+#include "game/framework/application.h"
 
-int main()
+int main(int argc, char** argv)
 {
-    HANDLE instanceMutex = CreateMutexA(nullptr, TRUE, orvale::INSTANCE_MUTEX_NAME);
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
-        MessageBoxA(nullptr, "Orvaleの多重起動はできません。", "Error", MB_OK | MB_ICONEXCLAMATION);
-        return 0;
-    }
-    MemoryMapManager::createMemoryMapManager("GAMEDATA.dat");
-    if (instanceMutex)
-        CloseHandle(instanceMutex);
-    return 0;
+    std::string commandLine = argc > 1 ? argv[1] : "";
+    return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWNORMAL);
 }

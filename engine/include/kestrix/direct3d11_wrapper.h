@@ -1,0 +1,270 @@
+// Kestrix's graphics layer: the device, its context and the swap chain of
+// the game window, and the name-keyed registries in which every view,
+// shader, buffer, texture, state, viewport and model lives. The game draws
+// by naming keys.
+//
+// The order and the types of the fields are shared with the game, which
+// compiles the template members at the end of this header into itself.
+#pragma once
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include <kestrix/constant_buffers.h>
+#include <kestrix/export.h>
+#include <kestrix/obj_model.h>
+#include <platform/d3d11.h>
+#include <platform/d3dx.h>
+#include <platform/win32.h>
+
+namespace Kestrix {
+
+// Shows a failure the way every graphics failure is shown: no owner window,
+// caption "Error", exclamation icon.
+inline void showGraphicsError(const char* text)
+{
+    MessageBoxA(nullptr, text, "Error", MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Gives a created object its registry key as its name in the frame log, so
+// that a recorded draw reads as the names the game used.
+template <class T>
+inline void nameGraphicsObject(T* object, const std::string& key)
+{
+    if (object)
+        platform::setDebugName(object, key);
+}
+
+class KESTRIX_API Direct3D11Wrapper {
+public:
+    template <class T>
+    using Registry = std::unordered_map<std::string, T>;
+
+    Direct3D11Wrapper();
+    ~Direct3D11Wrapper();
+    // The wrapper owns one reference per registered object; copies would
+    // release them twice.
+    Direct3D11Wrapper(const Direct3D11Wrapper&) = delete;
+    Direct3D11Wrapper& operator=(const Direct3D11Wrapper&) = delete;
+
+    // Device, views and fixed states.
+    bool init(double width, double height, int refreshRate, HWND window, bool fullscreen, std::string shaderModel);
+    bool release();
+    bool createDeviceAndSwapChain(int refreshRate, HWND window, bool fullscreen);
+    void createDefaultViews();
+    void createViews(std::string name, unsigned width, unsigned height);
+    void setViews(std::string name);
+    void clearViews(std::string name, D3DXVECTOR4 color);
+    void createViewport(std::string name, float topLeftX, float topLeftY, float width, float height, float minDepth, float maxDepth);
+    void setViewport(std::string name);
+    void createRasterizerState();
+    void createDepthStencilState();
+    void createBlendState();
+    void setRasterizerState(std::string name);
+    void setDepthStencilState(std::string name);
+    void setBlendState(std::string name);
+    bool createSamplerState(std::string name, D3D11_FILTER filter, D3D11_TEXTURE_ADDRESS_MODE addressMode);
+    void samplerStateToPixelShader(std::string name);
+    void setPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY topology);
+    void draw(int vertexCount);
+    void drawIndexed(int indexCount);
+    void presentBackBuffer();
+
+    // Named resources.
+    bool createTexture(std::string name, std::string path);
+    bool createVertexShader(std::string path, std::string shaderName, std::string layoutName, D3D11_INPUT_ELEMENT_DESC* elements, unsigned elementCount);
+    bool createPixelShader(std::string path, std::string name);
+    bool createGeometryShader(std::string path, std::string name);
+    bool createIndexBuffer(std::string name, int triangleCount, int* indices, int number);
+    void createVertexBuffer2DHelper(std::string textureName, std::string bufferName);
+    void createVertexBuffer2DHelper_Array(std::string textureName, std::string baseName, int row, int column, int rows, int columns, bool horizontal, int end, double uStep, double vStep);
+    void saveTextureAsFile(std::string textureName, std::string path);
+
+    void setVertexShader(std::string name);
+    void setPixelShader(std::string name);
+    void setGeometryShader(std::string name);
+    void setInputLayout(std::string name);
+    void constantBufferToVertexShader(std::string name, int slot);
+    void constantBufferToPixelShader(std::string name, int slot);
+    void constantBufferToGeometryShader(std::string name, int slot);
+    void constantBufferToAllShader(std::string name, int slot, bool withGeometry);
+    void textureToPixelShader(std::string name, int slot);
+    void setIndexBuffer(std::string name, int number);
+
+    void deleteVertexShader(std::string shaderName, std::string layoutName);
+    void deletePixelShader(std::string name);
+    void deleteGeometryShader(std::string name);
+    void deleteConstantBuffer(std::string name);
+    void deleteVertexBuffer(std::string name);
+    void deleteTexture(std::string name);
+
+    // Constant-buffer fills: each maps the named buffer with discard and
+    // writes its whole structure.
+    void prepareCBVertex2D(std::string name, D3DXMATRIX* world);
+    void prepareCBVertex3D(std::string name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection);
+    void prepareCBVertex3DWorld(std::string name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection);
+    void prepareCBVertex3DWorldInverse(std::string name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection);
+    void prepareCBVertexBump(std::string name, D3DXVECTOR4 a, D3DXVECTOR4 b);
+    void prepareCBGeometryPointSprite2D(std::string name, D3DXMATRIX* world, double spriteWidth, double spriteHeight);
+    void prepareCBGeometryPointSprite3D(std::string name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection, double a, double b);
+    void prepareCBPixelAlpha(std::string name, double alpha);
+    void prepareCBPixel2Param(std::string name, double a, double b);
+    void prepareCBPixel6Param(std::string name, double a, double b, double c, double d, double e, double f);
+    void prepareCBPixelColor(std::string name, D3DXVECTOR4 color);
+    void prepareCBBothCamera(std::string name, D3DXVECTOR4 position);
+    void prepareCBPixelColorAlpha(std::string name, D3DXVECTOR4 color, double alpha);
+    void prepareCBPixelDirectionalLight(std::string name, D3DXVECTOR4 vector, double value);
+    void prepareCBPixelLifeGauge(std::string name, double a, double b, double c, D3DXVECTOR3 color);
+    void prepareCBPixelDistortion(std::string name, double a, double b, double c, D3DXVECTOR2 vector);
+    void prepareCBPixelCircle(std::string name, D3DXVECTOR2 center, double a, double b, int value);
+    void prepareCBPixelLambertMaterial(std::string name, OBJModel::MATERIAL_TYPE* material, double a, double b, double c, bool useColor, D3DXVECTOR4 color);
+    void prepareCBPixelPhongMaterial(std::string name, OBJModel::MATERIAL_TYPE* material, double a, double b, double c, double d, double e, bool useColor, D3DXVECTOR4 color);
+
+    // Matrices. 2D positions and sizes are in the logical 640x480 screen;
+    // angles in degrees unless said otherwise.
+    void createWorldMatrix2D(D3DXMATRIX* out, double x, double y, double width, double height, double scaleX, double scaleY, double angle);
+    void createWorldMatrix2D_NotCentering(D3DXMATRIX* out, double x, double y, double scaleX, double scaleY, double angle);
+    void createWorldMatrix3D(D3DXMATRIX* out, double x, double y, double z, double scaleX, double scaleY, double scaleZ, double rotX, double rotY, double rotZ);
+    void createViewMatrix(D3DXMATRIX* out, D3DXVECTOR3 eye, D3DXVECTOR3 at, D3DXVECTOR3 up);
+    static void createProjectionMatrix(D3DXMATRIX* out, double fovY, double aspect, double nearZ, double farZ);
+    static void createResultMatrix2D(D3DXMATRIX* out, D3DXMATRIX* world);
+    static void createResultMatrix3D(D3DXMATRIX* out, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection);
+
+    // OBJ models.
+    void createMeshFromOBJ_Texture(const char* path, std::string name);
+    void createMeshFromOBJ_Material(const char* path, std::string name);
+    void createMeshFromOBJ_Bump(const char* path, std::string name);
+    void registerOBJModel(OBJReader* reader, std::string name);
+    std::shared_ptr<OBJModel> getOBJModel(std::string name);
+    void deleteModels();
+    static D3DXVECTOR4 calcTangent(D3DXVECTOR3 p0, D3DXVECTOR3 p1, D3DXVECTOR3 p2, D3DXVECTOR2 uv0, D3DXVECTOR2 uv1, D3DXVECTOR2 uv2, D3DXVECTOR3 normal);
+
+    // Makes every vertex buffer of the library: exactly `count` vertices.
+    template <class T>
+    bool createNamedVertexBuffer(std::string name, T* vertices, int count);
+
+    // Compiled into the game from this header.
+    template <class T>
+    bool createVertexBuffer(T* vertices, int count, std::string name);
+    template <class T>
+    bool createConstantBuffer(std::string name);
+    template <class T>
+    void setVertexBuffer(std::string name);
+
+    ID3D11Device* device;
+    IDXGISwapChain* swapChain;
+    ID3D11DeviceContext* deviceContext;
+    Registry<ID3D11RenderTargetView*> renderTargetViews;
+    Registry<ID3D11DepthStencilView*> depthStencilViews;
+    Registry<ID3D11VertexShader*> vertexShaders;
+    Registry<ID3D11PixelShader*> pixelShaders;
+    Registry<ID3D11GeometryShader*> geometryShaders;
+    Registry<ID3D11Buffer*> constantBuffers;
+    Registry<ID3D11InputLayout*> inputLayouts;
+    Registry<ID3D11Buffer*> vertexBuffers;
+    Registry<ID3D11Buffer*> indexBuffers;
+    Registry<ID3D11ShaderResourceView*> textures;
+    Registry<ID3D11SamplerState*> samplerStates;
+    Registry<ID3D11DepthStencilState*> depthStencilStates;
+    Registry<ID3D11BlendState*> blendStates;
+    Registry<ID3D11RasterizerState*> rasterizerStates;
+    Registry<std::shared_ptr<D3D11_VIEWPORT>> viewports;
+    Registry<std::shared_ptr<OBJModel>> objModels;
+    std::int32_t screenWidth;
+    std::int32_t screenHeight;
+    double screenScaleX;
+    double screenScaleY;
+    std::string shaderModel;
+
+private:
+    enum class ShaderKind { Vertex, Pixel, Geometry };
+
+    // Registers object under name unless the name is already present (also
+    // as an empty entry); an object left out is released. True when it was
+    // registered.
+    template <class T>
+    static bool registerObject(Registry<T*>& registry, const std::string& name, T* object);
+    template <class T>
+    static void deleteObject(Registry<T*>& registry, const std::string& name);
+    template <class T>
+    static void releaseAll(Registry<T*>& registry);
+    bool createShader(const std::string& path, const char* entryPoint, const char* profilePrefix, const char* failureText, ShaderKind kind, const std::string& shaderName, const std::string& layoutName, const D3D11_INPUT_ELEMENT_DESC* elements, unsigned elementCount);
+    bool textureSize(const std::string& textureName, unsigned* width, unsigned* height);
+    void buildQuad(POSITION_TEXTURE_VERTEX (&quad)[4], float width, float height, double uMin, double uMax, double vMin, double vMax);
+    template <class T>
+    void fill(const std::string& name, const T& data);
+};
+
+template <class T>
+bool Direct3D11Wrapper::registerObject(Registry<T*>& registry, const std::string& name, T* object)
+{
+    if (registry.emplace(name, object).second)
+        return true;
+    if (object)
+        object->Release();
+    return false;
+}
+
+template <class T>
+bool Direct3D11Wrapper::createNamedVertexBuffer(std::string name, T* vertices, int count)
+{
+    return createVertexBuffer<T>(vertices, count, std::move(name));
+}
+
+template <class T>
+bool Direct3D11Wrapper::createVertexBuffer(T* vertices, int count, std::string name)
+{
+    D3D11_BUFFER_DESC desc{};
+    desc.ByteWidth = count > 0 ? static_cast<UINT>(sizeof(T)) * static_cast<UINT>(count) : 0u;
+    desc.Usage = D3D11_USAGE_DEFAULT;
+    desc.BindFlags = D3D11_BIND_VERTEX_BUFFER;
+    desc.CPUAccessFlags = 0;
+    desc.MiscFlags = 0;
+    desc.StructureByteStride = 0;
+    D3D11_SUBRESOURCE_DATA data{};
+    data.pSysMem = vertices;
+    data.SysMemPitch = 0;
+    data.SysMemSlicePitch = 0;
+    ID3D11Buffer* buffer = nullptr;
+    if (!device || FAILED(device->CreateBuffer(&desc, &data, &buffer))) {
+        showGraphicsError("頂点バッファの作成に失敗しました。");
+        return false;
+    }
+    nameGraphicsObject(buffer, name);
+    registerObject(vertexBuffers, name, buffer);
+    return true;
+}
+
+template <class T>
+bool Direct3D11Wrapper::createConstantBuffer(std::string name)
+{
+    D3D11_BUFFER_DESC desc{};
+    desc.ByteWidth = static_cast<UINT>(sizeof(T));
+    desc.Usage = D3D11_USAGE_DYNAMIC;
+    desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
+    desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+    desc.MiscFlags = 0;
+    desc.StructureByteStride = 0;
+    ID3D11Buffer* buffer = nullptr;
+    if (!device || FAILED(device->CreateBuffer(&desc, nullptr, &buffer))) {
+        showGraphicsError("コンスタントバッファの作成に失敗しました。");
+        return false;
+    }
+    nameGraphicsObject(buffer, name);
+    registerObject(constantBuffers, name, buffer);
+    return true;
+}
+
+template <class T>
+void Direct3D11Wrapper::setVertexBuffer(std::string name)
+{
+    ID3D11Buffer* buffer = getHashTableValue(vertexBuffers, name);
+    const UINT stride = static_cast<UINT>(sizeof(T));
+    const UINT offset = 0;
+    if (deviceContext)
+        deviceContext->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
+}
+
+} // namespace Kestrix

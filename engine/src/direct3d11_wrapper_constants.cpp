@@ -1,0 +1,288 @@
+// Constant-buffer fills and the matrices of 2D sprites and 3D scenes.
+#include <kestrix/direct3d11_wrapper.h>
+
+#include <algorithm>
+
+namespace Kestrix {
+
+namespace {
+
+constexpr double kDegreesToRadians = 0.017453293;
+
+D3DXMATRIX transposed(const D3DXMATRIX& m)
+{
+    D3DXMATRIX out;
+    D3DXMatrixTranspose(&out, &m);
+    return out;
+}
+
+D3DXMATRIX product(const D3DXMATRIX& a, const D3DXMATRIX& b)
+{
+    D3DXMATRIX out;
+    D3DXMatrixMultiply(&out, &a, &b);
+    return out;
+}
+
+D3DXMATRIX worldViewProjection(const D3DXMATRIX* world, const D3DXMATRIX* view, const D3DXMATRIX* projection)
+{
+    return product(product(*world, *view), *projection);
+}
+
+} // namespace
+
+// Maps the named buffer with discard and copies the structure in, never
+// past the end of the buffer. A name without a buffer writes nothing.
+template <class T>
+void Direct3D11Wrapper::fill(const std::string& name, const T& data)
+{
+    ID3D11Buffer* buffer = getHashTableValue(constantBuffers, name);
+    if (!buffer || !deviceContext)
+        return;
+    D3D11_MAPPED_SUBRESOURCE mapped{};
+    if (FAILED(deviceContext->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)) || !mapped.pData)
+        return;
+    D3D11_BUFFER_DESC desc{};
+    buffer->GetDesc(&desc);
+    std::memcpy(mapped.pData, &data, std::min<std::size_t>(sizeof(T), desc.ByteWidth));
+    deviceContext->Unmap(buffer, 0);
+}
+
+void Direct3D11Wrapper::prepareCBVertex2D(std::string name, D3DXMATRIX* world)
+{
+    CB_VERTEX_2D cb;
+    cb.world = transposed(*world);
+    cb.screenWidth = static_cast<float>(screenWidth);
+    cb.screenHeight = static_cast<float>(screenHeight);
+    fill(name, cb);
+}
+
+void Direct3D11Wrapper::prepareCBVertex3D(std::string name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection)
+{
+    CB_VERTEX_3D cb;
+    cb.worldViewProjection = transposed(worldViewProjection(world, view, projection));
+    fill(name, cb);
+}
+
+void Direct3D11Wrapper::prepareCBVertex3DWorld(std::string name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection)
+{
+    CB_VERTEX_3D_WORLD cb;
+    cb.world = transposed(*world);
+    cb.worldViewProjection = transposed(worldViewProjection(world, view, projection));
+    fill(name, cb);
+}
+
+void Direct3D11Wrapper::prepareCBVertex3DWorldInverse(std::string name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection)
+{
+    CB_VERTEX_3D_WORLD_INV cb;
+    cb.world = transposed(*world);
+    D3DXMatrixInverse(&cb.worldInverse, nullptr, world);
+    cb.worldViewProjection = transposed(worldViewProjection(world, view, projection));
+    fill(name, cb);
+}
+
+void Direct3D11Wrapper::prepareCBVertexBump(std::string name, D3DXVECTOR4 a, D3DXVECTOR4 b)
+{
+    CB_VERTEX_BUMP cb;
+    cb.vector0 = a;
+    cb.vector1 = b;
+    fill(name, cb);
+}
+
+void Direct3D11Wrapper::prepareCBGeometryPointSprite2D(std::string name, D3DXMATRIX* world, double spriteWidth, double spriteHeight)
+{
+    CB_GEOMETRY_POINT_SPRITE_2D cb;
+    cb.world = transposed(*world);
+    cb.spriteWidth = static_cast<float>(spriteWidth);
+    cb.spriteHeight = static_cast<float>(spriteHeight);
+    cb.screenWidth = static_cast<float>(screenWidth);
+    cb.screenHeight = static_cast<float>(screenHeight);
+    fill(name, cb);
+}
+
+void Direct3D11Wrapper::prepareCBGeometryPointSprite3D(std::string name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection, double a, double b)
+{
+    CB_GEOMETRY_POINT_SPRITE_3D cb;
+    cb.worldViewProjection = transposed(worldViewProjection(world, view, projection));
+    cb.value0 = static_cast<float>(a);
+    cb.value1 = static_cast<float>(b);
+    fill(name, cb);
+}
+
+void Direct3D11Wrapper::prepareCBPixelAlpha(std::string name, double alpha)
+{
+    CB_PIXEL_ALPHA cb;
+    cb.alpha = static_cast<float>(alpha);
+    fill(name, cb);
+}
+
+void Direct3D11Wrapper::prepareCBPixel2Param(std::string name, double a, double b)
+{
+    CB_PIXEL_2PARAM cb;
+    cb.value0 = static_cast<float>(a);
+    cb.value1 = static_cast<float>(b);
+    fill(name, cb);
+}
+
+void Direct3D11Wrapper::prepareCBPixel6Param(std::string name, double a, double b, double c, double d, double e, double f)
+{
+    CB_PIXEL_6PARAM cb;
+    cb.value0 = static_cast<float>(a);
+    cb.value1 = static_cast<float>(b);
+    cb.value2 = static_cast<float>(c);
+    cb.value3 = static_cast<float>(d);
+    cb.value4 = static_cast<float>(e);
+    cb.value5 = static_cast<float>(f);
+    fill(name, cb);
+}
+
+void Direct3D11Wrapper::prepareCBPixelColor(std::string name, D3DXVECTOR4 color)
+{
+    CB_PIXEL_COLOR cb;
+    cb.color = color;
+    fill(name, cb);
+}
+
+void Direct3D11Wrapper::prepareCBBothCamera(std::string name, D3DXVECTOR4 position)
+{
+    CB_BOTH_PHONG_CAMERA cb;
+    cb.cameraPosition = position;
+    fill(name, cb);
+}
+
+void Direct3D11Wrapper::prepareCBPixelColorAlpha(std::string name, D3DXVECTOR4 color, double alpha)
+{
+    CB_PIXEL_COLOR_ALPHA cb;
+    cb.color = color;
+    cb.alpha = static_cast<float>(alpha);
+    fill(name, cb);
+}
+
+void Direct3D11Wrapper::prepareCBPixelDirectionalLight(std::string name, D3DXVECTOR4 vector, double value)
+{
+    CB_PIXEL_DIRECTIONAL_LIGHT cb;
+    cb.vector = vector;
+    cb.value = static_cast<float>(value);
+    fill(name, cb);
+}
+
+void Direct3D11Wrapper::prepareCBPixelLifeGauge(std::string name, double a, double b, double c, D3DXVECTOR3 color)
+{
+    CB_PIXEL_LIFE_GAUGE cb;
+    cb.value0 = static_cast<float>(a);
+    cb.value1 = static_cast<float>(b);
+    cb.value2 = static_cast<float>(c);
+    cb.color = color;
+    fill(name, cb);
+}
+
+void Direct3D11Wrapper::prepareCBPixelDistortion(std::string name, double a, double b, double c, D3DXVECTOR2 vector)
+{
+    CB_PIXEL_DISTORTION cb;
+    cb.value0 = static_cast<float>(a);
+    cb.value1 = static_cast<float>(b);
+    cb.value2 = static_cast<float>(c);
+    cb.vector = vector;
+    cb.screenWidth = static_cast<float>(screenWidth);
+    cb.screenHeight = static_cast<float>(screenHeight);
+    fill(name, cb);
+}
+
+void Direct3D11Wrapper::prepareCBPixelCircle(std::string name, D3DXVECTOR2 center, double a, double b, int value)
+{
+    CB_PIXEL_CIRCLE cb;
+    cb.center = center;
+    cb.value0 = static_cast<float>(a);
+    cb.value1 = static_cast<float>(b);
+    cb.screenWidth = static_cast<float>(screenWidth);
+    cb.screenHeight = static_cast<float>(screenHeight);
+    cb.intValue = static_cast<std::int32_t>(value);
+    fill(name, cb);
+}
+
+// A subset without a material is filled as a material the file gave no
+// colours for.
+void Direct3D11Wrapper::prepareCBPixelLambertMaterial(std::string name, OBJModel::MATERIAL_TYPE* material, double a, double b, double c, bool useColor, D3DXVECTOR4 color)
+{
+    const OBJModel::MATERIAL_TYPE fallback;
+    const OBJModel::MATERIAL_TYPE& source = material ? *material : fallback;
+    CB_PIXEL_LAMBERT_MATERIAL cb;
+    cb.ambient = useColor ? color : source.Ka;
+    cb.value0 = static_cast<float>(a);
+    cb.diffuse = source.Kd;
+    cb.value1 = static_cast<float>(b);
+    cb.value2 = static_cast<float>(c);
+    fill(name, cb);
+}
+
+void Direct3D11Wrapper::prepareCBPixelPhongMaterial(std::string name, OBJModel::MATERIAL_TYPE* material, double a, double b, double c, double d, double e, bool useColor, D3DXVECTOR4 color)
+{
+    const OBJModel::MATERIAL_TYPE fallback;
+    const OBJModel::MATERIAL_TYPE& source = material ? *material : fallback;
+    CB_PIXEL_PHONG_MATERIAL cb;
+    cb.ambient = useColor ? color : source.Ka;
+    cb.value0 = static_cast<float>(a);
+    cb.diffuse = source.Kd;
+    cb.value1 = static_cast<float>(b);
+    cb.specular = source.Ks;
+    cb.value2 = static_cast<float>(c);
+    cb.value3 = static_cast<float>(d);
+    cb.value4 = static_cast<float>(e);
+    fill(name, cb);
+}
+
+void Direct3D11Wrapper::createWorldMatrix2D(D3DXMATRIX* out, double x, double y, double width, double height, double scaleX, double scaleY, double angle)
+{
+    D3DXMATRIX centre;
+    D3DXMatrixTranslation(&centre, static_cast<float>(-0.5 * screenScaleX * width), static_cast<float>(-0.5 * screenScaleY * height), 0.0f);
+    D3DXMATRIX scale;
+    D3DXMatrixScaling(&scale, static_cast<float>(scaleX), static_cast<float>(scaleY), 1.0f);
+    D3DXMATRIX rotation;
+    D3DXMatrixRotationZ(&rotation, static_cast<float>(angle * kDegreesToRadians));
+    D3DXMATRIX translation;
+    D3DXMatrixTranslation(&translation, static_cast<float>(screenScaleX * x), static_cast<float>(screenScaleY * y), 0.0f);
+    *out = product(product(product(centre, scale), rotation), translation);
+}
+
+void Direct3D11Wrapper::createWorldMatrix2D_NotCentering(D3DXMATRIX* out, double x, double y, double scaleX, double scaleY, double angle)
+{
+    D3DXMATRIX scale;
+    D3DXMatrixScaling(&scale, static_cast<float>(scaleX), static_cast<float>(scaleY), 1.0f);
+    D3DXMATRIX rotation;
+    D3DXMatrixRotationZ(&rotation, static_cast<float>(angle * kDegreesToRadians));
+    D3DXMATRIX translation;
+    D3DXMatrixTranslation(&translation, static_cast<float>(screenScaleX * x), static_cast<float>(screenScaleY * y), 0.0f);
+    *out = product(product(scale, rotation), translation);
+}
+
+void Direct3D11Wrapper::createWorldMatrix3D(D3DXMATRIX* out, double x, double y, double z, double scaleX, double scaleY, double scaleZ, double rotX, double rotY, double rotZ)
+{
+    D3DXMATRIX scale;
+    D3DXMatrixScaling(&scale, static_cast<float>(scaleX), static_cast<float>(scaleY), static_cast<float>(scaleZ));
+    D3DXMATRIX rotation;
+    D3DXMatrixRotationYawPitchRoll(&rotation, static_cast<float>(rotY * kDegreesToRadians), static_cast<float>(rotX * kDegreesToRadians), static_cast<float>(rotZ * kDegreesToRadians));
+    D3DXMATRIX translation;
+    D3DXMatrixTranslation(&translation, static_cast<float>(screenScaleX * x), static_cast<float>(screenScaleY * y), static_cast<float>(z));
+    *out = product(product(scale, rotation), translation);
+}
+
+void Direct3D11Wrapper::createViewMatrix(D3DXMATRIX* out, D3DXVECTOR3 eye, D3DXVECTOR3 at, D3DXVECTOR3 up)
+{
+    D3DXMatrixLookAtLH(out, &eye, &at, &up);
+}
+
+void Direct3D11Wrapper::createProjectionMatrix(D3DXMATRIX* out, double fovY, double aspect, double nearZ, double farZ)
+{
+    D3DXMatrixPerspectiveFovLH(out, static_cast<float>(fovY), static_cast<float>(aspect), static_cast<float>(nearZ), static_cast<float>(farZ));
+}
+
+void Direct3D11Wrapper::createResultMatrix2D(D3DXMATRIX* out, D3DXMATRIX* world)
+{
+    *out = transposed(*world);
+}
+
+void Direct3D11Wrapper::createResultMatrix3D(D3DXMATRIX* out, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection)
+{
+    *out = transposed(worldViewProjection(world, view, projection));
+}
+
+} // namespace Kestrix

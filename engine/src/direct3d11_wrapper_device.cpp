@@ -1,0 +1,318 @@
+// The graphics object's life, the device and swap chain, the views and
+// viewports, the draw calls and the present.
+#include <kestrix/direct3d11_wrapper.h>
+
+namespace Kestrix {
+
+Direct3D11Wrapper::Direct3D11Wrapper()
+    : device(nullptr)
+    , swapChain(nullptr)
+    , deviceContext(nullptr)
+    , screenWidth(0)
+    , screenHeight(0)
+    , screenScaleX(0.0)
+    , screenScaleY(0.0)
+{
+}
+
+Direct3D11Wrapper::~Direct3D11Wrapper()
+{
+    release();
+}
+
+bool Direct3D11Wrapper::init(double width, double height, int refreshRate, HWND window, bool fullscreen, std::string shaderModelSuffix)
+{
+    screenWidth = static_cast<std::int32_t>(width);
+    screenHeight = static_cast<std::int32_t>(height);
+    screenScaleX = width / 640.0;
+    screenScaleY = height / 480.0;
+    shaderModel = std::move(shaderModelSuffix);
+
+    if (!createDeviceAndSwapChain(refreshRate, window, fullscreen))
+        return false;
+
+    createDefaultViews();
+    setViews("DEFAULT");
+    createViewport("DEFAULT", 0.0f, 0.0f, static_cast<float>(screenWidth), static_cast<float>(screenHeight), 0.0f, 1.0f);
+    setViewport("DEFAULT");
+    createRasterizerState();
+    setRasterizerState("SOLID_CULL_NONE");
+    createDepthStencilState();
+    setDepthStencilState("DEPTH_ONLY");
+    createBlendState();
+    setBlendState("NOTHING");
+    createViews("SECOND", static_cast<unsigned>(screenWidth), static_cast<unsigned>(screenHeight));
+    createViews("THIRD", static_cast<unsigned>(screenWidth), static_cast<unsigned>(screenHeight));
+    return true;
+}
+
+template <class T>
+void Direct3D11Wrapper::releaseAll(Registry<T*>& registry)
+{
+    for (auto& entry : registry)
+        platform::safeRelease(entry.second);
+    registry.clear();
+}
+
+bool Direct3D11Wrapper::release()
+{
+    releaseAll(constantBuffers);
+    releaseAll(vertexShaders);
+    releaseAll(pixelShaders);
+    releaseAll(geometryShaders);
+    releaseAll(vertexBuffers);
+    releaseAll(indexBuffers);
+    releaseAll(inputLayouts);
+    deleteModels();
+    platform::safeRelease(swapChain);
+    releaseAll(renderTargetViews);
+    platform::safeRelease(deviceContext);
+    releaseAll(depthStencilViews);
+    platform::safeRelease(device);
+    releaseAll(rasterizerStates);
+    for (auto& entry : viewports)
+        entry.second.reset();
+    releaseAll(blendStates);
+    releaseAll(depthStencilStates);
+    releaseAll(samplerStates);
+    releaseAll(textures);
+    return true;
+}
+
+bool Direct3D11Wrapper::createDeviceAndSwapChain(int refreshRate, HWND window, bool fullscreen)
+{
+    const D3D_FEATURE_LEVEL levels[] = {D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_10_1, D3D_FEATURE_LEVEL_10_0};
+
+    DXGI_SWAP_CHAIN_DESC desc{};
+    desc.BufferDesc.Width = static_cast<UINT>(screenWidth);
+    desc.BufferDesc.Height = static_cast<UINT>(screenHeight);
+    desc.BufferDesc.RefreshRate.Numerator = static_cast<UINT>(refreshRate);
+    desc.BufferDesc.RefreshRate.Denominator = 1;
+    desc.BufferDesc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
+    desc.BufferDesc.ScanlineOrdering = DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED;
+    desc.BufferDesc.Scaling = DXGI_MODE_SCALING_UNSPECIFIED;
+    desc.SampleDesc.Count = 1;
+    desc.SampleDesc.Quality = 0;
+    desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+    desc.BufferCount = 1;
+    desc.OutputWindow = window;
+    desc.Windowed = fullscreen ? FALSE : TRUE;
+    desc.SwapEffect = DXGI_SWAP_EFFECT_SEQUENTIAL;
+    desc.Flags = DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH;
+
+    const HRESULT hr = D3D11CreateDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr,
+        D3D11_CREATE_DEVICE_SINGLETHREADED | D3D11_CREATE_DEVICE_BGRA_SUPPORT, levels, 3, D3D11_SDK_VERSION,
+        &desc, &swapChain, &device, nullptr, &deviceContext);
+    if (FAILED(hr)) {
+        platform::safeRelease(swapChain);
+        platform::safeRelease(deviceContext);
+        platform::safeRelease(device);
+        showGraphicsError("Direct3D11デバイスおよび、\nスワップチェーンの生成に失敗しました。");
+        return false;
+    }
+    if (fullscreen)
+        swapChain->SetFullscreenState(TRUE, nullptr);
+    return true;
+}
+
+void Direct3D11Wrapper::createDefaultViews()
+{
+    if (!device || !swapChain)
+        return;
+
+    ID3D11Texture2D* backBuffer = nullptr;
+    if (FAILED(swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&backBuffer)))) {
+        showGraphicsError("デフォルトレンダーターゲットビューの生成に失敗しました。");
+        return;
+    }
+    ID3D11RenderTargetView* target = nullptr;
+    const HRESULT targetResult = device->CreateRenderTargetView(backBuffer, nullptr, &target);
+    backBuffer->Release();
+    if (FAILED(targetResult)) {
+        showGraphicsError("デフォルトレンダーターゲットビューの生成に失敗しました。");
+        return;
+    }
+    nameGraphicsObject(target, "DEFAULT");
+    registerObject(renderTargetViews, "DEFAULT", target);
+
+    D3D11_TEXTURE2D_DESC depthDesc{};
+    depthDesc.Width = static_cast<UINT>(screenWidth);
+    depthDesc.Height = static_cast<UINT>(screenHeight);
+    depthDesc.MipLevels = 1;
+    depthDesc.ArraySize = 1;
+    depthDesc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
+    depthDesc.SampleDesc.Count = 1;
+    depthDesc.SampleDesc.Quality = 0;
+    depthDesc.Usage = D3D11_USAGE_DEFAULT;
+    depthDesc.BindFlags = D3D11_BIND_DEPTH_STENCIL;
+    depthDesc.CPUAccessFlags = 0;
+    depthDesc.MiscFlags = 0;
+    ID3D11Texture2D* depthTexture = nullptr;
+    if (FAILED(device->CreateTexture2D(&depthDesc, nullptr, &depthTexture))) {
+        showGraphicsError("デフォルト深度ステンシルテクスチャの生成に失敗しました。");
+        return;
+    }
+    ID3D11DepthStencilView* depthView = nullptr;
+    const HRESULT depthResult = device->CreateDepthStencilView(depthTexture, nullptr, &depthView);
+    depthTexture->Release();
+    if (FAILED(depthResult)) {
+        showGraphicsError("デフォルト深度ステンシルビューの生成に失敗しました。");
+        return;
+    }
+    nameGraphicsObject(depthView, "DEFAULT");
+    registerObject(depthStencilViews, "DEFAULT", depthView);
+}
+
+void Direct3D11Wrapper::createViews(std::string name, unsigned width, unsigned height)
+{
+    if (!device)
+        return;
+
+    D3D11_TEXTURE2D_DESC colorDesc{};
+    colorDesc.Width = width;
+    colorDesc.Height = height;
+    colorDesc.MipLevels = 1;
+    colorDesc.ArraySize = 1;
+    colorDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    colorDesc.SampleDesc.Count = 1;
+    colorDesc.SampleDesc.Quality = 0;
+    colorDesc.Usage = D3D11_USAGE_DEFAULT;
+    colorDesc.BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
+    colorDesc.CPUAccessFlags = 0;
+    colorDesc.MiscFlags = 0;
+    ID3D11Texture2D* colorTexture = nullptr;
+    if (FAILED(device->CreateTexture2D(&colorDesc, nullptr, &colorTexture))) {
+        showGraphicsError("レンダリングテクスチャの作成に失敗しました。");
+        return;
+    }
+    nameGraphicsObject(colorTexture, name);
+
+    ID3D11RenderTargetView* target = nullptr;
+    if (FAILED(device->CreateRenderTargetView(colorTexture, nullptr, &target))) {
+        colorTexture->Release();
+        showGraphicsError("レンダーターゲットビューの作成に失敗しました。");
+        return;
+    }
+    nameGraphicsObject(target, name);
+    registerObject(renderTargetViews, name, target);
+
+    D3D11_TEXTURE2D_DESC depthDesc = colorDesc;
+    depthDesc.Format = DXGI_FORMAT_D32_FLOAT;
+    depthDesc.BindFlags = D3D11_BIND_DEPTH_STENCIL;
+    ID3D11Texture2D* depthTexture = nullptr;
+    if (FAILED(device->CreateTexture2D(&depthDesc, nullptr, &depthTexture))) {
+        colorTexture->Release();
+        showGraphicsError("深度ステンシルテクスチャの作成に失敗しました。");
+        return;
+    }
+    ID3D11DepthStencilView* depthView = nullptr;
+    const HRESULT depthResult = device->CreateDepthStencilView(depthTexture, nullptr, &depthView);
+    depthTexture->Release();
+    if (FAILED(depthResult)) {
+        colorTexture->Release();
+        showGraphicsError("深度ステンシルビューの作成に失敗しました。");
+        return;
+    }
+    nameGraphicsObject(depthView, name);
+    registerObject(depthStencilViews, name, depthView);
+
+    D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc{};
+    viewDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    viewDesc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
+    viewDesc.Texture2D.MostDetailedMip = 0;
+    viewDesc.Texture2D.MipLevels = 1;
+    ID3D11ShaderResourceView* resourceView = nullptr;
+    const HRESULT viewResult = device->CreateShaderResourceView(colorTexture, &viewDesc, &resourceView);
+    colorTexture->Release();
+    if (FAILED(viewResult)) {
+        showGraphicsError("シェーダリソースビューの作成に失敗しました。");
+        return;
+    }
+    nameGraphicsObject(resourceView, name);
+    registerObject(textures, name, resourceView);
+}
+
+void Direct3D11Wrapper::setViews(std::string name)
+{
+    if (!deviceContext)
+        return;
+    const char* first = nullptr;
+    const char* second = nullptr;
+    if (name == "DEF_SEC") {
+        first = "DEFAULT";
+        second = "SECOND";
+    } else if (name == "DEF_THI") {
+        first = "DEFAULT";
+        second = "THIRD";
+    } else if (name == "SAVETEXPAIR") {
+        first = "SAVED";
+        second = "SAVED2";
+    }
+    if (first) {
+        ID3D11RenderTargetView* targets[2] = {getHashTableValue(renderTargetViews, first), getHashTableValue(renderTargetViews, second)};
+        deviceContext->OMSetRenderTargets(2, targets, getHashTableValue(depthStencilViews, "DEFAULT"));
+        return;
+    }
+    ID3D11RenderTargetView* target = getHashTableValue(renderTargetViews, name);
+    deviceContext->OMSetRenderTargets(1, &target, getHashTableValue(depthStencilViews, name));
+}
+
+void Direct3D11Wrapper::clearViews(std::string name, D3DXVECTOR4 color)
+{
+    if (!deviceContext)
+        return;
+    ID3D11RenderTargetView* target = getHashTableValue(renderTargetViews, name);
+    ID3D11DepthStencilView* depthView = getHashTableValue(depthStencilViews, name);
+    const float rgba[4] = {color.x, color.y, color.z, color.w};
+    // A view that was never made has nothing to clear.
+    if (target)
+        deviceContext->ClearRenderTargetView(target, rgba);
+    if (depthView)
+        deviceContext->ClearDepthStencilView(depthView, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0);
+}
+
+void Direct3D11Wrapper::createViewport(std::string name, float topLeftX, float topLeftY, float width, float height, float minDepth, float maxDepth)
+{
+    auto viewport = std::make_shared<D3D11_VIEWPORT>();
+    viewport->TopLeftX = topLeftX;
+    viewport->TopLeftY = topLeftY;
+    viewport->Width = width;
+    viewport->Height = height;
+    viewport->MinDepth = minDepth;
+    viewport->MaxDepth = maxDepth;
+    viewports.emplace(name, std::move(viewport));
+}
+
+void Direct3D11Wrapper::setViewport(std::string name)
+{
+    const std::shared_ptr<D3D11_VIEWPORT> viewport = getHashTableValue(viewports, name);
+    // An unknown name binds nothing rather than hand Direct3D a missing viewport.
+    if (viewport && deviceContext)
+        deviceContext->RSSetViewports(1, viewport.get());
+}
+
+void Direct3D11Wrapper::setPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY topology)
+{
+    if (deviceContext)
+        deviceContext->IASetPrimitiveTopology(topology);
+}
+
+void Direct3D11Wrapper::draw(int vertexCount)
+{
+    if (deviceContext && vertexCount > 0)
+        deviceContext->Draw(static_cast<UINT>(vertexCount), 0);
+}
+
+void Direct3D11Wrapper::drawIndexed(int indexCount)
+{
+    if (deviceContext && indexCount > 0)
+        deviceContext->DrawIndexed(static_cast<UINT>(indexCount), 0, 0);
+}
+
+void Direct3D11Wrapper::presentBackBuffer()
+{
+    if (swapChain)
+        swapChain->Present(0, 0);
+}
+
+} // namespace Kestrix

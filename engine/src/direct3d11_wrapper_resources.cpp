@@ -1,0 +1,397 @@
+// Named resources: textures, shaders compiled at run time, index buffers and
+// sprite quads; binding and deleting them by name; screenshots.
+#include <kestrix/direct3d11_wrapper.h>
+#include <kestrix/memory_map_manager.h>
+
+#include <boost/lexical_cast.hpp>
+
+namespace Kestrix {
+
+namespace {
+
+// The archive entry of path, when the archive is in use: its bytes and size.
+// `inArchive` tells whether the archive decides at all.
+struct ArchiveEntry {
+    bool inArchive = false;
+    const char* data = nullptr;
+    int size = 0;
+};
+
+ArchiveEntry findEntry(const std::string& path)
+{
+    ArchiveEntry entry;
+    MemoryMapManager* archive = memoryMap();
+    if (!archive || !archive->isUseDat())
+        return entry;
+    entry.inArchive = true;
+    entry.data = archive->getFilePointer(path);
+    entry.size = archive->getFileSize(path);
+    if (!entry.data || entry.size < 0) {
+        entry.data = nullptr;
+        entry.size = 0;
+    }
+    return entry;
+}
+
+std::string numberedKey(const std::string& base, int number)
+{
+    return base + boost::lexical_cast<std::string>(number);
+}
+
+std::string blobText(ID3D10Blob* blob)
+{
+    std::string text(static_cast<const char*>(blob->GetBufferPointer()), blob->GetBufferSize());
+    while (!text.empty() && text.back() == '\0')
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+bool Direct3D11Wrapper::createTexture(std::string name, std::string path)
+{
+    ID3D11ShaderResourceView* view = nullptr;
+    HRESULT hr = E_FAIL;
+    if (device) {
+        const ArchiveEntry entry = findEntry(path);
+        if (!entry.inArchive)
+            hr = D3DX11CreateShaderResourceViewFromFileA(device, path.c_str(), nullptr, nullptr, &view, nullptr);
+        else if (entry.data)
+            hr = D3DX11CreateShaderResourceViewFromMemory(device, entry.data, static_cast<SIZE_T>(entry.size), nullptr, nullptr, &view, nullptr);
+    }
+    if (FAILED(hr) || !view) {
+        showGraphicsError("テクスチャの作成に失敗しました。");
+        return false;
+    }
+    nameGraphicsObject(view, name);
+    registerObject(textures, name, view);
+    return true;
+}
+
+bool Direct3D11Wrapper::createShader(const std::string& path, const char* entryPoint, const char* profilePrefix, const char* failureText, ShaderKind kind, const std::string& shaderName, const std::string& layoutName, const D3D11_INPUT_ELEMENT_DESC* elements, unsigned elementCount)
+{
+    const std::string profile = profilePrefix + shaderModel;
+    ID3D10Blob* code = nullptr;
+    ID3D10Blob* errors = nullptr;
+    HRESULT hr = E_FAIL;
+    const ArchiveEntry entry = findEntry(path);
+    if (!entry.inArchive)
+        hr = D3DX11CompileFromFileA(path.c_str(), nullptr, nullptr, entryPoint, profile.c_str(), 0, 0, nullptr, &code, &errors, nullptr);
+    else if (entry.data)
+        hr = D3DX11CompileFromMemory(entry.data, static_cast<SIZE_T>(entry.size), path.c_str(), nullptr, nullptr, entryPoint, profile.c_str(), 0, 0, nullptr, &code, &errors, nullptr);
+
+    if (FAILED(hr) || !code) {
+        // Without any compiler output the source could not be read at all.
+        const std::string text = errors ? blobText(errors) : std::string();
+        showGraphicsError(text.empty() ? ("シェーダのコンパイルに失敗しました。\n" + path).c_str() : text.c_str());
+        platform::safeRelease(errors);
+        platform::safeRelease(code);
+        return false;
+    }
+    platform::safeRelease(errors); // warnings are not shown
+
+    const void* bytes = code->GetBufferPointer();
+    const SIZE_T length = code->GetBufferSize();
+    bool created = false;
+    if (device) {
+        switch (kind) {
+        case ShaderKind::Vertex: {
+            ID3D11VertexShader* shader = nullptr;
+            created = SUCCEEDED(device->CreateVertexShader(bytes, length, nullptr, &shader));
+            if (created) {
+                nameGraphicsObject(shader, shaderName);
+                registerObject(vertexShaders, shaderName, shader);
+            }
+            break;
+        }
+        case ShaderKind::Pixel: {
+            ID3D11PixelShader* shader = nullptr;
+            created = SUCCEEDED(device->CreatePixelShader(bytes, length, nullptr, &shader));
+            if (created) {
+                nameGraphicsObject(shader, shaderName);
+                registerObject(pixelShaders, shaderName, shader);
+            }
+            break;
+        }
+        case ShaderKind::Geometry: {
+            ID3D11GeometryShader* shader = nullptr;
+            created = SUCCEEDED(device->CreateGeometryShader(bytes, length, nullptr, &shader));
+            if (created) {
+                nameGraphicsObject(shader, shaderName);
+                registerObject(geometryShaders, shaderName, shader);
+            }
+            break;
+        }
+        }
+    }
+    if (!created) {
+        code->Release();
+        showGraphicsError(failureText);
+        return false;
+    }
+
+    if (kind == ShaderKind::Vertex) {
+        ID3D11InputLayout* layout = nullptr;
+        if (FAILED(device->CreateInputLayout(elements, elementCount, bytes, length, &layout))) {
+            code->Release();
+            showGraphicsError("インプットレイアウトの作成に失敗しました。");
+            return false;
+        }
+        nameGraphicsObject(layout, layoutName);
+        registerObject(inputLayouts, layoutName, layout);
+    }
+    code->Release();
+    return true;
+}
+
+bool Direct3D11Wrapper::createVertexShader(std::string path, std::string shaderName, std::string layoutName, D3D11_INPUT_ELEMENT_DESC* elements, unsigned elementCount)
+{
+    return createShader(path, "VS", "vs_", "頂点シェーダの作成に失敗しました。", ShaderKind::Vertex, shaderName, layoutName, elements, elementCount);
+}
+
+bool Direct3D11Wrapper::createPixelShader(std::string path, std::string name)
+{
+    return createShader(path, "PS", "ps_", "ピクセルシェーダの作成に失敗しました。", ShaderKind::Pixel, name, std::string(), nullptr, 0);
+}
+
+bool Direct3D11Wrapper::createGeometryShader(std::string path, std::string name)
+{
+    return createShader(path, "GS", "gs_", "ジオメトリシェーダの作成に失敗しました。", ShaderKind::Geometry, name, std::string(), nullptr, 0);
+}
+
+bool Direct3D11Wrapper::createIndexBuffer(std::string name, int triangleCount, int* indices, int number)
+{
+    // Three 32-bit indices a triangle; a count that does not fit a buffer
+    // fails like any other creation.
+    constexpr long long kMaxBytes = 0x7FFFFFFF;
+    const long long bytes = static_cast<long long>(triangleCount) * 3 * 4;
+    D3D11_BUFFER_DESC desc{};
+    desc.ByteWidth = (bytes > 0 && bytes <= kMaxBytes) ? static_cast<UINT>(bytes) : 0u;
+    desc.Usage = D3D11_USAGE_DEFAULT;
+    desc.BindFlags = D3D11_BIND_INDEX_BUFFER;
+    desc.CPUAccessFlags = 0;
+    desc.MiscFlags = 0;
+    desc.StructureByteStride = 0;
+    D3D11_SUBRESOURCE_DATA data{};
+    data.pSysMem = indices;
+    ID3D11Buffer* buffer = nullptr;
+    if (!device || desc.ByteWidth == 0 || !indices || FAILED(device->CreateBuffer(&desc, &data, &buffer))) {
+        showGraphicsError("インデックスバッファの作成に失敗しました。");
+        return false;
+    }
+    const std::string key = number == -1 ? name : numberedKey(name, number);
+    nameGraphicsObject(buffer, key);
+    registerObject(indexBuffers, key, buffer);
+    return true;
+}
+
+bool Direct3D11Wrapper::textureSize(const std::string& textureName, unsigned* width, unsigned* height)
+{
+    ID3D11ShaderResourceView* view = getHashTableValue(textures, textureName);
+    if (!view)
+        return false;
+    ID3D11Resource* resource = nullptr;
+    view->GetResource(&resource);
+    if (!resource)
+        return false;
+    ID3D11Texture2D* texture = nullptr;
+    const HRESULT hr = resource->QueryInterface(__uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&texture));
+    resource->Release();
+    if (FAILED(hr) || !texture)
+        return false;
+    D3D11_TEXTURE2D_DESC desc{};
+    texture->GetDesc(&desc);
+    texture->Release();
+    *width = desc.Width;
+    *height = desc.Height;
+    return true;
+}
+
+void Direct3D11Wrapper::buildQuad(POSITION_TEXTURE_VERTEX (&quad)[4], float width, float height, double uMin, double uMax, double vMin, double vMax)
+{
+    const float u0 = static_cast<float>(uMin);
+    const float u1 = static_cast<float>(uMax);
+    const float v0 = static_cast<float>(vMin);
+    const float v1 = static_cast<float>(vMax);
+    quad[0].position = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    quad[0].texcoord = D3DXVECTOR2(u0, v0);
+    quad[1].position = D3DXVECTOR3(0.0f, height, 0.0f);
+    quad[1].texcoord = D3DXVECTOR2(u0, v1);
+    quad[2].position = D3DXVECTOR3(width, 0.0f, 0.0f);
+    quad[2].texcoord = D3DXVECTOR2(u1, v0);
+    quad[3].position = D3DXVECTOR3(width, height, 0.0f);
+    quad[3].texcoord = D3DXVECTOR2(u1, v1);
+}
+
+void Direct3D11Wrapper::createVertexBuffer2DHelper(std::string textureName, std::string bufferName)
+{
+    unsigned width = 0;
+    unsigned height = 0;
+    if (!textureSize(textureName, &width, &height))
+        return;
+    POSITION_TEXTURE_VERTEX quad[4];
+    buildQuad(quad, static_cast<float>(width * screenScaleX), static_cast<float>(height * screenScaleY), 0.0, 1.0, 0.0, 1.0);
+    createNamedVertexBuffer(bufferName, quad, 4);
+}
+
+void Direct3D11Wrapper::createVertexBuffer2DHelper_Array(std::string textureName, std::string baseName, int row, int column, int rows, int columns, bool horizontal, int end, double uStep, double vStep)
+{
+    unsigned width = 0;
+    unsigned height = 0;
+    // A sheet without cells has nothing to cut.
+    if (rows < 1 || columns < 1 || !textureSize(textureName, &width, &height))
+        return;
+    const double cellWidth = static_cast<double>(width) / columns;
+    const double cellHeight = static_cast<double>(height) / rows;
+    const float quadWidth = static_cast<float>(cellWidth * screenScaleX);
+    const float quadHeight = static_cast<float>(cellHeight * screenScaleY);
+    const double du = uStep != 0.0 ? uStep : 1.0 / columns;
+    const double dv = vStep != 0.0 ? vStep : 1.0 / rows;
+
+    POSITION_TEXTURE_VERTEX quad[4];
+    if (horizontal) {
+        const double vMin = row * dv;
+        const int last = end == -1 ? columns : end;
+        for (int i = column; i < last; ++i) {
+            const double uMin = i * du;
+            buildQuad(quad, quadWidth, quadHeight, uMin, uMin + du, vMin, vMin + dv);
+            createNamedVertexBuffer(numberedKey(baseName, i), quad, 4);
+        }
+    } else {
+        const double uMin = column * du;
+        const int last = end == -1 ? rows : end;
+        for (int i = row; i < last; ++i) {
+            const double vMin = i * dv;
+            buildQuad(quad, quadWidth, quadHeight, uMin, uMin + du, vMin, vMin + dv);
+            createNamedVertexBuffer(numberedKey(baseName, i), quad, 4);
+        }
+    }
+}
+
+void Direct3D11Wrapper::saveTextureAsFile(std::string textureName, std::string path)
+{
+    ID3D11ShaderResourceView* view = getHashTableValue(textures, textureName);
+    if (!view || !deviceContext)
+        return;
+    ID3D11Resource* resource = nullptr;
+    view->GetResource(&resource);
+    if (!resource)
+        return;
+    D3DX11SaveTextureToFileA(deviceContext, resource, D3DX11_IFF_JPG, path.c_str());
+    resource->Release();
+}
+
+void Direct3D11Wrapper::setVertexShader(std::string name)
+{
+    ID3D11VertexShader* shader = getHashTableValue(vertexShaders, name);
+    if (deviceContext)
+        deviceContext->VSSetShader(shader, nullptr, 0);
+}
+
+void Direct3D11Wrapper::setPixelShader(std::string name)
+{
+    ID3D11PixelShader* shader = getHashTableValue(pixelShaders, name);
+    if (deviceContext)
+        deviceContext->PSSetShader(shader, nullptr, 0);
+}
+
+void Direct3D11Wrapper::setGeometryShader(std::string name)
+{
+    ID3D11GeometryShader* shader = getHashTableValue(geometryShaders, name);
+    if (deviceContext)
+        deviceContext->GSSetShader(shader, nullptr, 0);
+}
+
+void Direct3D11Wrapper::setInputLayout(std::string name)
+{
+    ID3D11InputLayout* layout = getHashTableValue(inputLayouts, name);
+    if (deviceContext)
+        deviceContext->IASetInputLayout(layout);
+}
+
+void Direct3D11Wrapper::constantBufferToVertexShader(std::string name, int slot)
+{
+    ID3D11Buffer* buffer = getHashTableValue(constantBuffers, name);
+    if (deviceContext)
+        deviceContext->VSSetConstantBuffers(static_cast<UINT>(slot), 1, &buffer);
+}
+
+void Direct3D11Wrapper::constantBufferToPixelShader(std::string name, int slot)
+{
+    ID3D11Buffer* buffer = getHashTableValue(constantBuffers, name);
+    if (deviceContext)
+        deviceContext->PSSetConstantBuffers(static_cast<UINT>(slot), 1, &buffer);
+}
+
+void Direct3D11Wrapper::constantBufferToGeometryShader(std::string name, int slot)
+{
+    ID3D11Buffer* buffer = getHashTableValue(constantBuffers, name);
+    if (deviceContext)
+        deviceContext->GSSetConstantBuffers(static_cast<UINT>(slot), 1, &buffer);
+}
+
+void Direct3D11Wrapper::constantBufferToAllShader(std::string name, int slot, bool withGeometry)
+{
+    constantBufferToVertexShader(name, slot);
+    constantBufferToPixelShader(name, slot);
+    if (withGeometry)
+        constantBufferToGeometryShader(name, slot);
+}
+
+void Direct3D11Wrapper::textureToPixelShader(std::string name, int slot)
+{
+    ID3D11ShaderResourceView* view = getHashTableValue(textures, name);
+    if (deviceContext)
+        deviceContext->PSSetShaderResources(static_cast<UINT>(slot), 1, &view);
+}
+
+void Direct3D11Wrapper::setIndexBuffer(std::string name, int number)
+{
+    const std::string key = number == -1 ? name : numberedKey(name, number);
+    ID3D11Buffer* buffer = getHashTableValue(indexBuffers, key);
+    if (deviceContext)
+        deviceContext->IASetIndexBuffer(buffer, DXGI_FORMAT_R32_UINT, 0);
+}
+
+template <class T>
+void Direct3D11Wrapper::deleteObject(Registry<T*>& registry, const std::string& name)
+{
+    const auto found = registry.find(name);
+    if (found == registry.end())
+        return;
+    platform::safeRelease(found->second);
+    registry.erase(found);
+}
+
+void Direct3D11Wrapper::deleteVertexShader(std::string shaderName, std::string layoutName)
+{
+    deleteObject(vertexShaders, shaderName);
+    deleteObject(inputLayouts, layoutName);
+}
+
+void Direct3D11Wrapper::deletePixelShader(std::string name)
+{
+    deleteObject(pixelShaders, name);
+}
+
+void Direct3D11Wrapper::deleteGeometryShader(std::string name)
+{
+    deleteObject(geometryShaders, name);
+}
+
+void Direct3D11Wrapper::deleteConstantBuffer(std::string name)
+{
+    deleteObject(constantBuffers, name);
+}
+
+void Direct3D11Wrapper::deleteVertexBuffer(std::string name)
+{
+    deleteObject(vertexBuffers, name);
+}
+
+void Direct3D11Wrapper::deleteTexture(std::string name)
+{
+    deleteObject(textures, name);
+}
+
+} // namespace Kestrix

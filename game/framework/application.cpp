@@ -1,0 +1,306 @@
+#include "game/framework/application.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <kestrix/memory_map_manager.h>
+
+#include "game/framework/config_record.h"
+#include "game/framework/globals.h"
+#include "game/framework/identity.h"
+#include "game/framework/save_data.h"
+#include "game/framework/scene_manager.h"
+#include "game/stg/stg_scene.h"
+
+namespace {
+
+// The instance guard, held from the start until WinMain returns.
+HANDLE g_instanceMutex = nullptr;
+// Outer size of the main window: the client size widened by the frame and
+// caption metrics.
+int g_windowOuterWidth = 0;
+int g_windowOuterHeight = 0;
+
+const char COMMAND_LINE_NO_START_CONFIG[] = "NO_START_CONFIG";
+
+void closeInstanceMutex()
+{
+    if (g_instanceMutex) {
+        CloseHandle(g_instanceMutex);
+        g_instanceMutex = nullptr;
+    }
+}
+
+} // namespace
+
+void showErrorMessage(const char* text)
+{
+    MessageBoxA(nullptr, text, "Error", MB_OK | MB_ICONEXCLAMATION);
+}
+
+Application::Application() = default;
+Application::~Application() = default;
+
+HRESULT Application::createMainWindow(HINSTANCE instance, double x, double y)
+{
+    this->instance = instance;
+
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof(WNDCLASSEXA);
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.cbClsExtra = 0;
+    windowClass.cbWndExtra = 0;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = reinterpret_cast<HICON>(LoadImageA(instance, "GAMEICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+    windowClass.lpszMenuName = nullptr;
+    windowClass.lpszClassName = orvale::WINDOW_CAPTION;
+    windowClass.hIconSm = reinterpret_cast<HICON>(LoadImageA(instance, "GAMEICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    // The class stays registered for the process; a second start-up in the
+    // same process finds it already there and uses it.
+    RegisterClassExA(&windowClass);
+
+    window = CreateWindowExA(0, orvale::WINDOW_CAPTION, orvale::WINDOW_CAPTION, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+        static_cast<int>(x), static_cast<int>(y), g_windowOuterWidth, g_windowOuterHeight, nullptr, nullptr, instance,
+        nullptr);
+    if (!window) {
+        showErrorMessage("ウィンドウの作成に失敗しました。");
+        return E_FAIL;
+    }
+
+    centerWindow(window);
+    ShowWindow(window, SW_SHOW);
+    SendMessageA(window, WM_SETICON, ICON_BIG,
+        reinterpret_cast<LPARAM>(LoadImageA(instance, "GAMEICON", IMAGE_ICON, 32, 32, 0)));
+    UpdateWindow(window);
+    return S_OK;
+}
+
+bool Application::initDevices(bool fullScreen, bool shaderModel5)
+{
+    g_input = std::make_unique<Kestrix::DirectInput8Wrapper>();
+    if (!g_input->init(instance, window, "cfgdata\\keyconfig_DI.cfg", "cfgdata\\keyconfig_XI.cfg")) {
+        showErrorMessage("DirectInput8の準備に失敗しました。");
+        return false;
+    }
+    g_audio = std::make_unique<Kestrix::XAudio2Wrapper>();
+    if (!g_audio->init()) {
+        showErrorMessage("XAudio2の準備に失敗しました。");
+        return false;
+    }
+    g_graphics = std::make_unique<Kestrix::Direct3D11Wrapper>();
+    if (!g_graphics->init(g_windowWidth, g_windowHeight, 60, window, fullScreen, shaderModel5 ? "5_0" : "4_0")) {
+        showErrorMessage("Direct3D11の準備に失敗しました。");
+        return false;
+    }
+    return true;
+}
+
+void Application::beginMainLoop()
+{
+    sceneManager = std::make_unique<SceneManager>(this);
+}
+
+void Application::runMainLoop()
+{
+    beginMainLoop();
+    while (runOnePass()) {
+    }
+}
+
+bool Application::runOnePass()
+{
+    // A waiting message is handled instead of a frame.
+    MSG message{};
+    bool quit = false;
+    if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+        quit = message.message == WM_QUIT;
+    } else {
+        runFrame();
+    }
+    if (passCount % KEEP_AWAKE_PERIOD == 0)
+        keepAwake();
+    // Wraps instead of overflowing on a run of years.
+    passCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(passCount) + 1u);
+    return !quit;
+}
+
+void Application::runFrame()
+{
+    g_input->prepareCheckKeyInput();
+    g_input->prepareCheckControllerInput();
+
+    sceneManager->current->update();
+    sceneManager->fps = sceneManager->fpsManager->calculateFPS();
+    sceneManager->drawAndPresent();
+
+    g_effectManager->commit();
+    if (g_stgScene && g_stgScene->paused)
+        g_effectManager->commitOverlay();
+    if (g_bulletManager)
+        g_bulletManager->commit();
+
+    g_input->addKeyInputCounter();
+    g_input->addJoyStickInputCounter();
+}
+
+void Application::keepAwake()
+{
+    SetThreadExecutionState(ES_DISPLAY_REQUIRED);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = 0;
+    input.mi.dy = 0;
+    input.mi.mouseData = 0;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE;
+    input.mi.time = 0;
+    SendInput(1, &input, sizeof(INPUT));
+}
+
+bool loadConfig(const char* commandLine, bool* fullScreen, bool* shaderModel5)
+{
+    const std::string path = platform::loosePath(CONFIG_FILE_PATH);
+    std::vector<std::uint8_t> bytes;
+    if (!readConfigFileBytes(path, bytes)) {
+        showErrorMessage("コンフィグファイルを開けません。");
+        return false;
+    }
+    const std::uint8_t startConfigProgram = bytes.empty() ? 0 : bytes[0];
+
+    const bool noStartConfig = commandLine && std::strcmp(commandLine, COMMAND_LINE_NO_START_CONFIG) == 0;
+    if (startConfigProgram != 0 && !noStartConfig) {
+        SHELLEXECUTEINFOA info{};
+        info.cbSize = sizeof(SHELLEXECUTEINFOA);
+        info.fMask = SEE_MASK_NOCLOSEPROCESS;
+        info.hwnd = nullptr;
+        info.lpVerb = nullptr;
+        info.lpFile = ".\\Setwright.exe";
+        info.lpParameters = "";
+        info.lpDirectory = nullptr;
+        info.nShow = SW_SHOWNORMAL;
+        const BOOL started = ShellExecuteExA(&info);
+        if (info.hProcess)
+            CloseHandle(info.hProcess);
+        if (started && reinterpret_cast<std::uintptr_t>(info.hInstApp) > 32)
+            return false;
+        showErrorMessage("コンフィグの起動に失敗しました。");
+        return false;
+    }
+
+    if (!readConfigFileBytes(path, bytes)) {
+        showErrorMessage("コンフィグファイルを開けません。");
+        return false;
+    }
+    ConfigRecord record;
+    record.useShaderModel5 = *shaderModel5 ? 1 : 0;
+    record.usePointSprites = g_usePointSprites ? 1 : 0;
+    decodeConfigRecord(record, bytes.data(), bytes.size());
+    if (bytes.size() > 1)
+        *fullScreen = record.fullScreen != 0;
+
+    double width = 0.0;
+    double height = 0.0;
+    if (!windowSizeFromIndex(record.windowSizeIndex, width, height)) {
+        showErrorMessage("不正なウィンドウサイズを検出しました。");
+        return false;
+    }
+    setWindowSize(width, height);
+    *shaderModel5 = record.useShaderModel5 != 0;
+    g_usePointSprites = record.usePointSprites != 0;
+    return true;
+}
+
+void centerWindow(HWND window)
+{
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const std::int32_t x = work.left + ((work.right - work.left) - (rect.right - rect.left)) / 2;
+    const std::int32_t y = work.top + ((work.bottom - work.top) - (rect.bottom - rect.top)) / 2;
+    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER);
+}
+
+LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        break; // and on to the default processing
+    case WM_ERASEBKGND:
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+bool startUp(HINSTANCE instance, LPSTR commandLine, int* exitCode)
+{
+    *exitCode = 0;
+
+    g_instanceMutex = CreateMutexA(nullptr, TRUE, orvale::INSTANCE_MUTEX_NAME);
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        showErrorMessage("Orvaleの多重起動はできません。");
+        closeInstanceMutex();
+        return false;
+    }
+
+    bool fullScreen = false;
+    bool shaderModel5 = false;
+    if (!loadConfig(commandLine, &fullScreen, &shaderModel5)) {
+        closeInstanceMutex();
+        return false;
+    }
+
+    g_windowOuterWidth = static_cast<int>(g_windowWidth + 4.0 * GetSystemMetrics(SM_CXFIXEDFRAME));
+    g_windowOuterHeight =
+        static_cast<int>(g_windowHeight + 4.0 * GetSystemMetrics(SM_CYFIXEDFRAME) + GetSystemMetrics(SM_CYCAPTION));
+
+    // Without the archive every loader reads loose files.
+    MemoryMapManager::createMemoryMapManager("GAMEDATA.dat");
+
+    if (!g_application || FAILED(g_application->createMainWindow(instance, 0.0, 0.0))) {
+        closeInstanceMutex();
+        return false;
+    }
+
+    if (!g_application->initDevices(fullScreen, shaderModel5)) {
+        closeInstanceMutex();
+        *exitCode = -1;
+        return false;
+    }
+
+    g_effectManager = std::make_unique<EffectManager>();
+
+    std::string titleMusic = "GAMEDATA\\music\\title.ogg";
+    g_audio->loadBGM("MAIN", titleMusic.data());
+
+    createDefaultSaveData();
+
+    // Volumes in percent; what cannot be read counts as 0.
+    const SaveDataRecord saved = readSaveDataRecord();
+    g_audio->changeMasterVolumeBGM(static_cast<float>(saved.bgmVolume) * 0.01f);
+    g_audio->changeVolumeSE(static_cast<float>(saved.seVolume) * 0.01f);
+    return true;
+}
+
+void finishRun()
+{
+    closeInstanceMutex();
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
+{
+    int exitCode = 0;
+    if (!startUp(instance, commandLine, &exitCode))
+        return exitCode;
+    g_application->runMainLoop();
+    finishRun();
+    return 0;
+}

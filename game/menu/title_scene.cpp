@@ -1,0 +1,66 @@
+#include "game/menu/title_scene.h"
+
+#include "game/framework/globals.h"
+#include "game/framework/sprite_drawing.h"
+
+void TitlePage::draw()
+{
+    g_effectManager->drawLayer(0);
+    g_effectManager->drawLayer(2);
+    g_effectManager->drawLayer(1);
+}
+
+TitleScene::TitleScene(SceneManager* owner)
+    : GameScene(owner)
+{
+}
+
+TitleScene::~TitleScene() = default;
+
+void TitleScene::enter()
+{
+    if (!prepared) {
+        currentPage = pages[LOAD_PAGE].get();
+        if (currentPage)
+            currentPage->enter(&currentPageIndex, 0);
+        prepared = true;
+    }
+}
+
+void TitleScene::update()
+{
+    if (currentPage)
+        currentPage->update();
+    g_audio->manageSE();
+}
+
+void TitleScene::draw()
+{
+    drawBackground();
+    if (currentPage)
+        currentPage->draw();
+}
+
+void TitleScene::changePage(int index)
+{
+    if (index < 0 || index >= PAGE_COUNT || !pages[static_cast<std::size_t>(index)])
+        return;
+    currentPage = pages[static_cast<std::size_t>(index)].get();
+    currentPage->enter(&currentPageIndex, 0);
+}
+
+void TitleScene::drawBackground()
+{
+    if (currentPageIndex == LOAD_PAGE)
+        drawLoadingScreen();
+}
+
+void TitleScene::drawLoadingScreen()
+{
+    g_graphics->setViews("DEF_SEC");
+    g_graphics->setDepthStencilState("NOTHING");
+    D3DXMATRIX world;
+    g_graphics->createWorldMatrix2D(&world, 320.0, 240.0, 640.0, 480.0, 1.0, 1.0, 0.0);
+    g_graphics->prepareCBVertex2D("CB_VERTEX_2D", &world);
+    drawSprite(1, "2D", "SIMPLE", "CB_VERTEX_2D", "", "2D_ALL_VB", "LOAD_SCREEN");
+}

@@ -1,0 +1,13 @@
+#include "game/player/player.h"
+
+// The movement, shot, bomb, miss and respawn of the player and the drawing
+// of its sprite are written with the characters; until then a character
+// stands still and shows nothing but its options.
+
+void Player::updatePlayer()
+{
+}
+
+void Player::drawPlayer()
+{
+}

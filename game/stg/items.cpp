@@ -1,0 +1,377 @@
+#include "game/stg/items.h"
+
+#include <cmath>
+
+#include "game/framework/globals.h"
+#include "game/framework/sprite_drawing.h"
+#include "game/player/player.h"
+#include "game/stg/stg_effect_points.h"
+#include "game/stg/stg_scene.h"
+#include "game/stg/stg_services.h"
+
+namespace {
+
+constexpr double DEG_TO_RAD = 0.017453293;
+// Drawing limits: above them an item shows its marker at the top edge.
+constexpr double PIECE_LIMIT = -3.0;
+constexpr double RAIN_LIMIT = static_cast<double>(-1.333f);
+constexpr double SCORE_LIMIT = 8.0;
+
+// One item sprite: views, states, world matrix and the plain sprite draw.
+void drawItemSprite(double x, double y, double width, double height, double scale, double angle,
+    const char* blend, const std::string& vertexBuffer, const std::string& texture)
+{
+    auto* graphics = g_graphics.get();
+    if (!graphics)
+        return;
+    graphics->setViews("DEF_SEC");
+    graphics->setDepthStencilState("NOTHING");
+    graphics->setBlendState(blend);
+    D3DXMATRIX world;
+    graphics->createWorldMatrix2D(&world, x, y, width, height, scale, scale, angle);
+    graphics->prepareCBVertex2D("CB_VERTEX_2D", &world);
+    drawSprite(1, "2D", "SIMPLE", "CB_VERTEX_2D", "", vertexBuffer, texture);
+    graphics->setBlendState("NOTHING");
+}
+
+// The same sprite through the point-sprite path, when configured.
+void drawItemPointSprite(double x, double y, double width, double height, double scale, double angle,
+    const std::string& texture)
+{
+    auto* graphics = g_graphics.get();
+    if (!graphics)
+        return;
+    graphics->setViews("DEF_SEC");
+    graphics->setDepthStencilState("NOTHING");
+    graphics->setBlendState("ALPHA");
+    D3DXMATRIX world;
+    graphics->createWorldMatrix2D(&world, x, y, width, height, scale, scale, angle);
+    graphics->prepareCBGeometryPointSprite2D("CB_GEOMETRY_POINT_SPRITE_2D", &world, width, height);
+    drawPointSprite(1, "POINT_SPRITE_2D", "SIMPLE", "CB_GEOMETRY_POINT_SPRITE_2D", "", texture);
+    graphics->setBlendState("NOTHING");
+}
+
+void drawMarkerIfAbove(const ItemBase& item, double limit, const std::string& texture)
+{
+    if (item.y < limit)
+        drawItemSprite(item.x, 8.0, 32.0, 32.0, static_cast<double>(0.4f), 0.0, "ALPHA", "ITEM_ABOVE_VB", texture);
+}
+
+void drawPieceSized(const ItemBase& item, const std::string& texture)
+{
+    if (item.y >= PIECE_LIMIT)
+        drawItemSprite(item.x, item.y, 40.0, 38.0, 1.0, 0.0, "ALPHA", "ITEM_40X38_VB", texture);
+}
+
+STGScene* scene()
+{
+    return g_stgScene;
+}
+
+// Adds an unsigned value to the score; the high score follows.
+void addToScore(std::uint64_t value)
+{
+    if (auto* s = scene()) {
+        s->score += value;
+        if (s->score > s->hiScore)
+            s->hiScore = s->score;
+    }
+}
+
+void gainLife()
+{
+    playStgSE("EXTEND");
+    addStgEffect(makeExtendString(), 4);
+    if (auto* s = scene())
+        s->lives += 1;
+}
+
+} // namespace
+
+double itemCollectionLine()
+{
+    return currentPlayerName() == "HALDE" ? 150.0 : 120.0;
+}
+
+// --- Common behaviour ---------------------------------------------------
+
+void ItemBase::update()
+{
+    attract();
+    move();
+    if (const Player* player = g_player.get()) {
+        const double dx = x - player->x;
+        const double dy = y - player->y;
+        const double reach = pickRadius + 5.0;
+        if (reach * reach > dx * dx + dy * dy) {
+            collect();
+            dead = true;
+            return;
+        }
+    }
+    // No upper bound: an item above the screen stays and shows its marker.
+    if (x < STG_LEFT - 8.0 || x > STG_RIGHT + 80.0 || y > 544.0)
+        dead = true;
+}
+
+void ItemBase::attract()
+{
+    const Player* player = g_player.get();
+    if (!player)
+        return;
+    if (state == 2) {
+        // A missed player loses every homing item.
+        if (player->state == 2) {
+            speed = 2.0;
+            state = 0;
+            autoCollected = false;
+        }
+        return;
+    }
+    if (player->y <= itemCollectionLine()) {
+        autoCollected = true;
+        state = 2;
+        return;
+    }
+    const double dx = x - player->x;
+    const double dy = y - player->y;
+    if (player->focused && player->collectRadius * player->collectRadius > dx * dx + dy * dy)
+        state = 2;
+}
+
+void ItemBase::move()
+{
+    const Player* player = g_player.get();
+    if (state == 2 && player) {
+        if (speed < 10.0)
+            speed += accel * 8.0;
+        // x steps with the angle before the move, y with the angle after it.
+        const double a = std::atan2(player->y - y, player->x - x);
+        x += std::cos(a) * speed;
+        const double a2 = std::atan2(player->y - y, player->x - x);
+        y += std::sin(a2) * speed;
+        return;
+    }
+    if (speed < 2.0)
+        speed += accel;
+    if (speed > 2.0)
+        speed = 2.0;
+    y += std::sin(angle * DEG_TO_RAD) * speed;
+}
+
+// --- ItemScore ----------------------------------------------------------
+
+ItemScore::ItemScore(double x, double y)
+    : ItemBase(x, y)
+{
+}
+
+void ItemScore::update()
+{
+    if (spinLimit > spin)
+        spin += spinStep;
+    ItemBase::update();
+}
+
+std::uint64_t ItemScore::value() const
+{
+    const STGScene* s = scene();
+    if (!s || s->pointPool <= 0)
+        return 0;
+    const double line = itemCollectionLine();
+    if (autoCollected || y <= line)
+        return static_cast<std::uint64_t>(s->pointPool);
+    // Below the line the worth falls off smoothly with the depth: 26 / (26 +
+    // depth / 10) of the pool, so half the pool at 260 pixels below it. Never
+    // negative, and never more than the pool.
+    const double depth = y - line;
+    const double share = 26.0 / (26.0 + depth * 0.1);
+    return static_cast<std::uint64_t>(std::floor(static_cast<double>(s->pointPool) * share));
+}
+
+void ItemScore::collect()
+{
+    addToScore(value());
+    playStgSE("ITEM_GET");
+}
+
+void ItemScore::draw()
+{
+    if (y < SCORE_LIMIT)
+        return;
+    const std::string texture = (autoCollected || y <= itemCollectionLine()) ? "ITEM_SCORE_Y" : "ITEM_SCORE";
+    if (g_usePointSprites)
+        drawItemPointSprite(x, y, 16.0, 16.0, 1.0, spin, texture);
+    else
+        drawItemSprite(x, y, 16.0, 16.0, 1.0, spin, "ALPHA", "16X16_VB", texture);
+}
+
+void ItemScore::drawMarker()
+{
+    drawMarkerIfAbove(*this, SCORE_LIMIT, "SCORE_ABOVE");
+}
+
+// --- ItemTamakeshi ------------------------------------------------------
+
+ItemTamakeshi::ItemTamakeshi(double x, double y)
+    : ItemBase(x, y)
+{
+    state = 2;
+}
+
+void ItemTamakeshi::collect()
+{
+    playStgSE("ITEM_GET");
+    if (auto* s = scene())
+        s->addScore(static_cast<int>(s->pointPool * 0.01));
+}
+
+void ItemTamakeshi::draw()
+{
+    drawItemSprite(x, y, 16.0, 16.0, 1.0, 0.0, "ADD", "16X16_VB", "ITEM_TAMAKESHI");
+}
+
+void ItemTamakeshi::drawMarker()
+{
+}
+
+// --- ItemRain -----------------------------------------------------------
+
+ItemRain::ItemRain(double x, double y)
+    : ItemBase(x, y)
+{
+}
+
+void ItemRain::update()
+{
+    ItemBase::update();
+    // Once it falls, a rain drop homes on the player wherever the player is.
+    if (speed >= 0.0)
+        state = 2;
+}
+
+void ItemRain::collect()
+{
+    playStgSE("ITEM_GET");
+    if (auto* s = scene())
+        s->onRainItem();
+}
+
+void ItemRain::draw()
+{
+    if (y < RAIN_LIMIT)
+        return;
+    const double scale = static_cast<double>(0.35f);
+    if (g_usePointSprites)
+        drawItemPointSprite(x, y, 32.0, 52.0, scale, 0.0, "ITEM_RAIN");
+    else
+        drawItemSprite(x, y, 32.0, 52.0, scale, 0.0, "ALPHA", "ITEM_RAIN_VB", "ITEM_RAIN");
+}
+
+void ItemRain::drawMarker()
+{
+    drawMarkerIfAbove(*this, RAIN_LIMIT, "RAIN_ABOVE");
+}
+
+// --- Pieces, lives and bombs --------------------------------------------
+
+ItemLifePiece::ItemLifePiece(double x, double y)
+    : ItemBase(x, y)
+{
+}
+
+void ItemLifePiece::collect()
+{
+    playStgSE("ITEM_GET");
+    auto* s = scene();
+    if (!s)
+        return;
+    if (s->lifePieces == 19) {
+        gainLife();
+        s->lifePieces = 0;
+    } else {
+        s->lifePieces += 1;
+    }
+}
+
+void ItemLifePiece::draw()
+{
+    drawPieceSized(*this, "ITEM_LIFEPIECE");
+}
+
+void ItemLifePiece::drawMarker()
+{
+    drawMarkerIfAbove(*this, PIECE_LIMIT, "LIFE_ABOVE");
+}
+
+ItemBombPiece::ItemBombPiece(double x, double y)
+    : ItemBase(x, y)
+{
+}
+
+void ItemBombPiece::collect()
+{
+    playStgSE("ITEM_GET");
+    auto* s = scene();
+    if (!s)
+        return;
+    if (s->bombPieces == 19) {
+        playStgSE("SPELL_GET");
+        s->bombs += 1;
+        s->bombPieces = 0;
+    } else {
+        s->bombPieces += 1;
+    }
+}
+
+void ItemBombPiece::draw()
+{
+    drawPieceSized(*this, "ITEM_BOMBPIECE");
+}
+
+void ItemBombPiece::drawMarker()
+{
+    drawMarkerIfAbove(*this, PIECE_LIMIT, "BOMB_ABOVE");
+}
+
+ItemLife::ItemLife(double x, double y)
+    : ItemBase(x, y)
+{
+}
+
+void ItemLife::collect()
+{
+    gainLife();
+}
+
+void ItemLife::draw()
+{
+    drawPieceSized(*this, "ITEM_LIFE");
+}
+
+void ItemLife::drawMarker()
+{
+    drawMarkerIfAbove(*this, PIECE_LIMIT, "LIFE_ABOVE");
+}
+
+ItemBomb::ItemBomb(double x, double y)
+    : ItemBase(x, y)
+{
+}
+
+void ItemBomb::collect()
+{
+    playStgSE("SPELL_GET");
+    if (auto* s = scene())
+        s->bombs += 1;
+}
+
+void ItemBomb::draw()
+{
+    drawPieceSized(*this, "ITEM_BOMB");
+}
+
+void ItemBomb::drawMarker()
+{
+    drawMarkerIfAbove(*this, PIECE_LIMIT, "BOMB_ABOVE");
+}

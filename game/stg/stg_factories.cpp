@@ -1,0 +1,31 @@
+#include "game/stg/stg_factories.h"
+
+#include "game/player/player.h"
+#include "game/stage/stage.h"
+
+namespace {
+
+// The three characters and stages are made here as their classes are
+// written; a name or index without a class makes nothing.
+std::unique_ptr<Player> makePlayerCharacter(const std::string&, STGScene*)
+{
+    return nullptr;
+}
+
+std::unique_ptr<Stage> makeStage(int, STGScene*)
+{
+    return nullptr;
+}
+
+} // namespace
+
+StgFactories defaultStgFactories()
+{
+    return StgFactories{makePlayerCharacter, makeStage};
+}
+
+StgFactories& stgFactories()
+{
+    static StgFactories factories = defaultStgFactories();
+    return factories;
+}

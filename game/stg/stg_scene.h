@@ -1,0 +1,149 @@
+// The shooting scene, and at the same time the game status that every game
+// object reads and writes: score and high score, point pool, lives, bombs
+// and their pieces, continues, the rain gauge and rain area, and the talk,
+// pause, restart and stage-clear flags. One instance lives for the whole
+// run, in scene slot 1 of the scene controller; g_stgScene points at it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/framework/scene_manager.h"
+#include "game/menu/pause_pages.h"
+
+class SpellBackBase;
+
+class STGScene : public GameScene {
+public:
+    // Makes the enemy list, the bullet manager, the player-shot and item
+    // lists and the pause pages.
+    explicit STGScene(SceneManager* owner);
+    ~STGScene() override;
+
+    // Registers the scene's assets on the first call; every call starts a
+    // new game at stage 1.
+    void enter() override;
+    void update() override;
+    void draw() override;
+
+    // The new-game reset, then lives, bombs, continues, high score and the
+    // first stage.
+    void reset();
+    void startGame();
+    // Replaces the stage with the next one.
+    void nextStage();
+    // Game over's continue: refilled lives and bombs, score back to 0; the
+    // stage goes on where it stood.
+    void continueGame();
+    // The playfield's buffers, render targets and viewport, made once.
+    void createRenderTargets();
+    // Shows or drops a spell-card background.
+    void setSpellBack(bool on, std::shared_ptr<SpellBackBase> back);
+    // Adds to the score and raises the high score with it.
+    void addScore(int points);
+
+    // Scoring and the rain special.
+    void addGrazeScore();
+    void startRain();
+    void spawnRainDrops();
+    void onRainItem();
+    // What an arriving rain drop adds: one to the gauge, or 20 to the pool
+    // (40 for "POMELIN"), each within its cap.
+    void feedRainGauge();
+    void feedPointPool();
+
+    // Play records and the ranking.
+    void loadHighScore();
+    bool registerScore();
+    void computeSlowdownRate();
+    void savePlayCount();
+    void saveClearCount();
+    void savePlayTime();
+    void saveRecords();
+
+    // The status panel.
+    void drawFrame();
+    void drawFrameLines();
+    void drawFrameStrings();
+    void drawScores();
+    void drawRainGauge();
+    void drawPointPool();
+    void drawWarning();
+    void drawNumbers();
+
+    // The play settings' player-character name; empty without settings.
+    const std::string& playerName() const;
+
+    std::int32_t stageIndex = 0;
+    std::string difficulty;
+    // System time in 100-ns ticks since 1970 at the game start or the last
+    // continue.
+    std::int64_t startTime = 0;
+    std::int32_t playedFrames = 0;
+    std::uint64_t hiScore = 0;
+    std::uint64_t score = 0;
+    std::int32_t pointPool = 10000;
+    std::uint16_t pointPoolMax = 50000;
+    // Lives left; -1 means game over.
+    std::int32_t lives = 0;
+    std::int32_t lifePieces = 0;
+    std::int32_t bombs = 0;
+    std::int32_t bombPieces = 0;
+    std::int32_t poolDecayCounter = 0;
+    std::int32_t continues = 5;
+    std::uint16_t rainGaugeMax = 300;
+    std::int32_t rainGauge = 0;
+    bool raining = false;
+    // Seconds of rain left.
+    double rainTime = 0.0;
+    double rainCenterX = 0.0;
+    double rainWidth = 0.0;
+    // Decorative drops fall when frame % 5 equals dropPhase (1..3), dropCount
+    // (1..2) at a time.
+    std::int32_t dropPhase = 0;
+    std::int32_t dropCount = 0;
+    bool spellBackActive = false;
+    std::shared_ptr<SpellBackBase> spellBack;
+    bool talkActive = false;
+    bool nextStageRequested = false;
+    bool paused = false;
+    std::unique_ptr<PausePageTable> pausePages;
+    // Set by the pause pages' restarts; no scene-in wipe then.
+    bool restarted = false;
+    // A boss was defeated; the point pool stands still until the next stage.
+    bool stageCleared = false;
+
+private:
+    void openPauseMenu();
+    void gameOver();
+    void openPausePage(int index);
+};
+
+// A copy of the current difficulty name; empty before the first game.
+std::string getDifficulty();
+
+// Pauses or resumes the stage-3 boss music once it has started.
+void pauseBossBGM(bool pause);
+
+// One update pass over a list of game objects, then the dead are erased in
+// order. Elements appended during the pass wait for the next one.
+template <class T>
+void updateObjectList(std::vector<std::shared_ptr<T>>& list)
+{
+    const std::size_t count = list.size();
+    for (std::size_t i = 0; i < count && i < list.size(); ++i) {
+        if (auto object = list[i])
+            object->update();
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i] && !list[i]->dead) {
+            if (kept != i)
+                list[kept] = std::move(list[i]);
+            ++kept;
+        }
+    }
+    list.resize(kept);
+}

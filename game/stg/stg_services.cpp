@@ -1,0 +1,28 @@
+#include "game/stg/stg_services.h"
+
+#include "game/framework/globals.h"
+#include "game/stg/stg_scene.h"
+
+void playStgSE(const std::string& name)
+{
+    if (g_audio)
+        g_audio->playSE_Overwrite(name, 1.0f, false);
+}
+
+void addStgEffect(std::shared_ptr<Effect> effect, int layer)
+{
+    if (effect && g_effectManager)
+        g_effectManager->add(std::move(effect), layer);
+}
+
+void addStgOverlay(std::shared_ptr<Effect> effect, int overlay)
+{
+    if (effect && g_effectManager)
+        g_effectManager->addOverlay(std::move(effect), overlay);
+}
+
+const std::string& currentPlayerName()
+{
+    static const std::string none;
+    return g_stgScene ? g_stgScene->playerName() : none;
+}

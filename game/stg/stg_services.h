@@ -1,0 +1,20 @@
+// Small services of the shooting scene that its objects share: sounds,
+// effects added only when they exist, and the play settings' names.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class Effect;
+
+// Plays a sound effect at full volume without reverb, overwriting a voice
+// of the same sound.
+void playStgSE(const std::string& name);
+
+// Adds an effect to an effect layer, or to an overlay layer; nothing when
+// the effect was not made.
+void addStgEffect(std::shared_ptr<Effect> effect, int layer);
+void addStgOverlay(std::shared_ptr<Effect> effect, int overlay);
+
+// The player-character name of the current play settings; empty without.
+const std::string& currentPlayerName();

@@ -1,0 +1,163 @@
+// Binding by name as the frame log sees it: view pairs, clears, the states
+// init leaves bound, blend factors, and binds of unknown names.
+#include "tests/engine/graphics_fixture.h"
+
+namespace graphics_test {
+namespace {
+
+std::vector<std::string> targetNames(const platform::DrawRecord& draw)
+{
+    std::vector<std::string> names;
+    for (const auto& target : draw.renderTargets)
+        names.push_back(target.name);
+    return names;
+}
+
+class GraphicsBindingTest : public GraphicsTest {
+protected:
+    void SetUp() override
+    {
+        GraphicsTest::SetUp();
+        initAt(640, 480);
+    }
+};
+
+TEST_F(GraphicsBindingTest, InitLeavesTheDefaultsBound)
+{
+    const platform::DrawRecord& draw = drawOnce();
+    EXPECT_EQ(targetNames(draw), std::vector<std::string>{"DEFAULT"});
+    EXPECT_EQ(draw.depthStencilView.name, "DEFAULT");
+    EXPECT_EQ(draw.rasterizerState.name, "SOLID_CULL_NONE");
+    EXPECT_EQ(draw.depthStencilState.name, "DEPTH_ONLY");
+    EXPECT_EQ(draw.blendState.name, "NOTHING");
+    ASSERT_EQ(draw.viewports.size(), 1u);
+    EXPECT_FLOAT_EQ(draw.viewports[0].Width, 640.0f);
+    EXPECT_FLOAT_EQ(draw.viewports[0].Height, 480.0f);
+}
+
+TEST_F(GraphicsBindingTest, SetViewsBindsPairsWithTheDefaultDepth)
+{
+    gfx.createViews("SAVED", 64, 64);
+    gfx.createViews("SAVED2", 64, 64);
+    struct Case {
+        const char* name;
+        std::vector<std::string> targets;
+        const char* depth;
+    };
+    const Case cases[] = {
+        {"DEF_SEC", {"DEFAULT", "SECOND"}, "DEFAULT"},
+        {"DEF_THI", {"DEFAULT", "THIRD"}, "DEFAULT"},
+        {"SAVETEXPAIR", {"SAVED", "SAVED2"}, "DEFAULT"},
+        {"SECOND", {"SECOND"}, "SECOND"},
+        {"SAVED", {"SAVED"}, "SAVED"},
+    };
+    for (const Case& c : cases) {
+        gfx.setViews(c.name);
+        const platform::DrawRecord& draw = drawOnce();
+        EXPECT_EQ(targetNames(draw), c.targets) << c.name;
+        EXPECT_EQ(draw.depthStencilView.name, c.depth) << c.name;
+    }
+}
+
+TEST_F(GraphicsBindingTest, ClearViewsClearsOnlyTheNamedViews)
+{
+    platform::resetFrameLog();
+    gfx.clearViews("THIRD", D3DXVECTOR4(0.25f, 0.5f, 0.75f, 1.0f));
+    const auto& clears = platform::frameLog().clears();
+    ASSERT_EQ(clears.size(), 2u);
+    EXPECT_EQ(clears[0].kind, platform::ClearRecord::Kind::RenderTarget);
+    EXPECT_EQ(clears[0].view.name, "THIRD");
+    EXPECT_FLOAT_EQ(clears[0].colour[1], 0.5f);
+    EXPECT_EQ(clears[1].kind, platform::ClearRecord::Kind::DepthStencil);
+    EXPECT_EQ(clears[1].view.name, "THIRD");
+    EXPECT_EQ(clears[1].flags, static_cast<UINT>(D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL));
+    EXPECT_FLOAT_EQ(clears[1].depth, 1.0f);
+    EXPECT_EQ(clears[1].stencil, 0);
+
+    platform::resetFrameLog();
+    gfx.clearViews("DEF_SEC", D3DXVECTOR4(0, 0, 0, 0)); // pair names mean nothing here
+    EXPECT_TRUE(platform::frameLog().clears().empty());
+}
+
+TEST_F(GraphicsBindingTest, BlendFactorsAndUnknownStateNames)
+{
+    gfx.setBlendState("SCREEN");
+    const platform::DrawRecord screen = drawOnce();
+    EXPECT_EQ(screen.blendState.name, "SCREEN");
+    EXPECT_FLOAT_EQ(screen.blendFactor[0], 0.0f);
+    EXPECT_EQ(screen.sampleMask, 0xFFFFFFFFu);
+
+    gfx.setBlendState("MUL");
+    const platform::DrawRecord mul = drawOnce();
+    EXPECT_EQ(mul.blendState.name, "MUL");
+    EXPECT_FLOAT_EQ(mul.blendFactor[0], 1.0f);
+
+    gfx.setBlendState("mul");
+    gfx.setDepthStencilState("");
+    const platform::DrawRecord none = drawOnce();
+    EXPECT_FALSE(none.blendState);
+    EXPECT_FALSE(none.depthStencilState);
+    EXPECT_EQ(gfx.blendStates.count("mul"), 1u);
+    EXPECT_EQ(gfx.depthStencilStates.count(""), 1u);
+
+    gfx.setDepthStencilState("STENCIL_ONLY");
+    EXPECT_EQ(drawOnce().depthStencilState.name, "STENCIL_ONLY");
+    gfx.setRasterizerState("WIRE_CULL_BACK");
+    EXPECT_EQ(drawOnce().rasterizerState.name, "WIRE_CULL_BACK");
+}
+
+TEST_F(GraphicsBindingTest, ResourcesBindByTheirKeys)
+{
+    addTexture("TEX", 16, 16);
+    int indices[3] = {0, 1, 2};
+    ASSERT_TRUE(gfx.createIndexBuffer("MESH", 1, indices, 2));
+    ASSERT_TRUE(gfx.createConstantBuffer<Kestrix::CB_PIXEL_ALPHA>("CB_PIXEL_ALPHA"));
+    ASSERT_TRUE(gfx.createSamplerState("POINT", D3D11_FILTER_MIN_MAG_MIP_POINT, D3D11_TEXTURE_ADDRESS_WRAP));
+    gfx.createViewport("HALF", 0, 0, 320, 240, 0, 1);
+
+    gfx.textureToPixelShader("TEX", 1);
+    gfx.setIndexBuffer("MESH", 2);
+    gfx.constantBufferToAllShader("CB_PIXEL_ALPHA", 3, true);
+    gfx.samplerStateToPixelShader("POINT");
+    gfx.setViewport("HALF");
+    gfx.setPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    gfx.drawIndexed(3);
+    const platform::DrawRecord* draw = platform::frameLog().lastDraw();
+    ASSERT_NE(draw, nullptr);
+    EXPECT_TRUE(draw->indexed);
+    EXPECT_EQ(draw->count, 3u);
+    EXPECT_EQ(draw->texture(1), "TEX");
+    EXPECT_EQ(draw->indexBuffer.name, "MESH2");
+    EXPECT_EQ(draw->indexFormat, DXGI_FORMAT_R32_UINT);
+    for (const platform::LoggedStage* stage : {&draw->vs, &draw->ps, &draw->gs}) {
+        ASSERT_NE(stage->constantBuffer(3), nullptr);
+        EXPECT_EQ(stage->constantBuffer(3)->name, "CB_PIXEL_ALPHA");
+    }
+    ASSERT_NE(draw->ps.sampler(0), nullptr);
+    EXPECT_EQ(draw->ps.sampler(0)->name, "POINT");
+    EXPECT_EQ(draw->topology, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    ASSERT_EQ(draw->viewports.size(), 1u);
+    EXPECT_FLOAT_EQ(draw->viewports[0].Width, 320.0f);
+
+    // Unknown names unbind their slots; an unknown viewport binds nothing.
+    gfx.textureToPixelShader("NONE", 1);
+    gfx.constantBufferToAllShader("NONE", 3, false);
+    gfx.setViewport("NONE");
+    const platform::DrawRecord& after = drawOnce();
+    EXPECT_EQ(after.ps.shaderResource(1), nullptr);
+    EXPECT_EQ(after.vs.constantBuffer(3), nullptr);
+    ASSERT_NE(after.gs.constantBuffer(3), nullptr);
+    ASSERT_EQ(after.viewports.size(), 1u);
+    EXPECT_FLOAT_EQ(after.viewports[0].Width, 320.0f);
+}
+
+TEST_F(GraphicsBindingTest, PresentUsesNoSyncInterval)
+{
+    gfx.presentBackBuffer();
+    ASSERT_EQ(platform::frameLog().presents().size(), 1u);
+    EXPECT_EQ(platform::frameLog().presents()[0].syncInterval, 0u);
+    EXPECT_EQ(platform::frameLog().presents()[0].flags, 0u);
+}
+
+} // namespace
+} // namespace graphics_test

@@ -1,0 +1,131 @@
+// A graphics object on the recording null backend, a temporary working
+// folder for loose files, and the message boxes shown meanwhile.
+#pragma once
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <kestrix/direct3d11_wrapper.h>
+#include <kestrix/memory_map_manager.h>
+#include <platform/backend.h>
+#include <platform/fault.h>
+#include <platform/frame_log.h>
+#include <platform/win32.h>
+
+namespace graphics_test {
+
+class GraphicsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::setBackendOverride(platform::Family::Video, "null");
+        platform::fault::reset();
+        previousFolder_ = std::filesystem::current_path();
+        folder_ = std::filesystem::temp_directory_path() /
+            ("kestrix_gfx_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        std::filesystem::current_path(folder_);
+        // No archive: every load reads loose files.
+        MemoryMapManager::createMemoryMapManager("no-archive-here.dat");
+        platform::clearRecordedMessageBoxes();
+        platform::resetFrameLog();
+    }
+
+    void TearDown() override
+    {
+        gfx.release();
+        MemoryMapManager::createMemoryMapManager("no-archive-here.dat");
+        std::filesystem::current_path(previousFolder_);
+        std::filesystem::remove_all(folder_);
+        platform::fault::reset();
+        platform::setBackendOverride(platform::Family::Video, "");
+    }
+
+    void initAt(double width, double height)
+    {
+        ASSERT_TRUE(gfx.init(width, height, 60, nullptr, false, "5_0"));
+        platform::clearRecordedMessageBoxes();
+    }
+
+    static void writeFile(const std::string& path, const std::string& text)
+    {
+        const std::filesystem::path target(platform::loosePath(path));
+        if (target.has_parent_path())
+            std::filesystem::create_directories(target.parent_path());
+        std::ofstream out(target, std::ios::binary);
+        out << text;
+    }
+
+    static std::vector<std::string> messages()
+    {
+        std::vector<std::string> texts;
+        for (const auto& record : platform::recordedMessageBoxes())
+            texts.push_back(record.text);
+        return texts;
+    }
+
+    // A blank texture of the given size registered under name, as a loaded
+    // image would be.
+    void addTexture(const std::string& name, UINT width, UINT height)
+    {
+        D3D11_TEXTURE2D_DESC desc{};
+        desc.Width = width;
+        desc.Height = height;
+        desc.MipLevels = 1;
+        desc.ArraySize = 1;
+        desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+        desc.SampleDesc.Count = 1;
+        desc.Usage = D3D11_USAGE_DEFAULT;
+        desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+        ID3D11Texture2D* texture = nullptr;
+        ASSERT_TRUE(SUCCEEDED(gfx.device->CreateTexture2D(&desc, nullptr, &texture)));
+        ID3D11ShaderResourceView* view = nullptr;
+        ASSERT_TRUE(SUCCEEDED(gfx.device->CreateShaderResourceView(texture, nullptr, &view)));
+        texture->Release();
+        platform::setDebugName(view, name);
+        gfx.textures.emplace(name, view);
+    }
+
+    // Draws once and returns what the draw saw.
+    const platform::DrawRecord& drawOnce(int vertices = 3)
+    {
+        gfx.draw(vertices);
+        const platform::DrawRecord* record = platform::frameLog().lastDraw();
+        EXPECT_NE(record, nullptr);
+        static const platform::DrawRecord none;
+        return record ? *record : none;
+    }
+
+    // The bytes of a constant buffer as a draw reads them from pixel slot 0.
+    std::vector<std::uint8_t> constantBytes(const std::string& name)
+    {
+        gfx.constantBufferToPixelShader(name, 0);
+        const platform::LoggedBuffer* buffer = drawOnce().ps.constantBuffer(0);
+        return buffer ? buffer->bytes : std::vector<std::uint8_t>();
+    }
+
+    template <class T>
+    static T valueAt(const std::vector<std::uint8_t>& bytes, std::size_t offset)
+    {
+        T value{};
+        if (offset + sizeof(T) <= bytes.size())
+            std::memcpy(&value, bytes.data() + offset, sizeof(T));
+        return value;
+    }
+
+    Kestrix::Direct3D11Wrapper gfx;
+
+private:
+    std::filesystem::path previousFolder_;
+    std::filesystem::path folder_;
+};
+
+} // namespace graphics_test

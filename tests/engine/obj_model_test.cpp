@@ -1,0 +1,310 @@
+// The OBJ/MTL reader: resource keys, subsets and materials, coordinate
+// conversion, slot sharing, and bad input that must never crash.
+#include <cstdlib>
+
+#include "tests/engine/graphics_fixture.h"
+
+namespace graphics_test {
+namespace {
+
+using Kestrix::OBJModel;
+using Kestrix::OBJReader_Bump;
+using Kestrix::OBJReader_Material;
+using Kestrix::OBJReader_Texture;
+
+std::string dataFile(const char* name)
+{
+    const char* dir = std::getenv("TEST_DATA_DIR");
+    return std::string(dir ? dir : "tests/data") + "/" + name;
+}
+
+void copyImage(const std::string& from, const std::string& to)
+{
+    std::filesystem::copy_file(dataFile(from.c_str()), platform::loosePath(to), std::filesystem::copy_options::overwrite_existing);
+}
+
+const char* kQuad =
+    "# a quad of two triangles\n"
+    "mtllib model\\quad.mtl\n"
+    "v 1 2 3\nv 0 1 0\nv 1 1 0\nv 1 0 0\n"
+    "vt 0.25 0.25\nvt 0 1\nvt 1 1\nvt 1 0\n"
+    "vn 1 0 0\n"
+    "usemtl red\n"
+    "f 1/1/1 2/2/1 3/3/1\n"
+    "usemtl blue\n"
+    "f 1/1/1 3/3/1 4/4/1\n";
+
+class ObjModelTest : public GraphicsTest {
+protected:
+    void SetUp() override
+    {
+        GraphicsTest::SetUp();
+        initAt(640, 480);
+        std::filesystem::create_directories("model");
+        copyImage("gfx_64x64.png", "model\\red.png");
+        copyImage("gfx_256x64.png", "model\\blue.png");
+    }
+};
+
+TEST_F(ObjModelTest, TexturedModelGetsItsKeysSubsetsAndMaterials)
+{
+    writeFile("model\\quad.obj", kQuad);
+    writeFile("model\\quad.mtl",
+        "newmtl red\nKa 0.1 0.2 0.3\nKd 1 0 0\nmap_Kd model\\red.png\n"
+        "newmtl blue\nKd 0 0 1\nKs 0.5 0.5 0.5\nmap_Kd model\\blue.png\n"
+        "newmtl green\nKd 0 1 0\nmap_Kd model\\red.png\n");
+    gfx.createMeshFromOBJ_Texture("model\\quad.obj", "QUAD");
+    EXPECT_TRUE(messages().empty());
+
+    std::shared_ptr<OBJModel> model = gfx.getOBJModel("QUAD");
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->materialNames, (std::vector<std::string>{"red", "blue"}));
+    EXPECT_EQ(model->triangleCounts, (std::vector<int>{1, 1}));
+    for (const char* key : {"QUAD1", "QUAD2", "QUAD3"})
+        EXPECT_NE(gfx.textures[key], nullptr) << key;
+    ASSERT_NE(gfx.vertexBuffers["QUAD"], nullptr);
+    for (const char* key : {"QUAD0", "QUAD1"}) {
+        ID3D11Buffer* buffer = gfx.indexBuffers[key];
+        ASSERT_NE(buffer, nullptr) << key;
+        D3D11_BUFFER_DESC desc{};
+        buffer->GetDesc(&desc);
+        EXPECT_EQ(desc.ByteWidth, 12u);
+        EXPECT_EQ(desc.BindFlags, static_cast<UINT>(D3D11_BIND_INDEX_BUFFER));
+    }
+    D3D11_BUFFER_DESC vertexDesc{};
+    gfx.vertexBuffers["QUAD"]->GetDesc(&vertexDesc);
+    EXPECT_EQ(vertexDesc.ByteWidth, 4u * 32u);
+
+    const auto red = model->getMaterial("red");
+    const auto blue = model->getMaterial("blue");
+    const auto green = model->getMaterial("green");
+    ASSERT_TRUE(red && blue && green);
+    EXPECT_EQ(red->textureKey, "QUAD1");
+    EXPECT_EQ(blue->textureKey, "QUAD2");
+    EXPECT_EQ(green->textureKey, "QUAD3");
+    EXPECT_FLOAT_EQ(red->Ka.y, 0.2f);
+    EXPECT_FLOAT_EQ(red->Ka.w, 0.0f);
+    EXPECT_FLOAT_EQ(red->Ks.x, -1.0f); // not given by the file
+    EXPECT_FLOAT_EQ(blue->Kd.z, 1.0f);
+    EXPECT_FLOAT_EQ(blue->Ks.x, 0.5f);
+    EXPECT_FLOAT_EQ(blue->Ka.w, -1.0f);
+}
+
+TEST_F(ObjModelTest, CoordinatesAreMirroredAndFlipped)
+{
+    writeFile("model\\quad.obj", kQuad);
+    writeFile("model\\quad.mtl", "newmtl red\n");
+    OBJReader_Texture reader(&gfx, "model\\quad.obj", "QUAD");
+    ASSERT_TRUE(reader.loadModel());
+    ASSERT_EQ(reader.positions.size(), 4u);
+    EXPECT_FLOAT_EQ(reader.positions[0].x, -1.0f);
+    EXPECT_FLOAT_EQ(reader.positions[0].y, 2.0f);
+    EXPECT_FLOAT_EQ(reader.positions[0].z, 3.0f);
+    EXPECT_FLOAT_EQ(reader.normals[0].x, -1.0f);
+    EXPECT_FLOAT_EQ(reader.texcoords[0].x, 0.25f);
+    EXPECT_FLOAT_EQ(reader.texcoords[0].y, 0.75f);
+    // Slot 0 carries what its corners named.
+    EXPECT_FLOAT_EQ(reader.vertices[0].position.x, -1.0f);
+    EXPECT_FLOAT_EQ(reader.vertices[0].texcoord.y, 0.75f);
+    EXPECT_FLOAT_EQ(reader.vertices[0].normal.x, -1.0f);
+}
+
+TEST_F(ObjModelTest, SlotFollowsTexcoordsOnlyWhileTheyOutnumberPositions)
+{
+    struct Case {
+        int texcoords;
+        std::size_t slot;
+    };
+    for (const Case& c : {Case{7, 6}, Case{5, 4}}) {
+        std::string text = "v 1 0 0\nv 2 0 0\nv 3 0 0\nv 4 0 0\nv 5 0 0\nvn 0 1 0\nvn 0 0 1\n";
+        for (int i = 0; i < c.texcoords; ++i)
+            text += "vt 0." + std::to_string(i) + " 0\n";
+        text += "usemtl m\nf 5/7/2 5/7/2 5/7/2\n";
+        writeFile("slot.obj", text);
+        OBJReader_Texture reader(&gfx, "slot.obj", "SLOT" + std::to_string(c.texcoords));
+        ASSERT_TRUE(reader.loadModel());
+        ASSERT_LT(c.slot, reader.vertices.size());
+        EXPECT_FLOAT_EQ(reader.vertices[c.slot].position.x, -5.0f) << c.texcoords;
+        EXPECT_FLOAT_EQ(reader.vertices[c.slot].normal.z, 1.0f) << c.texcoords;
+        if (c.texcoords == 7) {
+            EXPECT_FLOAT_EQ(reader.vertices[c.slot].texcoord.x, 0.6f);
+        }
+    }
+}
+
+TEST_F(ObjModelTest, ReaderGoesByTokensNotLines)
+{
+    // A comment made of "v" and three numbers is a position; a fourth
+    // corner is skipped as a token of its own.
+    writeFile("tokens.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n# v 7 8 9\nusemtl m\nf 1 2 3 4\n");
+    OBJReader_Material reader(&gfx, "tokens.obj", "TOKENS");
+    const auto model = reader.loadModel();
+    ASSERT_TRUE(model);
+    EXPECT_EQ(reader.positions.size(), 4u);
+    EXPECT_FLOAT_EQ(reader.positions[3].x, -7.0f);
+    EXPECT_EQ(model->triangleCounts, std::vector<int>{1});
+}
+
+TEST_F(ObjModelTest, ModelWithoutUsemtlHasOneUnnamedSubset)
+{
+    writeFile("plain.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    gfx.createMeshFromOBJ_Texture("plain.obj", "PLAIN");
+    const auto model = gfx.getOBJModel("PLAIN");
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->triangleCounts, std::vector<int>{1});
+    EXPECT_TRUE(model->materialNames.empty());
+    EXPECT_NE(gfx.indexBuffers["PLAIN-1"], nullptr);
+}
+
+TEST_F(ObjModelTest, EmptySubsetReportsItsIndexBufferAndCountsZero)
+{
+    writeFile("empty.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl a\nusemtl b\nf 1 2 3\n");
+    gfx.createMeshFromOBJ_Texture("empty.obj", "EMPTY");
+    EXPECT_EQ(messages(), std::vector<std::string>{"インデックスバッファの作成に失敗しました。"});
+    const auto model = gfx.getOBJModel("EMPTY");
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->triangleCounts, (std::vector<int>{0, 1}));
+    EXPECT_EQ(gfx.indexBuffers.count("EMPTY0"), 0u);
+    EXPECT_NE(gfx.indexBuffers["EMPTY1"], nullptr);
+}
+
+TEST_F(ObjModelTest, MaterialsKeepTheFirstDefinitionAndEverySubsetHasOne)
+{
+    writeFile("twice.obj", "mtllib twice.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl a\nf 1 2 3\nusemtl missing\nf 1 2 3\n");
+    writeFile("twice.mtl", "newmtl a\nKd 1 0 0\nnewmtl a\nKd 0 1 0\n");
+    gfx.createMeshFromOBJ_Texture("twice.obj", "TWICE");
+    const auto model = gfx.getOBJModel("TWICE");
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(model->getMaterial("a"));
+    EXPECT_FLOAT_EQ(model->getMaterial("a")->Kd.x, 1.0f);
+    // A subset whose material the file lacks still gets one, without colours.
+    const auto missing = model->getMaterial("missing");
+    ASSERT_TRUE(missing);
+    EXPECT_TRUE(missing->textureKey.empty());
+    EXPECT_FLOAT_EQ(missing->Ka.x, -1.0f);
+    // A name no subset uses stays unknown and leaves an empty entry.
+    EXPECT_FALSE(model->getMaterial("other"));
+    EXPECT_EQ(model->materials.count("other"), 1u);
+}
+
+TEST_F(ObjModelTest, MissingFilesAreReported)
+{
+    gfx.createMeshFromOBJ_Texture("nowhere.obj", "NONE");
+    EXPECT_EQ(messages(), std::vector<std::string>{"OBJファイルの読み込みに失敗しました。"});
+    EXPECT_EQ(gfx.objModels.count("NONE"), 0u);
+    EXPECT_EQ(gfx.vertexBuffers.count("NONE"), 0u);
+
+    platform::clearRecordedMessageBoxes();
+    writeFile("lonely.obj", "mtllib nowhere.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl a\nf 1 2 3\n");
+    gfx.createMeshFromOBJ_Texture("lonely.obj", "LONELY");
+    EXPECT_EQ(messages(), std::vector<std::string>{"MTLファイルの読み込みに失敗しました。"});
+    EXPECT_TRUE(gfx.getOBJModel("LONELY"));
+}
+
+TEST_F(ObjModelTest, VertexBufferFailureStillRegistersTheModel)
+{
+    writeFile("plain.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl a\nf 1 2 3\n");
+    platform::fault::failNext("CreateBuffer");
+    gfx.createMeshFromOBJ_Texture("plain.obj", "PLAIN");
+    EXPECT_EQ(messages(), std::vector<std::string>{"頂点バッファの作成に失敗しました。"});
+    EXPECT_TRUE(gfx.getOBJModel("PLAIN"));
+    EXPECT_NE(gfx.indexBuffers["PLAIN0"], nullptr);
+}
+
+TEST_F(ObjModelTest, RegistryKeepsTheFirstModelUntilDeleteModels)
+{
+    writeFile("plain.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl a\nf 1 2 3\n");
+    gfx.createMeshFromOBJ_Texture("plain.obj", "PLAIN");
+    const auto first = gfx.getOBJModel("PLAIN");
+    gfx.createMeshFromOBJ_Texture("plain.obj", "PLAIN");
+    EXPECT_EQ(gfx.getOBJModel("PLAIN"), first);
+
+    EXPECT_FALSE(gfx.getOBJModel("UNKNOWN"));
+    EXPECT_EQ(gfx.objModels.count("UNKNOWN"), 1u);
+    gfx.deleteModels();
+    EXPECT_TRUE(gfx.objModels.empty());
+    EXPECT_NE(gfx.vertexBuffers["PLAIN"], nullptr); // buffers stay registered
+    gfx.createMeshFromOBJ_Texture("plain.obj", "PLAIN");
+    EXPECT_NE(gfx.getOBJModel("PLAIN"), first);
+}
+
+TEST_F(ObjModelTest, BadInputIsSkippedWithoutLeavingTheLists)
+{
+    // Each text has exactly one good triangle among broken records.
+    const char* cases[] = {
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl m\nf 1 2 3\nf 1 2 99\n",
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl m\nf 1 2 3\nf -1 -2 -3\n",
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl m\nf 1 2 3\nf 0 1 2\n",
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl m\nf 1 2 3\nf a b c\n",
+        "v x y z\nv 1 0 0\nv 0 1 0\nusemtl m\nf 1/9/9 2/x/ 3//\n",
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl m\nf 1 2 3\nf 99999999999 1 2\n",
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 1e999 nan\nusemtl m\nf 1 2 3\nf 1 2\n",
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 0 0\nvt 0 0\nvt 0 0\nusemtl m\nf 1/1/ 2/2/ 3/3/\nf 1/// 2/2/ /4/\n",
+    };
+    int n = 0;
+    for (const char* text : cases) {
+        const std::string key = "BAD" + std::to_string(n++);
+        const std::string path = key + ".obj"; // the reader keeps the pointer
+        writeFile(path, text);
+        OBJReader_Bump reader(&gfx, path.c_str(), key);
+        const auto model = reader.loadModel();
+        ASSERT_TRUE(model) << text;
+        EXPECT_EQ(model->triangleCounts, std::vector<int>{1}) << text;
+        EXPECT_NE(gfx.indexBuffers[key + "0"], nullptr) << text;
+    }
+}
+
+TEST_F(ObjModelTest, ModelAndMaterialsComeFromTheArchive)
+{
+    // Index: size, separator, name, quote; end mark; then the data.
+    const std::string obj = "mtllib GAMEDATA\\m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl a\nf 1 2 3\n";
+    const std::string mtl = "newmtl a\nKd 0.5 0 0\n";
+    const std::string archive = std::to_string(obj.size()) + "\"GAMEDATA\\m.obj\"" + std::to_string(mtl.size()) +
+        "\"GAMEDATA\\m.mtl\"?" + obj + mtl;
+    writeFile("GAMEDATA.dat", archive);
+    MemoryMapManager::createMemoryMapManager("GAMEDATA.dat");
+    ASSERT_TRUE(Kestrix::memoryMap()->isUseDat());
+
+    gfx.createMeshFromOBJ_Texture("GAMEDATA\\m.obj", "ARCH");
+    const auto model = gfx.getOBJModel("ARCH");
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->triangleCounts, std::vector<int>{1});
+    ASSERT_TRUE(model->getMaterial("a"));
+    EXPECT_FLOAT_EQ(model->getMaterial("a")->Kd.x, 0.5f);
+
+    // With the archive in use, a name it does not hold is not read from disk.
+    writeFile("loose.obj", "v 0 0 0\n");
+    gfx.createMeshFromOBJ_Texture("loose.obj", "LOOSE");
+    EXPECT_FALSE(gfx.getOBJModel("LOOSE"));
+}
+
+TEST_F(ObjModelTest, BumpTangentFollowsTheTextureAxes)
+{
+    using Kestrix::Direct3D11Wrapper;
+    const D3DXVECTOR3 p0(0, 0, 0), p1(1, 0, 0), p2(0, 1, 0);
+    const D3DXVECTOR2 uv0(0, 0), uv1(1, 0), uv2(0, 1);
+    D3DXVECTOR4 t = Direct3D11Wrapper::calcTangent(p0, p1, p2, uv0, uv1, uv2, D3DXVECTOR3(0, 0, 1));
+    EXPECT_FLOAT_EQ(t.x, 1.0f);
+    EXPECT_FLOAT_EQ(t.y, 0.0f);
+    EXPECT_FLOAT_EQ(t.w, 1.0f);
+    t = Direct3D11Wrapper::calcTangent(p0, p1, p2, uv0, uv1, uv2, D3DXVECTOR3(0, 0, -1));
+    EXPECT_FLOAT_EQ(t.w, -1.0f);
+    // Collinear texture coordinates give a usable unit tangent, not NaN.
+    t = Direct3D11Wrapper::calcTangent(p0, p1, p2, uv0, uv1, D3DXVECTOR2(2, 0), D3DXVECTOR3(0, 0, 1));
+    EXPECT_FLOAT_EQ(t.x, 1.0f);
+    EXPECT_FLOAT_EQ(t.w, 1.0f);
+
+    writeFile("bump.obj", "v 0 0 0\nv -1 0 0\nv 0 1 0\nvt 0 1\nvt 1 1\nvt 0 0\nvn 0 0 1\nusemtl m\nf 1/1/1 2/2/1 3/3/1\n");
+    OBJReader_Bump reader(&gfx, "bump.obj", "BUMP");
+    ASSERT_TRUE(reader.loadModel());
+    for (int slot = 0; slot < 3; ++slot) {
+        EXPECT_FLOAT_EQ(reader.vertices[slot].tangent.x, 1.0f) << slot;
+        EXPECT_FLOAT_EQ(reader.vertices[slot].tangent.w, 1.0f) << slot;
+    }
+    D3D11_BUFFER_DESC desc{};
+    gfx.vertexBuffers["BUMP"]->GetDesc(&desc);
+    EXPECT_EQ(desc.ByteWidth, 3u * 48u);
+}
+
+} // namespace
+} // namespace graphics_test
