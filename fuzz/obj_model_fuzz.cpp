@@ -12,6 +12,7 @@
 #include <kestrix/direct3d11_wrapper.h>
 #include <kestrix/memory_map_manager.h>
 #include <platform/backend.h>
+#include <platform/frame_log.h>
 #include <platform/win32.h>
 
 namespace {
@@ -20,6 +21,8 @@ bool prepare()
 {
     setenv("ORVALE_NO_DIALOGS", "1", 1);
     platform::setBackendOverride(platform::Family::Video, "null");
+    // Nothing is presented here, so a recording log would only grow.
+    platform::frameLog().setEnabled(false);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("obj_model_fuzz_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);

@@ -244,12 +244,15 @@ bool startUp(HINSTANCE instance, LPSTR commandLine, int* exitCode)
 {
     *exitCode = 0;
 
-    g_instanceMutex = CreateMutexA(nullptr, TRUE, orvale::INSTANCE_MUTEX_NAME);
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, orvale::INSTANCE_MUTEX_NAME);
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         showErrorMessage("Orvaleの多重起動はできません。");
-        closeInstanceMutex();
+        // Our own handle only; the running instance keeps its mutex.
+        if (mutex)
+            CloseHandle(mutex);
         return false;
     }
+    g_instanceMutex = mutex;
 
     bool fullScreen = false;
     bool shaderModel5 = false;

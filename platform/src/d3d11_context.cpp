@@ -58,14 +58,14 @@ LoggedShader loggedShader(const Ref<Shader>& shader)
 LoggedStage loggedStage(const StageBindings& bindings)
 {
     LoggedStage stage;
-    for (UINT i = 0; i < bindings.constantBuffers.size(); ++i)
+    for (UINT i = 0; i < bindings.constantBufferSlots; ++i)
         if (const Buffer* b = bindings.constantBuffers[i].get())
             stage.constantBuffers.push_back(loggedBuffer(b, i));
-    for (UINT i = 0; i < bindings.shaderResources.size(); ++i)
+    for (UINT i = 0; i < bindings.shaderResourceSlots; ++i)
         if (const ShaderResourceView* v = bindings.shaderResources[i].get())
             stage.shaderResources.push_back(
                 loggedView(v, static_cast<const ID3D11ShaderResourceView*>(v), v->texture.get(), i));
-    for (UINT i = 0; i < bindings.samplers.size(); ++i)
+    for (UINT i = 0; i < bindings.samplerSlots; ++i)
         if (const SamplerState* s = bindings.samplers[i].get()) {
             LoggedSampler logged;
             static_cast<LoggedObject&>(logged) = loggedObject(s, static_cast<const ID3D11SamplerState*>(s));
@@ -97,14 +97,10 @@ void Context::recordBind(const char* call, UINT slot, const ObjectCore* core, co
 {
     if (!recording())
         return;
-    FrameLog& log = frameLog();
-    BindRecord record;
-    record.sequence = log.nextSequence();
-    record.frame = log.frame();
+    BindRecord& record = frameLog().addBind();
     record.call = call;
     record.slot = slot;
     record.object = loggedObject(core, object);
-    log.addBind(std::move(record));
 }
 
 // --- input assembler -------------------------------------------------------
@@ -180,6 +176,8 @@ void Context::setConstantBuffers(StageIndex stage, const char* call, UINT startS
     auto& slots = state_.stages[stage].constantBuffers;
     if (startSlot >= slots.size() || numBuffers > slots.size() - startSlot)
         return;
+    UINT& used = state_.stages[stage].constantBufferSlots;
+    used = std::max(used, startSlot + numBuffers);
     for (UINT i = 0; i < numBuffers; ++i) {
         Buffer* b = bindable(buffers ? buffers[i] : nullptr, D3D11_BIND_CONSTANT_BUFFER);
         slots[startSlot + i] = b;
@@ -193,6 +191,8 @@ void Context::setShaderResources(StageIndex stage, const char* call, UINT startS
     auto& slots = state_.stages[stage].shaderResources;
     if (startSlot >= slots.size() || numViews > slots.size() - startSlot)
         return;
+    UINT& used = state_.stages[stage].shaderResourceSlots;
+    used = std::max(used, startSlot + numViews);
     for (UINT i = 0; i < numViews; ++i) {
         ShaderResourceView* v = viewOf(views ? views[i] : nullptr);
         // A texture being rendered to cannot be read at the same time:
@@ -212,6 +212,8 @@ void Context::setSamplers(StageIndex stage, const char* call, UINT startSlot, UI
     auto& slots = state_.stages[stage].samplers;
     if (startSlot >= slots.size() || numSamplers > slots.size() - startSlot)
         return;
+    UINT& used = state_.stages[stage].samplerSlots;
+    used = std::max(used, startSlot + numSamplers);
     for (UINT i = 0; i < numSamplers; ++i) {
         auto* s = static_cast<SamplerState*>(samplers ? samplers[i] : nullptr);
         slots[startSlot + i] = s;
@@ -327,14 +329,10 @@ void Context::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT co
     const std::array<float, 4> colour{colorRGBA[0], colorRGBA[1], colorRGBA[2], colorRGBA[3]};
     v->texture->clearColor = colour;
     if (recording()) {
-        FrameLog& log = frameLog();
-        ClearRecord record;
-        record.sequence = log.nextSequence();
-        record.frame = log.frame();
+        ClearRecord& record = frameLog().addClear();
         record.kind = ClearRecord::Kind::RenderTarget;
         record.view = loggedView(v, view, v->texture.get(), 0);
         std::copy(colour.begin(), colour.end(), record.colour);
-        log.addClear(std::move(record));
     }
     backend().clearRenderTargetView(*v, colour);
 }
@@ -346,16 +344,12 @@ void Context::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFlag
     if (!v || clearFlags == 0 || (clearFlags & ~BOTH) || depth < 0.0f || depth > 1.0f)
         return;
     if (recording()) {
-        FrameLog& log = frameLog();
-        ClearRecord record;
-        record.sequence = log.nextSequence();
-        record.frame = log.frame();
+        ClearRecord& record = frameLog().addClear();
         record.kind = ClearRecord::Kind::DepthStencil;
         record.view = loggedView(v, view, v->texture.get(), 0);
         record.flags = clearFlags;
         record.depth = depth;
         record.stencil = stencil;
-        log.addClear(std::move(record));
     }
     backend().clearDepthStencilView(*v, clearFlags, depth, stencil);
 }
@@ -363,10 +357,7 @@ void Context::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFlag
 void Context::drawWith(const DrawCall& call)
 {
     if (recording()) {
-        FrameLog& log = frameLog();
-        DrawRecord r;
-        r.sequence = log.nextSequence();
-        r.frame = log.frame();
+        DrawRecord& r = frameLog().addDraw();
         r.indexed = call.indexed;
         r.count = call.count;
         r.startVertex = call.startVertex;
@@ -414,7 +405,6 @@ void Context::drawWith(const DrawCall& call)
         if (const DepthStencilView* d = state_.depthStencilView.get())
             r.depthStencilView = loggedView(d, static_cast<const ID3D11DepthStencilView*>(d), d->texture.get(), 0);
         r.viewports = state_.viewports;
-        log.addDraw(std::move(r));
     }
     if (call.count > 0)
         backend().draw(state_, call);

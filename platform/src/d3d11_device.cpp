@@ -595,12 +595,9 @@ HRESULT SwapChain::Present(UINT syncInterval, UINT flags)
         return S_OK;
     FrameLog& log = frameLog();
     if (log.enabled()) {
-        PresentRecord record;
-        record.sequence = log.nextSequence();
-        record.frame = log.frame();
+        PresentRecord& record = log.addPresent();
         record.syncInterval = syncInterval;
         record.flags = flags;
-        log.addPresent(std::move(record));
     }
     return device_->backend().present(syncInterval, flags);
 }

@@ -39,7 +39,7 @@ std::string label(const LoggedObject& o)
 }
 
 template <class Record>
-void dropBefore(std::vector<Record>& records, std::uint64_t firstKept)
+void dropBefore(std::deque<Record>& records, std::uint64_t firstKept)
 {
     auto keep = std::find_if(records.begin(), records.end(), [&](const Record& r) { return r.frame >= firstKept; });
     records.erase(records.begin(), keep);
@@ -194,15 +194,27 @@ void FrameLog::setRetainedFrames(std::size_t frames)
     dropOldFrames();
 }
 
-void FrameLog::addDraw(DrawRecord&& record) { draws_.push_back(std::move(record)); }
-void FrameLog::addClear(ClearRecord&& record) { clears_.push_back(std::move(record)); }
-void FrameLog::addBind(BindRecord&& record) { binds_.push_back(std::move(record)); }
-
-void FrameLog::addPresent(PresentRecord&& record)
+template <class Record>
+Record& FrameLog::append(std::deque<Record>& records)
 {
-    presents_.push_back(std::move(record));
+    Record& record = records.emplace_back();
+    record.sequence = ++sequence_;
+    record.frame = frame_;
+    return record;
+}
+
+DrawRecord& FrameLog::addDraw() { return append(draws_); }
+ClearRecord& FrameLog::addClear() { return append(clears_); }
+BindRecord& FrameLog::addBind() { return append(binds_); }
+
+PresentRecord& FrameLog::addPresent()
+{
+    // The present belongs to the frame it ends; frames past the retained
+    // number go now.
+    append(presents_);
     ++frame_;
     dropOldFrames();
+    return presents_.back();
 }
 
 void FrameLog::dropOldFrames()

@@ -87,10 +87,18 @@ TEST_F(GraphicsBindingTest, BlendFactorsAndUnknownStateNames)
     EXPECT_FLOAT_EQ(screen.blendFactor[0], 0.0f);
     EXPECT_EQ(screen.sampleMask, 0xFFFFFFFFu);
 
+    EXPECT_TRUE(screen.blendFactorGiven);
+
     gfx.setBlendState("MUL");
     const platform::DrawRecord mul = drawOnce();
     EXPECT_EQ(mul.blendState.name, "MUL");
+    EXPECT_TRUE(mul.blendFactorGiven);
     EXPECT_FLOAT_EQ(mul.blendFactor[0], 1.0f);
+
+    gfx.setBlendState("ALPHA");
+    const platform::DrawRecord alpha = drawOnce();
+    EXPECT_EQ(alpha.blendState.name, "ALPHA");
+    EXPECT_FALSE(alpha.blendFactorGiven);
 
     gfx.setBlendState("mul");
     gfx.setDepthStencilState("");

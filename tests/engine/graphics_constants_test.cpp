@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 
 #include "tests/engine/graphics_fixture.h"
 
@@ -134,6 +135,184 @@ TEST_F(GraphicsConstantsTest, ViewProjectionAndResultMatrices)
     Direct3D11Wrapper::createResultMatrix3D(&result, &world, &one, &one);
     EXPECT_FLOAT_EQ(result._24, 2.0f);
     EXPECT_FLOAT_EQ(result._41, 0.0f);
+}
+
+D3DXMATRIX matrixAt(const std::vector<std::uint8_t>& bytes, std::size_t offset)
+{
+    return GraphicsTest::valueAt<D3DXMATRIX>(bytes, offset);
+}
+
+class GraphicsFillTest : public GraphicsTest {
+protected:
+    void SetUp() override
+    {
+        GraphicsTest::SetUp();
+        initAt(1280, 960);
+        createAll();
+    }
+
+    void createAll()
+    {
+        gfx.createConstantBuffer<CB_VERTEX_2D>("CB_VERTEX_2D");
+        gfx.createConstantBuffer<CB_VERTEX_3D>("CB_VERTEX_3D");
+        gfx.createConstantBuffer<CB_VERTEX_3D_WORLD>("CB_VERTEX_3D_WORLD");
+        gfx.createConstantBuffer<CB_VERTEX_3D_WORLD_INV>("CB_VERTEX_3D_WORLD_INV");
+        gfx.createConstantBuffer<CB_VERTEX_BUMP>("CB_VERTEX_BUMP");
+        gfx.createConstantBuffer<CB_GEOMETRY_POINT_SPRITE_2D>("CB_GEOMETRY_POINT_SPRITE_2D");
+        gfx.createConstantBuffer<CB_GEOMETRY_POINT_SPRITE_3D>("CB_GEOMETRY_POINT_SPRITE_3D");
+        gfx.createConstantBuffer<CB_PIXEL_ALPHA>("CB_PIXEL_ALPHA");
+        gfx.createConstantBuffer<CB_PIXEL_2PARAM>("CB_PIXEL_2PARAM");
+        gfx.createConstantBuffer<CB_PIXEL_6PARAM>("CB_PIXEL_6PARAM");
+        gfx.createConstantBuffer<CB_PIXEL_COLOR>("CB_PIXEL_COLOR");
+        gfx.createConstantBuffer<CB_PIXEL_COLOR_ALPHA>("CB_PIXEL_COLOR_ALPHA");
+        gfx.createConstantBuffer<CB_PIXEL_DIRECTIONAL_LIGHT>("CB_PIXEL_DIRECTIONAL_LIGHT");
+        gfx.createConstantBuffer<CB_BOTH_PHONG_CAMERA>("CB_BOTH_PHONG_CAMERA");
+        gfx.createConstantBuffer<CB_PIXEL_LIFE_GAUGE>("CB_PIXEL_LIFE_GAUGE");
+        gfx.createConstantBuffer<CB_PIXEL_DISTORTION>("CB_PIXEL_DISTORTION");
+        gfx.createConstantBuffer<CB_PIXEL_CIRCLE>("CB_PIXEL_CIRCLE");
+        gfx.createConstantBuffer<CB_PIXEL_LAMBERT_MATERIAL>("CB_PIXEL_LAMBERT_MATERIAL");
+        gfx.createConstantBuffer<CB_PIXEL_PHONG_MATERIAL>("CB_PIXEL_PHONG_MATERIAL");
+    }
+
+    float floatAt(const std::string& name, std::size_t offset) { return valueAt<float>(constantBytes(name), offset); }
+};
+
+TEST_F(GraphicsFillTest, Vertex2DWritesTheTransposedWorldAndTheScreen)
+{
+    D3DXMATRIX world = translation(10, 20, 0);
+    gfx.prepareCBVertex2D("CB_VERTEX_2D", &world);
+    const auto bytes = constantBytes("CB_VERTEX_2D");
+    ASSERT_EQ(bytes.size(), 96u);
+    const D3DXMATRIX written = matrixAt(bytes, 0);
+    EXPECT_FLOAT_EQ(written._14, 10.0f);
+    EXPECT_FLOAT_EQ(written._24, 20.0f);
+    EXPECT_FLOAT_EQ(written._41, 0.0f);
+    EXPECT_FLOAT_EQ(valueAt<float>(bytes, 64), 1280.0f);
+    EXPECT_FLOAT_EQ(valueAt<float>(bytes, 80), 960.0f);
+}
+
+TEST_F(GraphicsFillTest, ScalarAndVectorFieldsStartTheirRows)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> fillIt;
+        std::vector<std::pair<std::size_t, float>> expected;
+    };
+    const D3DXVECTOR4 v(1, 2, 3, 4);
+    D3DXMATRIX world = translation(5, 6, 7);
+    D3DXMATRIX one = identity();
+    const std::vector<Case> cases = {
+        {"CB_PIXEL_ALPHA", [&] { gfx.prepareCBPixelAlpha("CB_PIXEL_ALPHA", 0.5); }, {{0, 0.5f}}},
+        {"CB_PIXEL_2PARAM", [&] { gfx.prepareCBPixel2Param("CB_PIXEL_2PARAM", 0.1, 0.2); }, {{0, 0.1f}, {16, 0.2f}}},
+        {"CB_PIXEL_6PARAM", [&] { gfx.prepareCBPixel6Param("CB_PIXEL_6PARAM", 1, 2, 3, 4, 5, 6); }, {{0, 1}, {32, 3}, {80, 6}}},
+        {"CB_PIXEL_COLOR", [&] { gfx.prepareCBPixelColor("CB_PIXEL_COLOR", v); }, {{0, 1}, {12, 4}}},
+        {"CB_BOTH_PHONG_CAMERA", [&] { gfx.prepareCBBothCamera("CB_BOTH_PHONG_CAMERA", v); }, {{4, 2}, {12, 4}}},
+        {"CB_PIXEL_COLOR_ALPHA", [&] { gfx.prepareCBPixelColorAlpha("CB_PIXEL_COLOR_ALPHA", v, 0.25); }, {{8, 3}, {16, 0.25f}}},
+        {"CB_PIXEL_DIRECTIONAL_LIGHT", [&] { gfx.prepareCBPixelDirectionalLight("CB_PIXEL_DIRECTIONAL_LIGHT", v, 0.75); }, {{0, 1}, {16, 0.75f}}},
+        {"CB_VERTEX_BUMP", [&] { gfx.prepareCBVertexBump("CB_VERTEX_BUMP", v, D3DXVECTOR4(5, 6, 7, 8)); }, {{12, 4}, {16, 5}, {28, 8}}},
+        {"CB_PIXEL_LIFE_GAUGE", [&] { gfx.prepareCBPixelLifeGauge("CB_PIXEL_LIFE_GAUGE", 1, 2, 3, D3DXVECTOR3(7, 8, 9)); },
+            {{0, 1}, {16, 2}, {32, 3}, {48, 7}, {56, 9}}},
+        {"CB_PIXEL_DISTORTION", [&] { gfx.prepareCBPixelDistortion("CB_PIXEL_DISTORTION", 1, 2, 3, D3DXVECTOR2(4, 5)); },
+            {{32, 3}, {48, 4}, {52, 5}, {64, 1280}, {80, 960}}},
+        {"CB_GEOMETRY_POINT_SPRITE_2D", [&] { gfx.prepareCBGeometryPointSprite2D("CB_GEOMETRY_POINT_SPRITE_2D", &world, 32, 52); },
+            {{12, 5}, {64, 32}, {80, 52}, {96, 1280}, {112, 960}}},
+        {"CB_GEOMETRY_POINT_SPRITE_3D", [&] { gfx.prepareCBGeometryPointSprite3D("CB_GEOMETRY_POINT_SPRITE_3D", &world, &one, &one, 0.5, 1.5); },
+            {{12, 5}, {28, 6}, {64, 0.5f}, {80, 1.5f}}},
+        {"CB_VERTEX_3D", [&] { gfx.prepareCBVertex3D("CB_VERTEX_3D", &world, &one, &one); }, {{12, 5}, {44, 7}, {60, 1}}},
+        {"CB_VERTEX_3D_WORLD", [&] { gfx.prepareCBVertex3DWorld("CB_VERTEX_3D_WORLD", &world, &one, &one); }, {{12, 5}, {64 + 28, 6}}},
+    };
+    for (const Case& c : cases) {
+        c.fillIt();
+        const auto bytes = constantBytes(c.name);
+        ASSERT_FALSE(bytes.empty()) << c.name;
+        for (const auto& [offset, value] : c.expected)
+            EXPECT_FLOAT_EQ(valueAt<float>(bytes, offset), value) << c.name << " @" << offset;
+    }
+}
+
+TEST_F(GraphicsFillTest, CircleStoresItsIntegerBits)
+{
+    gfx.prepareCBPixelCircle("CB_PIXEL_CIRCLE", D3DXVECTOR2(3, 4), 0.5, 0.25, -1);
+    const auto bytes = constantBytes("CB_PIXEL_CIRCLE");
+    EXPECT_FLOAT_EQ(valueAt<float>(bytes, 4), 4.0f);
+    EXPECT_FLOAT_EQ(valueAt<float>(bytes, 16), 0.5f);
+    EXPECT_FLOAT_EQ(valueAt<float>(bytes, 32), 0.25f);
+    EXPECT_FLOAT_EQ(valueAt<float>(bytes, 48), 1280.0f);
+    EXPECT_FLOAT_EQ(valueAt<float>(bytes, 64), 960.0f);
+    EXPECT_EQ(valueAt<std::int32_t>(bytes, 80), -1);
+}
+
+TEST_F(GraphicsFillTest, MaterialFillsTakeAmbientFromTheOverrideOnlyWhenAsked)
+{
+    OBJModel::MATERIAL_TYPE material;
+    material.Ka = D3DXVECTOR4(0.1f, 0.2f, 0.3f, 0.0f);
+    material.Kd = D3DXVECTOR4(0.4f, 0.5f, 0.6f, 0.0f);
+    material.Ks = D3DXVECTOR4(0.7f, 0.8f, 0.9f, 0.0f);
+    const D3DXVECTOR4 white(1, 1, 1, 1);
+
+    gfx.prepareCBPixelLambertMaterial("CB_PIXEL_LAMBERT_MATERIAL", &material, 2, 3, 4, false, white);
+    auto bytes = constantBytes("CB_PIXEL_LAMBERT_MATERIAL");
+    EXPECT_FLOAT_EQ(valueAt<float>(bytes, 0), 0.1f);
+    EXPECT_FLOAT_EQ(valueAt<float>(bytes, 16), 2.0f);
+    EXPECT_FLOAT_EQ(valueAt<float>(bytes, 36), 0.5f);
+    EXPECT_FLOAT_EQ(valueAt<float>(bytes, 48), 3.0f);
+    EXPECT_FLOAT_EQ(valueAt<float>(bytes, 64), 4.0f);
+    gfx.prepareCBPixelLambertMaterial("CB_PIXEL_LAMBERT_MATERIAL", &material, 2, 3, 4, true, white);
+    bytes = constantBytes("CB_PIXEL_LAMBERT_MATERIAL");
+    EXPECT_FLOAT_EQ(valueAt<float>(bytes, 0), 1.0f);
+    EXPECT_FLOAT_EQ(valueAt<float>(bytes, 32), 0.4f);
+
+    gfx.prepareCBPixelPhongMaterial("CB_PIXEL_PHONG_MATERIAL", &material, 1, 2, 3, 4, 5, false, white);
+    bytes = constantBytes("CB_PIXEL_PHONG_MATERIAL");
+    EXPECT_FLOAT_EQ(valueAt<float>(bytes, 8), 0.3f);
+    EXPECT_FLOAT_EQ(valueAt<float>(bytes, 16), 1.0f);
+    EXPECT_FLOAT_EQ(valueAt<float>(bytes, 40), 0.6f);
+    EXPECT_FLOAT_EQ(valueAt<float>(bytes, 48), 2.0f);
+    EXPECT_FLOAT_EQ(valueAt<float>(bytes, 68), 0.8f);
+    EXPECT_FLOAT_EQ(valueAt<float>(bytes, 80), 3.0f);
+    EXPECT_FLOAT_EQ(valueAt<float>(bytes, 96), 4.0f);
+    EXPECT_FLOAT_EQ(valueAt<float>(bytes, 112), 5.0f);
+
+    // A subset without a material fills as one without colours.
+    gfx.prepareCBPixelPhongMaterial("CB_PIXEL_PHONG_MATERIAL", nullptr, 1, 2, 3, 4, 5, true, white);
+    bytes = constantBytes("CB_PIXEL_PHONG_MATERIAL");
+    EXPECT_FLOAT_EQ(valueAt<float>(bytes, 0), 1.0f);
+    EXPECT_FLOAT_EQ(valueAt<float>(bytes, 32), -1.0f);
+}
+
+TEST_F(GraphicsFillTest, WorldInverseIsWrittenUntransposed)
+{
+    D3DXMATRIX one = identity();
+    gfx.prepareCBVertex3DWorldInverse("CB_VERTEX_3D_WORLD_INV", &one, &one, &one);
+    auto bytes = constantBytes("CB_VERTEX_3D_WORLD_INV");
+    for (std::size_t offset : {0u, 64u, 128u})
+        EXPECT_EQ(matrixAt(bytes, offset), one) << offset;
+
+    D3DXMATRIX world = translation(1, 2, 3);
+    gfx.prepareCBVertex3DWorldInverse("CB_VERTEX_3D_WORLD_INV", &world, &one, &one);
+    bytes = constantBytes("CB_VERTEX_3D_WORLD_INV");
+    const D3DXMATRIX first = matrixAt(bytes, 0);
+    const D3DXMATRIX inverse = matrixAt(bytes, 64);
+    EXPECT_FLOAT_EQ(first._14, 1.0f);
+    EXPECT_FLOAT_EQ(first._41, 0.0f);
+    EXPECT_FLOAT_EQ(inverse._41, -1.0f);
+    EXPECT_FLOAT_EQ(inverse._42, -2.0f);
+    EXPECT_FLOAT_EQ(inverse._43, -3.0f);
+    EXPECT_FLOAT_EQ(inverse._14, 0.0f);
+}
+
+TEST_F(GraphicsFillTest, FillOfAnUnknownNameWritesNothing)
+{
+    gfx.prepareCBPixelAlpha("CB_NOT_MADE", 1.0);
+    EXPECT_EQ(gfx.constantBuffers.count("CB_NOT_MADE"), 1u);
+    EXPECT_EQ(gfx.constantBuffers["CB_NOT_MADE"], nullptr);
+
+    // A buffer smaller than its structure gets no bytes past its end.
+    gfx.createConstantBuffer<CB_PIXEL_ALPHA>("SMALL");
+    gfx.prepareCBPixel2Param("SMALL", 0.5, 0.75);
+    const auto bytes = constantBytes("SMALL");
+    ASSERT_EQ(bytes.size(), 16u);
+    EXPECT_FLOAT_EQ(valueAt<float>(bytes, 0), 0.5f);
 }
 
 } // namespace

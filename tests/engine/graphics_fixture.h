@@ -2,6 +2,7 @@
 // folder for loose files, and the message boxes shown meanwhile.
 #pragma once
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,15 @@
 #include <platform/win32.h>
 
 namespace graphics_test {
+
+// A fixture file of tests/data: TEST_DATA_DIR when set, else the folder
+// beside this header's.
+inline std::string dataFile(const char* name)
+{
+    if (const char* dir = std::getenv("TEST_DATA_DIR"))
+        return std::string(dir) + "/" + name;
+    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / name).string();
+}
 
 class GraphicsTest : public ::testing::Test {
 protected:
@@ -112,6 +122,7 @@ protected:
         return buffer ? buffer->bytes : std::vector<std::uint8_t>();
     }
 
+public:
     template <class T>
     static T valueAt(const std::vector<std::uint8_t>& bytes, std::size_t offset)
     {
@@ -121,6 +132,7 @@ protected:
         return value;
     }
 
+protected:
     Kestrix::Direct3D11Wrapper gfx;
 
 private:

@@ -8,12 +8,6 @@
 namespace graphics_test {
 namespace {
 
-std::string dataFile(const char* name)
-{
-    const char* dir = std::getenv("TEST_DATA_DIR");
-    return std::string(dir ? dir : "tests/data") + "/" + name;
-}
-
 class GraphicsResourcesTest : public GraphicsTest {
 protected:
     void SetUp() override

@@ -84,7 +84,10 @@ TEST_F(GraphicsTemplatesTest, CreationFailuresShowTheirMessages)
     EXPECT_FALSE(gfx.createVertexBuffer(&point, 1, "VB"));
     platform::fault::failNext("CreateBuffer");
     EXPECT_FALSE(gfx.createConstantBuffer<Kestrix::CB_PIXEL_ALPHA>("CB_PIXEL_ALPHA"));
-    EXPECT_EQ(messages(), (std::vector<std::string>{"頂点バッファの作成に失敗しました。", "コンスタントバッファの作成に失敗しました。"}));
+    // A count too large for one buffer never reads past the vertices.
+    EXPECT_FALSE(gfx.createVertexBuffer(&point, 0x40000000, "HUGE"));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"頂点バッファの作成に失敗しました。", "コンスタントバッファの作成に失敗しました。",
+                              "頂点バッファの作成に失敗しました。"}));
     EXPECT_TRUE(gfx.vertexBuffers.empty());
     EXPECT_TRUE(gfx.constantBuffers.empty());
 }

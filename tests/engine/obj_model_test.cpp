@@ -12,12 +12,6 @@ using Kestrix::OBJReader_Bump;
 using Kestrix::OBJReader_Material;
 using Kestrix::OBJReader_Texture;
 
-std::string dataFile(const char* name)
-{
-    const char* dir = std::getenv("TEST_DATA_DIR");
-    return std::string(dir ? dir : "tests/data") + "/" + name;
-}
-
 void copyImage(const std::string& from, const std::string& to)
 {
     std::filesystem::copy_file(dataFile(from.c_str()), platform::loosePath(to), std::filesystem::copy_options::overwrite_existing);
@@ -304,6 +298,97 @@ TEST_F(ObjModelTest, BumpTangentFollowsTheTextureAxes)
     D3D11_BUFFER_DESC desc{};
     gfx.vertexBuffers["BUMP"]->GetDesc(&desc);
     EXPECT_EQ(desc.ByteWidth, 3u * 48u);
+}
+
+} // namespace
+} // namespace graphics_test
+
+namespace graphics_test {
+namespace {
+
+// The game's way of drawing a model: one indexed draw per subset, with the
+// subset's material, index buffer and texture.
+TEST_F(ObjModelTest, ModelIsDrawnSubsetBySubset)
+{
+    writeFile("model\\quad.obj", kQuad);
+    writeFile("model\\quad.mtl", "newmtl red\nKa 0.5 0 0\nmap_Kd model\\red.png\nnewmtl blue\nKa 0 0 0.5\nmap_Kd model\\blue.png\n");
+    gfx.createMeshFromOBJ_Texture("model\\quad.obj", "QUAD");
+    gfx.createConstantBuffer<Kestrix::CB_PIXEL_LAMBERT_MATERIAL>("CB_PIXEL_LAMBERT_MATERIAL");
+    platform::resetFrameLog();
+
+    const auto model = gfx.getOBJModel("QUAD");
+    ASSERT_TRUE(model);
+    gfx.setVertexBuffer<Kestrix::NORMAL_VERTEX>("QUAD");
+    gfx.setPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    for (std::size_t k = 0; k < model->materialNames.size(); ++k) {
+        const auto material = model->getMaterial(model->materialNames[k]);
+        gfx.prepareCBPixelLambertMaterial("CB_PIXEL_LAMBERT_MATERIAL", material.get(), 0.75, 0.75, 1.0, false, D3DXVECTOR4(1, 1, 1, 1));
+        gfx.constantBufferToAllShader("CB_PIXEL_LAMBERT_MATERIAL", 1, false);
+        gfx.setIndexBuffer("QUAD", static_cast<int>(k));
+        gfx.textureToPixelShader(material->textureKey, 0);
+        gfx.drawIndexed(3 * model->triangleCounts[k]);
+    }
+
+    const auto& draws = platform::frameLog().draws();
+    ASSERT_EQ(draws.size(), 2u);
+    const char* textures[] = {"QUAD1", "QUAD2"};
+    const char* indexBuffers[] = {"QUAD0", "QUAD1"};
+    const float ambientRed[] = {0.5f, 0.0f};
+    for (std::size_t k = 0; k < 2; ++k) {
+        const platform::DrawRecord& draw = draws[k];
+        EXPECT_TRUE(draw.indexed);
+        EXPECT_EQ(draw.count, 3u);
+        EXPECT_EQ(draw.texture(0), textures[k]);
+        EXPECT_EQ(draw.indexBuffer.name, indexBuffers[k]);
+        ASSERT_NE(draw.vertexBuffer(0), nullptr);
+        EXPECT_EQ(draw.vertexBuffer(0)->name, "QUAD");
+        EXPECT_EQ(draw.vertexBuffer(0)->stride, 32u);
+        // The second triangle names slots 0, 2 and 3.
+        if (k == 1) {
+            EXPECT_EQ(draw.indexBuffer.as<std::int32_t>(4), 2);
+            EXPECT_EQ(draw.indexBuffer.as<std::int32_t>(8), 3);
+        }
+        ASSERT_NE(draw.ps.constantBuffer(1), nullptr);
+        EXPECT_FLOAT_EQ(draw.ps.constantBuffer(1)->as<float>(0), ambientRed[k]);
+    }
+}
+
+TEST_F(ObjModelTest, TexturesAndShadersLoadFromTheArchive)
+{
+    std::ifstream image(dataFile("gfx_64x64.png"), std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(image)), std::istreambuf_iterator<char>());
+    std::ifstream source(dataFile("gfx_sprite.hlsl"), std::ios::binary);
+    const std::string hlsl((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+    writeFile("GAMEDATA.dat", std::to_string(png.size()) + "\"GAMEDATA\\img\\a.png\"" + std::to_string(hlsl.size()) +
+        "\"GAMEDATA\\hlsl\\s.hlsl\"?" + png + hlsl);
+    MemoryMapManager::createMemoryMapManager("GAMEDATA.dat");
+    ASSERT_TRUE(Kestrix::memoryMap()->isUseDat());
+
+    EXPECT_TRUE(gfx.createTexture("A", "GAMEDATA\\img\\a.png"));
+    EXPECT_TRUE(gfx.createPixelShader("GAMEDATA\\hlsl\\s.hlsl", "PS"));
+    EXPECT_TRUE(messages().empty());
+    EXPECT_NE(gfx.textures["A"], nullptr);
+    EXPECT_NE(gfx.pixelShaders["PS"], nullptr);
+
+    // Names the archive does not hold fail like missing files.
+    EXPECT_FALSE(gfx.createTexture("B", "GAMEDATA\\img\\b.png"));
+    EXPECT_FALSE(gfx.createPixelShader("GAMEDATA\\hlsl\\t.hlsl", "PS2"));
+    EXPECT_EQ(messages().size(), 2u);
+    EXPECT_EQ(messages()[0], "テクスチャの作成に失敗しました。");
+}
+
+TEST_F(ObjModelTest, ScreenshotWritesTheRenderTargetAsJpeg)
+{
+    gfx.saveTextureAsFile("SECOND", "shot.jpg");
+    std::ifstream shot("shot.jpg", std::ios::binary);
+    ASSERT_TRUE(shot.good());
+    unsigned char magic[2] = {0, 0};
+    shot.read(reinterpret_cast<char*>(magic), 2);
+    EXPECT_EQ(magic[0], 0xFF);
+    EXPECT_EQ(magic[1], 0xD8);
+
+    gfx.saveTextureAsFile("NO_SUCH_TEXTURE", "none.jpg");
+    EXPECT_FALSE(std::filesystem::exists("none.jpg"));
 }
 
 } // namespace

@@ -217,7 +217,9 @@ template <class T>
 bool Direct3D11Wrapper::createVertexBuffer(T* vertices, int count, std::string name)
 {
     D3D11_BUFFER_DESC desc{};
-    desc.ByteWidth = count > 0 ? static_cast<UINT>(sizeof(T)) * static_cast<UINT>(count) : 0u;
+    // A count that does not fit one buffer makes the creation fail.
+    const bool fits = count > 0 && static_cast<unsigned long long>(count) <= 0xFFFFFFFFull / sizeof(T);
+    desc.ByteWidth = fits ? static_cast<UINT>(sizeof(T) * static_cast<std::size_t>(count)) : 0u;
     desc.Usage = D3D11_USAGE_DEFAULT;
     desc.BindFlags = D3D11_BIND_VERTEX_BUFFER;
     desc.CPUAccessFlags = 0;

@@ -262,6 +262,11 @@ struct StageBindings {
     std::array<Ref<Buffer>, D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT> constantBuffers;
     std::array<Ref<ShaderResourceView>, D3D11_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT> shaderResources;
     std::array<Ref<SamplerState>, D3D11_COMMONSHADER_SAMPLER_SLOT_COUNT> samplers;
+    // One past the highest slot ever bound of each kind: the slots worth
+    // looking at.
+    UINT constantBufferSlots = 0;
+    UINT shaderResourceSlots = 0;
+    UINT samplerSlots = 0;
 };
 
 struct VertexBufferBinding {

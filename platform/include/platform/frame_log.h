@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -169,10 +170,11 @@ struct BindRecord {
 
 class FrameLog {
 public:
-    const std::vector<DrawRecord>& draws() const { return draws_; }
-    const std::vector<ClearRecord>& clears() const { return clears_; }
-    const std::vector<PresentRecord>& presents() const { return presents_; }
-    const std::vector<BindRecord>& binds() const { return binds_; }
+    // Oldest first; indexable like vectors.
+    const std::deque<DrawRecord>& draws() const { return draws_; }
+    const std::deque<ClearRecord>& clears() const { return clears_; }
+    const std::deque<PresentRecord>& presents() const { return presents_; }
+    const std::deque<BindRecord>& binds() const { return binds_; }
 
     // The newest draw; null when there is none.
     const DrawRecord* lastDraw() const;
@@ -207,20 +209,24 @@ public:
     // set); 0 keeps everything.
     void setRetainedFrames(std::size_t frames);
 
-    // Recording, for the device.
-    std::uint64_t nextSequence() { return ++sequence_; }
-    void addDraw(DrawRecord&& record);
-    void addClear(ClearRecord&& record);
-    void addBind(BindRecord&& record);
-    void addPresent(PresentRecord&& record);
+    // Recording, for the device: each call appends a record with its
+    // sequence and frame set, for the caller to fill in.
+    DrawRecord& addDraw();
+    ClearRecord& addClear();
+    BindRecord& addBind();
+    // Ends the current frame.
+    PresentRecord& addPresent();
 
 private:
     void dropOldFrames();
 
-    std::vector<DrawRecord> draws_;
-    std::vector<ClearRecord> clears_;
-    std::vector<PresentRecord> presents_;
-    std::vector<BindRecord> binds_;
+    template <class Record>
+    Record& append(std::deque<Record>& records);
+
+    std::deque<DrawRecord> draws_;
+    std::deque<ClearRecord> clears_;
+    std::deque<PresentRecord> presents_;
+    std::deque<BindRecord> binds_;
     std::uint64_t frame_ = 0;
     std::uint64_t sequence_ = 0;
     std::size_t retainedFrames_ = 8;

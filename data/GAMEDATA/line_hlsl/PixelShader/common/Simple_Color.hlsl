@@ -1,0 +1,33 @@
+// The texture tinted: color.rgb is mixed over the texel by color.a (0 leaves
+// the texture alone, 1 gives a flat silhouette of that colour).
+
+cbuffer CB_PIXEL_COLOR : register(b0)
+{
+    float4 color;
+};
+
+Texture2D    spriteTexture : register(t0);
+SamplerState spriteSampler : register(s0);
+
+struct PS_INPUT
+{
+    float4 position : SV_POSITION;
+    float2 texcoord : TEXCOORD0;
+};
+
+// Both targets of a view pair receive the same colour.
+struct PS_OUTPUT
+{
+    float4 target0 : SV_Target0;
+    float4 target1 : SV_Target1;
+};
+
+PS_OUTPUT PS(PS_INPUT input)
+{
+    float4 texel = spriteTexture.Sample(spriteSampler, input.texcoord);
+    float4 colour = float4(lerp(texel.rgb, color.rgb, color.a), texel.a);
+    PS_OUTPUT output;
+    output.target0 = colour;
+    output.target1 = colour;
+    return output;
+}

@@ -1,0 +1,658 @@
+// The OpenGL backend's context, resources, clears, copies, read-back and
+// present. Drawing lives in gl_draw.cpp.
+#include "gl_backend.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cctype>
+#include <cstring>
+
+#include "platform/win32.h"
+
+namespace platform::d3d11::gl {
+
+namespace {
+
+// The backend whose context was made current last on this thread.
+thread_local GlBackend* t_current = nullptr;
+
+void GLAPIENTRY debugMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message,
+                             const void*)
+{
+    if (severity == GL_DEBUG_SEVERITY_NOTIFICATION)
+        return;
+    std::fprintf(stderr, "gl: %s%s\n", type == GL_DEBUG_TYPE_ERROR ? "error: " : "", message);
+}
+
+struct TextureFormat {
+    GLenum internalFormat = 0;
+    GLenum format = 0; // of CPU pixel rows
+    GLenum type = 0;
+    GLenum attachment = GL_COLOR_ATTACHMENT0;
+    bool integer = false;
+};
+
+TextureFormat textureFormat(DXGI_FORMAT format)
+{
+    switch (format) {
+    case DXGI_FORMAT_R8G8B8A8_UNORM: return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+    case DXGI_FORMAT_B8G8R8A8_UNORM: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
+    case DXGI_FORMAT_R8G8B8A8_UINT: return {GL_RGBA8UI, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE, GL_COLOR_ATTACHMENT0, true};
+    case DXGI_FORMAT_R32G32B32A32_FLOAT: return {GL_RGBA32F, GL_RGBA, GL_FLOAT};
+    case DXGI_FORMAT_R32G32B32_FLOAT: return {GL_RGB32F, GL_RGB, GL_FLOAT};
+    case DXGI_FORMAT_R32G32_FLOAT: return {GL_RG32F, GL_RG, GL_FLOAT};
+    case DXGI_FORMAT_R32_FLOAT: return {GL_R32F, GL_RED, GL_FLOAT};
+    case DXGI_FORMAT_R32_UINT: return {GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, GL_COLOR_ATTACHMENT0, true};
+    case DXGI_FORMAT_D32_FLOAT: return {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, GL_DEPTH_ATTACHMENT};
+    case DXGI_FORMAT_D24_UNORM_S8_UINT:
+        return {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, GL_DEPTH_STENCIL_ATTACHMENT};
+    default: return {};
+    }
+}
+
+GlTexture* glTexture(const Texture2D* texture)
+{
+    return texture ? static_cast<GlTexture*>(texture->backend.get()) : nullptr;
+}
+
+GlBuffer* glBuffer(const Buffer* buffer)
+{
+    return buffer ? static_cast<GlBuffer*>(buffer->backend.get()) : nullptr;
+}
+
+// The largest index an index buffer holds, so that draws can tell whether
+// they read vertices past the end of their buffers.
+std::uint32_t largestIndex(const Buffer& buffer)
+{
+    std::uint32_t largest = 0;
+    const std::size_t n = buffer.data.size() / 4;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint32_t v;
+        std::memcpy(&v, buffer.data.data() + i * 4, 4);
+        largest = std::max(largest, v);
+    }
+    // Sixteen-bit indices are covered too: a 32-bit word holds two of them,
+    // the larger of which is at most the word's value.
+    if (buffer.data.size() % 4 >= 2) {
+        std::uint16_t v;
+        std::memcpy(&v, buffer.data.data() + n * 4, 2);
+        largest = std::max<std::uint32_t>(largest, v);
+    }
+    return largest;
+}
+
+GLenum addressMode(D3D11_TEXTURE_ADDRESS_MODE mode)
+{
+    switch (mode) {
+    case D3D11_TEXTURE_ADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case D3D11_TEXTURE_ADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case D3D11_TEXTURE_ADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    case D3D11_TEXTURE_ADDRESS_MIRROR_ONCE: return GL_MIRROR_CLAMP_TO_EDGE;
+    default: return GL_REPEAT;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Counterparts
+
+GlBuffer::~GlBuffer()
+{
+    if (owner->makeCurrent()) {
+        owner->bufferGone(name);
+        glDeleteBuffers(1, &name);
+        if (padded)
+            glDeleteBuffers(1, &padded);
+    }
+}
+
+GlTexture::~GlTexture()
+{
+    if (owner->makeCurrent()) {
+        owner->textureGone(name);
+        glDeleteTextures(1, &name);
+    }
+}
+
+GlShader::~GlShader()
+{
+    if (owner->makeCurrent()) {
+        owner->shaderGone(serial);
+        glDeleteShader(shader);
+    }
+}
+
+GlLayout::~GlLayout()
+{
+    if (owner->makeCurrent())
+        glDeleteVertexArrays(1, &vao);
+}
+
+GlSampler::~GlSampler()
+{
+    if (owner->makeCurrent()) {
+        owner->forgetUnits();
+        glDeleteSamplers(1, &name);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Context
+
+GlBackend::GlBackend()
+{
+    forgetAppliedState();
+}
+
+GlBackend::~GlBackend()
+{
+    if (context_) {
+        emptyLayout_.reset();
+        if (makeCurrent()) {
+            for (auto& [key, program] : programs_)
+                glDeleteProgram(program.name);
+            for (auto& [key, name] : framebuffers_)
+                glDeleteFramebuffers(1, &name);
+            glDeleteTextures(1, &blackTexture_);
+            glDeleteSamplers(1, &defaultSampler_);
+            if (zeros_)
+                glDeleteBuffers(1, &zeros_);
+        }
+        if (t_current == this)
+            t_current = nullptr;
+        SDL_GL_DeleteContext(context_);
+        context_ = nullptr;
+    }
+}
+
+bool GlBackend::makeCurrent()
+{
+    if (!context_)
+        return false;
+    if (t_current == this && SDL_GL_GetCurrentContext() == context_)
+        return true;
+    // The window may have been destroyed under the context.
+    if (platform::sdlWindow(window_) != sdl_ || SDL_GL_MakeCurrent(sdl_, context_) != 0) {
+        if (t_current == this)
+            t_current = nullptr;
+        return false;
+    }
+    t_current = this;
+    return true;
+}
+
+void GlBackend::forgetAppliedState()
+{
+    applied_ = Applied{};
+    applied_.textures.fill(~0u);
+    applied_.samplers.fill(~0u);
+}
+
+HRESULT GlBackend::initialize(const DXGI_SWAP_CHAIN_DESC& desc, Texture2D& backBuffer)
+{
+    window_ = desc.OutputWindow;
+    sdl_ = platform::sdlWindow(window_);
+    if (!sdl_) {
+        std::fprintf(stderr, "gl: the swap chain's window has no OpenGL surface\n");
+        return E_FAIL;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    const bool debug = std::getenv("ORVALE_GL_DEBUG") != nullptr;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, debug ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
+    context_ = SDL_GL_CreateContext(sdl_);
+    if (!context_) {
+        std::fprintf(stderr, "gl: cannot create an OpenGL 4.5 core context: %s\n", SDL_GetError());
+        return E_FAIL;
+    }
+    t_current = this;
+    if (epoxy_gl_version() < 45) {
+        std::fprintf(stderr, "gl: OpenGL 4.5 is needed, the driver offers %d.%d\n", epoxy_gl_version() / 10,
+                     epoxy_gl_version() % 10);
+        return E_FAIL;
+    }
+    if (debug) {
+        glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+        glDebugMessageCallback(debugMessage, nullptr);
+    }
+    // The frame rate is the game's business, not the display's.
+    SDL_GL_SetSwapInterval(0);
+
+    // Direct3D's conventions: clip-space y up with the first memory row at
+    // the top, depth from 0 to 1.
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+
+    emptyLayout_ = std::make_unique<GlLayout>(*this);
+    glCreateVertexArrays(1, &emptyLayout_->vao);
+    glCreateTextures(GL_TEXTURE_2D, 1, &blackTexture_);
+    glTextureStorage2D(blackTexture_, 1, GL_RGBA8, 1, 1);
+    const std::uint8_t black[4] = {0, 0, 0, 0};
+    glTextureSubImage2D(blackTexture_, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, black);
+    // Direct3D's sampler while none is bound: linear, clamped.
+    glCreateSamplers(1, &defaultSampler_);
+    glSamplerParameteri(defaultSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glSamplerParameteri(defaultSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(defaultSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(defaultSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(defaultSampler_, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+
+    // The back buffer is an ordinary colour texture, so that it can share a
+    // framebuffer with another target; Present blits it to the window.
+    width_ = backBuffer.desc.Width;
+    height_ = backBuffer.desc.Height;
+    if (const HRESULT hr = createTexture2D(backBuffer); FAILED(hr))
+        return hr;
+    backBuffer_ = glTexture(&backBuffer)->name;
+    return S_OK;
+}
+
+HRESULT GlBackend::setFullscreenState(bool fullscreen)
+{
+    if (!makeCurrent())
+        return DXGI_ERROR_INVALID_CALL;
+    return SDL_SetWindowFullscreen(sdl_, fullscreen ? SDL_WINDOW_FULLSCREEN : 0) == 0 ? S_OK : E_FAIL;
+}
+
+HRESULT GlBackend::present(UINT, UINT)
+{
+    if (!makeCurrent())
+        return S_OK;
+    int drawableWidth = 0, drawableHeight = 0;
+    SDL_GL_GetDrawableSize(sdl_, &drawableWidth, &drawableHeight);
+    std::array<GLuint, 8> colours{};
+    std::array<GLint, 8> levels{};
+    colours[0] = backBuffer_;
+    const GLuint source = framebuffer(colours, levels, 1, 0, 0, 0);
+    if (source && drawableWidth > 0 && drawableHeight > 0) {
+        // Blits obey the scissor test; the window shows the whole picture,
+        // its first row at the top.
+        glDisable(GL_SCISSOR_TEST);
+        const bool sameSize = static_cast<UINT>(drawableWidth) == width_ && static_cast<UINT>(drawableHeight) == height_;
+        glBlitNamedFramebuffer(source, 0, 0, 0, static_cast<GLint>(width_), static_cast<GLint>(height_), 0,
+                               drawableHeight, drawableWidth, 0, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+        applied_.rasterizer = ~0ull;
+    }
+    SDL_GL_SwapWindow(sdl_);
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Resources
+
+HRESULT GlBackend::createBuffer(Buffer& buffer)
+{
+    if (!makeCurrent())
+        return E_FAIL;
+    auto data = std::make_unique<GlBuffer>(*this);
+    data->size = static_cast<GLsizeiptr>(buffer.desc.ByteWidth);
+    data->dynamic = buffer.desc.Usage == D3D11_USAGE_DYNAMIC;
+    glCreateBuffers(1, &data->name);
+    glNamedBufferData(data->name, data->size, buffer.data.data(), data->dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+    if (buffer.desc.BindFlags & D3D11_BIND_INDEX_BUFFER)
+        data->maxIndex = largestIndex(buffer);
+    buffer.backend = std::move(data);
+    return S_OK;
+}
+
+void GlBackend::bufferUpdated(Buffer& buffer)
+{
+    GlBuffer* data = glBuffer(&buffer);
+    if (!data || !makeCurrent())
+        return;
+    // Constant buffers change for every sprite: fresh storage each time
+    // spares the driver waiting for the draws that still read the old one.
+    if (data->dynamic)
+        glNamedBufferData(data->name, data->size, buffer.data.data(), GL_STREAM_DRAW);
+    else
+        glNamedBufferSubData(data->name, 0, data->size, buffer.data.data());
+    data->paddedStale = true;
+    if (buffer.desc.BindFlags & D3D11_BIND_INDEX_BUFFER)
+        data->maxIndex = largestIndex(buffer);
+}
+
+HRESULT GlBackend::createTexture2D(Texture2D& texture)
+{
+    if (!makeCurrent())
+        return E_FAIL;
+    const TextureFormat format = textureFormat(texture.desc.Format);
+    if (!format.internalFormat)
+        return E_INVALIDARG;
+    auto data = std::make_unique<GlTexture>(*this);
+    data->internalFormat = format.internalFormat;
+    data->attachment = format.attachment;
+    data->integer = format.integer;
+    const GLsizei levels = static_cast<GLsizei>(std::max<UINT>(1, texture.desc.MipLevels));
+    glCreateTextures(GL_TEXTURE_2D, 1, &data->name);
+    glTextureStorage2D(data->name, levels, format.internalFormat, static_cast<GLsizei>(texture.desc.Width),
+                       static_cast<GLsizei>(texture.desc.Height));
+    glTextureParameteri(data->name, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    if (!texture.pixels.empty()) {
+        glTextureSubImage2D(data->name, 0, 0, 0, static_cast<GLsizei>(texture.desc.Width),
+                            static_cast<GLsizei>(texture.desc.Height), format.format, format.type,
+                            texture.pixels.data());
+        if (levels > 1)
+            glGenerateTextureMipmap(data->name);
+    } else if (format.attachment == GL_COLOR_ATTACHMENT0) {
+        // A texture made without data starts out as zeros, as in Direct3D.
+        for (GLint level = 0; level < levels; ++level)
+            glClearTexImage(data->name, level, format.format, format.type, nullptr);
+    }
+    texture.backend = std::move(data);
+    return S_OK;
+}
+
+void GlBackend::textureUpdated(Texture2D& texture)
+{
+    GlTexture* data = glTexture(&texture);
+    if (!data || texture.pixels.empty() || !makeCurrent())
+        return;
+    const TextureFormat format = textureFormat(texture.desc.Format);
+    glTextureSubImage2D(data->name, 0, 0, 0, static_cast<GLsizei>(texture.desc.Width),
+                        static_cast<GLsizei>(texture.desc.Height), format.format, format.type, texture.pixels.data());
+}
+
+HRESULT GlBackend::createRenderTargetView(RenderTargetView& view)
+{
+    const GlTexture* texture = glTexture(view.texture.get());
+    return texture && texture->attachment == GL_COLOR_ATTACHMENT0 ? S_OK : E_INVALIDARG;
+}
+
+HRESULT GlBackend::createDepthStencilView(DepthStencilView& view)
+{
+    const GlTexture* texture = glTexture(view.texture.get());
+    return texture && texture->attachment != GL_COLOR_ATTACHMENT0 ? S_OK : E_INVALIDARG;
+}
+
+HRESULT GlBackend::createShaderResourceView(ShaderResourceView& view)
+{
+    return glTexture(view.texture.get()) ? S_OK : E_INVALIDARG;
+}
+
+HRESULT GlBackend::createSamplerState(SamplerState& sampler)
+{
+    if (!makeCurrent())
+        return E_FAIL;
+    const D3D11_SAMPLER_DESC& d = sampler.desc;
+    auto data = std::make_unique<GlSampler>(*this);
+    glCreateSamplers(1, &data->name);
+    // The filter's bits: 0x01 mip linear, 0x04 magnification linear, 0x10
+    // minification linear; anisotropic filtering stands in as linear.
+    const bool anisotropic = d.Filter == D3D11_FILTER_ANISOTROPIC;
+    const bool mipLinear = anisotropic || (d.Filter & 0x01);
+    const bool magLinear = anisotropic || (d.Filter & 0x04);
+    const bool minLinear = anisotropic || (d.Filter & 0x10);
+    const GLenum minFilter = minLinear ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
+                                       : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
+    glSamplerParameteri(data->name, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+    glSamplerParameteri(data->name, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(data->name, GL_TEXTURE_WRAP_S, static_cast<GLint>(addressMode(d.AddressU)));
+    glSamplerParameteri(data->name, GL_TEXTURE_WRAP_T, static_cast<GLint>(addressMode(d.AddressV)));
+    glSamplerParameteri(data->name, GL_TEXTURE_WRAP_R, static_cast<GLint>(addressMode(d.AddressW)));
+    glSamplerParameterf(data->name, GL_TEXTURE_LOD_BIAS, d.MipLODBias);
+    glSamplerParameterf(data->name, GL_TEXTURE_MIN_LOD, d.MinLOD);
+    glSamplerParameterf(data->name, GL_TEXTURE_MAX_LOD, d.MaxLOD);
+    glSamplerParameterfv(data->name, GL_TEXTURE_BORDER_COLOR, d.BorderColor);
+    sampler.backend = std::move(data);
+    return S_OK;
+}
+
+HRESULT GlBackend::createInputLayout(InputLayout& layout)
+{
+    if (!makeCurrent())
+        return E_FAIL;
+    auto data = std::make_unique<GlLayout>(*this);
+    glCreateVertexArrays(1, &data->vao);
+    for (const InputElement& e : layout.elements) {
+        if (!e.location)
+            continue;
+        const FormatInfo info = formatInfo(e.format);
+        const GLuint location = *e.location;
+        const auto size = static_cast<GLint>(info.components);
+        glEnableVertexArrayAttrib(data->vao, location);
+        switch (e.format) {
+        case DXGI_FORMAT_R8G8B8A8_UNORM:
+            glVertexArrayAttribFormat(data->vao, location, 4, GL_UNSIGNED_BYTE, GL_TRUE, e.byteOffset);
+            break;
+        case DXGI_FORMAT_B8G8R8A8_UNORM:
+            glVertexArrayAttribFormat(data->vao, location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, e.byteOffset);
+            break;
+        case DXGI_FORMAT_R8G8B8A8_UINT:
+            glVertexArrayAttribIFormat(data->vao, location, 4, GL_UNSIGNED_BYTE, e.byteOffset);
+            break;
+        case DXGI_FORMAT_R16_UINT:
+            glVertexArrayAttribIFormat(data->vao, location, 1, GL_UNSIGNED_SHORT, e.byteOffset);
+            break;
+        default:
+            if (info.type == ComponentType::Float)
+                glVertexArrayAttribFormat(data->vao, location, size, GL_FLOAT, GL_FALSE, e.byteOffset);
+            else
+                glVertexArrayAttribIFormat(data->vao, location, size,
+                                           info.type == ComponentType::Int ? GL_INT : GL_UNSIGNED_INT, e.byteOffset);
+            break;
+        }
+        glVertexArrayAttribBinding(data->vao, location, e.inputSlot);
+        data->slotsUsed |= 1u << e.inputSlot;
+        data->slotEnd[e.inputSlot] =
+            std::max<GLsizeiptr>(data->slotEnd[e.inputSlot], static_cast<GLsizeiptr>(e.byteOffset + info.bytesPerPixel));
+        if (e.inputSlotClass == D3D11_INPUT_PER_INSTANCE_DATA) {
+            data->instanceSlots |= 1u << e.inputSlot;
+            glVertexArrayBindingDivisor(data->vao, e.inputSlot, e.instanceDataStepRate);
+        }
+    }
+    layout.backend = std::move(data);
+    return S_OK;
+}
+
+namespace {
+
+// Gives every name that starts with `stem` (and not inside a longer
+// identifier) the stage's prefix, so that the blocks and samplers of two
+// stages stay apart in one program.
+void prefixNames(std::string& glsl, const std::string& stem, const std::string& prefix)
+{
+    std::size_t at = 0;
+    while ((at = glsl.find(stem, at)) != std::string::npos) {
+        const bool inside = at > 0 && (std::isalnum(static_cast<unsigned char>(glsl[at - 1])) || glsl[at - 1] == '_');
+        if (!inside) {
+            glsl.insert(at, prefix);
+            at += prefix.size();
+        }
+        at += stem.size();
+    }
+}
+
+} // namespace
+
+HRESULT GlBackend::createShader(ShaderCode& code, ObjectCore& core, GLenum type, const char* prefix)
+{
+    if (!makeCurrent())
+        return E_FAIL;
+    std::string glsl = code.binary.glsl;
+    prefixNames(glsl, "cbuffer_b", prefix);
+    prefixNames(glsl, "combined_t", prefix);
+    auto data = std::make_unique<GlShader>(*this);
+    data->serial = core.serial;
+    data->binary = &code.binary;
+    data->shader = glCreateShader(type);
+    const char* source = glsl.c_str();
+    glShaderSource(data->shader, 1, &source, nullptr);
+    glCompileShader(data->shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(data->shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetShaderiv(data->shader, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+        glGetShaderInfoLog(data->shader, length, nullptr, log.data());
+        std::fprintf(stderr, "gl: the driver rejects the translated %s shader %s:\n%s\n", prefix,
+                     code.binary.entryPoint.c_str(), log.c_str());
+        return E_FAIL;
+    }
+    core.backend = std::move(data);
+    return S_OK;
+}
+
+HRESULT GlBackend::createVertexShader(VertexShader& shader) { return createShader(shader, shader, GL_VERTEX_SHADER, "vs_"); }
+HRESULT GlBackend::createPixelShader(PixelShader& shader) { return createShader(shader, shader, GL_FRAGMENT_SHADER, "ps_"); }
+HRESULT GlBackend::createGeometryShader(GeometryShader& shader)
+{
+    return createShader(shader, shader, GL_GEOMETRY_SHADER, "gs_");
+}
+
+void GlBackend::textureGone(GLuint name)
+{
+    for (auto it = framebuffers_.begin(); it != framebuffers_.end();) {
+        const FramebufferKey& key = it->first;
+        const bool uses = name != 0 && (key.depth == name ||
+                                        std::find(key.colours.begin(), key.colours.end(), name) != key.colours.end());
+        if (uses) {
+            if (applied_.framebuffer == it->second)
+                applied_.framebuffer = ~0u;
+            glDeleteFramebuffers(1, &it->second);
+            it = framebuffers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    forgetUnits();
+}
+
+void GlBackend::forgetUnits()
+{
+    // Names are reused: forget what the units hold.
+    applied_.textures.fill(~0u);
+    applied_.samplers.fill(~0u);
+}
+
+void GlBackend::shaderGone(std::uint64_t serial)
+{
+    for (auto it = programs_.begin(); it != programs_.end();) {
+        if (std::find(it->first.begin(), it->first.end(), serial) != it->first.end()) {
+            if (applied_.program == it->second.name)
+                applied_.program = ~0u;
+            glDeleteProgram(it->second.name);
+            it = programs_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    lastProgram_ = {};
+}
+
+void GlBackend::bufferGone(GLuint name)
+{
+    for (auto& range : applied_.uniformBuffers)
+        if (range.name == name)
+            range.name = ~0u;
+    // Vertex arrays keep their own record; a reused name must not look bound.
+    applied_.vao = ~0u;
+}
+
+// ---------------------------------------------------------------------------
+// Clears, copies, read-back
+
+void GlBackend::clearRenderTargetView(RenderTargetView& view, const std::array<float, 4>& colour)
+{
+    GlTexture* texture = glTexture(view.texture.get());
+    if (!texture || !makeCurrent())
+        return;
+    const auto level = static_cast<GLint>(view.desc.Texture2D.MipSlice);
+    if (texture->integer) {
+        std::array<GLuint, 4> values{};
+        for (std::size_t i = 0; i < 4; ++i)
+            values[i] = static_cast<GLuint>(std::max(0.0f, colour[i]));
+        glClearTexImage(texture->name, level, GL_RGBA_INTEGER, GL_UNSIGNED_INT, values.data());
+    } else {
+        glClearTexImage(texture->name, level, GL_RGBA, GL_FLOAT, colour.data());
+    }
+}
+
+void GlBackend::clearDepthStencilView(DepthStencilView& view, UINT flags, float depth, UINT8 stencil)
+{
+    GlTexture* texture = glTexture(view.texture.get());
+    if (!texture || !makeCurrent())
+        return;
+    const auto level = static_cast<GLint>(view.desc.Texture2D.MipSlice);
+    const bool clearDepth = (flags & D3D11_CLEAR_DEPTH) != 0;
+    const bool clearStencil = (flags & D3D11_CLEAR_STENCIL) != 0;
+    if (texture->attachment == GL_DEPTH_ATTACHMENT) {
+        if (clearDepth)
+            glClearTexImage(texture->name, level, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        return;
+    }
+    if (clearDepth && clearStencil) {
+        struct {
+            float depth;
+            std::uint32_t stencil;
+        } value{depth, stencil};
+        glClearTexImage(texture->name, level, GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV, &value);
+        return;
+    }
+    // One half of a depth-stencil buffer: a framebuffer clear, with the
+    // write masks opened for it.
+    std::array<GLuint, 8> none{};
+    std::array<GLint, 8> levels{};
+    const GLuint fbo = framebuffer(none, levels, 0, texture->name, level, texture->attachment);
+    if (!fbo)
+        return;
+    glDisable(GL_SCISSOR_TEST);
+    if (clearDepth) {
+        glDepthMask(GL_TRUE);
+        glClearNamedFramebufferfv(fbo, GL_DEPTH, 0, &depth);
+    } else {
+        glStencilMask(0xFF);
+        const GLint value = stencil;
+        glClearNamedFramebufferiv(fbo, GL_STENCIL, 0, &value);
+    }
+    applied_.depthStencil = ~0ull;
+    applied_.rasterizer = ~0ull;
+}
+
+void GlBackend::copyResource(ID3D11Resource* destination, ID3D11Resource* source)
+{
+    if (!makeCurrent())
+        return;
+    if (Buffer* bd = asBuffer(destination)) {
+        GlBuffer* d = glBuffer(bd);
+        GlBuffer* s = glBuffer(asBuffer(source));
+        if (d && s) {
+            glCopyNamedBufferSubData(s->name, d->name, 0, 0, std::min(d->size, s->size));
+            d->paddedStale = true;
+            d->maxIndex = std::max(d->maxIndex, s->maxIndex);
+        }
+        return;
+    }
+    Texture2D* td = asTexture2D(destination);
+    Texture2D* ts = asTexture2D(source);
+    GlTexture* d = glTexture(td);
+    GlTexture* s = glTexture(ts);
+    if (!d || !s)
+        return;
+    glCopyImageSubData(s->name, GL_TEXTURE_2D, 0, 0, 0, 0, d->name, GL_TEXTURE_2D, 0, 0, 0, 0,
+                       static_cast<GLsizei>(ts->desc.Width), static_cast<GLsizei>(ts->desc.Height), 1);
+}
+
+HRESULT GlBackend::readPixels(Texture2D& texture, std::vector<std::uint8_t>& rgba)
+{
+    GlTexture* data = glTexture(&texture);
+    if (!data || data->attachment != GL_COLOR_ATTACHMENT0 || data->integer)
+        return E_INVALIDARG;
+    if (!makeCurrent())
+        return E_FAIL;
+    const std::size_t bytes = static_cast<std::size_t>(texture.desc.Width) * texture.desc.Height * 4;
+    rgba.assign(bytes, 0);
+    // Memory row 0 is the top row here as in Direct3D: no turning over.
+    glGetTextureImage(data->name, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(bytes), rgba.data());
+    return S_OK;
+}
+
+namespace {
+const VideoBackendRegistration g_registration("gl", [] { return std::make_unique<GlBackend>(); });
+} // namespace
+
+} // namespace platform::d3d11::gl

@@ -1,0 +1,216 @@
+// The OpenGL 4.5 video backend: Direct3D 11 objects become GL objects on
+// a core context of the swap chain's SDL window. glClipControl(UPPER_LEFT,
+// ZERO_TO_ONE) keeps Direct3D's clip space, so the first row of every
+// texture and target in memory is the top row, as in Direct3D; only the
+// final blit to the window turns the picture over.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/d3d11_backend.h"
+
+namespace platform::d3d11::gl {
+
+class GlBackend;
+
+// Every GL counterpart knows its backend, so that it can delete its names
+// with the right context current (or not at all once the window is gone,
+// when the context takes them with it).
+struct GlData : BackendData {
+    explicit GlData(GlBackend& backend) : owner(&backend) {}
+    GlBackend* owner;
+};
+
+struct GlBuffer final : GlData {
+    using GlData::GlData;
+    ~GlBuffer() override;
+    GLuint name = 0;
+    GLsizeiptr size = 0;
+    bool dynamic = false;
+    // A zero-extended copy for draws that read past the end: Direct3D reads
+    // zeros there, GL promises nothing.
+    GLuint padded = 0;
+    GLsizeiptr paddedSize = 0;
+    bool paddedStale = true;
+    std::uint32_t maxIndex = 0; // largest index held (index buffers)
+};
+
+struct GlTexture final : GlData {
+    using GlData::GlData;
+    ~GlTexture() override;
+    GLuint name = 0;
+    GLenum internalFormat = 0;
+    GLenum attachment = GL_COLOR_ATTACHMENT0; // where a framebuffer takes it
+    bool integer = false;
+};
+
+struct GlShader final : GlData {
+    using GlData::GlData;
+    ~GlShader() override;
+    GLuint shader = 0;
+    std::uint64_t serial = 0;
+    const ShaderBinary* binary = nullptr;
+};
+
+struct GlLayout final : GlData {
+    using GlData::GlData;
+    ~GlLayout() override;
+    GLuint vao = 0;
+    // Per input slot: bytes an element reads past a vertex's start, and
+    // whether the slot advances per instance.
+    std::array<GLsizeiptr, D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT> slotEnd{};
+    std::uint32_t slotsUsed = 0;
+    std::uint32_t instanceSlots = 0;
+    struct Bound {
+        GLuint name = ~0u;
+        GLintptr offset = 0;
+        GLsizei stride = 0;
+    };
+    std::array<Bound, D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT> bound{};
+    GLuint boundElements = ~0u;
+};
+
+struct GlSampler final : GlData {
+    using GlData::GlData;
+    ~GlSampler() override;
+    GLuint name = 0;
+};
+
+// A program linked from one vertex, geometry and pixel shader.
+struct GlProgram {
+    GLuint name = 0;
+    bool linked = false;
+    struct Unit {
+        int stage = 0;
+        UINT textureSlot = 0;
+        UINT samplerSlot = 0;
+        bool fetchOnly = false; // texel loads: no sampler
+    };
+    std::vector<Unit> units; // index = texture unit
+    struct Block {
+        int stage = 0;
+        UINT slot = 0;
+        GLuint binding = 0;
+        GLsizeiptr size = 0;
+    };
+    std::vector<Block> blocks;
+    std::uint32_t outputs = 0; // colour outputs the pixel shader writes
+};
+
+class GlBackend final : public VideoBackend {
+public:
+    GlBackend();
+    ~GlBackend() override;
+
+    HRESULT initialize(const DXGI_SWAP_CHAIN_DESC& desc, Texture2D& backBuffer) override;
+
+    HRESULT createBuffer(Buffer& buffer) override;
+    HRESULT createTexture2D(Texture2D& texture) override;
+    HRESULT createRenderTargetView(RenderTargetView& view) override;
+    HRESULT createDepthStencilView(DepthStencilView& view) override;
+    HRESULT createShaderResourceView(ShaderResourceView& view) override;
+    HRESULT createVertexShader(VertexShader& shader) override;
+    HRESULT createPixelShader(PixelShader& shader) override;
+    HRESULT createGeometryShader(GeometryShader& shader) override;
+    HRESULT createInputLayout(InputLayout& layout) override;
+    HRESULT createSamplerState(SamplerState& sampler) override;
+
+    void bufferUpdated(Buffer& buffer) override;
+    void textureUpdated(Texture2D& texture) override;
+    void copyResource(ID3D11Resource* destination, ID3D11Resource* source) override;
+    void clearRenderTargetView(RenderTargetView& view, const std::array<float, 4>& colour) override;
+    void clearDepthStencilView(DepthStencilView& view, UINT flags, float depth, UINT8 stencil) override;
+    void draw(const PipelineState& state, const DrawCall& call) override;
+    HRESULT present(UINT syncInterval, UINT flags) override;
+    HRESULT setFullscreenState(bool fullscreen) override;
+    HRESULT readPixels(Texture2D& texture, std::vector<std::uint8_t>& rgba) override;
+
+    // Makes this backend's context current; false when its window is gone.
+    bool makeCurrent();
+    // Called by counterparts as they go.
+    void textureGone(GLuint name);
+    void shaderGone(std::uint64_t serial);
+    void bufferGone(GLuint name);
+    void forgetUnits();
+
+private:
+    HRESULT createShader(ShaderCode& code, ObjectCore& core, GLenum type, const char* prefix);
+    GlProgram* program(const PipelineState& state);
+    GLuint framebuffer(const std::array<GLuint, 8>& colours, const std::array<GLint, 8>& levels, UINT count,
+                       GLuint depth, GLint depthLevel, GLenum depthAttachment);
+    bool bindTargets(const PipelineState& state, const GlProgram& program);
+    void applyBlend(const PipelineState& state, const GlProgram& program, UINT targets);
+    void applyDepthStencil(const PipelineState& state);
+    void applyRasterizer(const PipelineState& state);
+    void applyViewport(const PipelineState& state);
+    void bindConstantBuffers(const PipelineState& state, const GlProgram& program);
+    void bindTextures(const PipelineState& state, const GlProgram& program);
+    bool bindVertexInput(const PipelineState& state, const DrawCall& call, GLsizei& indexSize);
+    // A buffer name that holds at least `bytes`: the buffer itself, or its
+    // zero-extended copy.
+    GLuint readableBuffer(Buffer& buffer, GLsizeiptr bytes);
+    GLuint zeroBuffer(GLsizeiptr bytes);
+    void forgetAppliedState();
+
+    HWND window_ = nullptr;
+    SDL_Window* sdl_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    UINT width_ = 0;
+    UINT height_ = 0;
+    GLuint backBuffer_ = 0; // the swap chain's colour texture (owned by its counterpart)
+
+    std::unique_ptr<GlLayout> emptyLayout_; // the vertex arrays of draws without an input layout
+    GLuint blackTexture_ = 0; // what an empty texture slot reads: transparent black
+    GLuint defaultSampler_ = 0;
+    GLuint zeros_ = 0;
+    GLsizeiptr zerosSize_ = 0;
+
+    std::map<std::array<std::uint64_t, 3>, GlProgram> programs_;
+    struct LastProgram {
+        std::array<std::uint64_t, 3> key{};
+        GlProgram* program = nullptr;
+    } lastProgram_;
+
+    struct FramebufferKey {
+        std::array<GLuint, 8> colours{};
+        std::array<GLint, 8> levels{};
+        UINT count = 0;
+        GLuint depth = 0;
+        GLint depthLevel = 0;
+        auto operator<=>(const FramebufferKey&) const = default;
+    };
+    std::map<FramebufferKey, GLuint> framebuffers_;
+
+    // What is set on the context, so that repeated binds cost nothing.
+    struct Applied {
+        GLuint program = ~0u;
+        GLuint framebuffer = ~0u;
+        UINT drawBuffers = ~0u;
+        std::uint64_t blend = ~0ull;
+        std::uint32_t colourMaskKey = ~0u;
+        std::array<float, 4> blendFactor{-1, -1, -1, -1};
+        std::uint64_t depthStencil = ~0ull;
+        UINT stencilRef = ~0u;
+        std::uint64_t rasterizer = ~0ull;
+        std::array<float, 6> viewport{-1, -1, -1, -1, -1, -1};
+        GLuint vao = ~0u;
+        struct Range {
+            GLuint name = ~0u;
+            GLsizeiptr size = 0;
+        };
+        std::array<Range, 64> uniformBuffers{};
+        std::array<GLuint, 64> textures{};
+        std::array<GLuint, 64> samplers{};
+    } applied_;
+};
+
+} // namespace platform::d3d11::gl
