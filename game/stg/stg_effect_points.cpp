@@ -1,18 +1,20 @@
 #include "game/stg/stg_effect_points.h"
 
 #include "game/framework/effect.h"
+#include "game/stg/rain_effects.h"
+#include "game/stg/stg_banners.h"
 
 // The effect classes of the banners, the rain and the pause screens are
 // made here once they exist.
 
-std::shared_ptr<Effect> makeStgDifficulty(const std::string&)
+std::shared_ptr<Effect> makeStgDifficulty(const std::string& difficultyName)
 {
-    return nullptr;
+    return std::make_shared<EF_stg_difficulty>(difficultyName);
 }
 
 std::shared_ptr<Effect> makePoolWater()
 {
-    return nullptr;
+    return std::make_shared<EF_pool_water>();
 }
 
 std::shared_ptr<Effect> makeChangeSceneStencil()
@@ -20,14 +22,14 @@ std::shared_ptr<Effect> makeChangeSceneStencil()
     return nullptr;
 }
 
-std::shared_ptr<Effect> makeItemBorderLine(float)
+std::shared_ptr<Effect> makeItemBorderLine(float y)
 {
-    return nullptr;
+    return std::make_shared<EF_item_border_line>(y);
 }
 
 std::shared_ptr<Effect> makeBoxFilterSampling()
 {
-    return nullptr;
+    return std::make_shared<EF_box_filter_sampling>();
 }
 
 std::shared_ptr<Effect> makeCredit()
@@ -37,20 +39,21 @@ std::shared_ptr<Effect> makeCredit()
 
 std::shared_ptr<Effect> makeExtendString()
 {
-    return nullptr;
+    return std::make_shared<EF_extend_string>();
 }
 
-std::shared_ptr<Effect> makeRainArea(double, double)
+std::shared_ptr<Effect> makeRainArea(double centerX, double fullWidth)
 {
-    return nullptr;
+    return std::make_shared<EF_rain_area>(centerX, fullWidth);
 }
 
-std::shared_ptr<Effect> makeRainString(double, double)
+std::shared_ptr<Effect> makeRainString(double x, double y)
 {
-    return nullptr;
+    return std::make_shared<EF_rain_string>(x, y);
 }
 
-std::shared_ptr<Effect> makeDrop(double, double, double, double, double, double, bool, bool)
+std::shared_ptr<Effect> makeDrop(double x, double y, double speed, double angle, double scale, double bottom,
+    bool toRainGauge, bool toPointPool)
 {
-    return nullptr;
+    return std::make_shared<EF_drop>(x, y, speed, angle, scale, bottom, toRainGauge, toPointPool);
 }
