@@ -7,11 +7,10 @@ class STGScene;
 
 class Player {
 public:
-    explicit Player(STGScene* owner)
-        : owner(owner)
-    {
-    }
-    virtual ~Player() = default;
+    // The aiming helpers find the player's position through this object
+    // while it exists.
+    explicit Player(STGScene* owner);
+    virtual ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 

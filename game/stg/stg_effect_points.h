@@ -4,6 +4,7 @@
 // is written its function returns an empty pointer, and nothing is added.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,3 +29,17 @@ std::shared_ptr<Effect> makeRainString(double x, double y);
 // A rain drop; one that feeds the gauge or the pool adds to it on arrival.
 std::shared_ptr<Effect> makeDrop(double x, double y, double speed, double angle, double scale, double bottom,
     bool toRainGauge, bool toPointPool);
+
+// What a maker was asked for: the effect's class name and its arguments in
+// order (numbers in values, a text argument in text).
+struct StgEffectRequest {
+    std::string kind;
+    double values[6] = {};
+    bool toRainGauge = false;
+    bool toPointPool = false;
+    std::string text;
+};
+
+// When set, every maker above hands its request here and returns what it
+// gives, so that a test can see which effects the scene makes.
+std::function<std::shared_ptr<Effect>(const StgEffectRequest&)>& stgEffectMakerOverride();

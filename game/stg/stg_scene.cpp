@@ -356,14 +356,13 @@ void STGScene::openPauseMenu()
 
 void STGScene::gameOver()
 {
-    if (g_audio) {
+    if (g_audio)
         g_audio->pauseBGM("MAIN", true);
-        if (stageIndex == 2)
-            pauseBossBGM(true);
+    if (stageIndex == 2)
+        pauseBossBGM(true);
+    if (g_audio) {
         char path[] = "GAMEDATA\\music\\Vantrel01.ogg";
         g_audio->loadBGM("PAUSE", path);
-    } else if (stageIndex == 2) {
-        pauseBossBGM(true);
     }
     unlockMusicTrack(3);
     if (g_audio)

@@ -127,6 +127,8 @@ std::string getDifficulty();
 // Pauses or resumes the stage-3 boss music once it has started.
 void pauseBossBGM(bool pause);
 
+class PlayerShot;
+
 // One update pass over a list of game objects, then the dead are erased in
 // order. Elements appended during the pass wait for the next one.
 template <class T>
@@ -147,3 +149,6 @@ void updateObjectList(std::vector<std::shared_ptr<T>>& list)
     }
     list.resize(kept);
 }
+
+// The same pass over the player's shots.
+void updatePlayerShotList(std::vector<std::shared_ptr<PlayerShot>>& list);

@@ -27,6 +27,7 @@
 #include "game/stage/stage3.h"
 #include "game/stg/enemy_list.h"
 #include "game/stg/item_base.h"
+#include "game/stg/stg_effect_points.h"
 #include "game/stg/stg_factories.h"
 #include "game/stg/stg_scene.h"
 #include "tests/support/scratch_folder.h"
@@ -171,6 +172,19 @@ private:
     std::string name_;
 };
 
+// Stands in for an effect class of the scene: does nothing, knows what it is.
+class MadeEffect : public Effect {
+public:
+    explicit MadeEffect(StgEffectRequest request)
+        : request(std::move(request))
+    {
+    }
+    void update() override {}
+    void draw() override {}
+
+    StgEffectRequest request;
+};
+
 class RecordingSpellBack : public SpellBackBase {
 public:
     explicit RecordingSpellBack(Log* log)
@@ -238,6 +252,11 @@ protected:
             return std::make_unique<RecordingStage>(owner, &log, index);
         };
 
+        stgEffectMakerOverride() = [this](const StgEffectRequest& request) {
+            made.push_back(request);
+            return std::make_shared<MadeEffect>(request);
+        };
+
         manager = std::make_unique<SceneManager>(nullptr);
         scene = g_stgScene;
         ASSERT_NE(scene, nullptr);
@@ -268,6 +287,8 @@ protected:
         g_shotSizeTable.clear();
         g_shotRadiusTable.clear();
         stgFactories() = defaultStgFactories();
+        stgEffectMakerOverride() = nullptr;
+        setWindowSize(640.0, 480.0);
         MemoryMapManager::createMemoryMapManager("no-archive-here.dat");
         platform::setBackendOverride(platform::Family::Video, "");
         platform::setBackendOverride(platform::Family::Audio, "");
@@ -291,6 +312,27 @@ protected:
         log.clear();
     }
 
+    // A blank 16 x 16 texture registered under name, as a loaded image.
+    static void addBlankTexture(const std::string& name)
+    {
+        D3D11_TEXTURE2D_DESC desc{};
+        desc.Width = 16;
+        desc.Height = 16;
+        desc.MipLevels = 1;
+        desc.ArraySize = 1;
+        desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+        desc.SampleDesc.Count = 1;
+        desc.Usage = D3D11_USAGE_DEFAULT;
+        desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+        ID3D11Texture2D* texture = nullptr;
+        ASSERT_TRUE(SUCCEEDED(g_graphics->device->CreateTexture2D(&desc, nullptr, &texture)));
+        ID3D11ShaderResourceView* view = nullptr;
+        ASSERT_TRUE(SUCCEEDED(g_graphics->device->CreateShaderResourceView(texture, nullptr, &view)));
+        texture->Release();
+        platform::setDebugName(view, name);
+        g_graphics->textures.emplace(name, view);
+    }
+
     RecordingPlayer* player() { return static_cast<RecordingPlayer*>(g_player.get()); }
     RecordingStage* stage() { return static_cast<RecordingStage*>(g_stage.get()); }
 
@@ -305,7 +347,28 @@ protected:
             scene->update();
     }
 
+    // The effects of a layer (or overlay) that the scene made, by kind.
+    static std::vector<const MadeEffect*> madeIn(const EffectManager::EffectList& layer, const std::string& kind)
+    {
+        std::vector<const MadeEffect*> found;
+        for (const auto& effect : layer) {
+            const auto* madeEffect = dynamic_cast<const MadeEffect*>(effect.get());
+            if (madeEffect && madeEffect->request.kind == kind)
+                found.push_back(madeEffect);
+        }
+        return found;
+    }
+    static std::vector<const MadeEffect*> madeInLayer(int layer, const std::string& kind)
+    {
+        return madeIn(g_effectManager->layers[static_cast<std::size_t>(layer)], kind);
+    }
+    static std::vector<const MadeEffect*> madeInOverlay(int layer, const std::string& kind)
+    {
+        return madeIn(g_effectManager->overlays[static_cast<std::size_t>(layer)], kind);
+    }
+
     Log log;
+    std::vector<StgEffectRequest> made;
     std::unique_ptr<SceneManager> manager;
     STGScene* scene = nullptr;
 

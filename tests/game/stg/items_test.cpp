@@ -1,0 +1,311 @@
+// Item flight (rise, fall, homing, giving up), the item-collection line,
+// pick-up and bounds, what each kind pays, and item versus marker drawing.
+#include <cmath>
+#include <functional>
+
+#include "game/stg/items.h"
+#include "tests/game/stg/stg_fixture.h"
+
+namespace stg_test {
+namespace {
+
+class ItemTest : public StgSceneTest {
+protected:
+    void SetUp() override
+    {
+        StgSceneTest::SetUp();
+        startGameQuietly();
+        // Far from every item, below the line, not focused.
+        player()->x = 400.0;
+        player()->y = 430.0;
+    }
+
+    // An item that stays where it is put unless it homes.
+    template <class T>
+    std::shared_ptr<T> still(double x, double y)
+    {
+        auto item = std::make_shared<T>(x, y);
+        item->speed = 0.0;
+        item->accel = 0.0;
+        return item;
+    }
+};
+
+TEST_F(ItemTest, RisesForSixtyFramesThenFallsAtTwoPixels)
+{
+    ItemScore item(100.0, 300.0);
+    for (int i = 0; i < 60; ++i)
+        item.update();
+    EXPECT_NEAR(item.y, 300.0 - 88.5, 1e-5);
+    EXPECT_GE(item.speed, 0.0);
+    for (int i = 60; i < 99; ++i)
+        item.update();
+    EXPECT_LT(item.speed, 2.0);
+    item.update();
+    EXPECT_DOUBLE_EQ(item.speed, 2.0);
+    EXPECT_DOUBLE_EQ(item.x, 100.0);
+    EXPECT_EQ(item.state, 1);
+    EXPECT_DOUBLE_EQ(item.accel, static_cast<double>(0.05f));
+}
+
+TEST_F(ItemTest, PickUpNeedsTheCentresCloserThanFifteen)
+{
+    auto near = still<ItemBomb>(400.0 + 14.99, 430.0);
+    near->update();
+    EXPECT_TRUE(near->dead);
+    EXPECT_EQ(scene->bombs, 4);
+
+    auto edge = still<ItemBomb>(400.0 + 15.0, 430.0);
+    edge->update();
+    EXPECT_FALSE(edge->dead);
+    EXPECT_EQ(scene->bombs, 4);
+
+    // Also while still rising.
+    ItemBomb rising(400.0, 440.0);
+    rising.update();
+    EXPECT_TRUE(rising.dead);
+    EXPECT_EQ(scene->bombs, 5);
+}
+
+TEST_F(ItemTest, LeavesTheFieldOnlySidewaysOrBelow)
+{
+    struct Case {
+        double x, y;
+        bool dead;
+    };
+    for (const Case& c : {Case{23.9, 200.0, true}, Case{24.0, 200.0, false}, Case{496.0, 200.0, false},
+             Case{496.1, 200.0, true}, Case{200.0, 544.0, false}, Case{200.0, 544.1, true},
+             Case{200.0, -5000.0, false}}) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        auto item = still<ItemScore>(c.x, c.y);
+        item->update();
+        EXPECT_EQ(item->dead, c.dead);
+        EXPECT_EQ(scene->score, 0u);
+    }
+}
+
+TEST_F(ItemTest, ThePlayerAboveTheLineCallsInEveryItemThatIsNotHoming)
+{
+    struct Case {
+        const char* player;
+        double playerY;
+        bool calledIn;
+    };
+    for (const Case& c : {Case{"FERRIN", 120.0, true}, Case{"FERRIN", 120.5, false}, Case{"POMELIN", 120.0, true},
+             Case{"HALDE", 150.0, true}, Case{"HALDE", 150.5, false}}) {
+        SCOPED_TRACE(std::string(c.player) + " at " + std::to_string(c.playerY));
+        setPlaySettings(c.player, "NORMAL");
+        startGameQuietly();
+        player()->x = 300.0;
+        player()->y = c.playerY;
+        auto item = still<ItemScore>(100.0, 400.0);
+        item->update();
+        EXPECT_EQ(item->state, c.calledIn ? 2 : 1);
+        EXPECT_EQ(item->autoCollected, c.calledIn);
+    }
+
+    // An item already homing keeps its mark as it was.
+    player()->y = 100.0;
+    auto homing = still<ItemScore>(100.0, 400.0);
+    homing->state = 2;
+    homing->attract();
+    EXPECT_FALSE(homing->autoCollected);
+}
+
+TEST_F(ItemTest, AFocusedPlayerCallsInNearItemsWithoutTheFullValueMark)
+{
+    player()->focused = true;
+    player()->collectRadius = 80.0;
+    auto inside = still<ItemScore>(400.0 - 79.0, 430.0);
+    inside->attract();
+    EXPECT_EQ(inside->state, 2);
+    EXPECT_FALSE(inside->autoCollected);
+
+    auto outside = still<ItemScore>(400.0 - 80.0, 430.0);
+    outside->attract();
+    EXPECT_EQ(outside->state, 1);
+
+    player()->focused = false;
+    auto unfocused = still<ItemScore>(400.0 - 10.0 - 30.0, 430.0);
+    unfocused->attract();
+    EXPECT_EQ(unfocused->state, 1);
+}
+
+TEST_F(ItemTest, AMissedPlayerLosesEveryHomingItem)
+{
+    auto item = still<ItemScore>(100.0, 100.0);
+    item->state = 2;
+    item->autoCollected = true;
+    item->speed = 9.0;
+    player()->state = 2;
+    player()->y = 100.0; // above the line: still no new call-in this update
+    item->attract();
+    EXPECT_EQ(item->state, 0);
+    EXPECT_DOUBLE_EQ(item->speed, 2.0);
+    EXPECT_FALSE(item->autoCollected);
+    // From state 0 it can be called in again.
+    item->attract();
+    EXPECT_EQ(item->state, 2);
+    EXPECT_TRUE(item->autoCollected);
+}
+
+TEST_F(ItemTest, HomingStepsXWithTheOldAngleAndYWithTheNewOne)
+{
+    auto item = std::make_shared<ItemScore>(100.0, 100.0);
+    item->state = 2;
+    item->speed = 9.9;
+    player()->x = 200.0;
+    player()->y = 300.0;
+    item->move();
+    const double speed = 9.9 + static_cast<double>(0.05f) * 8.0;
+    EXPECT_DOUBLE_EQ(item->speed, speed);
+    const double x = 100.0 + std::cos(std::atan2(200.0, 100.0)) * speed;
+    const double y = 100.0 + std::sin(std::atan2(200.0, 200.0 - x)) * speed;
+    EXPECT_DOUBLE_EQ(item->x, x);
+    EXPECT_DOUBLE_EQ(item->y, y);
+
+    // Past 10 the speed stops growing.
+    item->move();
+    EXPECT_DOUBLE_EQ(item->speed, speed);
+}
+
+TEST_F(ItemTest, EachKindPaysOnCollection)
+{
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<ItemBase>(double, double)> make;
+        int lifePieces, bombPieces;
+        int lives, bombs, lifePiecesAfter, bombPiecesAfter;
+        std::uint64_t score;
+    };
+    const Case cases[] = {
+        {"bomb", [](double x, double y) { return std::make_shared<ItemBomb>(x, y); }, 0, 0, 2, 4, 0, 0, 0},
+        {"life", [](double x, double y) { return std::make_shared<ItemLife>(x, y); }, 0, 0, 3, 3, 0, 0, 0},
+        {"bomb piece", [](double x, double y) { return std::make_shared<ItemBombPiece>(x, y); }, 0, 5, 2, 3, 0, 6,
+            0},
+        {"20th bomb piece", [](double x, double y) { return std::make_shared<ItemBombPiece>(x, y); }, 0, 19, 2, 4,
+            0, 0, 0},
+        {"life piece", [](double x, double y) { return std::make_shared<ItemLifePiece>(x, y); }, 18, 0, 2, 3, 19, 0,
+            0},
+        {"20th life piece", [](double x, double y) { return std::make_shared<ItemLifePiece>(x, y); }, 19, 0, 3, 3,
+            0, 0, 0},
+        {"cancel item", [](double x, double y) { return std::make_shared<ItemTamakeshi>(x, y); }, 0, 0, 2, 3, 0, 0,
+            123},
+        {"rain", [](double x, double y) { return std::make_shared<ItemRain>(x, y); }, 0, 0, 2, 3, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startGameQuietly();
+        scene->pointPool = 12345;
+        scene->lifePieces = c.lifePieces;
+        scene->bombPieces = c.bombPieces;
+        auto item = c.make(player()->x, player()->y);
+        item->update();
+        EXPECT_TRUE(item->dead);
+        EXPECT_EQ(scene->lives, c.lives);
+        EXPECT_EQ(scene->bombs, c.bombs);
+        EXPECT_EQ(scene->lifePieces, c.lifePiecesAfter);
+        EXPECT_EQ(scene->bombPieces, c.bombPiecesAfter);
+        EXPECT_EQ(scene->score, c.score);
+    }
+}
+
+TEST_F(ItemTest, AScoreItemPaysThePoolAboveTheLineOrWhenCalledIn)
+{
+    scene->pointPool = 10000;
+    ItemScore above(100.0, 120.0);
+    EXPECT_EQ(above.value(), 10000u);
+    ItemScore calledIn(100.0, 400.0);
+    calledIn.autoCollected = true;
+    EXPECT_EQ(calledIn.value(), 10000u);
+
+    // Below the line it pays less the deeper it is, never below zero.
+    ItemScore shallow(100.0, 130.0);
+    ItemScore deep(100.0, 540.0);
+    EXPECT_LT(shallow.value(), 10000u);
+    EXPECT_GT(shallow.value(), deep.value());
+    EXPECT_GT(deep.value(), 0u);
+    scene->pointPool = 0;
+    EXPECT_EQ(deep.value(), 0u);
+
+    // Collected, it adds its value and lifts the high score with it.
+    scene->pointPool = 10000;
+    scene->hiScore = 0;
+    auto item = still<ItemScore>(player()->x, player()->y);
+    const std::uint64_t worth = item->value();
+    item->update();
+    EXPECT_TRUE(item->dead);
+    EXPECT_EQ(scene->score, worth);
+    EXPECT_EQ(scene->hiScore, scene->score);
+}
+
+TEST_F(ItemTest, CancelItemsHomeFromTheStartAndRainItemsOnceTheyFall)
+{
+    ItemTamakeshi cancel(100.0, 100.0);
+    EXPECT_EQ(cancel.state, 2);
+
+    ItemRain rain(100.0, 300.0);
+    for (int i = 0; i < 59; ++i) {
+        rain.update();
+        ASSERT_EQ(rain.state, 1);
+    }
+    rain.update();
+    EXPECT_EQ(rain.state, 2);
+    const double before = std::hypot(rain.x - player()->x, rain.y - player()->y);
+    rain.update();
+    EXPECT_LT(std::hypot(rain.x - player()->x, rain.y - player()->y), before);
+}
+
+TEST_F(ItemTest, AnItemAboveItsLimitShowsItsMarkerInstead)
+{
+    struct Case {
+        const char* name;
+        std::shared_ptr<ItemBase> item;
+        const char* marker;
+    };
+    const Case cases[] = {
+        {"score", std::make_shared<ItemScore>(100.0, 7.9), "SCORE_ABOVE"},
+        {"rain", std::make_shared<ItemRain>(100.0, -2.0), "RAIN_ABOVE"},
+        {"life", std::make_shared<ItemLife>(100.0, -3.1), "LIFE_ABOVE"},
+        {"life piece", std::make_shared<ItemLifePiece>(100.0, -3.1), "LIFE_ABOVE"},
+        {"bomb", std::make_shared<ItemBomb>(100.0, -3.1), "BOMB_ABOVE"},
+        {"bomb piece", std::make_shared<ItemBombPiece>(100.0, -3.1), "BOMB_ABOVE"},
+    };
+    for (const char* texture : {"SCORE_ABOVE", "RAIN_ABOVE", "LIFE_ABOVE", "BOMB_ABOVE", "ITEM_SCORE", "ITEM_SCORE_Y"})
+        addBlankTexture(texture);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::resetFrameLog();
+        c.item->draw();
+        EXPECT_TRUE(platform::frameLog().draws().empty());
+        c.item->drawMarker();
+        ASSERT_EQ(platform::frameLog().draws().size(), 1u);
+        EXPECT_EQ(platform::frameLog().draws()[0].texture(), c.marker);
+    }
+
+    // In sight: the item, no marker; yellow above the line, plain below it.
+    platform::resetFrameLog();
+    ItemScore score(100.0, 8.0);
+    score.drawMarker();
+    EXPECT_TRUE(platform::frameLog().draws().empty());
+    score.draw();
+    ItemScore low(100.0, 121.0);
+    low.draw();
+    low.autoCollected = true;
+    low.draw();
+    ASSERT_EQ(platform::frameLog().draws().size(), 3u);
+    EXPECT_EQ(platform::frameLog().draws()[0].texture(), "ITEM_SCORE_Y");
+    EXPECT_EQ(platform::frameLog().draws()[1].texture(), "ITEM_SCORE");
+    EXPECT_EQ(platform::frameLog().draws()[2].texture(), "ITEM_SCORE_Y");
+
+    // The cancel item is always drawn and has no marker.
+    platform::resetFrameLog();
+    ItemTamakeshi cancel(100.0, -100.0);
+    cancel.drawMarker();
+    EXPECT_TRUE(platform::frameLog().draws().empty());
+    cancel.draw();
+    EXPECT_EQ(platform::frameLog().draws().size(), 1u);
+}
+
+} // namespace
+} // namespace stg_test
