@@ -47,6 +47,8 @@ protected:
         StgSceneTest::SetUp();
         if (HasFatalFailure())
             return;
+        // The scene makes the real effects here.
+        stgEffectMakerOverride() = nullptr;
         for (const auto& [name, size] : standInQuads())
             addQuad(name, 0.0f, 0.0f, size.first, size.second);
         // The playfield's own quad lies where the field is on the screen.
