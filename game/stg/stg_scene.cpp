@@ -26,8 +26,7 @@ constexpr int PAUSE_MENU_PAGE = 0;
 constexpr int GAME_OVER_MENU_PAGE = 6;
 constexpr int NAME_REGISTER_PAGE = 7;
 
-// Game keys read here: the rain special and the pause.
-constexpr int RAIN_KEY = 6;
+// Game key of the pause.
 constexpr int PAUSE_KEY = 8;
 
 // Frames of the scene's own events.

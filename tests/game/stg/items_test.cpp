@@ -5,6 +5,7 @@
 
 #include "game/stg/items.h"
 #include "tests/game/stg/stg_fixture.h"
+#include "tests/support/audio_files.h"
 
 namespace stg_test {
 namespace {
@@ -208,6 +209,28 @@ TEST_F(ItemTest, EachKindPaysOnCollection)
         EXPECT_EQ(scene->bombPieces, c.bombPiecesAfter);
         EXPECT_EQ(scene->score, c.score);
     }
+}
+
+TEST_F(ItemTest, TheTwentiethPiecePlaysBothSounds)
+{
+    const auto wav = audio_test::makeWav(1, 44100, 16, audio_test::silence(0.1, 44100, 1));
+    for (const char* name : {"ITEM_GET", "EXTEND", "SPELL_GET"}) {
+        std::string path = std::string("se/") + name + ".wav";
+        audio_test::writeFile(path, wav);
+        g_audio->loadSE(name, path.data());
+    }
+    scene->bombPieces = 18;
+    // Overwriting sounds keep one voice each.
+    ItemBombPiece(0.0, 0.0).collect();
+    EXPECT_EQ(g_audio->countSEVoices("ITEM_GET", true), 1u);
+    EXPECT_EQ(g_audio->countSEVoices("SPELL_GET", true), 0u);
+    ItemBombPiece(0.0, 0.0).collect();
+    EXPECT_EQ(g_audio->countSEVoices("SPELL_GET", true), 1u);
+
+    scene->lifePieces = 19;
+    ItemLifePiece(0.0, 0.0).collect();
+    EXPECT_EQ(g_audio->countSEVoices("EXTEND", true), 1u);
+    EXPECT_EQ(g_audio->countSEVoices("ITEM_GET", false), 0u);
 }
 
 TEST_F(ItemTest, AScoreItemPaysThePoolAboveTheLineOrWhenCalledIn)
