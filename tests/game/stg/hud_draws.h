@@ -40,6 +40,52 @@ struct SeenQuad {
     }
 };
 
+// A recorded draw read back as a quad on the logical screen.
+inline std::string withoutSuffix(std::string name)
+{
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, "_PS") == 0)
+        name.resize(name.size() - 3);
+    return name;
+}
+
+inline SeenQuad readQuad(const platform::DrawRecord& draw)
+{
+    SeenQuad quad;
+    quad.pixelShader = withoutSuffix(draw.ps.shader.name);
+    quad.texture = draw.texture();
+    quad.blend = draw.blendState.object;
+    if (const platform::LoggedBuffer* buffer = draw.ps.constantBuffer(0)) {
+        quad.pixelConstants = buffer->name;
+        quad.pixelBytes = buffer->bytes;
+    }
+    // The quad's own corners: the first and the last of the strip.
+    double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
+    if (const platform::LoggedBuffer* vertices = draw.vertexBuffer(0)) {
+        quad.vertexBuffer = vertices->name;
+        const auto first = vertices->as<Kestrix::POSITION_TEXTURE_VERTEX>(0);
+        const auto last = vertices->as<Kestrix::POSITION_TEXTURE_VERTEX>(3 * sizeof(Kestrix::POSITION_TEXTURE_VERTEX));
+        left = first.position.x;
+        top = first.position.y;
+        right = last.position.x;
+        bottom = last.position.y;
+    }
+    if (const platform::LoggedBuffer* world = draw.vs.constantBuffer(0)) {
+        // The world matrix is stored transposed: element (row r, column
+        // c) of the matrix sits at float c * 4 + r.
+        float m[16] = {};
+        for (int i = 0; i < 16; ++i)
+            m[i] = world->as<float>(static_cast<std::size_t>(i) * sizeof(float));
+        const auto at = [&m](int row, int column) { return static_cast<double>(m[column * 4 + row]); };
+        const double midX = (left + right) / 2.0;
+        const double midY = (top + bottom) / 2.0;
+        quad.x = at(3, 0) + at(0, 0) * midX + at(1, 0) * midY;
+        quad.y = at(3, 1) + at(0, 1) * midX + at(1, 1) * midY;
+        quad.width = std::hypot(at(0, 0), at(0, 1)) * (right - left);
+        quad.height = std::hypot(at(1, 0), at(1, 1)) * (bottom - top);
+    }
+    return quad;
+}
+
 class HudDrawTest : public StgSceneTest {
 protected:
     void SetUp() override
@@ -71,7 +117,7 @@ protected:
     {
         std::vector<SeenQuad> quads;
         for (const platform::DrawRecord& draw : platform::frameLog().draws())
-            quads.push_back(read(draw));
+            quads.push_back(readQuad(draw));
         platform::resetFrameLog();
         return quads;
     }
@@ -176,51 +222,6 @@ private:
             }
             ASSERT_TRUE(g_graphics->createPixelShader("standin_ps.hlsl", key)) << key;
         }
-    }
-
-    static std::string withoutSuffix(std::string name)
-    {
-        if (name.size() > 3 && name.compare(name.size() - 3, 3, "_PS") == 0)
-            name.resize(name.size() - 3);
-        return name;
-    }
-
-    static SeenQuad read(const platform::DrawRecord& draw)
-    {
-        SeenQuad quad;
-        quad.pixelShader = withoutSuffix(draw.ps.shader.name);
-        quad.texture = draw.texture();
-        quad.blend = draw.blendState.object;
-        if (const platform::LoggedBuffer* buffer = draw.ps.constantBuffer(0)) {
-            quad.pixelConstants = buffer->name;
-            quad.pixelBytes = buffer->bytes;
-        }
-        // The quad's own corners: the first and the last of the strip.
-        double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
-        if (const platform::LoggedBuffer* vertices = draw.vertexBuffer(0)) {
-            quad.vertexBuffer = vertices->name;
-            const auto first = vertices->as<Kestrix::POSITION_TEXTURE_VERTEX>(0);
-            const auto last = vertices->as<Kestrix::POSITION_TEXTURE_VERTEX>(3 * sizeof(Kestrix::POSITION_TEXTURE_VERTEX));
-            left = first.position.x;
-            top = first.position.y;
-            right = last.position.x;
-            bottom = last.position.y;
-        }
-        if (const platform::LoggedBuffer* world = draw.vs.constantBuffer(0)) {
-            // The world matrix is stored transposed: element (row r, column
-            // c) of the matrix sits at float c * 4 + r.
-            float m[16] = {};
-            for (int i = 0; i < 16; ++i)
-                m[i] = world->as<float>(static_cast<std::size_t>(i) * sizeof(float));
-            const auto at = [&m](int row, int column) { return static_cast<double>(m[column * 4 + row]); };
-            const double midX = (left + right) / 2.0;
-            const double midY = (top + bottom) / 2.0;
-            quad.x = at(3, 0) + at(0, 0) * midX + at(1, 0) * midY;
-            quad.y = at(3, 1) + at(0, 1) * midX + at(1, 1) * midY;
-            quad.width = std::hypot(at(0, 0), at(0, 1)) * (right - left);
-            quad.height = std::hypot(at(1, 0), at(1, 1)) * (bottom - top);
-        }
-        return quad;
     }
 };
 
