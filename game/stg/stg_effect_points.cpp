@@ -4,9 +4,11 @@
 #include <iterator>
 
 #include "game/framework/effect.h"
+#include "game/stg/rain_effects.h"
+#include "game/stg/stg_banners.h"
 
 // The effect classes of the banners, the rain and the pause screens are
-// made here once they exist.
+// made here once they exist; while a test watches, it makes them instead.
 
 std::function<std::shared_ptr<Effect>(const StgEffectRequest&)>& stgEffectMakerOverride()
 {
@@ -35,16 +37,25 @@ std::shared_ptr<Effect> request(const char* kind, std::initializer_list<double> 
     return maker(what);
 }
 
+bool watched()
+{
+    return static_cast<bool>(stgEffectMakerOverride());
+}
+
 } // namespace
 
 std::shared_ptr<Effect> makeStgDifficulty(const std::string& difficultyName)
 {
-    return request("EF_stg_difficulty", {}, false, false, difficultyName);
+    if (watched())
+        return request("EF_stg_difficulty", {}, false, false, difficultyName);
+    return std::make_shared<EF_stg_difficulty>(difficultyName);
 }
 
 std::shared_ptr<Effect> makePoolWater()
 {
-    return request("EF_pool_water");
+    if (watched())
+        return request("EF_pool_water");
+    return std::make_shared<EF_pool_water>();
 }
 
 std::shared_ptr<Effect> makeChangeSceneStencil()
@@ -54,12 +65,16 @@ std::shared_ptr<Effect> makeChangeSceneStencil()
 
 std::shared_ptr<Effect> makeItemBorderLine(float y)
 {
-    return request("EF_item_border_line", {y});
+    if (watched())
+        return request("EF_item_border_line", {y});
+    return std::make_shared<EF_item_border_line>(y);
 }
 
 std::shared_ptr<Effect> makeBoxFilterSampling()
 {
-    return request("EF_box_filter_sampling");
+    if (watched())
+        return request("EF_box_filter_sampling");
+    return std::make_shared<EF_box_filter_sampling>();
 }
 
 std::shared_ptr<Effect> makeCredit()
@@ -69,21 +84,29 @@ std::shared_ptr<Effect> makeCredit()
 
 std::shared_ptr<Effect> makeExtendString()
 {
-    return request("EF_extend_string");
+    if (watched())
+        return request("EF_extend_string");
+    return std::make_shared<EF_extend_string>();
 }
 
 std::shared_ptr<Effect> makeRainArea(double centerX, double fullWidth)
 {
-    return request("EF_rain_area", {centerX, fullWidth});
+    if (watched())
+        return request("EF_rain_area", {centerX, fullWidth});
+    return std::make_shared<EF_rain_area>(centerX, fullWidth);
 }
 
 std::shared_ptr<Effect> makeRainString(double x, double y)
 {
-    return request("EF_rain_string", {x, y});
+    if (watched())
+        return request("EF_rain_string", {x, y});
+    return std::make_shared<EF_rain_string>(x, y);
 }
 
 std::shared_ptr<Effect> makeDrop(double x, double y, double speed, double angle, double scale, double bottom,
     bool toRainGauge, bool toPointPool)
 {
-    return request("EF_drop", {x, y, speed, angle, scale, bottom}, toRainGauge, toPointPool);
+    if (watched())
+        return request("EF_drop", {x, y, speed, angle, scale, bottom}, toRainGauge, toPointPool);
+    return std::make_shared<EF_drop>(x, y, speed, angle, scale, bottom, toRainGauge, toPointPool);
 }

@@ -1,14 +1,13 @@
-// The pause blur: a 5 x 5 box filter over the field picture, whose spread,
-// darkening and tint grow with the strength. Drawn into a single view.
-//   color: rgb the tint, a the strength (0 to about 0.13)
+// The blurred field behind the pause pages: a box filter over the screen
+// picture whose reach grows with the strength in color.w (0 to about 0.13).
 
 cbuffer CB_PIXEL_COLOR : register(b0)
 {
-    float4 color;
+    float4 color : packoffset(c0);
 };
 
-Texture2D    sceneTexture : register(t0);
-SamplerState sceneSampler : register(s0);
+Texture2D    screenTexture : register(t0);
+SamplerState screenSampler : register(s0);
 
 struct PS_INPUT
 {
@@ -16,20 +15,28 @@ struct PS_INPUT
     float2 texcoord : TEXCOORD0;
 };
 
-static const float SPREAD = 0.03f;  // tap distance per unit of strength, in texture coordinates
-
-float4 PS(PS_INPUT input) : SV_Target0
+// Both targets of a view pair receive the same colour.
+struct PS_OUTPUT
 {
-    float strength = saturate(color.a);
-    float2 tap = float2(SPREAD * strength, SPREAD * strength * 4.0f / 3.0f);
+    float4 target0 : SV_Target0;
+    float4 target1 : SV_Target1;
+};
+
+PS_OUTPUT PS(PS_INPUT input)
+{
+    uint width;
+    uint height;
+    screenTexture.GetDimensions(width, height);
+    // Up to about four screen pixels between taps at full strength.
+    float2 stepSize = color.w * 30.0f / float2(max(width, 1u), max(height, 1u));
     float3 sum = float3(0.0f, 0.0f, 0.0f);
-    [unroll]
     for (int y = -2; y <= 2; ++y) {
-        [unroll]
         for (int x = -2; x <= 2; ++x)
-            sum += sceneTexture.Sample(sceneSampler, input.texcoord + float2(x, y) * tap).rgb;
+            sum += screenTexture.Sample(screenSampler, input.texcoord + float2(x, y) * stepSize).rgb;
     }
-    float3 blurred = sum / 25.0f;
-    float3 tinted = lerp(blurred, blurred * color.rgb, saturate(strength * 1.5f));
-    return float4(tinted * (1.0f - strength), 1.0f);
+    float4 colour = float4(sum / 25.0f, 1.0f);
+    PS_OUTPUT output;
+    output.target0 = colour;
+    output.target1 = colour;
+    return output;
 }

@@ -1,16 +1,15 @@
-// The water picture with a moving surface: the top edge of the water waves
-// with the scroll phase, and the water glows more the fuller the pool.
-//   value0: scroll phase, 0.00 to 0.99, repeating
-//   value1: fill level (0 empty, 1 and above full)
+// The water in the point-pool box: the water texture scrolled sideways by
+// the phase (value0, 0 to 0.99), with a wavy surface at its top; the fill
+// level (value1, 0 to 1) deepens the colour.
 
 cbuffer CB_PIXEL_2PARAM : register(b0)
 {
-    float scroll : packoffset(c0.x);
-    float level  : packoffset(c1.x);
+    float phase : packoffset(c0.x);
+    float level : packoffset(c1.x);
 };
 
-Texture2D    waterTexture : register(t0);
-SamplerState waterSampler : register(s0);
+Texture2D    spriteTexture : register(t0);
+SamplerState spriteSampler : register(s0);
 
 struct PS_INPUT
 {
@@ -25,21 +24,15 @@ struct PS_OUTPUT
     float4 target1 : SV_Target1;
 };
 
-static const float TWO_PI = 6.2831853f;
-
 PS_OUTPUT PS(PS_INPUT input)
 {
-    float2 uv = input.texcoord;
-    float angle = scroll * TWO_PI;
-    float surface = 0.03f + 0.015f * sin(uv.x * 2.0f * TWO_PI + angle) + 0.008f * sin(uv.x * 5.0f * TWO_PI - angle * 2.0f);
-    if (uv.y < surface)
-        discard;
-
-    // The picture drifts sideways with the phase; the sampler wraps.
-    float4 texel = waterTexture.Sample(waterSampler, float2(uv.x + scroll, uv.y));
-    float glow = 0.6f + 0.4f * saturate(level);
-    float crest = saturate(1.0f - (uv.y - surface) * 30.0f) * 0.35f;
-    float4 colour = float4(saturate(texel.rgb * glow + crest), texel.a);
+    const float TWO_PI = 6.2831853f;
+    float wave = 0.03f + 0.02f * sin((input.texcoord.x + phase) * TWO_PI * 2.0f);
+    clip(input.texcoord.y - wave);
+    float2 uv = float2(frac(input.texcoord.x + phase), input.texcoord.y);
+    float4 texel = spriteTexture.Sample(spriteSampler, uv);
+    float depth = lerp(1.0f, 0.7f, saturate(level));
+    float4 colour = float4(texel.rgb * depth, texel.a);
     PS_OUTPUT output;
     output.target0 = colour;
     output.target1 = colour;

@@ -1,17 +1,15 @@
-// Contents of the rain gauge: the water texture filled up from the bottom to
-// the fill level, with a small wave running along the surface and the water
-// drifting slowly upward. The pass blends with "ADD".
-//   value0: fill level, 0 (empty) to 1 (full)
-//   value1: frame count
+// The rain gauge's contents: the water texture filled from the bottom up to
+// the fill level (value0, 0 to 1), its surface rippling with the frame
+// count (value1).
 
 cbuffer CB_PIXEL_2PARAM : register(b0)
 {
     float level : packoffset(c0.x);
-    float frame : packoffset(c1.x);
+    float time  : packoffset(c1.x);
 };
 
-Texture2D    waterTexture : register(t0);
-SamplerState waterSampler : register(s0);
+Texture2D    spriteTexture : register(t0);
+SamplerState spriteSampler : register(s0);
 
 struct PS_INPUT
 {
@@ -28,17 +26,14 @@ struct PS_OUTPUT
 
 PS_OUTPUT PS(PS_INPUT input)
 {
-    float height = 1.0f - input.texcoord.y;  // 0 at the bottom of the gauge
-    float wave = sin(input.texcoord.x * 12.566f + frame * 0.12f) * 0.008f * saturate(level * 20.0f);
-    float surface = saturate(level) + wave;
-    if (level <= 0.0f || height > surface)
-        discard;
-
-    float2 uv = float2(input.texcoord.x, frac(input.texcoord.y + frame * 0.002f));
-    float4 texel = waterTexture.Sample(waterSampler, uv);
-    // A brighter band just under the surface.
-    float shine = saturate(1.0f - (surface - height) * 40.0f) * 0.5f;
-    float4 colour = float4(texel.rgb + shine, texel.a);
+    float surface = 1.0f - saturate(level);
+    if (level > 0.0f && level < 1.0f)
+        surface += 0.008f * sin(input.texcoord.x * 12.0f + time * 0.12f);
+    clip(input.texcoord.y - surface);
+    float4 texel = spriteTexture.Sample(spriteSampler, input.texcoord);
+    // A lighter band just under the surface.
+    float glint = saturate(1.0f - (input.texcoord.y - surface) * 40.0f) * 0.35f;
+    float4 colour = float4(saturate(texel.rgb + glint), texel.a);
     PS_OUTPUT output;
     output.target0 = colour;
     output.target1 = colour;

@@ -1,0 +1,86 @@
+// What the shooting scene shows outside of play itself: the music banner,
+// the extra-life banner, the item-collection line, the blur behind the
+// pause pages, the difficulty plate and the point pool's water.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "game/framework/effect.h"
+
+// Names the piece of music that has just started, sliding in at the lower
+// right of the field. A fading banner fades in and out; the other is drawn
+// opaque and slides out through the bottom edge.
+class EF_bgm_title : public Effect {
+public:
+    EF_bgm_title(int titleIndex, bool fades);
+    void update() override;
+    void draw() override;
+
+    double x = 488.0;
+    double y = 455.0;
+    std::int32_t titleIndex = 0;
+    double alpha = 0.0;
+    bool fades = false;
+};
+
+// The extra-life banner at the top of the field: unfolds, stays, fades.
+class EF_extend_string : public Effect {
+public:
+    EF_extend_string() = default;
+    void update() override;
+    void draw() override;
+
+    double y = 31.0;
+    double alpha = 1.0;
+    double scaleY = 0.0;
+};
+
+// The blinking line and label at the height above which items fly to the
+// player by themselves; shown once near the start of each game.
+class EF_item_border_line : public Effect {
+public:
+    explicit EF_item_border_line(float y);
+    void update() override;
+    void draw() override;
+
+    double y = 0.0;
+    double lineAlpha = 0.0;
+    double labelAlpha = static_cast<double>(0.8f);
+    double labelScaleY = 0.0;
+};
+
+// The blurred field behind the pause, game-over and name pages. The frame
+// counter is the blur strength (0 to 8): it grows while the game is paused
+// and shrinks once it resumes.
+class EF_box_filter_sampling : public Effect {
+public:
+    EF_box_filter_sampling() = default;
+    void update() override;
+    void draw() override;
+
+    bool closing = false;
+};
+
+// The plate naming the difficulty: blinks above the field, then folds away
+// and unfolds at its place in the panel. It owns "STG_DIFFICULTY_VB", the
+// row of the difficulty picture for its difficulty.
+class EF_stg_difficulty : public Effect {
+public:
+    explicit EF_stg_difficulty(const std::string& difficultyName);
+    ~EF_stg_difficulty() override;
+    void update() override;
+    void draw() override;
+};
+
+// The water in the point-pool box, rising with the pool.
+class EF_pool_water : public Effect {
+public:
+    EF_pool_water() = default;
+    void update() override;
+    void draw() override;
+};
+
+// Row of the difficulty picture for a difficulty name; -1 for a name that
+// has none.
+int difficultyPlateIndex(const std::string& difficultyName);

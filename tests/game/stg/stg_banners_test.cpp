@@ -1,0 +1,320 @@
+// The music and extra-life banners, the item-collection line, the blur
+// behind the pause pages, the difficulty plate and the point pool's water.
+#include <memory>
+
+#include "game/stg/stg_banners.h"
+#include "tests/game/stg/hud_draws.h"
+
+namespace stg_test {
+namespace {
+
+class StgBannersTest : public HudDrawTest {
+protected:
+    // Updates until the effect sets its dead flag; the number of updates.
+    static int updatesUntilDead(Effect& effect, int limit = 1000)
+    {
+        for (int n = 1; n <= limit; ++n) {
+            effect.update();
+            if (effect.dead)
+                return n;
+        }
+        return -1;
+    }
+
+    SeenQuad drawnOnce(Effect& effect)
+    {
+        const auto quads = quadsOf([&effect] { effect.draw(); });
+        EXPECT_EQ(quads.size(), 1u);
+        return quads.empty() ? SeenQuad{} : quads.front();
+    }
+};
+
+TEST_F(StgBannersTest, EffectsLiveTheirNumberOfUpdates)
+{
+    struct Case {
+        const char* name;
+        std::shared_ptr<Effect> effect;
+        int updates;
+    };
+    const std::vector<Case> cases = {
+        {"music banner, fading", std::make_shared<EF_bgm_title>(1, true), 270},
+        {"music banner, sliding", std::make_shared<EF_bgm_title>(0, false), 270},
+        {"extra life", std::make_shared<EF_extend_string>(), 150},
+        {"item border line", std::make_shared<EF_item_border_line>(120.0f), 181},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.effect->dead);
+        EXPECT_EQ(c.effect->frame, 0);
+        EXPECT_EQ(updatesUntilDead(*c.effect), c.updates);
+    }
+}
+
+TEST_F(StgBannersTest, FadingMusicBannerFadesInAndOut)
+{
+    EF_bgm_title banner(3, true);
+    banner.update();
+    SeenQuad quad = drawnOnce(banner);
+    EXPECT_EQ(quad.vertexBuffer, "BGM_TITLE_VB_3");
+    EXPECT_EQ(quad.texture, "BGM_TITLE");
+    EXPECT_EQ(quad.pixelShader, "SIMPLE_ALPHA");
+    EXPECT_NEAR(quad.pixel(0), 0.033f, 1e-6);
+    // The first eased step does not move it yet.
+    EXPECT_NEAR(quad.x, 488.0, 1e-3);
+    EXPECT_NEAR(quad.y, 455.0, 1e-3);
+    banner.update();
+    EXPECT_LT(drawnOnce(banner).x, 488.0);
+
+    for (int n = 3; n <= 30; ++n)
+        banner.update();
+    EXPECT_NEAR(drawnOnce(banner).pixel(0), 0.99f, 1e-5);
+    for (int n = 31; n <= 240; ++n)
+        banner.update();
+    quad = drawnOnce(banner);
+    EXPECT_NEAR(quad.pixel(0), 0.99f, 1e-5);
+    // It has eased to x 336 and stays on its line.
+    EXPECT_NEAR(quad.x, 336.0, 1.0);
+    EXPECT_NEAR(quad.y, 455.0, 1e-3);
+    for (int n = 241; n <= 269; ++n)
+        banner.update();
+    EXPECT_NEAR(drawnOnce(banner).pixel(0), 0.033f, 1e-5);
+    banner.update();
+    EXPECT_TRUE(banner.dead);
+}
+
+TEST_F(StgBannersTest, SlidingMusicBannerStaysOpaqueAndLeavesDownwards)
+{
+    EF_bgm_title banner(4, false);
+    for (int n = 0; n < 240; ++n)
+        banner.update();
+    SeenQuad quad = drawnOnce(banner);
+    EXPECT_EQ(quad.pixelShader, "SIMPLE");
+    EXPECT_EQ(quad.pixelConstants, "");
+    EXPECT_NEAR(quad.y, 455.0, 1e-3);
+    const double x = quad.x;
+    for (int n = 240; n < 269; ++n)
+        banner.update();
+    quad = drawnOnce(banner);
+    EXPECT_NEAR(quad.x, x, 1e-6);
+    EXPECT_GT(quad.y, 465.0);
+    EXPECT_LE(quad.y, 473.0);
+}
+
+TEST_F(StgBannersTest, ExtraLifeBannerUnfoldsWhileSinking)
+{
+    EF_extend_string banner;
+    for (int n = 0; n < 15; ++n)
+        banner.update();
+    SeenQuad quad = drawnOnce(banner);
+    EXPECT_EQ(quad.vertexBuffer, "BONUS_EXTEND_VB_1");
+    EXPECT_NEAR(quad.height, 30.66 * 0.99, 1e-3);
+    EXPECT_NEAR(quad.y, 31.0 + 15 * 0.95, 1e-3);
+    EXPECT_NEAR(quad.x, 224.0, 1e-3);
+    EXPECT_FLOAT_EQ(quad.pixel(0), 1.0f);
+    for (int n = 15; n < 149; ++n)
+        banner.update();
+    EXPECT_NEAR(drawnOnce(banner).pixel(0), 1.0 - 14 * 0.066, 1e-5);
+}
+
+TEST_F(StgBannersTest, ItemBorderLineFollowsTheCharacter)
+{
+    for (const auto& [name, lineY] : {std::pair{"HALDE", 150.0}, std::pair{"FERRIN", 120.0}, std::pair{"POMELIN", 120.0}}) {
+        SCOPED_TRACE(name);
+        setPlaySettings(name, "NORMAL");
+        startGameQuietly();
+        runFrames(111);
+        EXPECT_TRUE(g_effectManager->layers[2].empty());
+        runFrames(1);
+        ASSERT_EQ(g_effectManager->layers[2].size(), 1u);
+        auto* line = dynamic_cast<EF_item_border_line*>(g_effectManager->layers[2][0].get());
+        ASSERT_NE(line, nullptr);
+        const auto quads = quadsOf([line] { line->draw(); });
+        ASSERT_EQ(quads.size(), 2u);
+        EXPECT_NEAR(quads[0].y, lineY, 1e-3);
+        EXPECT_EQ(quads[0].texture, "FRAME_LINE");
+        EXPECT_NEAR(quads[0].width, 440.0, 1e-3);
+        EXPECT_NEAR(quads[1].y, lineY - 19.0, 1e-3);
+        EXPECT_EQ(quads[1].texture, "ITEM_BORDER_STRING");
+        EXPECT_EQ(quads[0].blend, blendState("ADD"));
+    }
+}
+
+TEST_F(StgBannersTest, ItemBorderLineBlinksWhiteAndOrange)
+{
+    EF_item_border_line line(120.0f);
+    std::vector<float> greens;
+    for (int n = 0; n < 15; ++n) {
+        const auto quads = quadsOf([&line] { line.draw(); });
+        ASSERT_EQ(quads.size(), 2u);
+        EXPECT_EQ(quads[0].pixelShader, "SIMPLE_COLOR_ALPHA");
+        EXPECT_FLOAT_EQ(quads[0].pixel(12), 0.3f);
+        greens.push_back(quads[1].pixel(4));
+        line.update();
+    }
+    EXPECT_EQ(greens, (std::vector<float>{1, 1, 1, 1, 1, 1, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 1, 1, 1}));
+    const auto quads = quadsOf([&line] { line.draw(); });
+    EXPECT_NEAR(quads[0].pixel(16), 15 * 0.053, 1e-5);
+    EXPECT_NEAR(quads[1].pixel(16), 0.8, 1e-6);
+    EXPECT_NEAR(quads[1].height, 16.0 * 15 * 0.066, 1e-3);
+}
+
+TEST_F(StgBannersTest, BlurGrowsWhilePausedAndShrinksAfter)
+{
+    startGameQuietly();
+    struct Case {
+        int pausedUpdates;
+        std::vector<int> strengths; // after each update until the effect ends
+    };
+    for (const Case& c : {Case{0, {0}}, Case{1, {2, 0}}, Case{3, {2, 4, 6, 4, 2, 0}},
+             Case{6, {2, 4, 6, 8, 8, 8, 6, 4, 2, 0}}}) {
+        SCOPED_TRACE(c.pausedUpdates);
+        EF_box_filter_sampling blur;
+        std::vector<int> seen;
+        for (int n = 0; n < 20 && !blur.dead; ++n) {
+            scene->paused = n < c.pausedUpdates;
+            blur.update();
+            seen.push_back(blur.frame);
+        }
+        EXPECT_TRUE(blur.dead);
+        EXPECT_EQ(seen, c.strengths);
+    }
+}
+
+TEST_F(StgBannersTest, BlurDrawsTheFieldThroughTheThirdTarget)
+{
+    startGameQuietly();
+    scene->paused = true;
+    EF_box_filter_sampling blur;
+    blur.update();
+    blur.update();
+    const auto quads = quadsOf([&blur] { blur.draw(); });
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_EQ(quads[0].pixelShader, "BOX_FILTER_SAMPLING");
+    EXPECT_EQ(quads[0].vertexBuffer, "2D_STG_VB");
+    EXPECT_EQ(quads[0].texture, "SECOND");
+    EXPECT_NEAR(quads[0].x, 224.0, 1e-3);
+    EXPECT_NEAR(quads[0].y, 240.0, 1e-3);
+    EXPECT_FLOAT_EQ(quads[0].pixel(4), 1.0f);
+    EXPECT_FLOAT_EQ(quads[0].pixel(12), 4.0f * 0.0166f);
+    EXPECT_EQ(quads[1].pixelShader, "SIMPLE");
+    EXPECT_EQ(quads[1].vertexBuffer, "2D_ALL_VB");
+    EXPECT_EQ(quads[1].texture, "THIRD");
+
+    platform::resetFrameLog();
+    blur.draw();
+    const auto draws = platform::frameLog().draws();
+    ASSERT_EQ(draws.size(), 2u);
+    ASSERT_EQ(draws[0].renderTargets.size() > 0, true);
+    EXPECT_EQ(draws[0].renderTargets[0].name, "THIRD");
+    std::vector<const platform::ClearRecord*> clears;
+    for (const platform::ClearRecord* clear : platform::frameLog().clearsOf("THIRD")) {
+        if (clear->kind == platform::ClearRecord::Kind::RenderTarget)
+            clears.push_back(clear);
+    }
+    ASSERT_EQ(clears.size(), 1u);
+    EXPECT_GT(clears[0]->sequence, draws[1].sequence);
+    EXPECT_FLOAT_EQ(clears[0]->colour[3], 1.0f);
+}
+
+TEST_F(StgBannersTest, DifficultyPlateShowsItsRowAndMovesIntoThePanel)
+{
+    for (const auto& [name, row] : {std::pair{"EASY", 0}, std::pair{"LUNATIC", 3}, std::pair{"EXTRA", 5},
+             std::pair{"SOMETHING", -1}}) {
+        SCOPED_TRACE(name);
+        auto plate = std::make_unique<EF_stg_difficulty>(name);
+        ASSERT_TRUE(g_graphics->vertexBuffers["STG_DIFFICULTY_VB"]);
+        const SeenQuad quad = drawnOnce(*plate);
+        EXPECT_EQ(quad.vertexBuffer, "STG_DIFFICULTY_VB");
+        EXPECT_NEAR(quad.width, 72.0, 1e-3);
+        EXPECT_NEAR(quad.height, 22.5, 1e-3);
+        // The quad shows row `row` of six.
+        platform::resetFrameLog();
+        plate->draw();
+        const auto* vertices = platform::frameLog().lastDraw()->vertexBuffer(0);
+        ASSERT_NE(vertices, nullptr);
+        const auto top = vertices->as<Kestrix::POSITION_TEXTURE_VERTEX>(0);
+        const auto bottom = vertices->as<Kestrix::POSITION_TEXTURE_VERTEX>(3 * sizeof(Kestrix::POSITION_TEXTURE_VERTEX));
+        EXPECT_FLOAT_EQ(top.texcoord.y, static_cast<float>(row) * 0.166f);
+        EXPECT_FLOAT_EQ(bottom.texcoord.y, static_cast<float>(row) * 0.166f + 0.166f);
+        EXPECT_FLOAT_EQ(bottom.texcoord.x, 1.0f);
+        plate.reset();
+        EXPECT_EQ(g_graphics->vertexBuffers.count("STG_DIFFICULTY_VB"), 0u);
+    }
+}
+
+TEST_F(StgBannersTest, DifficultyPlateTimeline)
+{
+    EF_stg_difficulty plate("NORMAL");
+    struct Step {
+        int frame;
+        double x, y, scaleY;
+        const char* shader;
+        float blink;
+    };
+    for (const Step& s : {Step{0, 224, 24, 0.75, "SIMPLE_COLOR", 0.0f}, Step{4, 224, 24, 0.75, "SIMPLE_COLOR", 0.75f},
+             Step{175, 224, 24, 0.75, "SIMPLE_COLOR", 0.75f}, Step{179, 224, 24, 0.75, "SIMPLE_COLOR", 0.0f}, Step{180, 224, 24, 0.75, "SIMPLE", 0.0f},
+             Step{275, 224, 24, 0.375, "SIMPLE", 0.0f}, Step{280, 528, 34.5, 0.0, "SIMPLE", 0.0f},
+             Step{285, 528, 34.5, 0.375, "SIMPLE", 0.0f}, Step{290, 528, 34.5, 0.75, "SIMPLE", 0.0f}}) {
+        SCOPED_TRACE(s.frame);
+        while (plate.frame < s.frame)
+            plate.update();
+        const SeenQuad quad = drawnOnce(plate);
+        EXPECT_NEAR(quad.x, s.x, 1e-3);
+        EXPECT_NEAR(quad.y, s.y, 1e-3);
+        EXPECT_NEAR(quad.height, 30.0 * s.scaleY, 1e-4);
+        EXPECT_NEAR(quad.width, 96.0 * 0.75, 1e-4);
+        EXPECT_EQ(quad.pixelShader, s.shader);
+        if (std::string(s.shader) == "SIMPLE_COLOR") {
+            EXPECT_FLOAT_EQ(quad.pixel(12), s.blink);
+        } else {
+            EXPECT_EQ(quad.pixelConstants, "");
+        }
+    }
+    EXPECT_FALSE(plate.dead);
+}
+
+TEST_F(StgBannersTest, EachNewGameMakesOnePlateAndOnePoolWater)
+{
+    for (int game = 0; game < 2; ++game) {
+        startGameQuietly();
+        const auto& layer = g_effectManager->layers[3];
+        ASSERT_EQ(layer.size(), 2u);
+        EXPECT_NE(dynamic_cast<EF_stg_difficulty*>(layer[0].get()), nullptr);
+        EXPECT_NE(dynamic_cast<EF_pool_water*>(layer[1].get()), nullptr);
+        // The new plate's quad survives the old plate's end.
+        EXPECT_TRUE(g_graphics->vertexBuffers["STG_DIFFICULTY_VB"]);
+    }
+}
+
+TEST_F(StgBannersTest, PoolWaterRisesWithThePool)
+{
+    startGameQuietly();
+    EF_pool_water water;
+    for (int n = 0; n < 8; ++n)
+        water.update();
+    struct Case {
+        std::int32_t pool;
+        double y;
+        float level;
+    };
+    for (const Case& c : {Case{10000, 386.0, 0.2f}, Case{0, 398.0, 0.0f}, Case{50000, 338.0, 1.0f}}) {
+        SCOPED_TRACE(c.pool);
+        scene->pointPool = c.pool;
+        const SeenQuad quad = drawnOnce(water);
+        EXPECT_EQ(quad.pixelShader, "POOL_WATER");
+        EXPECT_EQ(quad.texture, "POOL_WATER");
+        EXPECT_NEAR(quad.x, 527.0, 1e-3);
+        EXPECT_NEAR(quad.y, c.y, 1e-3);
+        EXPECT_NEAR(quad.width, 384.0 * 0.255, 1e-3);
+        EXPECT_NEAR(quad.height, 520.0 * 0.115, 1e-3);
+        EXPECT_NEAR(quad.pixel(0), 0.02, 1e-6);
+        EXPECT_NEAR(quad.pixel(16), c.level, 1e-6);
+    }
+    // The surface phase repeats every 400 frames.
+    while (water.frame < 404)
+        water.update();
+    EXPECT_NEAR(drawnOnce(water).pixel(0), 0.01, 1e-6);
+}
+
+} // namespace
+} // namespace stg_test
