@@ -140,6 +140,16 @@ std::vector<const DrawRecord*> FrameLog::drawsWithTexture(std::string_view name)
     });
 }
 
+std::vector<const DrawRecord*> FrameLog::drawsInto(std::string_view targetName) const
+{
+    return drawsWhere([targetName](const DrawRecord& d) {
+        for (const LoggedView& v : d.renderTargets)
+            if (v && v.name == targetName)
+                return true;
+        return false;
+    });
+}
+
 std::vector<const ClearRecord*> FrameLog::clearsOf(const ID3D11View* view) const
 {
     std::vector<const ClearRecord*> found;

@@ -201,6 +201,8 @@ TEST_F(D3D11FrameLog, FramesClearsAndPresents)
     EXPECT_EQ(clears[1]->colour[0], 0.5f);
     EXPECT_EQ(clears[1]->frame, 1u);
     EXPECT_EQ(log.clearsOf(target.get()).size(), 2u);
+    EXPECT_EQ(log.drawsInto("DEFAULT").size(), 3u);
+    EXPECT_TRUE(log.drawsInto("SECOND").empty());
 
     // Older frames go once more than the retained number were presented.
     log.setRetainedFrames(1);
@@ -260,6 +262,26 @@ TEST_F(D3D11NullBinds, NullObjectsUnbindSlotsAndRestoreDefaultStates)
     EXPECT_FALSE(draw->depthStencilDesc.StencilEnable);
     EXPECT_EQ(draw->rasterizerDesc.CullMode, D3D11_CULL_BACK);
     EXPECT_EQ(draw->rasterizerDesc.FillMode, D3D11_FILL_SOLID);
+}
+
+TEST_F(D3D11NullBinds, BoundObjectsStayAliveAfterTheirOwnerLetsGo)
+{
+    const std::uint8_t texel[4] = {};
+    const auto desc = textureDesc(1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_SHADER_RESOURCE);
+    const D3D11_SUBRESOURCE_DATA data{texel, 4, 0};
+    ID3D11Texture2D* loaded = nullptr;
+    ID3D11ShaderResourceView* view = nullptr;
+    ASSERT_EQ(device->CreateTexture2D(&desc, &data, &loaded), S_OK);
+    ASSERT_EQ(device->CreateShaderResourceView(loaded, nullptr, &view), S_OK);
+    platform::setDebugName(view, "STAGE_BACK");
+    context->PSSetShaderResources(0, 1, &view);
+    // Deleted by name while still bound, as a stage end may do.
+    loaded->Release();
+    EXPECT_GT(view->Release(), 0u);
+    context->Draw(4, 0);
+    EXPECT_EQ(platform::frameLog().lastDraw()->texture(0), "STAGE_BACK");
+    ID3D11ShaderResourceView* none = nullptr;
+    context->PSSetShaderResources(0, 1, &none);
 }
 
 TEST_F(D3D11NullBinds, BuffersBindOnlyWhereTheirFlagsAllow)

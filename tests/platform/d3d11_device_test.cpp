@@ -241,4 +241,33 @@ TEST(D3D11Device, RegisteredBackendReceivesCreationsAndWholePipelineAtDraw)
     ASSERT_EQ(seen.lastConstants.size(), 16u);
     EXPECT_EQ(seen.lastConstants[0], 0x5A);
     EXPECT_FALSE(seen.blendEnabled);
+
+    // Registering nothing under a name takes the backend away again.
+    platform::d3d11::registerVideoBackend("recording", nullptr);
+    Com<IDXGISwapChain> noChain;
+    Com<ID3D11Device> noDevice;
+    Com<ID3D11DeviceContext> noContext;
+    EXPECT_EQ(createDevice(swapChainDesc(640, 480), noChain.put(), noDevice.put(), noContext.put()), E_FAIL);
+}
+
+TEST(D3D11Device, ObjectsOutliveTheDeviceReference)
+{
+    // The engine releases the device before its states and textures; each
+    // object keeps what it needs alive until it goes itself.
+    NullBackendScope scope;
+    Com<IDXGISwapChain> swapChain;
+    ID3D11Device* device = nullptr;
+    ID3D11DeviceContext* context = nullptr;
+    ASSERT_EQ(createDevice(swapChainDesc(64, 64), swapChain.put(), &device, &context), S_OK);
+    const D3D11_RASTERIZER_DESC desc{D3D11_FILL_SOLID, D3D11_CULL_NONE, FALSE, 0, 0, 0, 0, 0, 0, 0};
+    ID3D11RasterizerState* state = nullptr;
+    ASSERT_EQ(device->CreateRasterizerState(&desc, &state), S_OK);
+    context->RSSetState(state);
+    context->Release();
+    device->Release();
+    ID3D11Device* owner = nullptr;
+    state->GetDevice(&owner);
+    EXPECT_NE(owner, nullptr);
+    platform::safeRelease(owner);
+    EXPECT_EQ(state->Release(), 0u);
 }

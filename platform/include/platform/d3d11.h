@@ -686,7 +686,9 @@ struct IDXGISwapChain : IUnknown {
 };
 
 // Makes the device, its immediate context and the swap chain of a window
-// in one step, on the video backend chosen by platform::backendName.
+// in one step, on the video backend chosen by platform::backendName
+// (E_FAIL when no backend of that name exists). The null backend needs no
+// window: OutputWindow may then be null.
 HRESULT D3D11CreateDeviceAndSwapChain(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverType, HMODULE software,
                                       UINT flags, const D3D_FEATURE_LEVEL* featureLevels, UINT numFeatureLevels,
                                       UINT sdkVersion, const DXGI_SWAP_CHAIN_DESC* swapChainDesc,

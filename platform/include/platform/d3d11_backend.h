@@ -320,9 +320,11 @@ class VideoBackend {
 public:
     virtual ~VideoBackend() = default;
 
-    // Once, before anything else: the swap chain of the window and its back
-    // buffer (already described by the front end). A failure fails device
-    // creation with the result.
+    // Once, before anything else, when the device is made with a swap
+    // chain: the description (OutputWindow is the game window) and the back
+    // buffer, already described by the front end. A failure fails device
+    // creation with the result. A device made without a swap chain skips
+    // this call.
     virtual HRESULT initialize(const DXGI_SWAP_CHAIN_DESC& desc, Texture2D& backBuffer) = 0;
 
     // Creations, after the front end has validated and filled the object.
@@ -370,7 +372,7 @@ HRESULT heldPixels(const Texture2D& texture, std::vector<std::uint8_t>& rgba);
 using VideoBackendFactory = std::function<std::unique_ptr<VideoBackend>()>;
 
 // Makes a backend available under `name`; a second registration under the
-// same name replaces the first.
+// same name replaces the first, and an empty factory removes the name.
 void registerVideoBackend(const std::string& name, VideoBackendFactory factory);
 
 // Registers a backend from a static object of its source file.

@@ -188,6 +188,8 @@ public:
     std::vector<const DrawRecord*> drawsWithShader(std::string_view name) const;
     // Draws with a view or texture of this name in a pixel-shader slot.
     std::vector<const DrawRecord*> drawsWithTexture(std::string_view name) const;
+    // Draws with a render target of this name bound.
+    std::vector<const DrawRecord*> drawsInto(std::string_view targetName) const;
 
     std::vector<const ClearRecord*> clearsOf(const ID3D11View* view) const;
     std::vector<const ClearRecord*> clearsOf(std::string_view viewName) const;
