@@ -146,13 +146,14 @@ void EF_change_scene_back::draw()
     g_graphics->prepareCBPixelAlpha("CB_PIXEL_ALPHA", wipeAlpha);
     drawSprite(1, "2D", opening ? "DL_TOP" : "DL_BOTTOM", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", "2D_ALL_VB",
         "CHANGE_SCENE_BACK");
-    g_graphics->setBlendState("NOTHING");
 
-    // The picture wherever this frame's pieces and wipe marked the stencil.
+    // The picture wherever this frame's pieces and wipe marked the stencil,
+    // still with the wipe's blend state.
     g_graphics->setViews("DEF_SEC");
     g_graphics->setDepthStencilState("STENCIL_ONLY_INV");
     placeWholeScreen();
     drawSprite(1, "2D", "SIMPLE", "CB_VERTEX_2D", "", "2D_ALL_VB", "CHANGE_SCENE_BACK");
+    g_graphics->setBlendState("NOTHING");
 }
 
 // ---------------------------------------------------------------------------

@@ -123,6 +123,8 @@ TEST_F(SceneChangeEffectsTest, StartGamePictureOpensHoldsAndClosesItsWipe)
         const auto& picture = passes.draws[1];
         EXPECT_EQ(targets(picture), "DEFAULT+SECOND");
         EXPECT_EQ(picture.depthStencilState.name, "STENCIL_ONLY_INV");
+        EXPECT_EQ(picture.blendState.name, "ALPHA");
+        EXPECT_EQ(passes.blendBinds, (std::vector<std::string>{"ALPHA", "NOTHING"}));
         EXPECT_EQ(pixelShader(picture), "SIMPLE_PS");
         EXPECT_FALSE(hasPixelConstants(picture));
         EXPECT_EQ(picture.texture(), "CHANGE_SCENE_BACK");
