@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <kestrix/constant_buffers.h>
+#include <platform/fault.h>
 
 #include "game/framework/fade_effects.h"
 #include "game/framework/globals.h"
@@ -373,4 +374,31 @@ TEST_F(LoadPageTest, TitleQuadsTakeTheirSizeAndCellsFromTheirOwnTexture)
     EXPECT_EQ(stone[1].position.y, 0.734375f);
     EXPECT_EQ(stone[0].texcoord.y, 1.0f);
     EXPECT_EQ(stone[1].texcoord.y, 0.0f);
+}
+
+TEST_F(LoadPageTest, HandOverHappensWhateverFailsToBeCreated)
+{
+    game.stepFrames(269);
+    const std::size_t messagesBefore = game.messages().size();
+    // Every buffer and texture of the registration fails.
+    platform::fault::failNext("CreateBuffer", 100000);
+    platform::fault::failNext("CreateTexture2D", 100000);
+    game.step();
+    platform::fault::reset();
+
+    EXPECT_EQ(titleScene().currentPageIndex, 1);
+    for (int layer = 0; layer < EffectManager::LAYER_COUNT; ++layer)
+        EXPECT_TRUE(g_effectManager->layers[static_cast<std::size_t>(layer)].empty()) << layer;
+    EXPECT_FALSE(registered(g_graphics->textures, "TITLE_BACK"));
+    EXPECT_FALSE(registered(g_graphics->vertexBuffers, "DIFFICULTY_VB_0"));
+    EXPECT_FALSE(registered(g_graphics->vertexBuffers, "TITLE_STONE_VB"));
+
+    // The seven quads the game builds itself each report their failure.
+    const auto messages = game.messages();
+    int quadFailures = 0;
+    for (std::size_t i = messagesBefore; i < messages.size(); ++i)
+        quadFailures += messages[i] == "頂点バッファの作成に失敗しました。" ? 1 : 0;
+    EXPECT_GE(quadFailures, 7);
+    game.stepFrames(3);
+    EXPECT_TRUE(game.running());
 }
