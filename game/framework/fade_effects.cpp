@@ -54,6 +54,11 @@ EF_fadeIO::EF_fadeIO(int duration, int mode, int delay, D3DXVECTOR3 colour)
 {
 }
 
+EF_fadeIO::EF_fadeIO(int duration, int mode, int delay, float red, float green, float blue)
+    : EF_fadeIO(duration, mode, delay, D3DXVECTOR3(red, green, blue))
+{
+}
+
 void EF_fadeIO::update()
 {
     // The cover holds its start opacity while it waits.
@@ -90,6 +95,11 @@ EF_fill_color::EF_fill_color(D3DXVECTOR3 colour, float alpha, int duration, bool
     , duration(duration)
     , alpha(alpha)
     , fullScreen(fullScreen)
+{
+}
+
+EF_fill_color::EF_fill_color(float red, float green, float blue, float alpha, int duration, bool fullScreen)
+    : EF_fill_color(D3DXVECTOR3(red, green, blue), alpha, duration, fullScreen)
 {
 }
 

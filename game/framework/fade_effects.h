@@ -18,6 +18,7 @@ public:
     // mode 1 fades out (the cover becomes opaque); any other value fades in.
     EF_fadeIO(int duration, int mode, int delay);
     EF_fadeIO(int duration, int mode, int delay, D3DXVECTOR3 colour);
+    EF_fadeIO(int duration, int mode, int delay, float red, float green, float blue);
     void update() override;
     void draw() override;
 
@@ -35,6 +36,8 @@ class EF_fill_color : public Effect {
 public:
     EF_fill_color(D3DXVECTOR3 colour, float alpha, int duration);
     EF_fill_color(D3DXVECTOR3 colour, float alpha, int duration, bool fullScreen);
+    // The colour given as its three components.
+    EF_fill_color(float red, float green, float blue, float alpha, int duration, bool fullScreen = false);
     void update() override;
     void draw() override;
 

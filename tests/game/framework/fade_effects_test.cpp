@@ -79,8 +79,9 @@ TEST_F(FadeEffectsTest, FadeCoverOpacityFollowsModeDelayAndDuration)
 TEST_F(FadeEffectsTest, FadeDrawsTheTintedCoverOverTheWholeScreen)
 {
     EF_fadeIO white(30, 1, 0, D3DXVECTOR3(1.0f, 0.5f, 0.25f));
+    EF_fadeIO cyan(30, 1, 0, 0.5f, 1.0f, 1.0f);
     EF_fadeIO black(30, 1, 0);
-    for (auto* fade : {&white, &black}) {
+    for (auto* fade : {&white, &cyan, &black}) {
         fade->update();
         const DrawnPasses passes = drawOnce(*fade);
         ASSERT_EQ(passes.draws.size(), 1u);
@@ -100,6 +101,8 @@ TEST_F(FadeEffectsTest, FadeDrawsTheTintedCoverOverTheWholeScreen)
         EXPECT_EQ(passes.blendBinds.back(), "NOTHING");
     }
     EXPECT_EQ(black.colour.x + black.colour.y + black.colour.z, 0.0f);
+    EXPECT_EQ(cyan.colour.x, 0.5f);
+    EXPECT_EQ(cyan.colour.z, 1.0f);
 }
 
 TEST_F(FadeEffectsTest, FillCoversTheFieldUnlessToldTheWholeScreen)
@@ -114,6 +117,8 @@ TEST_F(FadeEffectsTest, FillCoversTheFieldUnlessToldTheWholeScreen)
             448.0},
         {std::make_shared<EF_fill_color>(D3DXVECTOR3(0.2f, 0.4f, 0.6f), 0.5f, 121, true), "2D_ALL_VB", 320.0, 240.0,
             640.0, 480.0},
+        {std::make_shared<EF_fill_color>(0.0f, 0.0f, 0.0f, 1.0f, 30), "2D_STG_VB", 192.0, 224.0, 384.0, 448.0},
+        {std::make_shared<EF_fill_color>(0.0f, 0.0f, 0.0f, 1.0f, 151, true), "2D_ALL_VB", 320.0, 240.0, 640.0, 480.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vertexBuffer);
