@@ -24,6 +24,7 @@
 //   game.pressKey(DIK_P);                    // held from the next pass on
 //   game.step();
 //   auto draws = game.frameLog().lastFrameDraws();
+//   game.addSprite("FPS_STRING", "FPS_STRING_VB", 15, 11); // stand-in image
 //   game.closeWindow();                      // the close box: WM_CLOSE
 //   game.runUntilQuit();
 //

@@ -202,7 +202,8 @@ TEST(StartUp, ConfigurationProgramTakesOverUnlessTheCommandLineSaysNo)
         options.commandLine = c.commandLine;
         HeadlessGame game(options);
         if (c.setwrightPresent) {
-            game.writeFile("Setwright", "#!/bin/sh\nexit 0\n");
+            // A program that ends at once, whatever its working folder.
+            std::filesystem::copy_file("/bin/true", game.file("Setwright"));
             ::chmod(game.file("Setwright").c_str(), 0755);
         }
         EXPECT_EQ(game.start(), c.runs);
