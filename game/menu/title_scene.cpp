@@ -2,6 +2,7 @@
 
 #include "game/framework/globals.h"
 #include "game/framework/sprite_drawing.h"
+#include "game/menu/load_page.h"
 
 void TitlePage::draw()
 {
@@ -20,6 +21,8 @@ TitleScene::~TitleScene() = default;
 void TitleScene::enter()
 {
     if (!prepared) {
+        if (!pages[LOAD_PAGE])
+            pages[LOAD_PAGE] = std::make_unique<LoadPage>(this);
         currentPage = pages[LOAD_PAGE].get();
         if (currentPage)
             currentPage->enter(&currentPageIndex, 0);

@@ -1,11 +1,10 @@
-// Fan wipe, closing: only the part of the sprite above the angle is drawn.
-// The angle (radians, 0 to pi/2) arrives in the alpha slot of CB_PIXEL_ALPHA.
-// It is measured about the sprite's bottom-left corner, from the bottom edge
-// (0) up to the left edge (pi/2), so the drawn part opens or closes like a fan.
+// A sweep: the part of the sprite whose direction from its bottom-left
+// corner lies above the angle `limit` (radians, 0 along the bottom edge,
+// pi/2 along the left edge).
 
 cbuffer CB_PIXEL_ALPHA : register(b0)
 {
-    float angle;
+    float limit;
 };
 
 Texture2D    spriteTexture : register(t0);
@@ -26,9 +25,8 @@ struct PS_OUTPUT
 
 PS_OUTPUT PS(PS_INPUT input)
 {
-    float texelAngle = atan2(1.0f - input.texcoord.y, max(input.texcoord.x, 1e-5f));
-    if (texelAngle < angle)
-        discard;
+    float angle = atan2(1.0f - input.texcoord.y, input.texcoord.x);
+    clip(angle - limit);
     float4 colour = spriteTexture.Sample(spriteSampler, input.texcoord);
     PS_OUTPUT output;
     output.target0 = colour;

@@ -1,7 +1,5 @@
-// Wipe: only the right share of the sprite, from the limit to its right edge.
-// The limit arrives in the alpha slot of CB_PIXEL_ALPHA, in texture
-// coordinates across the sprite; texels outside it are discarded, so they
-// leave no mark in the stencil either. The rest is the texture as it is.
+// The sprite from its right edge across the share `limit` of its width;
+// the rest is not drawn.
 
 cbuffer CB_PIXEL_ALPHA : register(b0)
 {
@@ -26,8 +24,7 @@ struct PS_OUTPUT
 
 PS_OUTPUT PS(PS_INPUT input)
 {
-    if (input.texcoord.x < limit)
-        discard;
+    clip(input.texcoord.x - (1.0f - limit));
     float4 colour = spriteTexture.Sample(spriteSampler, input.texcoord);
     PS_OUTPUT output;
     output.target0 = colour;

@@ -1,8 +1,5 @@
-// Wipe: only the bottom share of the sprite, from the limit down to its
-// bottom edge (the top edge of what is drawn moves with the limit).
-// The limit arrives in the alpha slot of CB_PIXEL_ALPHA, in texture
-// coordinates across the sprite; texels outside it are discarded, so they
-// leave no mark in the stencil either. The rest is the texture as it is.
+// The sprite from its bottom edge up to the share `limit` of its height;
+// the rest is not drawn (and marks no stencil).
 
 cbuffer CB_PIXEL_ALPHA : register(b0)
 {
@@ -27,8 +24,7 @@ struct PS_OUTPUT
 
 PS_OUTPUT PS(PS_INPUT input)
 {
-    if (input.texcoord.y < limit)
-        discard;
+    clip(input.texcoord.y - (1.0f - limit));
     float4 colour = spriteTexture.Sample(spriteSampler, input.texcoord);
     PS_OUTPUT output;
     output.target0 = colour;

@@ -1,14 +1,13 @@
-// A colour laid over the picture: the second target mixed toward the colour
-// by the alpha (1 covers it completely). Drawn into a single view.
-//   color: rgb the colour, a the share of the colour
+// A colour laid over the picture of the second target: `color.rgb` mixed
+// in by the share `color.a`.
 
 cbuffer CB_PIXEL_COLOR : register(b0)
 {
     float4 color;
 };
 
-Texture2D    sceneTexture : register(t0);
-SamplerState sceneSampler : register(s0);
+Texture2D    spriteTexture : register(t0);
+SamplerState spriteSampler : register(s0);
 
 struct PS_INPUT
 {
@@ -16,8 +15,19 @@ struct PS_INPUT
     float2 texcoord : TEXCOORD0;
 };
 
-float4 PS(PS_INPUT input) : SV_Target0
+// Both targets of a view pair receive the same colour.
+struct PS_OUTPUT
 {
-    float3 scene = sceneTexture.Sample(sceneSampler, input.texcoord).rgb;
-    return float4(lerp(scene, color.rgb, saturate(color.a)), 1.0f);
+    float4 target0 : SV_Target0;
+    float4 target1 : SV_Target1;
+};
+
+PS_OUTPUT PS(PS_INPUT input)
+{
+    float3 picture = spriteTexture.Sample(spriteSampler, input.texcoord).rgb;
+    float4 colour = float4(lerp(picture, color.rgb, saturate(color.a)), 1.0f);
+    PS_OUTPUT output;
+    output.target0 = colour;
+    output.target1 = colour;
+    return output;
 }

@@ -1,14 +1,13 @@
-// The picture seen through a rippling water surface. Drawn into a single
-// view; the phase (radians) arrives in the alpha slot of CB_PIXEL_ALPHA and
-// advances one degree a frame.
+// The picture seen through moving water: texture coordinates pushed to and
+// fro by two crossing waves whose phase (radians) comes in `alpha`.
 
 cbuffer CB_PIXEL_ALPHA : register(b0)
 {
     float phase;
 };
 
-Texture2D    sceneTexture : register(t0);
-SamplerState sceneSampler : register(s0);
+Texture2D    spriteTexture : register(t0);
+SamplerState spriteSampler : register(s0);
 
 struct PS_INPUT
 {
@@ -16,14 +15,21 @@ struct PS_INPUT
     float2 texcoord : TEXCOORD0;
 };
 
-static const float STRENGTH = 0.004f;  // largest shift, in texture coordinates
+// Both targets of a view pair receive the same colour.
+struct PS_OUTPUT
+{
+    float4 target0 : SV_Target0;
+    float4 target1 : SV_Target1;
+};
 
-float4 PS(PS_INPUT input) : SV_Target0
+PS_OUTPUT PS(PS_INPUT input)
 {
     float2 uv = input.texcoord;
-    float2 shift;
-    shift.x = sin(uv.y * 38.0f + phase * 4.0f) + 0.5f * sin(uv.y * 91.0f - phase * 7.0f);
-    shift.y = cos(uv.x * 29.0f + phase * 3.0f) + 0.5f * cos(uv.x * 67.0f + phase * 5.0f);
-    float3 colour = sceneTexture.Sample(sceneSampler, uv + shift * (STRENGTH / 1.5f)).rgb;
-    return float4(colour, 1.0f);
+    uv.x += sin(uv.y * 40.0f + phase * 3.0f) * 0.004f;
+    uv.y += cos(uv.x * 30.0f + phase * 2.0f) * 0.004f;
+    float4 colour = float4(spriteTexture.Sample(spriteSampler, saturate(uv)).rgb, 1.0f);
+    PS_OUTPUT output;
+    output.target0 = colour;
+    output.target1 = colour;
+    return output;
 }
