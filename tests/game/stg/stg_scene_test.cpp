@@ -89,6 +89,8 @@ TEST_F(StgSceneTest, ResetEmptiesTheListsButKeepsLayerOneAndThePendingEnemies)
     g_playerShots->push_back(std::make_shared<RecordingShot>(&log));
     g_bulletManager->add(std::make_shared<RecordingBullet>(&log), 0);
     g_bulletManager->add(std::make_shared<RecordingBullet>(&log), 4);
+    // The title scene's loading page may have effects of its own on layer 1.
+    const std::size_t layerOneBefore = g_effectManager->layers[1].size();
     g_effectManager->add(std::make_shared<RecordingEffect>(&log, "keep"), 1);
     g_effectManager->add(std::make_shared<RecordingEffect>(&log, "gone"), 2);
     scene->setSpellBack(true, std::make_shared<RecordingSpellBack>(&log));
@@ -100,7 +102,7 @@ TEST_F(StgSceneTest, ResetEmptiesTheListsButKeepsLayerOneAndThePendingEnemies)
     EXPECT_TRUE(g_playerShots->empty());
     EXPECT_TRUE(g_bulletManager->layers[0].empty());
     EXPECT_TRUE(g_bulletManager->layer4.empty());
-    EXPECT_EQ(g_effectManager->layers[1].size(), 1u);
+    EXPECT_EQ(g_effectManager->layers[1].size(), layerOneBefore + 1);
     EXPECT_TRUE(g_effectManager->layers[2].empty());
     EXPECT_FALSE(scene->spellBackActive);
     EXPECT_EQ(scene->spellBack, nullptr);
