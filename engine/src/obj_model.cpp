@@ -513,6 +513,16 @@ bool texturedSlots(Reader& reader, const int (&texcoordSlots)[3], const int (&po
     return true;
 }
 
+// A "vt" line: the texture coordinate with v turned to the top-down origin.
+void readTexcoord(std::istream& text, std::vector<D3DXVECTOR2>& texcoords)
+{
+    float u = 0.0f;
+    float v = 0.0f;
+    OBJReader::readFloat(text, &u);
+    OBJReader::readFloat(text, &v);
+    texcoords.push_back(D3DXVECTOR2(u, 1.0f - v));
+}
+
 } // namespace
 
 OBJReader_Texture::OBJReader_Texture(Direct3D11Wrapper* graphicsObject, const char* sourcePath, std::string modelName)
@@ -539,11 +549,7 @@ bool OBJReader_Texture::parseLine(std::istream& text)
     if (parseCommon(token, text))
         return true;
     if (token == "vt") {
-        float u = 0.0f;
-        float v = 0.0f;
-        readFloat(text, &u);
-        readFloat(text, &v);
-        texcoords.push_back(D3DXVECTOR2(u, 1.0f - v));
+        readTexcoord(text, texcoords);
         return true;
     }
     if (token == "f") {
@@ -602,11 +608,7 @@ bool OBJReader_Bump::parseLine(std::istream& text)
     if (parseCommon(token, text))
         return true;
     if (token == "vt") {
-        float u = 0.0f;
-        float v = 0.0f;
-        readFloat(text, &u);
-        readFloat(text, &v);
-        texcoords.push_back(D3DXVECTOR2(u, 1.0f - v));
+        readTexcoord(text, texcoords);
         return true;
     }
     if (token == "f") {
