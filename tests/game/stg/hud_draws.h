@@ -181,25 +181,7 @@ private:
         g_graphics->createVertexBuffer<Kestrix::POSITION_TEXTURE_VERTEX>(quad, 4, name);
     }
 
-    static void addTexture(const std::string& name)
-    {
-        D3D11_TEXTURE2D_DESC desc{};
-        desc.Width = 4;
-        desc.Height = 4;
-        desc.MipLevels = 1;
-        desc.ArraySize = 1;
-        desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-        desc.SampleDesc.Count = 1;
-        desc.Usage = D3D11_USAGE_DEFAULT;
-        desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-        ID3D11Texture2D* texture = nullptr;
-        ASSERT_TRUE(SUCCEEDED(g_graphics->device->CreateTexture2D(&desc, nullptr, &texture)));
-        ID3D11ShaderResourceView* view = nullptr;
-        ASSERT_TRUE(SUCCEEDED(g_graphics->device->CreateShaderResourceView(texture, nullptr, &view)));
-        texture->Release();
-        platform::setDebugName(view, name);
-        g_graphics->textures.emplace(name, view);
-    }
+    static void addTexture(const std::string& name) { addBlankTexture(name); }
 
     // One small shader source compiled under every key; a key the scene
     // controller could not compile (its sources are not in this folder) is
