@@ -4,7 +4,7 @@
 // removed when the program ends. Needs orvale_datagen_lib.
 #pragma once
 
-#include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <filesystem>
 #include <sstream>
@@ -46,6 +46,18 @@ private:
     // split over processes rather than threads.
     static constexpr int WORKERS = 3;
 
+    // A child of a process with other threads could find a lock held by a
+    // thread it does not have; such a process makes everything itself.
+    static bool singleThreaded()
+    {
+        std::error_code error;
+        std::size_t threads = 0;
+        for (auto it = std::filesystem::directory_iterator("/proc/self/task", error);
+             !error && it != std::filesystem::directory_iterator(); it.increment(error))
+            ++threads;
+        return !error && threads == 1;
+    }
+
     GeneratedGameData()
     {
         const std::filesystem::path data = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data";
@@ -76,12 +88,13 @@ private:
     {
         std::vector<pid_t> children;
         std::vector<std::filesystem::path> logs;
-        for (int worker = 0; worker < WORKERS; ++worker) {
+        const int workers = singleThreaded() ? WORKERS : 1;
+        for (int worker = 0; worker < workers; ++worker) {
             std::vector<datagen::ManifestRow> share;
-            for (std::size_t i = static_cast<std::size_t>(worker); i < rows.size(); i += WORKERS)
+            for (std::size_t i = static_cast<std::size_t>(worker); i < rows.size(); i += static_cast<std::size_t>(workers))
                 share.push_back(rows[i]);
             const std::filesystem::path logFile = folder_.path() / ("generate" + std::to_string(worker) + ".log");
-            const pid_t child = ::fork();
+            const pid_t child = workers > 1 ? ::fork() : -1;
             if (child == 0) {
                 std::ostringstream out;
                 const int failures = generateShare(share, sources, out);
@@ -89,7 +102,7 @@ private:
                 ::_exit(failures == 0 && out.str().empty() ? 0 : 1);
             }
             if (child < 0) {
-                // No process to spare: the share is made here.
+                // No child for it: the share is made here.
                 std::ostringstream out;
                 generateShare(share, sources, out);
                 folder_.write(logFile.filename().string(), out.str());
@@ -101,7 +114,11 @@ private:
         bool failed = false;
         for (const pid_t child : children) {
             int status = 0;
-            if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            pid_t waited = -1;
+            do
+                waited = ::waitpid(child, &status, 0);
+            while (waited < 0 && errno == EINTR);
+            if (waited != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
                 failed = true;
         }
         std::string text;
