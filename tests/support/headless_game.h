@@ -14,9 +14,10 @@
 //     frame takes no real time and every run is the same.
 // Each game runs in a fresh temporary working folder holding its own
 // GAMEDATA (loose files copied from the repository's data/ tree, when
-// present, or a given GAMEDATA.dat in their place), SAVEDATA, SNAPSHOT and cfgdata (config.cfg written from
-// options.config, default key-configuration files). The instance mutex
-// lives in that folder too, so parallel tests do not see each other.
+// present, or a given GAMEDATA.dat in their place), SAVEDATA, SNAPSHOT and
+// cfgdata (config.cfg written from options.config, default
+// key-configuration files). The instance mutex lives in that folder too,
+// so parallel tests do not see each other.
 //
 //   testing_support::HeadlessGame game;      // folder, backends, files
 //   ASSERT_TRUE(game.start());               // WinMain up to the loop
