@@ -60,7 +60,7 @@ void drainMessages()
 HeadlessGame::HeadlessGame(HeadlessOptions options)
     : options_(std::move(options))
 {
-    platform::setBackendOverride(platform::Family::Video, "null");
+    platform::setBackendOverride(platform::Family::Video, options_.video);
     platform::setBackendOverride(platform::Family::Audio, "null");
     platform::setBackendOverride(platform::Family::Input, "script");
     platform::fault::reset();
@@ -95,7 +95,9 @@ HeadlessGame::~HeadlessGame()
 void HeadlessGame::prepareFolder()
 {
     std::error_code error;
-    if (options_.copyGameData)
+    if (!options_.gameArchive.empty())
+        fs::copy_file(options_.gameArchive, folder_ / "GAMEDATA.dat", fs::copy_options::overwrite_existing, error);
+    else if (options_.copyGameData)
         copyGameData(folder_ / "GAMEDATA");
     if (options_.createSaveFolder)
         fs::create_directories(folder_ / "SAVEDATA", error);

@@ -14,9 +14,10 @@
 //     frame takes no real time and every run is the same.
 // Each game runs in a fresh temporary working folder holding its own
 // GAMEDATA (loose files copied from the repository's data/ tree, when
-// present), SAVEDATA, SNAPSHOT and cfgdata (config.cfg written from
-// options.config, default key-configuration files). The instance mutex
-// lives in that folder too, so parallel tests do not see each other.
+// present, or a given GAMEDATA.dat in their place), SAVEDATA, SNAPSHOT and
+// cfgdata (config.cfg written from options.config, default
+// key-configuration files). The instance mutex lives in that folder too,
+// so parallel tests do not see each other.
 //
 //   testing_support::HeadlessGame game;      // folder, backends, files
 //   ASSERT_TRUE(game.start());               // WinMain up to the loop
@@ -59,6 +60,13 @@ struct HeadlessOptions {
     std::string commandLine;
     // Copy the loose data files of the repository into GAMEDATA.
     bool copyGameData = true;
+    // An archive to run on instead: copied into the working folder as
+    // GAMEDATA.dat, and no loose GAMEDATA folder is made (copyGameData is
+    // then ignored), so every load goes through the archive.
+    std::filesystem::path gameArchive;
+    // The video backend: "null" records draws, "gl" renders for real (it
+    // needs an OpenGL 4.5 context, a display or SDL's offscreen driver).
+    std::string video = "null";
     // Create the SAVEDATA and SNAPSHOT folders.
     bool createSaveFolder = true;
     bool createSnapshotFolder = true;
