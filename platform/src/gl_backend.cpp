@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <thread>
 
 #include "platform/win32.h"
 
@@ -697,8 +699,16 @@ namespace {
 // itself when every sprite binds its own texture. The knob must be set
 // before the driver starts, so it is set when the program loads (unless the
 // user set it); other drivers ignore it.
+//
+// Its rasterizer threads meet at every draw that changes state; with one
+// thread per core they contend with the game's own thread and the frame of
+// sprites takes three times as long. Half the cores, at most four, keep a
+// 640 x 480 frame fed best.
 const bool g_softwareRasterizerTuned = [] {
     setenv("LP_PERF", "no_rast_linear,no_linear", 0);
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned threads = std::clamp(cores / 2, 1u, 4u);
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
     return true;
 }();
 
