@@ -12,23 +12,10 @@ namespace {
 constexpr double SMOKE_FADE_STEP = static_cast<double>(0.1f);
 constexpr double DEGREES_TO_RADIANS = 0.017453293;
 
-// World matrix of a 2D sprite into "CB_VERTEX_2D".
-void placeSprite(double x, double y, double width, double height, double scaleX, double scaleY, double angle)
-{
-    D3DXMATRIX world;
-    g_graphics->createWorldMatrix2D(&world, x, y, width, height, scaleX, scaleY, angle);
-    g_graphics->prepareCBVertex2D("CB_VERTEX_2D", &world);
-}
-
-void placeWholeScreen()
-{
-    placeSprite(SCREEN_CENTER_X, 240.0, 640.0, 480.0, 1.0, 1.0, 0.0);
-}
-
 // The shooting field, centre (192, 224).
 void placeField(double x = STG_CENTER_X - 32.0, double y = STG_CENTER_Y - 16.0)
 {
-    placeSprite(x, y, 384.0, 448.0, 1.0, 1.0, 0.0);
+    placeSprite2D(x, y, 384.0, 448.0, 1.0, 1.0, 0.0);
 }
 
 D3DXVECTOR4 opaque(const D3DXVECTOR3& colour)
@@ -77,7 +64,7 @@ void EF_fadeIO::draw()
     g_graphics->setViews("DEF_SEC");
     g_graphics->setDepthStencilState("NOTHING");
     g_graphics->setBlendState("ALPHA");
-    placeWholeScreen();
+    placeWholeScreen2D();
     g_graphics->prepareCBPixelColorAlpha("CB_PIXEL_COLOR_ALPHA", opaque(colour), alpha);
     drawSprite(1, "2D", "SIMPLE_COLOR_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_COLOR_ALPHA", "2D_ALL_VB", "COVER");
     g_graphics->setBlendState("NOTHING");
@@ -115,7 +102,7 @@ void EF_fill_color::draw()
     g_graphics->setViews("DEFAULT");
     g_graphics->setDepthStencilState("NOTHING");
     if (fullScreen)
-        placeWholeScreen();
+        placeWholeScreen2D();
     else
         placeField();
     g_graphics->prepareCBPixelColor("CB_PIXEL_COLOR", D3DXVECTOR4(colour.x, colour.y, colour.z, alpha));
@@ -154,7 +141,7 @@ void EF_shake::draw()
     drawSprite(1, "2D", "SIMPLE", "CB_VERTEX_2D", "", "2D_STG_VB", "SECOND");
     // ... which then covers the default and second targets.
     g_graphics->setViews("DEF_SEC");
-    placeWholeScreen();
+    placeWholeScreen2D();
     drawSprite(1, "2D", "SIMPLE", "CB_VERTEX_2D", "", "2D_ALL_VB", "THIRD");
     g_graphics->clearViews("THIRD", D3DXVECTOR4(0.0f, 0.0f, 0.0f, 1.0f));
 }
@@ -195,7 +182,7 @@ void EF_smoke::draw()
     g_graphics->setBlendState("ALPHA");
     // The rotation is the direction's number taken as degrees, which only
     // turns the puff by some amount.
-    placeSprite(x, y, 64.0, 64.0, 1.5, 1.5, direction);
+    placeSprite2D(x, y, 64.0, 64.0, 1.5, 1.5, direction);
     g_graphics->prepareCBPixelColorAlpha("CB_PIXEL_COLOR_ALPHA", opaque(colour), alpha);
     drawSprite(1, "2D", "SIMPLE_COLOR_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_COLOR_ALPHA", "SMOKE_VB", "SMOKE");
     g_graphics->setBlendState("NOTHING");
@@ -230,7 +217,7 @@ void EF_afterimage::draw()
     g_graphics->setViews("DEF_SEC");
     g_graphics->setDepthStencilState("NOTHING");
     g_graphics->setBlendState("ADD");
-    placeSprite(x, y, width, height, scale, scale, angle);
+    placeSprite2D(x, y, width, height, scale, scale, angle);
     g_graphics->prepareCBPixelAlpha("CB_PIXEL_ALPHA", alpha);
     drawSprite(1, "2D", "SIMPLE_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", vertexBuffer, texture);
     g_graphics->setBlendState("NOTHING");

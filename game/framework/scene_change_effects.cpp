@@ -18,18 +18,6 @@ constexpr double CENTRE_STEP = static_cast<double>(0.0008f);
 constexpr double RING_STEP = static_cast<double>(0.0006f);
 constexpr double LATE_STEP = static_cast<double>(0.0004f);
 
-void placeSprite(double x, double y, double width, double height, double scaleX, double scaleY, double angle)
-{
-    D3DXMATRIX world;
-    g_graphics->createWorldMatrix2D(&world, x, y, width, height, scaleX, scaleY, angle);
-    g_graphics->prepareCBVertex2D("CB_VERTEX_2D", &world);
-}
-
-void placeWholeScreen()
-{
-    placeSprite(SCREEN_CENTER_X, 240.0, 640.0, 480.0, 1.0, 1.0, 0.0);
-}
-
 // Resources under fixed keys that every live instance of an effect class
 // shares: made when the first instance is made, deleted when the last one
 // goes, so that one instance ending never takes them from another.
@@ -109,7 +97,7 @@ void EF_change_scene_stencil::draw()
     g_graphics->setViews("DEFAULT");
     g_graphics->setDepthStencilState("STENCIL_WRITE");
     g_graphics->setBlendState("ALPHA");
-    placeSprite(x, y, 128.0, 128.0, 1.5, 1.5, 0.0);
+    placeSprite2D(x, y, 128.0, 128.0, 1.5, 1.5, 0.0);
     g_graphics->prepareCBPixelAlpha("CB_PIXEL_ALPHA", 0.0);
     drawSprite(1, "2D", "SIMPLE_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", "CHANGE_SCENE_STENCIL_VB",
         "CHANGE_SCENE_STENCIL");
@@ -142,7 +130,7 @@ void EF_change_scene_back::draw()
     g_graphics->setViews("DEF_SEC");
     g_graphics->setDepthStencilState("STENCIL_WRITE");
     g_graphics->setBlendState("ALPHA");
-    placeWholeScreen();
+    placeWholeScreen2D();
     g_graphics->prepareCBPixelAlpha("CB_PIXEL_ALPHA", wipeAlpha);
     drawSprite(1, "2D", opening ? "DL_TOP" : "DL_BOTTOM", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", "2D_ALL_VB",
         "CHANGE_SCENE_BACK");
@@ -151,7 +139,7 @@ void EF_change_scene_back::draw()
     // still with the wipe's blend state.
     g_graphics->setViews("DEF_SEC");
     g_graphics->setDepthStencilState("STENCIL_ONLY_INV");
-    placeWholeScreen();
+    placeWholeScreen2D();
     drawSprite(1, "2D", "SIMPLE", "CB_VERTEX_2D", "", "2D_ALL_VB", "CHANGE_SCENE_BACK");
     g_graphics->setBlendState("NOTHING");
 }
@@ -180,7 +168,7 @@ void EF_water_ripple::draw()
 {
     g_graphics->setViews("DEFAULT");
     g_graphics->setDepthStencilState(masked ? "STENCIL_ONLY_INV" : "NOTHING");
-    placeWholeScreen();
+    placeWholeScreen2D();
     // The ripple's phase in radians.
     g_graphics->prepareCBPixelAlpha("CB_PIXEL_ALPHA", frame * DEGREES_TO_RADIANS);
     drawSprite(1, "2D", "WATER_RIPPLE", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", "2D_ALL_VB", "SECOND");
@@ -213,7 +201,7 @@ void EF_load_string::draw()
     g_graphics->setViews("DEF_SEC");
     g_graphics->setDepthStencilState(masked ? "STENCIL_ONLY_INV" : "NOTHING");
     g_graphics->setBlendState("ALPHA");
-    placeSprite(490.0, 395.0, 128.0, 54.0, 1.0, 1.0, 0.0);
+    placeSprite2D(490.0, 395.0, 128.0, 54.0, 1.0, 1.0, 0.0);
     g_graphics->prepareCBPixelAlpha("CB_PIXEL_ALPHA", alpha);
     drawSprite(1, "2D", "SIMPLE_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", "LOAD_STR_VB", "LOAD_STRING");
     g_graphics->setBlendState("NOTHING");
@@ -242,7 +230,7 @@ void EF_invbreak::draw()
 {
     g_graphics->setViews(views);
     g_graphics->setDepthStencilState("NOTHING");
-    placeSprite(STG_CENTER_X - 32.0, STG_CENTER_Y - 16.0, 384.0, 448.0, 1.0, 1.0, 0.0);
+    placeSprite2D(STG_CENTER_X - 32.0, STG_CENTER_Y - 16.0, 384.0, 448.0, 1.0, 1.0, 0.0);
     // Centre in back-buffer pixels; frame x radius grows with the square of
     // the circle's age.
     const D3DXVECTOR2 centre(static_cast<float>(x * g_screenScaleX), static_cast<float>(y * g_screenScaleY));

@@ -44,9 +44,7 @@ bool saveIntoFreeSlot()
 void drawFpsSprite(float x, float y, double width, double height, const std::string& vertexBuffer,
     const std::string& texture)
 {
-    D3DXMATRIX world;
-    g_graphics->createWorldMatrix2D(&world, x, y, width, height, 1.0, 1.0, 0.0);
-    g_graphics->prepareCBVertex2D("CB_VERTEX_2D", &world);
+    placeSprite2D(x, y, width, height);
     drawSprite(1, "2D", "SIMPLE_COLOR", "CB_VERTEX_2D", "CB_PIXEL_COLOR", vertexBuffer, texture);
 }
 

@@ -2,6 +2,18 @@
 
 #include "game/framework/globals.h"
 
+void placeSprite2D(double x, double y, double width, double height, double scaleX, double scaleY, double angle)
+{
+    D3DXMATRIX world;
+    g_graphics->createWorldMatrix2D(&world, x, y, width, height, scaleX, scaleY, angle);
+    g_graphics->prepareCBVertex2D("CB_VERTEX_2D", &world);
+}
+
+void placeWholeScreen2D()
+{
+    placeSprite2D(SCREEN_CENTER_X, 240.0, 640.0, 480.0);
+}
+
 void drawSprite(int count, const std::string& vertexShaderBase, const std::string& pixelShaderBase,
     const std::string& vertexConstantBuffer, const std::string& pixelConstantBuffer, const std::string& vertexBuffer,
     const std::string& texture)

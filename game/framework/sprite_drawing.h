@@ -7,6 +7,14 @@
 
 #include <string>
 
+// Puts the world matrix of a 2D sprite centred on (x, y) of the logical
+// 640x480 screen into "CB_VERTEX_2D".
+void placeSprite2D(double x, double y, double width, double height, double scaleX = 1.0, double scaleY = 1.0,
+    double angle = 0.0);
+
+// The same for a quad covering the whole logical screen.
+void placeWholeScreen2D();
+
 // Draws the quad of vertexBuffer count times; the shader names are bases to
 // which "_VS", "_PS" and "_LAYOUT" are added.
 void drawSprite(int count, const std::string& vertexShaderBase, const std::string& pixelShaderBase,

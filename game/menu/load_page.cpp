@@ -74,9 +74,7 @@ void LoadPage::drawScreenString()
 {
     g_graphics->setViews("DEF_SEC");
     g_graphics->setDepthStencilState("NOTHING");
-    D3DXMATRIX world;
-    g_graphics->createWorldMatrix2D(&world, SCREEN_CENTER_X, 240.0, 640.0, 480.0, 1.0, 1.0, 0.0);
-    g_graphics->prepareCBVertex2D("CB_VERTEX_2D", &world);
+    placeWholeScreen2D();
     g_graphics->setBlendState("ALPHA");
     drawSprite(1, "2D", "SIMPLE", "CB_VERTEX_2D", "", "2D_ALL_VB", "LOAD_SCREEN_STR");
     g_graphics->setBlendState("NOTHING");

@@ -7,8 +7,6 @@ void drawQuad2D(double x, double y, double width, double height, double scaleX, 
     const std::string& pixelShader, const std::string& pixelConstantBuffer, const std::string& vertexBuffer,
     const std::string& texture)
 {
-    D3DXMATRIX world;
-    g_graphics->createWorldMatrix2D(&world, x, y, width, height, scaleX, scaleY, angle);
-    g_graphics->prepareCBVertex2D("CB_VERTEX_2D", &world);
+    placeSprite2D(x, y, width, height, scaleX, scaleY, angle);
     drawSprite(1, "2D", pixelShader, "CB_VERTEX_2D", pixelConstantBuffer, vertexBuffer, texture);
 }

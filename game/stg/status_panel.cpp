@@ -172,9 +172,7 @@ void PanelConstants::fill() const
 void drawPanelQuad(double x, double y, double width, double height, double scale, const std::string& pixelShader,
     const PanelConstants& constants, const std::string& vertexBuffer, const std::string& texture)
 {
-    D3DXMATRIX world;
-    g_graphics->createWorldMatrix2D(&world, x, y, width, height, scale, scale, 0.0);
-    g_graphics->prepareCBVertex2D("CB_VERTEX_2D", &world);
+    placeSprite2D(x, y, width, height, scale, scale);
     if (constants.refill)
         constants.fill();
     drawSprite(1, "2D", pixelShader, "CB_VERTEX_2D", constants.bufferName(), vertexBuffer, texture);
