@@ -28,7 +28,7 @@ inline std::string dataFile(const char* name)
 {
     if (const char* dir = std::getenv("TEST_DATA_DIR"))
         return std::string(dir) + "/" + name;
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / name).string();
+    return (std::filesystem::path(ORVALE_SOURCE_DIR) / "tests" / "data" / name).string();
 }
 
 class GraphicsTest : public ::testing::Test {

@@ -49,8 +49,7 @@ protected:
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_ / "GAMEDATA");
         // The game's shader sources, from the repository this test lives in.
-        const std::filesystem::path shaders = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
-                                              "data" / "GAMEDATA" / "line_hlsl";
+        const std::filesystem::path shaders = std::filesystem::path(ORVALE_SOURCE_DIR) / "data" / "GAMEDATA" / "line_hlsl";
         std::filesystem::copy(shaders, folder_ / "GAMEDATA" / "line_hlsl", std::filesystem::copy_options::recursive);
         std::filesystem::current_path(folder_);
         MemoryMapManager::createMemoryMapManager("no-archive-here.dat");

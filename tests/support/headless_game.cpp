@@ -26,7 +26,7 @@ namespace {
 // The repository's data folder, found from this file's own path.
 fs::path repositoryDataFolder()
 {
-    return fs::path(__FILE__).parent_path().parent_path().parent_path() / "data";
+    return fs::path(ORVALE_SOURCE_DIR) / "data";
 }
 
 // The loose data files of the repository: data/GAMEDATA as it stands, and

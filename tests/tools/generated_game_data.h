@@ -60,7 +60,7 @@ private:
 
     GeneratedGameData()
     {
-        const std::filesystem::path data = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data";
+        const std::filesystem::path data = std::filesystem::path(ORVALE_SOURCE_DIR) / "data";
         std::vector<datagen::ManifestRow> rows;
         std::string error;
         if (folder_.path().empty()) {

@@ -254,9 +254,7 @@ TEST_F(RainEffectsTest, StartingTheRainOpensTheAreaAndTheTitle)
 // blur compile as the game loads them.
 TEST_F(RainEffectsTest, EffectShadersCompile)
 {
-    const std::filesystem::path sources = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path()
-                                              .parent_path() /
-                                          "data" / "GAMEDATA" / "line_hlsl" / "PixelShader" / "effect";
+    const std::filesystem::path sources = std::filesystem::path(ORVALE_SOURCE_DIR) / "data" / "GAMEDATA" / "line_hlsl" / "PixelShader" / "effect";
     std::filesystem::create_directories("GAMEDATA/line_hlsl/PixelShader/effect");
     for (const char* file : {"RainGauge", "PoolWater", "RainArea", "BoxFilterSampling"}) {
         SCOPED_TRACE(file);
