@@ -7,3 +7,4 @@ void fireAccelShot(const ZakoShot&, int) {}
 void fireXHomingShot(const ZakoShot&, double, int) {}
 void fireShootLaser(const ZakoShootLaser&) {}
 void fireSetLaser(const ZakoSetLaser&) {}
+void fireDeleteShot(const ZakoShot&, int, int) {}

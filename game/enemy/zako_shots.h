@@ -70,3 +70,6 @@ struct ZakoSetLaser {
 };
 
 void fireSetLaser(const ZakoSetLaser& laser);
+
+// A bullet that stands still and vanishes after lifeFrames (Shot_delete).
+void fireDeleteShot(const ZakoShot& shot, int lifeFrames, int layer);
