@@ -100,3 +100,58 @@ private:
     void move();
     void shoot();
 };
+
+// Swoops in, parks near the top firing waves of shrinking fans at where the
+// player stood when it came, and swoops out over the far side.
+class Sunflower3_1 : public Sunflower {
+public:
+    Sunflower3_1(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour, bool fromLeft,
+        bool turnAnticlockwise);
+    void update() override;
+    void onBreak() override;
+
+    double startX;
+    double startY;
+    bool fromLeft;
+    double baseAngle;
+    std::int32_t cycleFrame = 0;
+    std::int32_t fanCount;
+    bool turnAnticlockwise;
+    double speedStep = 0.0;
+    std::int32_t innerCount = 1;
+
+private:
+    void move();
+    void shoot();
+};
+
+// Sinks slowly; opens a star of turning node lasers in its first frame.
+class Sunflower3_2 : public Sunflower {
+public:
+    Sunflower3_2(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour,
+        bool turnAnticlockwise);
+    void update() override;
+    void onBreak() override;
+
+    bool laserPending = true;
+    bool turnAnticlockwise;
+
+private:
+    void shoot();
+};
+
+// Sweeps across on two curves, marking its place and dropping short lasers.
+class Sunflower3_3 : public Sunflower {
+public:
+    Sunflower3_3(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour, bool toRight);
+    void update() override;
+    void onBreak() override;
+
+    double startX;
+    double startY;
+    bool toRight;
+
+private:
+    void move();
+    void shoot();
+};

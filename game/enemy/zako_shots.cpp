@@ -8,3 +8,4 @@ void fireXHomingShot(const ZakoShot&, double, int) {}
 void fireShootLaser(const ZakoShootLaser&) {}
 void fireSetLaser(const ZakoSetLaser&) {}
 void fireDeleteShot(const ZakoShot&, int, int) {}
+void fireFlickLaser(const ZakoFlickLaser&) {}

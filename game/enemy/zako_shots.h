@@ -73,3 +73,26 @@ void fireSetLaser(const ZakoSetLaser& laser);
 
 // A bullet that stands still and vanishes after lifeFrames (Shot_delete).
 void fireDeleteShot(const ZakoShot& shot, int lifeFrames, int layer);
+
+// A node laser that turns steadily while sliding down (SetLaser_Node_flick).
+struct ZakoFlickLaser {
+    int nodeCount = 100;
+    bool turnAnticlockwise = false;
+    int delayFrames = 0;
+    int growFrames = 0;
+    int holdFrames = 0;
+    int fadeFrames = -1;
+    bool erasable = true;
+    float seVolume = 1.0f;
+    double x = 0.0;
+    double y = 0.0;
+    double speed = 0.0;
+    double angle = 0.0;
+    std::string kind = "SET";
+    std::string colour;
+    double widthScale = 1.0;
+    double lengthScale = 1.0;
+    double quadWidthFactor = 1.0;
+};
+
+void fireFlickLaser(const ZakoFlickLaser& laser);
