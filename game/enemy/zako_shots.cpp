@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/bullet/common_shots.h"
+#include "game/bullet/laser.h"
 #include "game/framework/globals.h"
 
 namespace {
@@ -57,8 +58,49 @@ void fireDeleteShot(const ZakoShot& shot, int lifeFrames, int layer)
     addBullet(std::make_shared<Shot_delete>(toShotArgs(shot), Shot_delete::Params{lifeFrames}), layer);
 }
 
-// The lasers come with the laser code; until it is linked in, these
-// volleys make nothing.
-void fireShootLaser(const ZakoShootLaser&) {}
-void fireSetLaser(const ZakoSetLaser&) {}
+void fireShootLaser(const ZakoShootLaser& laser)
+{
+    LaserArgs args;
+    args.x = laser.x;
+    args.y = laser.y;
+    args.speed = laser.speed;
+    args.angle = laser.angle;
+    args.kind = laser.kind;
+    args.colour = laser.colour;
+    args.scaleX = laser.widthScale;
+    args.scaleY = laser.lengthScale;
+    args.hitWidth = laser.hitWidthFactor;
+    args.grazeWidth = laser.grazeWidthFactor;
+    args.erasable = laser.erasable;
+    args.seVolume = laser.seVolume;
+    if (g_bulletManager)
+        g_bulletManager->addLaser(std::make_shared<ShootLaser_Normal>(args));
+}
+
+void fireSetLaser(const ZakoSetLaser& laser)
+{
+    LaserArgs args;
+    args.x = laser.x;
+    args.y = laser.y;
+    args.speed = laser.speed;
+    args.angle = laser.angle;
+    args.kind = laser.kind;
+    args.colour = laser.colour;
+    args.scaleX = laser.widthScale;
+    args.scaleY = laser.lengthScale;
+    args.hitWidth = laser.hitWidthFactor;
+    args.grazeWidth = laser.grazeWidthFactor;
+    args.erasable = laser.erasable;
+    args.seVolume = laser.seVolume;
+    SetLaser_Normal::Params params;
+    params.waitFrames = laser.delayFrames;
+    params.growFrames = laser.openFrames;
+    params.holdFrames = laser.holdFrames;
+    params.shrinkFrames = laser.closeFrames;
+    if (g_bulletManager)
+        g_bulletManager->addLaser(std::make_shared<SetLaser_Normal>(args, params));
+}
+
+// The node lasers come with the node-laser code; until it is linked in,
+// this volley makes nothing.
 void fireFlickLaser(const ZakoFlickLaser&) {}
