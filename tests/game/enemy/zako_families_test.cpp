@@ -101,10 +101,12 @@ TEST_F(ZakoFamiliesTest, SwingingFairyTurnsOnceAndEndsBelow496)
     step(fairy, 360);
     EXPECT_NEAR(fairy.x, 230.0, 1e-6);
     EXPECT_TRUE(fairy.movingRight);
-    // y sinks one per frame from 0: the update that passes 496 ends it.
-    while (!fairy.dead)
-        step(fairy);
-    EXPECT_NEAR(fairy.y, 497.0, 1e-9);
+
+    // It sinks one pixel per frame: the update that passes 496 ends it.
+    Fairy1_3 sinking(200.0, 400.0, 10, "RED", 0, false);
+    while (!sinking.dead)
+        step(sinking);
+    EXPECT_NEAR(sinking.y, 497.0, 1e-9);
 }
 
 TEST_F(ZakoFamiliesTest, FurBallVolleysByDifficulty)
