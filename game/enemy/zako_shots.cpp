@@ -4,6 +4,7 @@
 
 #include "game/bullet/common_shots.h"
 #include "game/bullet/laser.h"
+#include "game/bullet/node_laser.h"
 #include "game/framework/globals.h"
 
 namespace {
@@ -101,6 +102,27 @@ void fireSetLaser(const ZakoSetLaser& laser)
         g_bulletManager->addLaser(std::make_shared<SetLaser_Normal>(args, params));
 }
 
-// The node lasers come with the node-laser code; until it is linked in,
-// this volley makes nothing.
-void fireFlickLaser(const ZakoFlickLaser&) {}
+void fireFlickLaser(const ZakoFlickLaser& laser)
+{
+    NodeLaserArgs args;
+    args.x = laser.x;
+    args.y = laser.y;
+    args.speed = laser.speed;
+    args.angle = laser.angle;
+    args.kind = laser.kind;
+    args.colour = laser.colour;
+    args.scaleX = laser.widthScale;
+    args.scaleY = laser.lengthScale;
+    args.nodeCount = laser.nodeCount;
+    args.hitWidth = laser.quadWidthFactor;
+    args.erasable = laser.erasable;
+    args.seVolume = laser.seVolume;
+    SetLaser_Node_flick::Params params;
+    params.turnBack = laser.turnAnticlockwise;
+    params.waitFrames = laser.delayFrames;
+    params.growFrames = laser.growFrames;
+    params.holdFrames = laser.holdFrames;
+    params.shrinkFrames = laser.fadeFrames;
+    if (g_bulletManager)
+        g_bulletManager->addNodeLaser(std::make_shared<SetLaser_Node_flick>(args, params));
+}

@@ -190,6 +190,27 @@ TEST_F(ZakoFamiliesTest, SweepingSunflowerFiresMarkersAndLasers)
     }
 }
 
+TEST_F(ZakoFamiliesTest, SinkingSunflowerOpensItsStarOfNodeLasersOnce)
+{
+    expectVolleys([] { return std::make_shared<Sunflower3_2>(200.0, 50.0, 50, "SUNFLOWER", 0, true); },
+        {4, 5, 6, 7, 8, 0});
+    setDifficulty("HARD");
+    Sunflower3_2 flower(200.0, 50.0, 50, "SUNFLOWER", 0, false);
+    step(flower, 10);
+    EXPECT_EQ(bulletsIn(4), 6u);
+    EXPECT_NEAR(flower.y, 55.0, 1e-9);
+
+    // Its break clears its own lasers with the other erasable bullets and
+    // leaves a life piece and 8 + 8 items on a circle of radius 40.
+    flower.hp = 0;
+    step(flower);
+    for (const auto& laser : *g_bulletManager->layer(4))
+        EXPECT_TRUE(laser->dead);
+    EXPECT_EQ(itemsOf<ItemLifePiece>(), 1);
+    EXPECT_EQ(itemsOf<ItemRain>(), 8);
+    EXPECT_EQ(itemsOf<ItemScore>(), 8);
+}
+
 TEST_F(ZakoFamiliesTest, HoveringGhostFadesAndTurnsIntangible)
 {
     setDifficulty("NORMAL");
