@@ -158,6 +158,27 @@ TEST_F(ZakoFamiliesTest, SunflowersOpenTheirLasersOnce)
     EXPECT_EQ(itemsOf<ItemRain>(), 22);
 }
 
+TEST_F(ZakoFamiliesTest, DriftingSunflowerRingsABell)
+{
+    expectVolleys(
+        [] { return std::make_shared<Sunflower1_2>(0.0, 100.0, 60, "SUNFLOWER", 2, true, false); }, {0, 45 * 3, 60 * 6});
+    setDifficulty("NORMAL");
+    clearBullets();
+    Sunflower1_2 flower(200.0, 100.0, 60, "SUNFLOWER", 2, true, false);
+    step(flower, 90);
+    ASSERT_EQ(bulletsIn(1), 45u);
+    // The tip of the bell lies 60 above the flower, the mouth 12 below.
+    const auto& bell = *g_bulletManager->layer(1);
+    EXPECT_NEAR(bell[0]->x, flower.x, 1e-4);
+    EXPECT_NEAR(bell[0]->y, flower.y - 60.0, 1e-4);
+    EXPECT_NEAR(bell[45 / 2]->y, flower.y + 12.0, 0.5);
+    // No bullets are cleared by its break; a bomb piece and 15 rain items.
+    flower.onBreak();
+    EXPECT_FALSE(bell[0]->dead);
+    EXPECT_EQ(itemsOf<ItemBombPiece>(), 1);
+    EXPECT_EQ(itemsOf<ItemRain>(), 15);
+}
+
 TEST_F(ZakoFamiliesTest, GrowingSunflowerLaysItsRings)
 {
     // HARD: rings of 120, 150 and 180.
