@@ -67,9 +67,6 @@ void Shot_x_homing::update()
         } else {
             reachedX = true;
         }
-        // A step of 0 (or less) would never arrive: fly on from here.
-        if (xStep <= 0.0)
-            reachedX = true;
     } else {
         move();
         accelerate(speed, accel, speedLimit);

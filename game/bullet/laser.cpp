@@ -92,8 +92,7 @@ void Laser::graze()
     player->grazeTimer = 30;
 }
 
-template <class Keep>
-void Laser::eraseAlong(bool dropItem, Keep keep)
+void Laser::eraseAlong(bool dropItem, const std::function<bool(double, double)>& keep)
 {
     // Bounded, so that a runaway scale cannot stall the cancel.
     const double half = std::min(spriteSize().second * scaleY * 0.5, 100000.0);

@@ -3,7 +3,9 @@
 // shot lasers come out of a point and travel along their direction.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "game/bullet/bullet_base.h"
 #include "game/bullet/phase_field.h"
@@ -57,9 +59,8 @@ protected:
     // Width and length of the kind's sprite.
     std::pair<double, double> spriteSize() const;
     // The cancel sparkles (layer 4) and items along the beam, within the
-    // playfield; keep() may reject points.
-    template <class Keep>
-    void eraseAlong(bool dropItem, Keep keep);
+    // playfield; keep may reject points.
+    void eraseAlong(bool dropItem, const std::function<bool(double, double)>& keep);
 };
 
 class SetLaser : public Laser {

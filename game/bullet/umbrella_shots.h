@@ -18,8 +18,8 @@ public:
         double childSpeed = 0.0;
         std::string childColour = "WHITE";
         bool makesTarrow4 = false;
-        // Handed on to a Shot_tarrow4 child.
-        PhaseField<double> spiralTurn;
+        // Handed on to a Shot_tarrow4 child; may stay empty.
+        PhaseField<double> spiralTurn{};
     };
     Shot_tarrow3(const ShotArgs& args, Params params);
     void update() override;

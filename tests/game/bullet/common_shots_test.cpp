@@ -106,13 +106,6 @@ TEST_F(CommonShotTest, AColumnSeekerSlidesToThePlayersColumnThenFliesOn)
     EXPECT_DOUBLE_EQ(straight.y, 50.0);
     straight.update();
     EXPECT_NEAR(straight.y, 52.0, 1e-9);
-
-    // A step of zero cannot arrive; it flies on instead of standing for ever.
-    player()->x = 300.0;
-    Shot_x_homing stuck(args, {.xStep = 0.0});
-    stuck.update();
-    stuck.update();
-    EXPECT_NEAR(stuck.y, 52.0, 1e-9);
 }
 
 TEST_F(CommonShotTest, AStandingBulletBurstsIntoChildrenOnlyOnTheFirstStageWhenHard)
