@@ -1,0 +1,61 @@
+#include "game/player/player_shot.h"
+
+#include <memory>
+#include <vector>
+
+#include "game/enemy/enemy_base.h"
+#include "game/framework/globals.h"
+#include "game/stg/enemy_list.h"
+#include "game/stg/stg_scene.h"
+
+void addShotScore(int points)
+{
+    if (g_stgScene)
+        g_stgScene->addScore(points);
+}
+
+void damageEnemyByShot(EnemyBase& enemy, int damage, ShotHitSound sound)
+{
+    if (!enemy.damageImmune)
+        enemy.hp -= damage;
+    const char* name = static_cast<double>(enemy.maxHp) * 0.2 >= static_cast<double>(enemy.hp) ? "DAMAGE_CHANCE"
+                                                                                                 : "DAMAGE_NORMAL";
+    if (g_audio) {
+        if (sound == ShotHitSound::Overwrite)
+            g_audio->playSE_Overwrite(name, 1.0f, false);
+        else
+            g_audio->playSE(name, 0.3f, false);
+    }
+    addShotScore(10);
+}
+
+EnemyBase* hitFirstEnemy(PlayerShot& shot, int damage, double hitRadius, ShotHitSound sound,
+    const std::function<void(double x, double y)>& spark)
+{
+    if (!g_enemyList)
+        return nullptr;
+    // The copy keeps every enemy alive while the rule runs.
+    const std::vector<std::shared_ptr<EnemyBase>> snapshot = g_enemyList->enemies;
+    for (const auto& enemy : snapshot) {
+        if (!enemy || enemy->dead || enemy->intangible)
+            continue;
+        const double reach = enemy->shotRadius + hitRadius;
+        const double dx = shot.x - enemy->x;
+        const double dy = shot.y - enemy->y;
+        if (!(reach * reach > dx * dx + dy * dy))
+            continue;
+        damageEnemyByShot(*enemy, damage, sound);
+        if (spark)
+            spark(shot.x, shot.y);
+        shot.dead = true;
+        return enemy.get();
+    }
+    return nullptr;
+}
+
+// The light fleck class belongs to the enemies' death effects; until it is
+// linked in, the flecks are left out (the random draws of the callers still
+// happen in their order).
+void addBreakLight(double, double, float, float, float, float, float, float, float, int, int)
+{
+}
