@@ -1,9 +1,11 @@
 #include "game/player/player_shot.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
 #include "game/enemy/enemy_base.h"
+#include "game/enemy/zako_death_effects.h"
 #include "game/framework/globals.h"
 #include "game/stg/enemy_list.h"
 #include "game/stg/stg_scene.h"
@@ -53,9 +55,12 @@ EnemyBase* hitFirstEnemy(PlayerShot& shot, int damage, double hitRadius, ShotHit
     return nullptr;
 }
 
-// The light fleck class belongs to the enemies' death effects; until it is
-// linked in, the flecks are left out (the random draws of the callers still
-// happen in their order).
-void addBreakLight(double, double, float, float, float, float, float, float, float, int, int)
+void addBreakLight(double x, double y, float speed, float angle, float scale, float red, float green, float blue,
+    float alphaFactor, int lifeFrames, int layer)
 {
+    if (!g_effectManager)
+        return;
+    g_effectManager->add(std::make_shared<EF_break_light>(x, y, speed, angle, scale, std::array<float, 3>{red, green, blue},
+                             alphaFactor, lifeFrames),
+        layer);
 }
