@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "game/bullet/bullet_base.h"
+#include "game/bullet/laser.h"
 #include "game/bullet/shot.h"
 #include "game/enemy/enemy_base.h"
+#include "game/framework/game_math.h"
 #include "game/framework/globals.h"
 #include "game/framework/random.h"
 #include "game/framework/sprite_drawing.h"
@@ -176,8 +178,27 @@ void FerrinBarrier::blockBullets()
             }
         }
     }
-    // The straight lasers of layer 3 are blocked once their classes carry a
-    // hit quad; the node lasers of layer 4 pass through the barrier.
+    // Straight lasers cost five each; the node lasers of layer 4 pass.
+    if (g_bulletManager) {
+        BulletManager::BulletList& lasers = g_bulletManager->layer3;
+        const std::size_t count = lasers.size();
+        for (std::size_t i = 0; i < count && i < lasers.size(); ++i) {
+            const std::shared_ptr<BulletBase> bullet = lasers[i];
+            if (!bullet || bullet->dead || !bullet->erasable || !bullet->active)
+                continue;
+            const auto* laser = dynamic_cast<const Laser*>(bullet.get());
+            if (!laser || !hitTestCircleQuad(laser->hitQuad, nullptr, px, py, radius))
+                continue;
+            durability -= 5;
+            if (durability <= 0)
+                breakBarrier();
+            bullet->erase(true);
+            bullet->dead = true;
+            playOverwrite("PROTECT");
+            if (durability <= 0)
+                return;
+        }
+    }
 }
 
 void FerrinBarrier::breakBarrier()

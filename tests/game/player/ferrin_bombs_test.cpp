@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/bullet/common_shots.h"
+#include "game/bullet/laser.h"
 #include "game/framework/globals.h"
 #include "game/player/bomb_background.h"
 #include "game/player/ferrin_bombs.h"
@@ -180,6 +181,31 @@ TEST_F(FerrinBombTest, BarrierWearsDownBulletByBullet)
     for (const auto& b : g_bulletManager->layers[0])
         alive += !b->dead;
     EXPECT_EQ(alive, 1);
+}
+
+TEST_F(FerrinBombTest, BarrierTakesFiveForALaserThatReachesIt)
+{
+    ferrin().focused = true;
+    FerrinBarrier barrier(ferrin().x, ferrin().y);
+    for (int i = 0; i < 60; ++i)
+        barrier.update();
+    const double px = ferrin().x, py = ferrin().y;
+    const auto makeLaser = [](double left, double top) {
+        auto laser = std::make_shared<SetLaser_Normal>(
+            LaserArgs{.x = left, .y = top, .angle = 90.0, .kind = "SET", .colour = "RED"}, SetLaser_Normal::Params{});
+        const float l = static_cast<float>(left), t = static_cast<float>(top);
+        const float quad[4][2] = {{l, t}, {l + 4.0f, t}, {l, t + 300.0f}, {l + 4.0f, t + 300.0f}};
+        std::copy(&quad[0][0], &quad[0][0] + 8, &laser->hitQuad[0][0]);
+        laser->active = true; // standing at full width
+        g_bulletManager->addLaser(laser);
+        return laser;
+    };
+    auto near = makeLaser(px + 50.0, py - 150.0);
+    auto far = makeLaser(px + 70.0, py - 150.0);
+    barrier.update();
+    EXPECT_TRUE(near->dead);
+    EXPECT_FALSE(far->dead);
+    EXPECT_EQ(barrier.durability, 95);
 }
 
 TEST_F(FerrinBombTest, BombBackgroundFadesGrowsAndNamesItsCharacter)
