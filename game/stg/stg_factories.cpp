@@ -1,5 +1,6 @@
 #include "game/stg/stg_factories.h"
 
+#include "game/player/ferrin.h"
 #include "game/player/player.h"
 #include "game/stage/stage.h"
 
@@ -7,8 +8,10 @@ namespace {
 
 // The three characters and stages are made here as their classes are
 // written; a name or index without a class makes nothing.
-std::unique_ptr<Player> makePlayerCharacter(const std::string&, STGScene*)
+std::unique_ptr<Player> makePlayerCharacter(const std::string& name, STGScene* owner)
 {
+    if (name == "FERRIN")
+        return std::make_unique<PlayerFerrin>(owner);
     return nullptr;
 }
 
