@@ -51,7 +51,7 @@ EF_talk_balloon::EF_talk_balloon(bool isPlayer, bool big, bool needle, int lineC
     halfInner = inner / 2.0;
     // Far more pieces than the screen is wide would only be drawn off it.
     const double pieces = std::floor(inner / pieceWidth);
-    pieceCount = static_cast<int>(std::clamp(pieces, -1.0, 1000.0));
+    pieceCount = static_cast<int>(std::clamp(pieces, -1000.0, 1000.0));
     lineNumber = (this->lineIndex ? *this->lineIndex : 0) + 1;
 }
 
