@@ -311,3 +311,57 @@ TEST_F(BossEffectTest, EmittersFeedParticlesWhileTheirOwnerLives)
 
 } // namespace
 } // namespace boss_test
+
+namespace boss_test {
+namespace {
+
+TEST(SpellCutinTest, TheMovingCutinsFollowTheirCurvesAndAllEndAfterOneHundredSixtyUpdates)
+{
+    EF_cutin_vossa vossa;
+    EF_cutin_nerel nerel;
+    EF_cutin_tarrow tarrow;
+    struct Check {
+        int update; // 1-based
+        double vx, vy, ny;
+    };
+    const Check checks[] = {{1, 800.0, 240.0, 720.0}, {60, 217.9, 230.6, 230.8}, {100, 217.9, 230.6, 230.8},
+        {101, 224.0, 240.0, 240.0}, {160, -326.7, 249.4, -1.0}};
+    int done = 0;
+    for (const Check& c : checks) {
+        for (; done < c.update; ++done) {
+            vossa.update();
+            nerel.update();
+            tarrow.update();
+        }
+        EXPECT_NEAR(vossa.x, c.vx, 0.05) << c.update;
+        EXPECT_NEAR(vossa.y, c.vy, 0.05) << c.update;
+        if (c.ny >= 0.0) {
+            EXPECT_NEAR(nerel.y, c.ny, 0.05) << c.update;
+        }
+    }
+    EXPECT_TRUE(vossa.dead && nerel.dead && tarrow.dead);
+    EXPECT_NEAR(tarrow.scale, 0.75 + 0.75 * std::sin(87.0 * 0.017453293), 1e-9);
+    EXPECT_NEAR(tarrow.alpha, 1.0 - 30 * 0.033f, 1e-6);
+}
+
+TEST(SpellBackTest, CountersWrapWhereTheTilesRepeat)
+{
+    SpellBack_Tarrow tarrow;
+    SpellBack_Nerel nerel;
+    SpellBack_Lisket lisket;
+    for (int i = 0; i < 359; ++i)
+        tarrow.update();
+    EXPECT_EQ(tarrow.frame, 359);
+    tarrow.update();
+    EXPECT_EQ(tarrow.frame, 0);
+    for (int i = 0; i < 512; ++i) {
+        nerel.update();
+        lisket.update();
+    }
+    EXPECT_EQ(nerel.scroll, 0);
+    EXPECT_EQ(nerel.frame, 512);
+    EXPECT_EQ(lisket.frame, 512);
+}
+
+} // namespace
+} // namespace boss_test
