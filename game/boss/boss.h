@@ -73,7 +73,10 @@ public:
     bool facingRight = false;
     bool landing = false;
     bool attackPose = false;
+    // The attack pose winds back (some character animations read it; also
+    // called the second pose flag).
     bool attackPoseEnding = false;
+    // Step counter of the character animation (idle loops, attack steps).
     int poseCounter = 0;
     int circleCounter = 0;
     int bobCounter = 0;

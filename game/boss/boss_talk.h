@@ -48,6 +48,8 @@ public:
     std::ifstream scriptFile;
     std::shared_ptr<std::istringstream> scriptMemory;
     int idleFrames = 0;
+    // Balloon lines spoken so far by each side: the text cell of a line is
+    // the count minus one.
     int playerLineCount = 0;
     int bossLineCount = 0;
 

@@ -47,6 +47,27 @@ protected:
     }
 };
 
+TEST_F(BossEffectTest, ADeclaredSpellCardDrawsThroughTheSceneWithItsHeatHaze)
+{
+    auto spell = spawn(std::make_shared<TestSpell>(224.0, 120.0, 0, 0));
+    platform::frameLog().setEnabled(true);
+    // Through the declaration: cut-in, lettering, plates and background.
+    for (int i = 0; i < 100; ++i) {
+        scene->update();
+        platform::resetFrameLog();
+        scene->draw();
+    }
+    EXPECT_TRUE(scene->spellBackActive);
+    EXPECT_FALSE(platform::frameLog().drawsInto("THIRD").empty());
+
+    // Near the edge of the field the haze is left out.
+    spell->x = 60.0;
+    scene->update();
+    platform::resetFrameLog();
+    scene->draw();
+    EXPECT_TRUE(platform::frameLog().drawsInto("THIRD").empty());
+}
+
 TEST_F(BossEffectTest, TheBonusScoreIsGroupedByThreesAndCentred)
 {
     const struct {
