@@ -4,11 +4,29 @@
 // the phase classes the pattern and the end. Boss holds what the phases
 // share: the phase start, the timer, the spell bonus and its capture, the
 // random moves and the aura.
+//
+// How a phase is written:
+//   constructor (x, y, circleCounter, bobCounter):
+//       Boss(x, y, bobCounter); own fields;
+//       spell cards: setSpellBonus(stage); startTicks = currentTime100ns();
+//       startPhase(hp, seconds, bossIndex, continued, aura, circleCounter);
+//       HUD: EF_spell_star and EF_life_gauge on effect layer 4.
+//   update: pattern; spawnAura(...); updateCommon() or updateSpellCard().
+//   spell declaration at F1 < F2 < F3: declareSpellCard(back, cutin, row),
+//       showSpellHistory(slot), activateSpellCard().
+//   onBreak: items, sound, endSpellCard(slot) (spell) or cancelAll + dead
+//       (attack), then handOver<Next>() (boss_helpers.h).
+// The tails call onBreak through breakPhase(), which runs it at most once per
+// phase even when the time runs out in the frame the hit points reach 0.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/enemy/enemy_base.h"
+
+class Effect;
+class SpellBackBase;
 
 class Boss : public EnemyBase {
 public:
@@ -34,6 +52,20 @@ public:
     // cancelled, dead.
     void endSpellCard(int spellSlot);
 
+    // The three steps of a spell card's declaration. The first plays
+    // "SPELLCARD", shows the background (none when back is empty) and adds
+    // the time circle, the lettering, the cut-in (when given), the frame
+    // plate and the name plate of row nameRow. The second reads and counts
+    // the history of the slot (-1: none) and adds the history panel. The
+    // third starts the card: spellActive, and the next update is frame 0.
+    void declareSpellCard(std::shared_ptr<SpellBackBase> back, std::shared_ptr<Effect> cutin, int nameRow);
+    void showSpellHistory(int spellSlot);
+    void activateSpellCard();
+
+    // Calls onBreak unless it has already run for this phase.
+    void breakPhase();
+    bool breakDone() const { return breakDone_; }
+
     bool spellActive = false;
     double timeLeft = 0.0;
     int secondsShown = 0;
@@ -41,7 +73,10 @@ public:
     bool facingRight = false;
     bool landing = false;
     bool attackPose = false;
+    // The attack pose winds back (some character animations read it; also
+    // called the second pose flag).
     bool attackPoseEnding = false;
+    // Step counter of the character animation (idle loops, attack steps).
     int poseCounter = 0;
     int circleCounter = 0;
     int bobCounter = 0;
@@ -57,9 +92,17 @@ public:
     double moveStartX = 0.0;
     double moveStartY = 0.0;
     int landingLead = 21;
+
+private:
+    enum class MoveClass { Right, Left, Any };
+    void moveStep(MoveClass direction, double distance, double yLimit, int frames);
+
+    bool breakDone_ = false;
 };
 
-// The spell-card history of the current player character.
+// The spell-card history of the current player character in
+// SAVEDATA\spell.svd. A slot outside 0..67 or an unknown character reads 0
+// and writes nothing.
 int addSpellChallenge(int spellSlot);
 int getSpellGetCount(int spellSlot);
 void addSpellGet(int spellSlot);

@@ -11,4 +11,6 @@ public:
 
     virtual void update() = 0;
     virtual void draw() = 0;
+
+    int frame = 0;
 };
