@@ -207,7 +207,8 @@ void EF_pause_menu::draw()
         return;
     static constexpr double PAUSE_OFFSETS[5] = {49, 10, 10, 32, 57};
     static constexpr double GAME_OVER_OFFSETS[5] = {46, 10, 10, 32, 57};
-    const double offset = (onPauseMenu ? PAUSE_OFFSETS : GAME_OVER_OFFSETS)[std::clamp(line, 0, 4)];
+    const int index = line < 0 ? 0 : (line > 4 ? 4 : line);
+    const double offset = onPauseMenu ? PAUSE_OFFSETS[index] : GAME_OVER_OFFSETS[index];
     const LineColours colours = lineColours(line == page->cursor, holdCounter, pulseCounter);
 
     beginDraw();
