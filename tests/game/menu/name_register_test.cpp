@@ -128,3 +128,50 @@ TEST_F(NameRegisterTest, NameThatCannotBeWrittenIsReportedAndTheMenuStillFollows
 
 } // namespace
 } // namespace pause_test
+
+namespace pause_test {
+namespace {
+
+// Title page 13 after a finished game: the same entry, laid out 100 to the
+// right, then the main menu's music and no play settings.
+TEST(TitleNameRegister, NameIsWrittenAndThePlaySettingsAreReleased)
+{
+    testing_support::HeadlessGame game;
+    ASSERT_TRUE(game.start());
+    auto settings = std::make_shared<ReplayData>();
+    settings->playerName = "HALDE";
+    settings->difficultyName = "HARD";
+    game.sceneManager().playSettings = settings;
+    g_stgScene->difficulty = "HARD";
+    g_stgScene->score = 2000000;
+    ASSERT_EQ(registerScore(1, 2, 2000000, 1, 0, currentScoreDate()), ScoreRegistration::Ranked);
+
+    TitleScene* title = g_titleScene;
+    auto* entry = dynamic_cast<NameRegisterPage*>(title->pages[NameRegisterPage::PAGE_NUMBER].get());
+    ASSERT_NE(entry, nullptr);
+    g_effectManager->clearLayer(2);
+    title->currentPage = entry;
+    entry->enter(&title->currentPageIndex, 0);
+    EXPECT_EQ(title->currentPageIndex, NameRegisterPage::PAGE_NUMBER);
+    game.stepFrames(9);
+    EXPECT_EQ(entry->entryRow, 0);
+    EXPECT_EQ(g_effectManager->layers[2].size(), 1u + 10u + 91u);
+
+    // END at once stores eight spaces.
+    for (BYTE key : {DIK_UP, DIK_LEFT, DIK_Z}) {
+        game.pressKey(key);
+        game.step();
+        game.releaseKey(key);
+        game.step();
+    }
+    ASSERT_TRUE(entry->isClosing());
+    std::array<std::uint16_t, 8> spaces;
+    spaces.fill(NAME_SPACE);
+    EXPECT_EQ(readScoreBlock(1, 2)[0].name, spaces);
+    game.stepFrames(20);
+    EXPECT_EQ(game.sceneManager().playSettings, nullptr);
+    EXPECT_EQ(g_effectManager->layers[2].size(), 0u);
+}
+
+} // namespace
+} // namespace pause_test
