@@ -3,6 +3,9 @@
 #include "game/framework/globals.h"
 #include "game/framework/sprite_drawing.h"
 #include "game/menu/load_page.h"
+#include "game/menu/music_room_page.h"
+#include "game/menu/name_register.h"
+#include "game/menu/player_data_page.h"
 
 void TitlePage::draw()
 {
@@ -23,6 +26,12 @@ void TitleScene::enter()
     if (!prepared) {
         if (!pages[LOAD_PAGE])
             pages[LOAD_PAGE] = std::make_unique<LoadPage>(this);
+        if (!pages[PlayerDataPage::PAGE_NUMBER])
+            pages[PlayerDataPage::PAGE_NUMBER] = std::make_unique<PlayerDataPage>(this);
+        if (!pages[MusicRoomPage::PAGE_NUMBER])
+            pages[MusicRoomPage::PAGE_NUMBER] = std::make_unique<MusicRoomPage>(this);
+        if (!pages[NameRegisterPage::PAGE_NUMBER])
+            pages[NameRegisterPage::PAGE_NUMBER] = std::make_unique<NameRegisterPage>(this);
         currentPage = pages[LOAD_PAGE].get();
         if (currentPage)
             currentPage->enter(&currentPageIndex, 0);

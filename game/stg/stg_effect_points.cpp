@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "game/framework/effect.h"
+#include "game/menu/game_over_page.h"
 #include "game/stg/rain_effects.h"
 #include "game/stg/stg_banners.h"
 
@@ -79,7 +80,9 @@ std::shared_ptr<Effect> makeBoxFilterSampling()
 
 std::shared_ptr<Effect> makeCredit()
 {
-    return request("EF_credit");
+    if (watched())
+        return request("EF_credit");
+    return std::make_shared<EF_credit>();
 }
 
 std::shared_ptr<Effect> makeExtendString()
