@@ -2,19 +2,31 @@
 
 #include "game/player/player.h"
 #include "game/stage/stage.h"
+#include "game/stage/stage1.h"
+#include "game/stage/stage2.h"
+#include "game/stage/stage3.h"
 
 namespace {
 
-// The three characters and stages are made here as their classes are
-// written; a name or index without a class makes nothing.
+// The three characters are made here as their classes are written; a name
+// without a class makes nothing.
 std::unique_ptr<Player> makePlayerCharacter(const std::string&, STGScene*)
 {
     return nullptr;
 }
 
-std::unique_ptr<Stage> makeStage(int, STGScene*)
+std::unique_ptr<Stage> makeStage(int stageIndex, STGScene* owner)
 {
-    return nullptr;
+    switch (stageIndex) {
+    case 0:
+        return std::make_unique<Stage1>(owner);
+    case 1:
+        return std::make_unique<Stage2>(owner);
+    case 2:
+        return std::make_unique<Stage3>(owner);
+    default:
+        return nullptr;
+    }
 }
 
 } // namespace
