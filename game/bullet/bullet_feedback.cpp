@@ -1,0 +1,91 @@
+#include "game/bullet/bullet_feedback.h"
+
+#include <cmath>
+#include <utility>
+
+#include "game/framework/globals.h"
+#include "game/framework/random.h"
+#include "game/framework/sprite_drawing.h"
+#include "game/stg/items.h"
+
+namespace {
+
+constexpr double DEGREE = 0.017453293;
+
+void drawFeedbackSprite(double x, double y, double size, double scale, double rotation, const std::string& vertexBuffer,
+    const std::string& texture)
+{
+    if (!g_graphics)
+        return;
+    g_graphics->setViews("DEF_SEC");
+    g_graphics->setDepthStencilState("NOTHING");
+    placeSprite2D(x, y, size, size, scale, scale, rotation);
+    g_graphics->setBlendState("ADD");
+    drawSprite(1, "2D", "SIMPLE", "CB_VERTEX_2D", "", vertexBuffer, texture);
+    g_graphics->setBlendState("NOTHING");
+}
+
+} // namespace
+
+// The random draws run in member order: rotation, direction, cell, speed.
+EF_graze_fire::EF_graze_fire(double x, double y, std::string colour)
+    : x(x)
+    , y(y)
+    , rotation(getRandomInt(0, 360))
+    , direction(getRandomInt(0, 360) * DEGREE)
+    , colour(std::move(colour))
+    , cell(getRandomInt(0, 3))
+    , speed(getRandomInt(50, 70) * static_cast<double>(0.1f))
+{
+}
+
+void EF_graze_fire::update()
+{
+    x += std::cos(direction) * speed;
+    y += std::sin(direction) * speed;
+    frame += 1;
+    if (frame == 10)
+        dead = true;
+}
+
+void EF_graze_fire::draw()
+{
+    drawFeedbackSprite(x, y, 16.0, 0.5, rotation, "GRAZE_FIRE_VB_" + colour + std::to_string(cell), "GRAZE_FIRE");
+}
+
+EF_bullet_delete::EF_bullet_delete(double x, double y, std::string colour)
+    : x(x)
+    , y(y)
+    , rotation(getRandomInt(0, 360))
+    , colour(std::move(colour))
+{
+}
+
+void EF_bullet_delete::update()
+{
+    frame += 1;
+    cell = frame / 3;
+    if (frame == 24)
+        dead = true;
+}
+
+void EF_bullet_delete::draw()
+{
+    drawFeedbackSprite(
+        x, y, 32.0, 1.0, rotation, "BULLET_DELETE_VB_" + colour + std::to_string(cell), "BULLET_DELETE");
+}
+
+std::shared_ptr<EF_graze_fire> makeGrazeFire(double x, double y, const std::string& colour)
+{
+    return std::make_shared<EF_graze_fire>(x, y, colour);
+}
+
+std::shared_ptr<EF_bullet_delete> makeBulletDelete(double x, double y, const std::string& colour)
+{
+    return std::make_shared<EF_bullet_delete>(x, y, colour);
+}
+
+std::shared_ptr<ItemTamakeshi> makeItemTamakeshi(double x, double y)
+{
+    return std::make_shared<ItemTamakeshi>(x, y);
+}

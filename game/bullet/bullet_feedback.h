@@ -1,0 +1,43 @@
+// Feedback of bullets: the graze spark thrown off the player and the
+// sparkle left where a bullet is cancelled, with their creation helpers.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "game/framework/effect.h"
+
+class ItemTamakeshi;
+
+class EF_graze_fire : public Effect {
+public:
+    EF_graze_fire(double x, double y, std::string colour);
+    void update() override;
+    void draw() override;
+
+    double x;
+    double y;
+    double rotation;
+    double direction;
+    std::string colour;
+    int cell;
+    double speed;
+};
+
+class EF_bullet_delete : public Effect {
+public:
+    EF_bullet_delete(double x, double y, std::string colour);
+    void update() override;
+    void draw() override;
+
+    double x;
+    double y;
+    double rotation;
+    std::string colour;
+    int cell = 0;
+};
+
+std::shared_ptr<EF_graze_fire> makeGrazeFire(double x, double y, const std::string& colour);
+std::shared_ptr<EF_bullet_delete> makeBulletDelete(double x, double y, const std::string& colour);
+// The cancel item; the caller appends it to g_items.
+std::shared_ptr<ItemTamakeshi> makeItemTamakeshi(double x, double y);

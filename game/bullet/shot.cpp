@@ -1,0 +1,187 @@
+#include "game/bullet/shot.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "game/bullet/bullet_feedback.h"
+#include "game/framework/globals.h"
+#include "game/framework/sprite_drawing.h"
+#include "game/player/player.h"
+#include "game/stg/items.h"
+#include "game/stg/stg_scene.h"
+#include "game/stg/stg_services.h"
+
+namespace {
+
+constexpr double DEGREE = 0.017453293;
+
+double lookUpRadius(const std::string& kind)
+{
+    // An unknown kind enters the table with radius 0 and never collides on
+    // its own.
+    return g_shotRadiusTable[kind];
+}
+
+} // namespace
+
+Shot::Shot(const ShotArgs& args, ShotTint tint)
+    : BulletBase(args.x, args.y, args.speed, args.angle, args.kind, args.colour, args.scaleX, args.scaleY,
+          args.erasable, args.seVolume)
+    , spin(args.spin)
+    , appearFrames(args.appearFrames)
+    , hitRadius(lookUpRadius(args.kind))
+    , drawStyle(args.drawStyle)
+    , blend(args.blend)
+    , tintR(tint.r)
+    , tintG(tint.g)
+    , tintB(tint.b)
+    , tintA(tint.a)
+{
+}
+
+void Shot::hitTest()
+{
+    if (!active || !g_player)
+        return;
+    Player& player = *g_player;
+    if (player.state != 0 || player.invincibleTimer != 0)
+        return;
+    if (grazeable)
+        graze();
+    const double r = hitRadius * scaleX + player.hitRadius;
+    const double dx = x - player.x;
+    const double dy = y - player.y;
+    if (r * r > dx * dx + dy * dy) {
+        if (g_audio)
+            g_audio->playSE_Overwrite("MISS", 1.0f, false);
+        player.state = 1;
+    }
+}
+
+void Shot::graze()
+{
+    if (!g_player)
+        return;
+    Player& player = *g_player;
+    const double g = hitRadius * scaleX + player.grazeRadius;
+    const double dx = x - player.x;
+    const double dy = y - player.y;
+    if (!(g * g > dx * dx + dy * dy))
+        return;
+    if (g_audio)
+        g_audio->playSE_Overwrite("GRAZE", 1.0f, false);
+    addStgEffect(makeGrazeFire(player.x, player.y, colour), 2);
+    if (g_stgScene)
+        g_stgScene->addGrazeScore();
+    player.grazeCount += 1;
+    player.grazeTimer = 30;
+    grazeable = false;
+}
+
+void Shot::erase(bool dropItem)
+{
+    if (!(deleteLeft < x && x < deleteRight && deleteTop < y && y < deleteBottom))
+        return;
+    addStgEffect(makeBulletDelete(x, y, colour), 2);
+    if (dropItem && g_items)
+        g_items->push_back(makeItemTamakeshi(x, y));
+}
+
+void Shot::draw()
+{
+    if (!g_graphics)
+        return;
+    static const char* const BLEND_NAMES[2] = {"ALPHA", "ADD"};
+    g_graphics->setViews("DEF_SEC");
+    g_graphics->setDepthStencilState("NOTHING");
+    const char* blendName = (blend == 1) ? BLEND_NAMES[1] : BLEND_NAMES[0];
+    drawStyled(blendName);
+    g_graphics->setBlendState("NOTHING");
+}
+
+void Shot::drawStyled(const char* blendName)
+{
+    if (drawStyle < 0 || drawStyle > 3)
+        return;
+
+    auto& size = g_shotSizeTable[kind];
+    const double w = size.first;
+    const double h = size.second;
+
+    std::string pixelShader;
+    std::string pixelBuffer;
+    if (tintA == 0.0f) {
+        g_graphics->prepareCBPixelAlpha("CB_PIXEL_ALPHA", alpha);
+        pixelShader = "SIMPLE_ALPHA";
+        pixelBuffer = "CB_PIXEL_ALPHA";
+    } else {
+        g_graphics->prepareCBPixelColorAlpha("CB_PIXEL_COLOR_ALPHA", D3DXVECTOR4(tintR, tintG, tintB, tintA), alpha);
+        pixelShader = "SIMPLE_COLOR_ALPHA";
+        pixelBuffer = "CB_PIXEL_COLOR_ALPHA";
+    }
+
+    double drawX = x;
+    double drawY = y;
+    double rotation = angle + 90.0 + frame * spin;
+    std::string vertexBuffer = "B_" + kind + "_VB_" + colour;
+    switch (drawStyle) {
+    case 1:
+        vertexBuffer += std::to_string(animCounter % 5);
+        break;
+    case 2:
+        drawY = y - 7.5;
+        break;
+    case 3:
+        drawY = y - 12.0;
+        rotation = 0.0;
+        vertexBuffer += std::to_string((animCounter % 6) / 2);
+        break;
+    default:
+        break;
+    }
+    const std::string texture = "B_" + kind;
+
+    if (frame < appearFrames) {
+        // Appearing: shrinks from twice its size, additive, not yet colliding.
+        const float s = 2.0f - (1.0f / static_cast<float>(appearFrames)) * static_cast<float>(frame);
+        placeSprite2D(drawX, drawY, w, h, s * scaleX, s * scaleY, rotation);
+        g_graphics->setBlendState("ADD");
+        drawSprite(2, "2D", pixelShader, "CB_VERTEX_2D", pixelBuffer, vertexBuffer, texture);
+        active = false;
+        alpha += maxAlpha / appearFrames;
+    } else {
+        alpha = maxAlpha;
+        placeSprite2D(drawX, drawY, w, h, scaleX, scaleY, rotation);
+        g_graphics->setBlendState(blendName);
+        drawSprite(1, "2D", pixelShader, "CB_VERTEX_2D", pixelBuffer, vertexBuffer, texture);
+        if (!noHit)
+            active = true;
+    }
+
+    if ((drawStyle == 1 || drawStyle == 3) && frame % 4 == 0)
+        animCounter += 1;
+}
+
+void Shot::move()
+{
+    const double a = angle * DEGREE;
+    x += std::cos(a) * speed;
+    y += std::sin(a) * speed;
+}
+
+void Shot::accelerate(double& speed, double accel, double speedLimit)
+{
+    if (accel > 0.0 && speed < speedLimit)
+        speed = std::fmin(speed + accel, speedLimit);
+    else if (accel < 0.0 && speed > speedLimit)
+        speed = std::fmax(speed + accel, speedLimit);
+}
+
+void Shot::finish()
+{
+    frame += 1;
+    hitTest();
+    if (x <= DELETE_LEFT || x >= DELETE_RIGHT || y <= DELETE_TOP || y >= DELETE_BOTTOM)
+        dead = true;
+}

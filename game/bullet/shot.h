@@ -1,0 +1,81 @@
+// Ordinary bullets: the shared construction values, the Shot base with its
+// player hit test, graze, cancel and four draw styles.
+#pragma once
+
+#include <string>
+
+#include "game/bullet/bullet_base.h"
+
+// Construction values shared by every bullet kind. Fill them by name, e.g.
+//   CommonShot_Normal({.x = 100, .y = 50, .speed = 3, .angle = 90,
+//                      .kind = "KOME", .colour = "RED"});
+// accel and speedLimit are read only by the accelerating kinds.
+// seVolume is the volume of the bullet's own sound effects, never an opacity.
+struct ShotArgs {
+    double x = 0.0;
+    double y = 0.0;
+    double speed = 0.0;
+    double accel = 0.0;
+    double speedLimit = 0.0;
+    double angle = 0.0;
+    std::string kind;
+    std::string colour;
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    double spin = 0.0;
+    int appearFrames = 0;
+    int drawStyle = 0;
+    int blend = 0;
+    bool erasable = true;
+    float seVolume = 1.0f;
+};
+
+// Tint of a bullet sprite; an a of exactly 0 means untinted.
+struct ShotTint {
+    float r = 0.0f;
+    float g = 0.0f;
+    float b = 0.0f;
+    float a = 0.0f;
+};
+
+class Shot : public BulletBase {
+public:
+    static constexpr double DELETE_LEFT = -13.0;
+    static constexpr double DELETE_RIGHT = 461.0;
+    static constexpr double DELETE_TOP = -29.0;
+    static constexpr double DELETE_BOTTOM = 509.0;
+
+    Shot(const ShotArgs& args, ShotTint tint = {});
+
+    void draw() override;
+    void hitTest() override;
+    void graze() override;
+    void erase(bool dropItem) override;
+
+    double spin;
+    int appearFrames;
+    double hitRadius;
+    bool grazeable = true;
+    int drawStyle;
+    int blend;
+    int animCounter = 0;
+    double deleteLeft = DELETE_LEFT;
+    double deleteRight = DELETE_RIGHT;
+    double deleteTop = DELETE_TOP;
+    double deleteBottom = DELETE_BOTTOM;
+    float tintR;
+    float tintG;
+    float tintB;
+    float tintA;
+
+protected:
+    // x += cos(angle) * speed, y += sin(angle) * speed.
+    void move();
+    // Runs speed toward speedLimit by accel without passing it.
+    static void accelerate(double& speed, double accel, double speedLimit);
+    // frame += 1, hit test, dead once outside -13 < x < 461, -29 < y < 509.
+    void finish();
+
+private:
+    void drawStyled(const char* blendName);
+};

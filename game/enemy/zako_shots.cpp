@@ -1,0 +1,128 @@
+#include "game/enemy/zako_shots.h"
+
+#include <memory>
+
+#include "game/bullet/common_shots.h"
+#include "game/bullet/laser.h"
+#include "game/bullet/node_laser.h"
+#include "game/framework/globals.h"
+
+namespace {
+
+ShotArgs toShotArgs(const ZakoShot& shot)
+{
+    ShotArgs args;
+    args.x = shot.x;
+    args.y = shot.y;
+    args.speed = shot.speed;
+    args.accel = shot.accel;
+    args.speedLimit = shot.speedLimit;
+    args.angle = shot.angle;
+    args.kind = shot.kind;
+    args.colour = shot.colour;
+    args.scaleX = shot.scaleX;
+    args.scaleY = shot.scaleY;
+    args.spin = shot.spin;
+    args.appearFrames = shot.appearFrames;
+    args.drawStyle = shot.drawStyle;
+    args.blend = shot.blend;
+    args.erasable = shot.erasable;
+    args.seVolume = shot.seVolume;
+    return args;
+}
+
+void addBullet(std::shared_ptr<BulletBase> bullet, int layer)
+{
+    if (g_bulletManager)
+        g_bulletManager->add(std::move(bullet), layer);
+}
+
+} // namespace
+
+void fireNormalShot(const ZakoShot& shot, int layer)
+{
+    addBullet(std::make_shared<CommonShot_Normal>(toShotArgs(shot)), layer);
+}
+
+void fireAccelShot(const ZakoShot& shot, int layer)
+{
+    addBullet(std::make_shared<CommonShot_AccelSpeed>(toShotArgs(shot)), layer);
+}
+
+void fireXHomingShot(const ZakoShot& shot, double xStep, int layer)
+{
+    addBullet(std::make_shared<Shot_x_homing>(toShotArgs(shot), Shot_x_homing::Params{xStep}), layer);
+}
+
+void fireDeleteShot(const ZakoShot& shot, int lifeFrames, int layer)
+{
+    addBullet(std::make_shared<Shot_delete>(toShotArgs(shot), Shot_delete::Params{lifeFrames}), layer);
+}
+
+void fireShootLaser(const ZakoShootLaser& laser)
+{
+    LaserArgs args;
+    args.x = laser.x;
+    args.y = laser.y;
+    args.speed = laser.speed;
+    args.angle = laser.angle;
+    args.kind = laser.kind;
+    args.colour = laser.colour;
+    args.scaleX = laser.widthScale;
+    args.scaleY = laser.lengthScale;
+    args.hitWidth = laser.hitWidthFactor;
+    args.grazeWidth = laser.grazeWidthFactor;
+    args.erasable = laser.erasable;
+    args.seVolume = laser.seVolume;
+    if (g_bulletManager)
+        g_bulletManager->addLaser(std::make_shared<ShootLaser_Normal>(args));
+}
+
+void fireSetLaser(const ZakoSetLaser& laser)
+{
+    LaserArgs args;
+    args.x = laser.x;
+    args.y = laser.y;
+    args.speed = laser.speed;
+    args.angle = laser.angle;
+    args.kind = laser.kind;
+    args.colour = laser.colour;
+    args.scaleX = laser.widthScale;
+    args.scaleY = laser.lengthScale;
+    args.hitWidth = laser.hitWidthFactor;
+    args.grazeWidth = laser.grazeWidthFactor;
+    args.erasable = laser.erasable;
+    args.seVolume = laser.seVolume;
+    SetLaser_Normal::Params params;
+    params.waitFrames = laser.delayFrames;
+    params.growFrames = laser.openFrames;
+    params.holdFrames = laser.holdFrames;
+    params.shrinkFrames = laser.closeFrames;
+    if (g_bulletManager)
+        g_bulletManager->addLaser(std::make_shared<SetLaser_Normal>(args, params));
+}
+
+void fireFlickLaser(const ZakoFlickLaser& laser)
+{
+    NodeLaserArgs args;
+    args.x = laser.x;
+    args.y = laser.y;
+    args.speed = laser.speed;
+    args.angle = laser.angle;
+    args.kind = laser.kind;
+    args.colour = laser.colour;
+    args.scaleX = laser.widthScale;
+    args.scaleY = laser.lengthScale;
+    args.nodeCount = laser.nodeCount;
+    args.hitWidth = laser.quadWidthFactor;
+    args.erasable = laser.erasable;
+    args.seVolume = laser.seVolume;
+    SetLaser_Node_flick::Params params;
+    params.turnBack = laser.turnAnticlockwise;
+    params.waitFrames = laser.delayFrames;
+    params.growFrames = laser.growFrames;
+    params.holdFrames = laser.holdFrames;
+    params.shrinkFrames = laser.fadeFrames;
+    if (g_bulletManager)
+        g_bulletManager->addNodeLaser(std::make_shared<SetLaser_Node_flick>(args, params));
+}

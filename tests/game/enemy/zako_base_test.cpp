@@ -1,0 +1,243 @@
+// What every zako shares: body contact, the rain-area test, the walking
+// animation, and the break that runs once with its sound, burst and rain time.
+#include <cmath>
+
+#include "game/enemy/fairy.h"
+#include "game/enemy/sunflower.h"
+#include "game/enemy/zako_death_effects.h"
+#include "game/stg/enemy_list.h"
+#include "game/stg/items.h"
+#include "tests/game/enemy/zako_fixture.h"
+
+namespace zako_test {
+namespace {
+
+TEST_F(ZakoTest, BodyContactNeedsTheCirclesToOverlap)
+{
+    struct Case {
+        const char* what;
+        double dx;
+        int playerState;
+        int invincible;
+        bool intangible;
+        bool hit;
+    };
+    // bodyRadius 8 + hitRadius 2 = 10.
+    const Case cases[] = {
+        {"exactly touching", 10.0, 0, 0, false, false},
+        {"a hair closer", 9.999, 0, 0, false, true},
+        {"player already hit", 0.0, 1, 0, false, false},
+        {"player respawning", 0.0, 2, 0, false, false},
+        {"player invincible", 0.0, 0, 30, false, false},
+        {"intangible zako", 0.0, 0, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fairy1_3 fairy(224.0 + c.dx, 400.0, 10, "RED", 0, false);
+        fairy.intangible = c.intangible;
+        player()->state = c.playerState;
+        player()->invincibleTimer = c.invincible;
+        fairy.hitTestPlayer();
+        EXPECT_EQ(player()->state, c.hit ? 1 : c.playerState);
+        EXPECT_FALSE(fairy.dead);
+    }
+}
+
+TEST_F(ZakoTest, RainAreaIncludesBothEdgesAndNeedsRain)
+{
+    scene->rainCenterX = 200.0;
+    scene->rainWidth = 100.0;
+    Fairy1_3 fairy(150.0, 100.0, 10, "RED", 0, false);
+    EXPECT_FALSE(fairy.isInRainArea());
+    scene->raining = true;
+    for (double x : {150.0, 200.0, 250.0}) {
+        fairy.x = x;
+        EXPECT_TRUE(fairy.isInRainArea()) << x;
+    }
+    for (double x : {149.999, 250.001}) {
+        fairy.x = x;
+        EXPECT_FALSE(fairy.isInRainArea()) << x;
+    }
+}
+
+TEST_F(ZakoTest, WalkingAnimationTurnsThenCycles)
+{
+    std::int32_t cell = 3;
+    std::int32_t left = 0;
+    std::int32_t right = 0;
+    std::vector<int> cells;
+    for (int i = 0; i < 7; ++i) {
+        stepTurningAnimation(cell, true, false, left, right);
+        cells.push_back(cell);
+    }
+    EXPECT_EQ(cells, (std::vector<int>{0, 0, 1, 2, 3, 4, 1}));
+
+    // Turning right starts over and forgets the left steps.
+    stepTurningAnimation(cell, false, true, left, right);
+    EXPECT_EQ(cell, 0);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(right, 1);
+
+    // Straight flight continues the front strip and keeps the counters.
+    cell = 4;
+    stepTurningAnimation(cell, false, false, left, right);
+    EXPECT_EQ(cell, 0);
+    EXPECT_EQ(right, 1);
+}
+
+TEST_F(ZakoTest, FirstAnimationStepComesOnFrameSix)
+{
+    Fairy1_3 fairy(224.0, 100.0, 10, "RED", 0, true);
+    step(fairy, 6);
+    EXPECT_EQ(fairy.leftSteps, 2);
+    step(fairy);
+    EXPECT_EQ(fairy.leftSteps, 3);
+    EXPECT_EQ(fairy.animFrame, 1);
+}
+
+TEST_F(ZakoTest, ShotDownZakoBreaksOnceWithItsBurstAndRainTime)
+{
+    auto fairy = std::make_shared<Fairy1_1>(100.0, 100.0, 3, "BLUE", 0, true, false);
+    // Worn down over three updates by shots of one point each.
+    for (int i = 0; i < 2; ++i) {
+        fairy->hp -= 1;
+        step(*fairy);
+        EXPECT_FALSE(fairy->dead);
+    }
+    fairy->hp -= 1;
+    step(*fairy);
+    EXPECT_TRUE(fairy->dead);
+    EXPECT_EQ(itemsOf<ItemScore>(), 3);
+    EXPECT_EQ(effectsIn(5), 25u);
+    EXPECT_EQ(allEffects(), 25u);
+    EXPECT_DOUBLE_EQ(scene->rainTime, 0.25);
+
+    // Still below zero in a later update, or broken by a clear-out in the
+    // same frame: nothing more.
+    fairy->hp = -5;
+    step(*fairy);
+    g_enemyList->enemies.push_back(fairy);
+    fairy->dead = false;
+    g_enemyList->breakFlaggedEnemies();
+    EXPECT_EQ(g_items->size(), 3u);
+    EXPECT_EQ(allEffects(), 25u);
+    EXPECT_DOUBLE_EQ(scene->rainTime, 0.25);
+}
+
+TEST_F(ZakoTest, ClearOutBreaksZakoWithTheirDrops)
+{
+    auto fairy = std::make_shared<Fairy1_2>(100.0, 100.0, 30, "RED", 0, true, false);
+    g_enemyList->enemies.push_back(fairy);
+    g_enemyList->breakFlaggedEnemies();
+    EXPECT_TRUE(fairy->dead);
+    EXPECT_EQ(itemsOf<ItemRain>(), 10);
+    // The enemy pass that follows still updates it once, with hp intact.
+    runFrames(1);
+    EXPECT_TRUE(g_enemyList->enemies.empty());
+    EXPECT_EQ(itemsOf<ItemRain>(), 10);
+}
+
+TEST_F(ZakoTest, BreakInsideTheRainAreaDropsTheLargerRing)
+{
+    scene->raining = true;
+    scene->rainCenterX = 150.0;
+    scene->rainWidth = 100.0;
+    // x exactly on the edge counts as inside.
+    Fairy1_3 fairy(100.0, 200.0, 1, "RED", 0, false);
+    fairy.onBreak();
+    EXPECT_EQ(itemsOf<ItemScore>(), 6);
+    EXPECT_EQ(itemsOf<ItemRain>(), 6);
+    // Score items on the ring, each rain item half a step after one.
+    for (const auto& item : *g_items)
+        EXPECT_NEAR(std::hypot(item->x - 100.0, item->y - 200.0), 30.0, 1e-9);
+}
+
+TEST_F(ZakoTest, BreakWithoutDropsLeavesTheZakoAlive)
+{
+    Sunflower1_2 flower(200.0, 100.0, 60, "SUNFLOWER", 2, true, false);
+    flower.breakWithoutDrops();
+    EXPECT_FALSE(flower.dead);
+    EXPECT_TRUE(g_items->empty());
+    EXPECT_EQ(effectsIn(5), 111u);
+    EXPECT_DOUBLE_EQ(scene->rainTime, 0.25);
+}
+
+TEST_F(ZakoTest, BurstOutlivesTheZakoAndEndsOnItsOwn)
+{
+    {
+        auto fairy = std::make_shared<Fairy1_1>(100.0, 100.0, 0, "RED", 0, false, true);
+        g_enemyList->enemies.push_back(fairy);
+    }
+    runFrames(1);
+    EXPECT_TRUE(g_enemyList->enemies.empty());
+    EXPECT_EQ(effectsIn(5), 25u);
+    for (int i = 0; i < 30; ++i)
+        g_effectManager->update();
+    EXPECT_EQ(effectsIn(5), 0u);
+}
+
+TEST_F(ZakoTest, BurstEffectsAnimateAndFly)
+{
+    EF_enemy_delete sprite(0.0, 0.0, "RED");
+    std::vector<int> cells;
+    while (!sprite.dead) {
+        sprite.update();
+        if (!sprite.dead)
+            cells.push_back(sprite.cell);
+    }
+    ASSERT_EQ(cells.size(), 23u);
+    EXPECT_EQ(cells.front(), 0);
+    EXPECT_EQ(cells[1], 0);
+    EXPECT_EQ(cells[2], 1);
+    EXPECT_EQ(cells.back(), 7);
+
+    EF_break_light down(100.0, 100.0, 4.0f, 90.0f, 1.0f, {1.0f, 0.0f, 0.0f}, 1.0f, 20);
+    down.update();
+    EXPECT_NEAR(down.x, 100.0, 1e-6);
+    EXPECT_NEAR(down.y, 104.0, 1e-6);
+    int draws = 1;
+    while (!down.dead) {
+        down.update();
+        draws += down.dead ? 0 : 1;
+    }
+    EXPECT_EQ(draws, 19);
+    EXPECT_NEAR(down.alpha, 0.1, 1e-6);
+
+    EF_zako_break burst(100.0, 100.0, "RED", {0.0f, 0.0f, 0.0f});
+    int lives = 0;
+    while (!burst.dead) {
+        burst.update();
+        ++lives;
+    }
+    EXPECT_EQ(lives, 15);
+}
+
+TEST_F(ZakoTest, DeathLightColoursFollowTheWord)
+{
+    for (int i = 0; i < 20; ++i) {
+        const auto red = drawDeathLightColour("RED");
+        EXPECT_GE(red[0], 0.7f);
+        EXPECT_LE(red[1], 0.3f);
+        EXPECT_LE(red[2], 0.3f);
+        const auto yellow = drawDeathLightColour("YELLOW");
+        EXPECT_GE(yellow[0], 0.7f);
+        EXPECT_GE(yellow[1], 0.7f);
+        EXPECT_LE(yellow[2], 0.3f);
+    }
+}
+
+TEST_F(ZakoTest, GlowAndSpriteAreDrawnWithTheirKeys)
+{
+    addBlankTexture("SHINE_BALL");
+    addBlankTexture("FAIRY");
+    Fairy1_3 fairy(224.0, 100.0, 10, "RED", 1, true);
+    auto& frames = platform::frameLog();
+    const std::size_t before = frames.draws().size();
+    fairy.draw();
+    ASSERT_EQ(frames.draws().size(), before + 2);
+    EXPECT_EQ(frames.draws()[before].texture(), "SHINE_BALL");
+    EXPECT_EQ(frames.draws()[before + 1].texture(), "FAIRY");
+}
+
+} // namespace
+} // namespace zako_test
