@@ -7,6 +7,7 @@
 #include <kestrix/direct3d11_wrapper.h>
 #include <kestrix/xaudio2_wrapper.h>
 
+#include "game/bullet/node_laser.h"
 #include "game/framework/fade_effects.h"
 #include "game/framework/globals.h"
 #include "game/framework/random.h"
@@ -414,13 +415,27 @@ void Stage3::updateScript()
 
 // --- Boss and talk resources ----------------------------------------------
 
-void Stage3::loadNodeLaserBuffers()
+namespace {
+
+// The set lasers of this stage are red, yellow on "ABYSS".
+std::string nodeLaserColour()
 {
-    // The red (yellow on "ABYSS") and white node-laser buffers join here
-    // once the node lasers are written.
+    return getDifficulty() == "ABYSS" ? "YELLOW" : "RED";
 }
 
-void Stage3::releaseNodeLaserBuffers() {}
+} // namespace
+
+void Stage3::loadNodeLaserBuffers()
+{
+    createNodeLaserVertexBuffer("SET", nodeLaserColour());
+    createNodeLaserVertexBuffer("SET", "WHITE");
+}
+
+void Stage3::releaseNodeLaserBuffers()
+{
+    deleteNodeLaserVertexBuffer("SET", nodeLaserColour());
+    deleteNodeLaserVertexBuffer("SET", "WHITE");
+}
 
 void Stage3::loadBossResources()
 {

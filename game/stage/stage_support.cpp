@@ -2,11 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include <kestrix/constant_buffers.h>
 #include <kestrix/direct3d11_wrapper.h>
 
 #include "game/enemy/enemy_base.h"
+#include "game/enemy/fairy.h"
+#include "game/enemy/ghost.h"
+#include "game/enemy/ice.h"
+#include "game/enemy/karasu.h"
+#include "game/enemy/kedama.h"
+#include "game/enemy/onmyou.h"
+#include "game/enemy/sunflower.h"
 #include "game/framework/globals.h"
 #include "game/stg/enemy_list.h"
 
@@ -31,11 +39,104 @@ double degCos(double degrees)
     return std::cos(degrees * DEGREE);
 }
 
+namespace {
+
+using MakeFn = std::shared_ptr<EnemyBase> (*)(const EnemySpawn&);
+
+bool flag(const EnemySpawn& s, std::size_t i)
+{
+    return i < s.extra.size() && s.extra[i] != 0.0;
+}
+
+double value(const EnemySpawn& s, std::size_t i)
+{
+    return i < s.extra.size() ? s.extra[i] : 0.0;
+}
+
+// Every small enemy the stage scripts make, by class name.
+const std::unordered_map<std::string, MakeFn>& enemyTable()
+{
+    static const std::unordered_map<std::string, MakeFn> table = {
+        {"Fairy1_1", [](const EnemySpawn& s) -> std::shared_ptr<EnemyBase> {
+             return std::make_shared<Fairy1_1>(s.x, s.y, s.hp, s.colour, s.glow, flag(s, 0), flag(s, 1));
+         }},
+        {"Fairy1_2", [](const EnemySpawn& s) -> std::shared_ptr<EnemyBase> {
+             return std::make_shared<Fairy1_2>(s.x, s.y, s.hp, s.colour, s.glow, flag(s, 0), flag(s, 1));
+         }},
+        {"Fairy1_3", [](const EnemySpawn& s) -> std::shared_ptr<EnemyBase> {
+             return std::make_shared<Fairy1_3>(s.x, s.y, s.hp, s.colour, s.glow, flag(s, 0));
+         }},
+        {"Fairy3_1", [](const EnemySpawn& s) -> std::shared_ptr<EnemyBase> {
+             return std::make_shared<Fairy3_1>(s.x, s.y, s.hp, s.colour, s.glow, flag(s, 0));
+         }},
+        {"Fairy3_2", [](const EnemySpawn& s) -> std::shared_ptr<EnemyBase> {
+             return std::make_shared<Fairy3_2>(s.x, s.y, s.hp, s.colour, s.glow);
+         }},
+        {"Fairy3_3", [](const EnemySpawn& s) -> std::shared_ptr<EnemyBase> {
+             return std::make_shared<Fairy3_3>(s.x, s.y, s.hp, s.colour, s.glow);
+         }},
+        {"Ghost1_1", [](const EnemySpawn& s) -> std::shared_ptr<EnemyBase> {
+             return std::make_shared<Ghost1_1>(s.x, s.y, s.hp, s.colour, s.glow);
+         }},
+        {"Ghost1_2", [](const EnemySpawn& s) -> std::shared_ptr<EnemyBase> {
+             return std::make_shared<Ghost1_2>(s.x, s.y, s.hp, s.colour, s.glow, flag(s, 0), value(s, 1));
+         }},
+        {"Sunflower1_1", [](const EnemySpawn& s) -> std::shared_ptr<EnemyBase> {
+             return std::make_shared<Sunflower1_1>(s.x, s.y, s.hp, s.colour, s.glow);
+         }},
+        {"Sunflower1_2", [](const EnemySpawn& s) -> std::shared_ptr<EnemyBase> {
+             return std::make_shared<Sunflower1_2>(s.x, s.y, s.hp, s.colour, s.glow, flag(s, 0), flag(s, 1));
+         }},
+        {"Sunflower2_1", [](const EnemySpawn& s) -> std::shared_ptr<EnemyBase> {
+             return std::make_shared<Sunflower2_1>(s.y, s.hp, s.colour, s.glow, flag(s, 0));
+         }},
+        {"Sunflower2_2", [](const EnemySpawn& s) -> std::shared_ptr<EnemyBase> {
+             return std::make_shared<Sunflower2_2>(s.y, s.hp, s.colour, s.glow, flag(s, 0));
+         }},
+        {"Sunflower3_1", [](const EnemySpawn& s) -> std::shared_ptr<EnemyBase> {
+             return std::make_shared<Sunflower3_1>(s.x, s.y, s.hp, s.colour, s.glow, flag(s, 0), flag(s, 1));
+         }},
+        {"Sunflower3_2", [](const EnemySpawn& s) -> std::shared_ptr<EnemyBase> {
+             return std::make_shared<Sunflower3_2>(s.x, s.y, s.hp, s.colour, s.glow, flag(s, 0));
+         }},
+        {"Sunflower3_3", [](const EnemySpawn& s) -> std::shared_ptr<EnemyBase> {
+             return std::make_shared<Sunflower3_3>(s.x, s.y, s.hp, s.colour, s.glow, flag(s, 0));
+         }},
+        {"Kedama2_1", [](const EnemySpawn& s) -> std::shared_ptr<EnemyBase> {
+             return std::make_shared<Kedama2_1>(s.x, s.y, s.hp, s.colour, s.glow, flag(s, 0));
+         }},
+        {"Onmyou2_1", [](const EnemySpawn& s) -> std::shared_ptr<EnemyBase> {
+             return std::make_shared<Onmyou2_1>(s.x, s.y, s.hp, s.colour, s.glow);
+         }},
+        {"Onmyou2_2", [](const EnemySpawn& s) -> std::shared_ptr<EnemyBase> {
+             return std::make_shared<Onmyou2_2>(s.x, s.y, s.hp, s.colour, s.glow);
+         }},
+        {"Onmyou2_3", [](const EnemySpawn& s) -> std::shared_ptr<EnemyBase> {
+             return std::make_shared<Onmyou2_3>(s.x, s.y, s.hp, s.colour, s.glow, flag(s, 0));
+         }},
+        {"Karasu2_1", [](const EnemySpawn& s) -> std::shared_ptr<EnemyBase> {
+             return std::make_shared<Karasu2_1>(s.x, s.y, s.hp, s.glow, flag(s, 0));
+         }},
+        {"Karasu3_1", [](const EnemySpawn& s) -> std::shared_ptr<EnemyBase> {
+             return std::make_shared<Karasu3_1>(s.x, s.y, s.hp, s.glow, flag(s, 0));
+         }},
+        {"Ice2_1", [](const EnemySpawn& s) -> std::shared_ptr<EnemyBase> {
+             return std::make_shared<Ice2_1>(s.x, s.y, s.hp, s.glow);
+         }},
+    };
+    return table;
+}
+
+} // namespace
+
 StageEnemyMaker defaultStageEnemyMaker()
 {
-    // The small-enemy classes join this table as they are written; a kind
-    // without a class makes nothing.
-    return [](const EnemySpawn&) -> std::shared_ptr<EnemyBase> { return nullptr; };
+    // A kind without a class makes nothing.
+    return [](const EnemySpawn& spawn) -> std::shared_ptr<EnemyBase> {
+        const auto& table = enemyTable();
+        const auto found = table.find(spawn.kind);
+        return found == table.end() ? nullptr : found->second(spawn);
+    };
 }
 
 StageEnemyMaker& stageEnemyMaker()
