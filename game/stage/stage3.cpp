@@ -427,13 +427,16 @@ std::string nodeLaserColour()
 
 void Stage3::loadNodeLaserBuffers()
 {
-    createNodeLaserVertexBuffer("SET", nodeLaserColour());
+    laserColour_ = nodeLaserColour();
+    createNodeLaserVertexBuffer("SET", laserColour_);
     createNodeLaserVertexBuffer("SET", "WHITE");
 }
 
 void Stage3::releaseNodeLaserBuffers()
 {
-    deleteNodeLaserVertexBuffer("SET", nodeLaserColour());
+    // The colour of the load: the difficulty may be gone by now.
+    if (!laserColour_.empty())
+        deleteNodeLaserVertexBuffer("SET", laserColour_);
     deleteNodeLaserVertexBuffer("SET", "WHITE");
 }
 
