@@ -1,14 +1,20 @@
 #include "game/stg/stg_factories.h"
 
+#include "game/player/halde.h"
 #include "game/player/player.h"
+#include "game/player/pomelin.h"
 #include "game/stage/stage.h"
 
 namespace {
 
 // The three characters and stages are made here as their classes are
 // written; a name or index without a class makes nothing.
-std::unique_ptr<Player> makePlayerCharacter(const std::string&, STGScene*)
+std::unique_ptr<Player> makePlayerCharacter(const std::string& name, STGScene* owner)
 {
+    if (name == "HALDE")
+        return std::make_unique<PlayerHalde>(owner);
+    if (name == "POMELIN")
+        return std::make_unique<PlayerPomelin>(owner);
     return nullptr;
 }
 
