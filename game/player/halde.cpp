@@ -9,6 +9,7 @@
 #include "game/enemy/enemy_base.h"
 #include "game/framework/globals.h"
 #include "game/framework/sprite_drawing.h"
+#include "game/player/bomb_background.h"
 #include "game/player/halde_bombs.h"
 #include "game/player/halde_shots.h"
 #include "game/player/player_shot.h"
@@ -116,7 +117,7 @@ PlayerHalde::PlayerHalde(STGScene* owner)
     bombEnded = false;
 
     PlayerHalde::loadTextures();
-    // DOTBUF createDotBuffers();
+    createDotBuffers();
     PlayerHalde::createVertexBuffers();
 
     for (int i = 0; i < 4; ++i)
@@ -133,7 +134,6 @@ PlayerHalde::~PlayerHalde()
         bar.reset();
     for (auto& option : options)
         option.reset();
-    // DOTBUF releaseDotBuffers();
 }
 
 void PlayerHalde::loadTextures()
@@ -273,7 +273,7 @@ bool PlayerHalde::bomb()
         bombTimer = 300;
         invincibleTimer = 480;
         addStgEffect(std::make_shared<EF_magic_extractor>(x, y), 8);
-        addStgEffect(makeBombBack(x, y, 300, "HALDE"), 6);
+        addBombBack("HALDE", x, y, 300, 0.0004f);
         return true;
     }
 
@@ -292,7 +292,7 @@ bool PlayerHalde::bomb()
         bombBars[k] = std::make_shared<HaldeBombBar>(bombBits[static_cast<std::size_t>(barPairs[k][0])].get(),
             bombBits[static_cast<std::size_t>(barPairs[k][1])].get());
     }
-    addStgEffect(makeBombBack(STG_CENTER_X, STG_CENTER_Y, 300, "HALDE"), 6);
+    addBombBack("HALDE", STG_CENTER_X, STG_CENTER_Y, 300, 0.0004f);
     bombActive = true;
     return true;
 }

@@ -29,7 +29,8 @@ void addHaldeStarHitLights(double x, double y)
     for (const auto& colour : colours) {
         const double angle = getRandomInt(0, 360);
         const double speed = static_cast<double>(static_cast<float>(getRandomInt(20, 60)) * 0.1f);
-        addStgEffect(makeHitLight(x, y, speed, angle, 0.875f, colour[0], colour[1], colour[2], 1.0f, 10), 5);
+        addBreakLight(x, y, static_cast<float>(speed), static_cast<float>(angle), 0.875f, colour[0], colour[1],
+            colour[2], 1.0f, 10, 5);
     }
 }
 
@@ -44,17 +45,9 @@ HaldeStar::HaldeStar(double x, double y, float speed, double angle)
 
 void HaldeStar::hitEnemies()
 {
-    const std::shared_ptr<EnemyBase> enemy = firstEnemyTouched(x, y, hitRadius);
-    if (!enemy)
-        return;
-    const std::string sound = damageEnemy(*enemy, damage);
-    // Several stars may hit in one frame: their sounds play together.
-    if (g_audio)
-        g_audio->playSE(sound, 0.3f, false);
-    addHaldeStarHitLights(x, y);
-    if (g_stgScene)
-        g_stgScene->addScore(10);
-    dead = true;
+    // Several stars may hit in one frame: their quiet sounds play together.
+    hitFirstEnemy(*this, damage, hitRadius, ShotHitSound::Quiet,
+        [](double hitX, double hitY) { addHaldeStarHitLights(hitX, hitY); });
 }
 
 void HaldeStar::update()
@@ -95,14 +88,8 @@ HaldeHoming::HaldeHoming(double x, double y)
 
 void HaldeHoming::hitEnemies()
 {
-    const std::shared_ptr<EnemyBase> enemy = firstEnemyTouched(x, y, hitRadius);
-    if (!enemy)
-        return;
-    playStgSE(damageEnemy(*enemy, damage));
-    addStgEffect(std::make_shared<EF_halde_shot_hit>(x, y), 5);
-    if (g_stgScene)
-        g_stgScene->addScore(10);
-    dead = true;
+    hitFirstEnemy(*this, damage, hitRadius, ShotHitSound::Overwrite,
+        [](double hitX, double hitY) { addStgEffect(std::make_shared<EF_halde_shot_hit>(hitX, hitY), 5); });
 }
 
 void HaldeHoming::update()

@@ -1,7 +1,11 @@
 // Base of the three playable characters. Exactly one exists while a game
 // runs, held by g_player; the shooting scene updates and draws it every
-// frame. The characters fill in the virtual operations.
+// frame. The base owns movement, focus and its hit-box display, the hit,
+// the last-moment bomb, the miss and the respawn; the characters fill in
+// their textures, options, shots and bombs.
 #pragma once
+
+#include "game/framework/effect.h"
 
 class STGScene;
 
@@ -32,6 +36,17 @@ public:
     // True when a bomb was started.
     virtual bool bomb() = 0;
 
+    // Steps of updatePlayer.
+    void movePlayer();
+    void updateMiss();
+    void animate();
+
+    // The quads of the dot sheet "PLAYER_DOT" (3 rows of 5 cells: normal,
+    // left, right); the character constructor calls createDotBuffers after
+    // loading its textures.
+    void createDotBuffers();
+    void releaseDotBuffers();
+
     double x = 224.0;
     double y = 404.0;
     double missX = 0.0;
@@ -61,4 +76,28 @@ public:
     STGScene* owner;
     bool canAct = true;
     int grazeTimer = 0;
+};
+
+// The two spinning rings of the hit box shown while the player is focused.
+class EF_hitbox_circle : public Effect {
+public:
+    EF_hitbox_circle(Player* player, bool spinForward);
+    void update() override;
+    void draw() override;
+
+    Player* player;
+    int step = 0;
+    bool spinForward;
+    double baseAngle;
+};
+
+// The dot in the middle of the hit box; it shrinks away after the focus.
+class EF_hitbox_point : public Effect {
+public:
+    explicit EF_hitbox_point(Player* player);
+    void update() override;
+    void draw() override;
+
+    Player* player;
+    int step = 0;
 };

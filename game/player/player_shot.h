@@ -1,7 +1,12 @@
 // Base of everything the player fires at enemies. The shots live in
 // g_playerShots, which the shooting scene updates and draws; a shot ends by
-// setting its dead flag.
+// setting its dead flag. Beside it, the one rule by which the damaging
+// shots hit enemies, shared by every character.
 #pragma once
+
+#include <functional>
+
+class EnemyBase;
 
 class PlayerShot {
 public:
@@ -22,3 +27,28 @@ public:
     bool dead = false;
     int frame = 0;
 };
+
+// How a hit sounds: "DAMAGE_CHANCE" or "DAMAGE_NORMAL" through the
+// overwriting call at full volume, or through the plain call at 0.3 (the
+// beams and stars, which hit many times a second).
+enum class ShotHitSound { Overwrite, Quiet };
+
+// One hit on an enemy: hit points (unless the enemy is immune), the damage
+// sound chosen by the remaining hit points, and 10 points of score.
+void damageEnemyByShot(EnemyBase& enemy, int damage, ShotHitSound sound);
+
+// The enemy-hit rule of the circle shots: over a snapshot of the enemy
+// list, the first enemy that is neither dead nor intangible and whose
+// shotRadius circle the shot's circle overlaps is hit once; the spark is
+// made at the shot's position, and the shot ends. Returns the enemy hit,
+// or null.
+EnemyBase* hitFirstEnemy(PlayerShot& shot, int damage, double hitRadius, ShotHitSound sound,
+    const std::function<void(double x, double y)>& spark);
+
+// A light fleck of the hits, bombs and the miss burst, added to an effect
+// layer: angle in degrees, colour as red, green, blue.
+void addBreakLight(double x, double y, float speed, float angle, float scale, float red, float green, float blue,
+    float alphaFactor, int lifeFrames, int layer);
+
+// Shooting-scene score without going through the scene object directly.
+void addShotScore(int points);

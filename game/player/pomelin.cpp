@@ -6,6 +6,7 @@
 #include <kestrix/constant_buffers.h>
 
 #include "game/framework/globals.h"
+#include "game/player/bomb_background.h"
 #include "game/player/halde_shared.h"
 #include "game/player/player_shot.h"
 #include "game/player/pomelin_bombs.h"
@@ -40,14 +41,13 @@ PlayerPomelin::PlayerPomelin(STGScene* owner)
     balloonUp = false;
 
     PlayerPomelin::loadTextures();
-    // DOTBUF createDotBuffers();
+    createDotBuffers();
     PlayerPomelin::createVertexBuffers();
 }
 
 PlayerPomelin::~PlayerPomelin()
 {
     PlayerPomelin::releaseResources();
-    // DOTBUF releaseDotBuffers();
 }
 
 void PlayerPomelin::updateHitRadius()
@@ -153,6 +153,6 @@ bool PlayerPomelin::bomb()
     invincibleTimer = 240;
     callItemsIn();
     addStgEffect(std::make_shared<EF_pomelin_rock>(x, y), 4);
-    addStgEffect(makeBombBack(x, y, 120, "POMELIN"), 6);
+    addBombBack("POMELIN", x, y, 120, 0.0004f);
     return true;
 }

@@ -10,6 +10,7 @@
 #include "game/framework/globals.h"
 #include "game/framework/random.h"
 #include "game/framework/sprite_drawing.h"
+#include "game/player/bomb_background.h"
 #include "game/player/halde_shared.h"
 #include "game/player/pomelin.h"
 #include "game/stg/enemy_list.h"
@@ -65,7 +66,7 @@ void EF_pomelin_fukidashi::updateBlast()
             g_audio->playSE("SMALL", 1.0f, false);
         if (g_bulletManager)
             g_bulletManager->cancelFlagged(true);
-        addStgEffect(makeBombBack(owner->x, owner->y, 120, "POMELIN"), 6);
+        addBombBack("POMELIN", owner->x, owner->y, 120, 0.0004f);
         --charges;
         timer = 60;
         owner->invincibleTimer = 120;

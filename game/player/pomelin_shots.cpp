@@ -7,6 +7,7 @@
 #include "game/framework/globals.h"
 #include "game/framework/sprite_drawing.h"
 #include "game/player/halde_shared.h"
+#include "game/player/needle_sparks.h"
 #include "game/stg/enemy_list.h"
 #include "game/stg/stg_scene.h"
 #include "game/stg/stg_services.h"
@@ -14,16 +15,6 @@
 namespace {
 
 constexpr double kRadToDeg = 57.29577951;
-
-// The shared hit of a needle on the first enemy it touches; true on a hit.
-bool needleHit(double x, double y, double hitRadius, int damage)
-{
-    const std::shared_ptr<EnemyBase> enemy = firstEnemyTouched(x, y, hitRadius);
-    if (!enemy)
-        return false;
-    playStgSE(damageEnemy(*enemy, damage));
-    return true;
-}
 
 void drawNeedle(double x, double y, double width, double height, double turn, const std::string& vertexBuffer,
     const std::string& texture)
@@ -53,12 +44,10 @@ PomelinNeedle::PomelinNeedle(double x, double y)
 
 void PomelinNeedle::hitEnemies()
 {
-    if (!needleHit(x, y, hitRadius, damage))
-        return;
-    addStgEffect(makeTurnedNeedleSpark(x, y, angle * kRadToDeg + 90.0), 5);
-    if (g_stgScene)
-        g_stgScene->addScore(10);
-    dead = true;
+    const double sparkAngle = angle * kRadToDeg + 90.0;
+    hitFirstEnemy(*this, damage, hitRadius, ShotHitSound::Overwrite, [sparkAngle](double hitX, double hitY) {
+        addStgEffect(std::make_shared<EF_pomelin_needle_hit>(hitX, hitY, sparkAngle), 5);
+    });
 }
 
 void PomelinNeedle::update()
@@ -89,12 +78,8 @@ PomelinNeedleBig::PomelinNeedleBig(double x, double y)
 
 void PomelinNeedleBig::hitEnemies()
 {
-    if (!needleHit(x, y, hitRadius, damage))
-        return;
-    addStgEffect(makeUprightNeedleSpark(x, y), 5);
-    if (g_stgScene)
-        g_stgScene->addScore(10);
-    dead = true;
+    hitFirstEnemy(*this, damage, hitRadius, ShotHitSound::Overwrite,
+        [](double hitX, double hitY) { addStgEffect(std::make_shared<EF_ferrin_needle_hit>(hitX, hitY), 5); });
 }
 
 void PomelinNeedleBig::update()

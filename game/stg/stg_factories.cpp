@@ -1,5 +1,6 @@
 #include "game/stg/stg_factories.h"
 
+#include "game/player/ferrin.h"
 #include "game/player/halde.h"
 #include "game/player/player.h"
 #include "game/player/pomelin.h"
@@ -11,6 +12,8 @@ namespace {
 // written; a name or index without a class makes nothing.
 std::unique_ptr<Player> makePlayerCharacter(const std::string& name, STGScene* owner)
 {
+    if (name == "FERRIN")
+        return std::make_unique<PlayerFerrin>(owner);
     if (name == "HALDE")
         return std::make_unique<PlayerHalde>(owner);
     if (name == "POMELIN")

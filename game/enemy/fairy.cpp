@@ -1,0 +1,323 @@
+#include "game/enemy/fairy.h"
+
+#include <cmath>
+
+#include "game/enemy/zako_death_effects.h"
+#include "game/enemy/zako_shots.h"
+#include "game/framework/game_math.h"
+#include "game/framework/globals.h"
+#include "game/framework/random.h"
+#include "game/framework/sprite_drawing.h"
+#include "game/stg/items.h"
+
+Fairy::Fairy(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour)
+    : ZakoBase(x, y, hp, glowColour, 8.0, 20.0, 1.0 * 1.5)
+    , colourName(std::move(colourName))
+{
+}
+
+void Fairy::draw()
+{
+    drawGlow();
+    Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
+    graphics.setViews("DEF_SEC");
+    graphics.setDepthStencilState("NOTHING");
+    placeSprite2D(x, y, 32.0, 32.0, scale, scale, 0.0);
+    graphics.prepareCBPixelAlpha("CB_PIXEL_ALPHA", alpha);
+    graphics.setBlendState("ALPHA");
+    const char* strip = movingLeft ? "_FAIRY_LEFT_VB_" : movingRight ? "_FAIRY_RIGHT_VB_" : "_FAIRY_NORMAL_VB_";
+    drawSprite(1, "2D", "SIMPLE_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", colourName + strip + std::to_string(animFrame),
+        "FAIRY");
+    graphics.setBlendState("NOTHING");
+}
+
+void Fairy::animate()
+{
+    stepTurningAnimation(animFrame, movingLeft, movingRight, leftSteps, rightSteps);
+}
+
+void Fairy::breakWithoutDrops()
+{
+    breakQuietly();
+}
+
+void Fairy::spawnDeathEffects()
+{
+    spawnStandardDeathBurst(x, y, colourName);
+}
+
+void Fairy::faceLeft()
+{
+    movingLeft = true;
+    leftSteps = 2;
+}
+
+void Fairy::faceRight()
+{
+    movingRight = true;
+    rightSteps = 2;
+}
+
+namespace {
+
+// The swoop of the first two stage-1 fairies: in from a side, down past the
+// control point and out over the far side, 60 pixels above the spawn.
+void swoop(double& x, double& y, std::int32_t frame, double startX, double startY, bool dipNearStart)
+{
+    const double t = frame / 180.0;
+    const bool fromLeft = startX < SCREEN_CENTER_X;
+    const double endX = fromLeft ? STG_RIGHT + 16.0 : STG_LEFT - 16.0;
+    const double nearX = fromLeft ? STG_LEFT + 96.0 : STG_RIGHT - 96.0;
+    const double farX = fromLeft ? STG_RIGHT - 96.0 : STG_LEFT + 96.0;
+    const double controlX = dipNearStart ? nearX : farX;
+    x = bezier2(startX, controlX, endX, t);
+    y = bezier2(startY, startY + 150.0, startY - 60.0, t);
+}
+
+std::int32_t drawSwoopInterval(int difficulty)
+{
+    if (difficulty == 2)
+        return getRandomInt(80, 100);
+    if (difficulty == 3 || difficulty == 4)
+        return getRandomInt(25, 35);
+    return 0;
+}
+
+} // namespace
+
+Fairy1_1::Fairy1_1(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour,
+    bool toRight, bool dipNearStart)
+    : Fairy(x, y, hp, std::move(colourName), glowColour)
+    , startX(x)
+    , startY(y)
+    , dipNearStart(dipNearStart)
+{
+    if (toRight)
+        faceRight();
+    else
+        faceLeft();
+    shotInterval = drawSwoopInterval(zakoDifficultyIndex());
+}
+
+void Fairy1_1::update()
+{
+    swoop(x, y, frame, startX, startY, dipNearStart);
+    shoot();
+    if (outsideZakoField(x, y))
+        dead = true;
+    advanceFrame();
+    if (frame == 240)
+        dead = true;
+}
+
+void Fairy1_1::shoot()
+{
+    const int difficulty = zakoDifficultyIndex();
+    if (difficulty < 2 || shotInterval <= 0 || frame % shotInterval != shotInterval - 1)
+        return;
+    playZakoSE("SHOT");
+    ZakoShot shot;
+    shot.x = x;
+    shot.y = y;
+    shot.speed = 0.0;
+    shot.speedLimit = 6.0;
+    shot.angle = 90.0;
+    shot.kind = "WATER";
+    if (difficulty == 4) {
+        shot.colour = "BLUE";
+        shot.accel = 0.05f;
+        fireAccelShot(shot, 0);
+        shot.colour = "LBLUE";
+        shot.accel = 0.025f;
+        fireAccelShot(shot, 1);
+    } else {
+        shot.colour = "LBLUE";
+        shot.accel = 0.025f;
+        fireAccelShot(shot, 0);
+    }
+    shotInterval = drawSwoopInterval(difficulty);
+}
+
+void Fairy1_1::onBreak()
+{
+    if (!beginBreak())
+        return;
+    const int start = getRandomInt(0, 360);
+    const int n = isInRainArea() ? 6 : 3;
+    const double step = ringStep(n);
+    for (int i = 0; i < n; ++i) {
+        const double a = (i * step + start) * DEG_TO_RAD;
+        dropItem<ItemScore>(x + std::cos(a) * 20.0, y + std::sin(a) * 20.0);
+    }
+    finishBreak();
+}
+
+Fairy1_2::Fairy1_2(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour,
+    bool toRight, bool dipNearStart)
+    : Fairy(x, y, hp, std::move(colourName), glowColour)
+    , startX(x)
+    , startY(y)
+    , dipNearStart(dipNearStart)
+{
+    if (toRight)
+        faceRight();
+    else
+        faceLeft();
+    shotInterval = drawSwoopInterval(zakoDifficultyIndex());
+}
+
+void Fairy1_2::update()
+{
+    swoop(x, y, frame, startX, startY, dipNearStart);
+    shoot();
+    if (outsideZakoField(x, y))
+        dead = true;
+    advanceFrame();
+    if (frame == 240)
+        dead = true;
+}
+
+void Fairy1_2::shoot()
+{
+    const int difficulty = zakoDifficultyIndex();
+    double speed = 0.0;
+    switch (difficulty) {
+    case 1:
+        if (frame != 90)
+            return;
+        speed = 3.0;
+        break;
+    case 2:
+        if (shotInterval <= 0 || frame % shotInterval != shotInterval - 45)
+            return;
+        speed = 4.0;
+        break;
+    case 3:
+    case 4:
+        if (shotInterval <= 0 || frame % shotInterval != shotInterval - 1)
+            return;
+        speed = difficulty == 3 ? 5.0 : 10.0;
+        break;
+    default:
+        return;
+    }
+    playZakoSE("SHOOT_LASER");
+    ZakoShootLaser laser;
+    laser.x = x;
+    laser.y = y;
+    laser.speed = speed;
+    laser.angle = getAngleToPlayer(x, y);
+    laser.colour = "WHITE";
+    laser.widthScale = 0.75;
+    laser.lengthScale = difficulty == 4 ? 1.5 : 0.5;
+    laser.hitWidthFactor = 0.5;
+    laser.grazeWidthFactor = 6.0;
+    fireShootLaser(laser);
+    if (difficulty >= 2)
+        shotInterval = drawSwoopInterval(difficulty);
+}
+
+void Fairy1_2::onBreak()
+{
+    if (!beginBreak())
+        return;
+    const int start = getRandomInt(0, 360);
+    const int n = isInRainArea() ? 20 : 10;
+    const double step = ringStep(n);
+    for (int i = 0; i < n; ++i) {
+        const double a = (i * step + start) * DEG_TO_RAD;
+        dropItem<ItemRain>(x + std::cos(a) * 20.0, y + std::sin(a) * 20.0);
+    }
+    finishBreak();
+}
+
+Fairy1_3::Fairy1_3(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour,
+    bool swingLeftFirst)
+    : Fairy(x, y, hp, std::move(colourName), glowColour)
+    , swingLeftFirst(swingLeftFirst)
+    , startX(x)
+{
+    if (swingLeftFirst)
+        faceLeft();
+    else
+        faceRight();
+}
+
+void Fairy1_3::update()
+{
+    move();
+    shoot();
+    if (outsideZakoField(x, y))
+        dead = true;
+    advanceFrame();
+    if (y > 496.0)
+        dead = true;
+}
+
+void Fairy1_3::move()
+{
+    y += 1.0;
+    const double s = 30.0 * std::sin(frame * 0.5 * DEG_TO_RAD);
+    x = swingLeftFirst ? startX - s : startX + s;
+    // At the first outer point it turns back, and keeps facing that way.
+    if (frame % 360 == 180) {
+        movingLeft = !swingLeftFirst;
+        movingRight = swingLeftFirst;
+    }
+}
+
+void Fairy1_3::shoot()
+{
+    if (y >= STG_CENTER_Y + 120.0)
+        return;
+    int period = 0;
+    double limit = 0.0;
+    const char* colour = "GREEN";
+    switch (zakoDifficultyIndex()) {
+    case 2:
+        period = 45;
+        limit = 3.0;
+        break;
+    case 3:
+        period = 15;
+        limit = 4.0;
+        break;
+    case 4:
+        period = 5;
+        limit = 5.0;
+        colour = "RED";
+        break;
+    default:
+        return;
+    }
+    if (frame % period != period - 1)
+        return;
+    playZakoSE("SHOT");
+    ZakoShot shot;
+    shot.x = x;
+    shot.y = y;
+    shot.speed = 8.0;
+    shot.accel = -0.3f;
+    shot.speedLimit = limit;
+    shot.angle = getAngleToPlayer(x, y);
+    shot.kind = "SYOU";
+    shot.colour = colour;
+    shot.spin = 150.0;
+    fireAccelShot(shot, 0);
+}
+
+void Fairy1_3::onBreak()
+{
+    if (!beginBreak())
+        return;
+    const int start = getRandomInt(0, 360);
+    const int n = isInRainArea() ? 6 : 3;
+    const double step = ringStep(n);
+    for (int i = 0; i < n; ++i) {
+        const double a = (i * step + start) * DEG_TO_RAD;
+        dropItem<ItemScore>(x + std::cos(a) * 30.0, y + std::sin(a) * 30.0);
+        const double b = (i * step + start + step / 2.0) * DEG_TO_RAD;
+        dropItem<ItemRain>(x + std::cos(b) * 30.0, y + std::sin(b) * 30.0);
+    }
+    finishBreak();
+}

@@ -1,0 +1,392 @@
+#include "game/enemy/onmyou.h"
+
+#include <cmath>
+
+#include "game/enemy/kedama.h"
+#include "game/enemy/zako_death_effects.h"
+#include "game/enemy/zako_shots.h"
+#include "game/framework/game_math.h"
+#include "game/framework/globals.h"
+#include "game/framework/random.h"
+#include "game/framework/sprite_drawing.h"
+#include "game/stg/items.h"
+
+namespace {
+
+// Fading in or out by step, intangible meanwhile.
+void fade(double& scale, double& alpha, double step)
+{
+    scale += step;
+    alpha += step;
+}
+
+template <class T>
+void dropScattered(double x, double y)
+{
+    const int dy = getRandomInt(0, 48) - 24;
+    const int dx = getRandomInt(0, 48) - 24;
+    dropItem<T>(x + dx, y + dy);
+}
+
+} // namespace
+
+Onmyou::Onmyou(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour)
+    : ZakoBase(x, y, hp, glowColour, 8.0, 20.0, 2.0 * 1.0)
+    , colourName(std::move(colourName))
+    , rotation(getRandomInt(0, 360))
+{
+}
+
+void Onmyou::draw()
+{
+    drawGlow();
+    Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
+    graphics.setViews("DEF_SEC");
+    graphics.setDepthStencilState("NOTHING");
+    graphics.setBlendState("ALPHA");
+    graphics.prepareCBPixelAlpha("CB_PIXEL_ALPHA", alpha);
+    placeSprite2D(x - scale, y, 50.0, 50.0, scale, scale, 0.0);
+    drawSprite(1, "2D", "SIMPLE_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", colourName + "_ONMYOU_CORE_VB", "ONMYOU");
+    const double ringScale = static_cast<double>(0.85f) * scale;
+    const double turn = static_cast<double>(static_cast<float>(frame) * 7.5f);
+    placeSprite2D(x, y, 50.0, 50.0, ringScale, ringScale, rotation + turn);
+    drawSprite(
+        1, "2D", "SIMPLE_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", colourName + "_ONMYOU_RING_SMALL_VB", "ONMYOU");
+    graphics.setBlendState("ADD");
+    placeSprite2D(x, y, 50.0, 50.0, ringScale, ringScale, rotation - turn);
+    drawSprite(1, "2D", "SIMPLE_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", colourName + "_ONMYOU_RING_BIG_VB", "ONMYOU");
+    graphics.setBlendState("NOTHING");
+}
+
+void Onmyou::breakWithoutDrops()
+{
+    breakQuietly();
+}
+
+void Onmyou::spawnDeathEffects()
+{
+    spawnStandardDeathBurst(x, y, colourName);
+}
+
+void Onmyou::startUnseen()
+{
+    bodyRadius = 0.0;
+    alpha = 0.0;
+    scale = 0.0;
+}
+
+Onmyou2_1::Onmyou2_1(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour)
+    : Onmyou(x, y, hp, std::move(colourName), glowColour)
+{
+    playZakoSE("BELL");
+    startUnseen();
+}
+
+void Onmyou2_1::update()
+{
+    shoot();
+    advanceFrame();
+    intangible = false;
+    if (frame < 8) {
+        fade(scale, alpha, 0.125);
+        intangible = true;
+    } else if (frame > 240) {
+        fade(scale, alpha, -0.125);
+        intangible = true;
+    }
+    if (frame == 248)
+        dead = true;
+    glowScale = 2.0 * scale;
+}
+
+void Onmyou2_1::shoot()
+{
+    int count = 4;
+    double speed = 0.0;
+    int appear = 10;
+    switch (zakoDifficultyIndex()) {
+    case 1:
+        if (frame != 90)
+            return;
+        speed = 1.5;
+        break;
+    case 2:
+        if (!(frame > 15 && frame <= 233 && frame % 50 == 0))
+            return;
+        speed = 1.75;
+        break;
+    case 3:
+        if (!(frame > 15 && frame <= 233 && frame % 40 == 0))
+            return;
+        speed = 2.0;
+        appear = 5;
+        break;
+    case 4:
+        if (!(frame > 8 && frame <= 240 && frame % 30 == 0))
+            return;
+        count = 6;
+        speed = 2.25;
+        appear = 5;
+        break;
+    default:
+        return;
+    }
+    playZakoSE("SHOT");
+    const double aim = getAngleToPlayer(x, y);
+    const float step = 360.0f / static_cast<float>(count);
+    ZakoShot shot;
+    shot.x = x;
+    shot.y = y;
+    shot.speed = speed;
+    shot.kind = "FUDA";
+    shot.colour = "BLUE";
+    shot.appearFrames = appear;
+    for (int i = 0; i < count; ++i) {
+        shot.angle = aim + static_cast<double>(static_cast<float>(i) * step);
+        fireNormalShot(shot, 0);
+    }
+}
+
+void Onmyou2_1::onBreak()
+{
+    if (!beginBreak())
+        return;
+    const bool inRain = isInRainArea();
+    switch (glowColour) {
+    case 0:
+    case 1: {
+        // A grid of three columns, four rows inside the rain area, two outside.
+        const int rows = inRain ? 4 : 2;
+        const double top = inRain ? y - 24.0 : y - 8.0;
+        for (int j = 0; j < rows; ++j) {
+            for (int i = 0; i < 3; ++i) {
+                const double ix = x - 24.0 + 16.0 * i;
+                const double iy = top + 16.0 * j;
+                if (glowColour == 0)
+                    dropItem<ItemScore>(ix, iy);
+                else
+                    dropItem<ItemRain>(ix, iy);
+            }
+        }
+        break;
+    }
+    case 2:
+        if (inRain) {
+            dropItem<ItemBombPiece>(x + 20.0, y - 20.0);
+            dropItem<ItemBombPiece>(x - 20.0, y + 20.0);
+        } else {
+            dropItem<ItemBombPiece>(x, y);
+        }
+        break;
+    case 3:
+        if (inRain) {
+            dropItem<ItemLifePiece>(x - 20.0, y - 20.0);
+            dropItem<ItemLifePiece>(x + 20.0, y + 20.0);
+        } else {
+            dropItem<ItemLifePiece>(x, y);
+        }
+        break;
+    default:
+        break;
+    }
+    finishBreak();
+}
+
+Onmyou2_2::Onmyou2_2(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour)
+    : Onmyou(x, y, hp, std::move(colourName), glowColour)
+{
+    playZakoSE("SMALL_NOISE");
+    startUnseen();
+}
+
+void Onmyou2_2::update()
+{
+    const double away = (getAngleToPlayer(x, y) + 180.0) * DEG_TO_RAD;
+    x += 0.5 * std::cos(away);
+    y += 0.5 * std::sin(away);
+    shoot();
+    advanceFrame();
+    intangible = false;
+    if (frame < 8) {
+        fade(scale, alpha, 0.125);
+        intangible = true;
+    }
+    if (x < STG_LEFT - 16.0 || x > STG_RIGHT + 16.0 || y < 0.0 || y > 480.0)
+        dead = true;
+    glowScale = 2.0 * scale;
+}
+
+void Onmyou2_2::shoot()
+{
+    const int difficulty = zakoDifficultyIndex();
+    float volume = 1.0f;
+    switch (difficulty) {
+    case 0:
+        if (frame % 90 != 89)
+            return;
+        break;
+    case 1:
+        if (frame % 90 != 0)
+            return;
+        break;
+    case 2:
+        if (frame % 30 != 0)
+            return;
+        break;
+    case 3:
+        if (frame % 15 != 0)
+            return;
+        volume = 0.5f;
+        break;
+    case 4:
+        if (frame % 8 != 0)
+            return;
+        volume = 0.25f;
+        break;
+    default:
+        return;
+    }
+    playZakoSE("SHOT", volume);
+    ZakoShot shot;
+    shot.x = x;
+    shot.y = y;
+    shot.kind = "HANTEN";
+    shot.colour = "LBLUE";
+    shot.appearFrames = 5;
+    shot.angle = getRandomInt(0, 360);
+    shot.speed = difficulty <= 1 ? 0.5 : (getRandomInt(0, 50) + 50) * static_cast<double>(0.01f);
+    fireNormalShot(shot, 0);
+}
+
+void Onmyou2_2::onBreak()
+{
+    if (!beginBreak())
+        return;
+    const bool inRain = isInRainArea();
+    if (glowColour == 3) {
+        if (inRain) {
+            dropItem<ItemLifePiece>(x + 20.0, y - 20.0);
+            dropItem<ItemLifePiece>(x - 20.0, y + 20.0);
+        } else {
+            dropItem<ItemLifePiece>(x, y);
+        }
+    } else if (glowColour == 2) {
+        if (inRain) {
+            dropItem<ItemBombPiece>(x - 20.0, y - 20.0);
+            dropItem<ItemBombPiece>(x + 20.0, y + 20.0);
+        } else {
+            dropItem<ItemBombPiece>(x, y);
+        }
+    } else {
+        const int pairs = inRain ? 12 : 6;
+        for (int i = 0; i < pairs; ++i) {
+            dropScattered<ItemScore>(x, y);
+            dropScattered<ItemRain>(x, y);
+        }
+    }
+    finishBreak();
+}
+
+Onmyou2_3::Onmyou2_3(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour,
+    bool leftToRight)
+    : Onmyou(x, y, hp, std::move(colourName), glowColour)
+    , startX(x)
+    , startY(y)
+    , leftToRight(leftToRight)
+{
+    startUnseen();
+}
+
+void Onmyou2_3::update()
+{
+    move();
+    shoot();
+    advanceFrame();
+    if (frame == 300)
+        dead = true;
+    glowScale = 2.0 * scale;
+}
+
+void Onmyou2_3::move()
+{
+    intangible = false;
+    const double nearX = leftToRight ? STG_LEFT + 32.0 : STG_RIGHT - 32.0;
+    const double farX = leftToRight ? STG_RIGHT - 32.0 : STG_LEFT + 32.0;
+    const double bendX = leftToRight ? STG_LEFT + 64.0 : STG_RIGHT - 64.0;
+    const double returnBendX = leftToRight ? STG_RIGHT - 64.0 : STG_LEFT + 64.0;
+    const double fadeStep = static_cast<double>(0.011f);
+    if (frame < 90) {
+        const double t = frame / 90.0;
+        x = bezier2(startX, bendX, nearX, t);
+        y = bezier2(startY, STG_CENTER_Y - 60.0, 166.0, t);
+        fade(scale, alpha, fadeStep);
+        intangible = true;
+    } else if (frame < 210) {
+        const double t = (frame - 90) / 120.0;
+        x = bezier2(nearX, STG_CENTER_X, farX, t);
+        y = bezier2(166.0, 196.0, 166.0, t);
+    } else {
+        const double t = (frame - 210) / 90.0;
+        x = bezier2(farX, returnBendX, startX, t);
+        y = bezier2(166.0, 180.0, startY, t);
+        fade(scale, alpha, -fadeStep);
+        intangible = true;
+    }
+}
+
+void Onmyou2_3::shoot()
+{
+    if (frame < 90 || frame >= 270)
+        return;
+    static const double directions[] = {90.0, 270.0, 45.0, 135.0, 225.0, 315.0};
+    int count = 0;
+    double speed = 0.0;
+    switch (zakoDifficultyIndex()) {
+    case 1:
+        if (frame % 30 != 15)
+            return;
+        count = 1;
+        speed = 1.5;
+        break;
+    case 2:
+        if (frame % 15 != 10)
+            return;
+        count = 2;
+        speed = 2.0;
+        break;
+    case 3:
+        if (frame % 15 != 10)
+            return;
+        count = 6;
+        speed = 2.0;
+        break;
+    case 4:
+        if (frame % 10 != 5)
+            return;
+        count = 6;
+        speed = 2.5;
+        break;
+    default:
+        return;
+    }
+    playZakoSE("SHOT");
+    ZakoShot shot;
+    shot.x = x;
+    shot.y = y;
+    shot.speed = speed;
+    shot.kind = "FUDA";
+    shot.colour = "RED";
+    shot.appearFrames = 5;
+    for (int i = 0; i < count; ++i) {
+        shot.angle = directions[i];
+        fireNormalShot(shot, 0);
+    }
+}
+
+void Onmyou2_3::onBreak()
+{
+    if (!beginBreak())
+        return;
+    dropKedamaRing(x, y, glowColour, isInRainArea());
+    finishBreak();
+}

@@ -1,0 +1,548 @@
+#include "game/enemy/sunflower.h"
+
+#include <cmath>
+
+#include "game/enemy/zako_death_effects.h"
+#include "game/enemy/zako_shots.h"
+#include "game/framework/game_math.h"
+#include "game/framework/globals.h"
+#include "game/framework/random.h"
+#include "game/framework/sprite_drawing.h"
+#include "game/stg/items.h"
+
+Sunflower::Sunflower(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour)
+    : ZakoBase(x, y, hp, glowColour, 16.0, 40.0, 3.0 * 1.0)
+    , colourName(std::move(colourName))
+{
+}
+
+void Sunflower::draw()
+{
+    drawGlow();
+    Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
+    graphics.setViews("DEF_SEC");
+    graphics.setDepthStencilState("NOTHING");
+    placeSprite2D(x, y, 64.0, 64.0, scale, scale, 0.0);
+    graphics.prepareCBPixelAlpha("CB_PIXEL_ALPHA", alpha);
+    graphics.setBlendState("ALPHA");
+    const char* strip = movingLeft ? "_LEFT_VB_" : movingRight ? "_RIGHT_VB_" : "_NORMAL_VB_";
+    drawSprite(1, "2D", "SIMPLE_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", colourName + strip + std::to_string(animFrame),
+        colourName);
+    graphics.setBlendState("NOTHING");
+}
+
+void Sunflower::animate()
+{
+    stepTurningAnimation(animFrame, movingLeft, movingRight, leftSteps, rightSteps);
+}
+
+void Sunflower::breakWithoutDrops()
+{
+    breakQuietly();
+}
+
+void Sunflower::spawnDeathEffects()
+{
+    spawnSunflowerDeathBurst(x, y);
+}
+
+void Sunflower::faceLeft()
+{
+    movingLeft = true;
+    leftSteps = 2;
+}
+
+void Sunflower::faceRight()
+{
+    movingRight = true;
+    rightSteps = 2;
+}
+
+void Sunflower::faceFront()
+{
+    movingLeft = movingRight = false;
+    leftSteps = rightSteps = 0;
+}
+
+template <class Piece>
+void Sunflower::dropPieceAndRainRing()
+{
+    const int start = getRandomInt(0, 360);
+    int count = 15;
+    if (isInRainArea()) {
+        count = 30;
+        dropItem<Piece>(x - 20.0, y);
+        dropItem<Piece>(x + 20.0, y);
+    } else {
+        dropItem<Piece>(x, y);
+    }
+    const double step = ringStep(count);
+    for (int i = 0; i < count; ++i) {
+        const double a = (i * step + start) * DEG_TO_RAD;
+        dropItem<ItemRain>(x + 40.0 * std::cos(a), y + 40.0 * std::sin(a));
+    }
+}
+
+template void Sunflower::dropPieceAndRainRing<ItemBombPiece>();
+template void Sunflower::dropPieceAndRainRing<ItemLifePiece>();
+
+void Sunflower::cancelErasableBullets()
+{
+    if (g_bulletManager)
+        g_bulletManager->cancelFlagged(true);
+}
+
+namespace {
+
+// The eased slide of the sunflowers: sin(F x 1.5 degrees), F x 90 / 60 in
+// single precision.
+double slideEase(std::int32_t f)
+{
+    const float degrees = static_cast<float>(f) * 90.0f / 60.0f;
+    return std::sin(degrees * DEG_TO_RAD) * std::sin(static_cast<double>(1.57079637f));
+}
+
+} // namespace
+
+Sunflower1_1::Sunflower1_1(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour)
+    : Sunflower(x, y, hp, std::move(colourName), glowColour)
+{
+}
+
+void Sunflower1_1::update()
+{
+    if (frame < 60)
+        y = -16.0 + 182.0 * slideEase(frame);
+    else if (frame < 240)
+        parked = true;
+    else
+        y += 2.0;
+    shoot();
+    if (outsideZakoField(x, y))
+        dead = true;
+    advanceFrame();
+    if (y > 496.0)
+        dead = true;
+}
+
+void Sunflower1_1::shoot()
+{
+    if (!parked || !laserPending)
+        return;
+    static const int counts[] = {1, 2, 3, 4, 30};
+    const int difficulty = zakoDifficultyIndex();
+    const int n = difficulty < 0 ? 0 : counts[difficulty];
+    if (n > 0) {
+        const double spacing = static_cast<double>(360.0f / static_cast<float>(2 * n));
+        const double half = spacing / 2.0;
+        for (int i = 0; i < n; ++i) {
+            ZakoSetLaser laser;
+            laser.delayFrames = 30;
+            laser.openFrames = 15;
+            laser.holdFrames = 90;
+            laser.closeFrames = 30;
+            laser.x = x;
+            laser.y = y;
+            laser.angle = getAngleToPlayer(x, y) - half + i * spacing;
+            laser.colour = "LBLUE";
+            laser.widthScale = 0.5;
+            laser.lengthScale = 3.5;
+            laser.hitWidthFactor = 0.5;
+            laser.grazeWidthFactor = 4.0;
+            fireSetLaser(laser);
+        }
+    }
+    laserPending = false;
+}
+
+void Sunflower1_1::onBreak()
+{
+    if (!beginBreak())
+        return;
+    int count = 22;
+    if (isInRainArea()) {
+        count = 44;
+        dropItem<ItemLifePiece>(x - 20.0, y);
+        dropItem<ItemLifePiece>(x + 20.0, y);
+    } else {
+        dropItem<ItemLifePiece>(x, y);
+    }
+    for (int i = 0; i < count; ++i) {
+        const int dy = getRandomInt(-48, 48);
+        const int dx = getRandomInt(-48, 48);
+        dropItem<ItemRain>(x + dx, y + dy);
+    }
+    breakQuietly();
+    cancelErasableBullets();
+    dead = true;
+}
+
+Sunflower1_2::Sunflower1_2(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour,
+    bool faceRight, bool rising)
+    : Sunflower(x, y, hp, std::move(colourName), glowColour)
+    , rising(rising)
+{
+    if (faceRight)
+        this->faceRight();
+    else
+        faceLeft();
+}
+
+void Sunflower1_2::update()
+{
+    x += movingRight ? 1.5 : -1.5;
+    y += rising ? -0.5 : 0.5;
+    shoot();
+    if (outsideZakoField(x, y))
+        dead = true;
+    advanceFrame();
+    if (y > 496.0)
+        dead = true;
+}
+
+void Sunflower1_2::shoot()
+{
+    int count = 0;
+    double step = 0.0;
+    double radius = 0.0;
+    switch (zakoDifficultyIndex()) {
+    case 1:
+        if (frame % 90 != 89)
+            return;
+        count = 45;
+        step = 8.0;
+        radius = 60.0;
+        break;
+    case 2:
+        if (frame % 60 != 0)
+            return;
+        count = 60;
+        step = 6.0;
+        radius = 80.0;
+        break;
+    case 3:
+        if (frame % 60 != 0)
+            return;
+        count = 75;
+        step = 4.8f;
+        radius = 100.0;
+        break;
+    case 4:
+        if (frame % 43 != 0)
+            return;
+        count = 90;
+        step = 4.0;
+        radius = 125.0;
+        break;
+    default:
+        return;
+    }
+    playZakoSE("BELL");
+    const double turn = static_cast<double>(-1.57079637f);
+    ZakoShot shot;
+    shot.speed = 0.0;
+    shot.accel = 0.03f;
+    shot.speedLimit = 3.0;
+    shot.angle = 90.0;
+    shot.kind = "WAKU";
+    shot.colour = "LBLUE";
+    shot.spin = 150.0;
+    for (int i = 0; i < count; ++i) {
+        // A bell outline: the tip R above the flower, the mouth R/5 below.
+        const double theta = static_cast<double>(static_cast<float>(i) * static_cast<float>(step));
+        const double r = radius / (1.0 + 4.0 * std::sin(theta / 2.0 * DEG_TO_RAD));
+        const double px = r * std::cos(theta * DEG_TO_RAD);
+        const double py = r * std::sin(theta * DEG_TO_RAD);
+        shot.x = x + px * std::cos(turn) - py * std::sin(turn);
+        shot.y = y + px * std::sin(turn) + py * std::cos(turn);
+        fireAccelShot(shot, 1);
+    }
+}
+
+void Sunflower1_2::onBreak()
+{
+    if (!beginBreak())
+        return;
+    dropPieceAndRainRing<ItemBombPiece>();
+    finishBreak();
+}
+
+Sunflower2_1::Sunflower2_1(double y, std::int32_t hp, std::string colourName, std::int32_t glowColour,
+    bool fromRight)
+    : Sunflower(0.0, y, hp, std::move(colourName), glowColour)
+    , fromRight(fromRight)
+{
+    if (fromRight)
+        faceLeft();
+    else
+        faceRight();
+}
+
+void Sunflower2_1::update()
+{
+    move();
+    shoot();
+    if (outsideZakoField(x, y))
+        dead = true;
+    advanceFrame();
+    if (frame == 540)
+        dead = true;
+}
+
+void Sunflower2_1::move()
+{
+    if (frame < 60) {
+        x = fromRight ? 448.0 - 128.0 * slideEase(frame) : 128.0 * slideEase(frame);
+    } else if (frame >= 480) {
+        firing = false;
+        if (fromRight) {
+            movingRight = true;
+            x = 320.0 + 128.0 * slideEase(frame);
+        } else {
+            movingLeft = true;
+            x = 128.0 - 128.0 * slideEase(frame);
+        }
+    }
+    if (frame == 60) {
+        faceFront();
+    } else if (frame == 120) {
+        firing = true;
+        baseAngle = getAngleToPlayer(x, y) + 90.0;
+    }
+}
+
+void Sunflower2_1::shoot()
+{
+    if (!firing)
+        return;
+    int count = 9;
+    double step = 40.0;
+    ZakoShootLaser laser;
+    laser.colour = "PURPLE";
+    laser.lengthScale = 0.2;
+    switch (zakoDifficultyIndex()) {
+    case 0:
+        if (frame % 90 != 89)
+            return;
+        count = 5;
+        step = 72.0;
+        laser.speed = 2.5;
+        break;
+    case 1:
+        if (frame % 60 != 0)
+            return;
+        count = 5;
+        step = 72.0;
+        laser.speed = 3.5;
+        break;
+    case 2:
+        if (frame % 30 != 0)
+            return;
+        laser.speed = 4.5;
+        break;
+    case 3:
+        if (frame % 20 != 0)
+            return;
+        if (frame % 100 == 40) {
+            laser.colour = "DBLUE";
+            laser.speed = 7.0;
+            laser.lengthScale = 2.0;
+        } else {
+            laser.speed = 5.0;
+        }
+        break;
+    case 4:
+        if (frame % 10 != 0)
+            return;
+        if (frame % 300 == 130) {
+            laser.colour = "DBLUE";
+            laser.speed = 8.0;
+            laser.lengthScale = 3.0;
+        } else {
+            laser.speed = 6.0;
+        }
+        break;
+    default:
+        return;
+    }
+    playZakoSE("SHOOT_LASER");
+    laser.x = x;
+    laser.y = y;
+    laser.widthScale = 0.75;
+    laser.hitWidthFactor = 0.5;
+    laser.grazeWidthFactor = 6.0;
+    for (int i = 0; i < count; ++i) {
+        laser.angle = static_cast<double>(static_cast<float>(i) * static_cast<float>(step)) + baseAngle;
+        fireShootLaser(laser);
+    }
+    baseAngle -= 27.5;
+}
+
+void Sunflower2_1::onBreak()
+{
+    if (!beginBreak())
+        return;
+    dropPieceAndRainRing<ItemLifePiece>();
+    breakQuietly();
+    cancelErasableBullets();
+    dead = true;
+}
+
+Sunflower2_2::Sunflower2_2(double y, std::int32_t hp, std::string colourName, std::int32_t glowColour,
+    bool fromRight)
+    : Sunflower(0.0, y, hp, std::move(colourName), glowColour)
+    , fromRight(fromRight)
+    , baseY(y)
+{
+    if (fromRight)
+        faceLeft();
+    else
+        faceRight();
+    scale = 0.0;
+    alpha = 0.0;
+}
+
+void Sunflower2_2::update()
+{
+    move();
+    shoot();
+    if (outsideZakoField(x, y))
+        dead = true;
+    advanceFrame();
+    if (frame == 540)
+        dead = true;
+    glowScale = scale * 3.0;
+}
+
+void Sunflower2_2::move()
+{
+    static const double reach = std::sqrt(9316.0);
+    intangible = false;
+    if (frame < 60) {
+        intangible = true;
+        alpha += 0.016f;
+        scale += 0.016f;
+        const double r = reach * slideEase(frame);
+        x = fromRight ? STG_CENTER_X - r : STG_CENTER_X + r;
+        y = baseY + r;
+    } else if (frame >= 480) {
+        alpha -= 0.016f;
+        scale -= 0.016f;
+        intangible = true;
+        firing = false;
+        const double r = reach * slideEase(frame + 360);
+        if (fromRight) {
+            movingRight = true;
+            x = 128.0 - r;
+        } else {
+            movingLeft = true;
+            x = 320.0 + r;
+        }
+        y = baseY + 100.0 + r;
+    }
+    if (frame == 60) {
+        faceFront();
+    } else if (frame == 120) {
+        firing = true;
+        baseAngle = getAngleToPlayer(x, y) + 45.0;
+    }
+}
+
+void Sunflower2_2::shoot()
+{
+    if (!firing)
+        return;
+    const int difficulty = zakoDifficultyIndex();
+    const int t = fireFrames;
+    const int k = ringCount;
+    int n = 0;
+    double radius = 0.0;
+    double wobble = 10.0;
+    double baseLimit = 0.0;
+    double limitFrequency = 0.0;
+    const char* colour = "BLUE";
+    bool ring = false;
+    switch (difficulty) {
+    case 0:
+        ring = t == 0;
+        n = 90;
+        radius = 90.0;
+        baseLimit = 1.0;
+        break;
+    case 1:
+        ring = t == 0;
+        n = 180;
+        radius = 90.0;
+        baseLimit = 1.0;
+        limitFrequency = 20.0;
+        break;
+    case 2:
+        ring = t == 0 || t == 30 || t == 60;
+        n = 30 * (k + 4);
+        radius = 60.0 + 15.0 * k;
+        baseLimit = 1.25;
+        limitFrequency = 20.0;
+        break;
+    case 3:
+        ring = t <= 60 && t % 10 == 0;
+        n = 10 * (k + 12);
+        radius = 60.0 + 15.0 * k;
+        wobble = 15.0;
+        baseLimit = 1.5;
+        limitFrequency = 30.0;
+        break;
+    case 4:
+        ring = t <= 60 && t % 5 == 0;
+        n = 5 * (k + 24);
+        radius = 60.0 + 10.0 * k;
+        wobble = 15.0;
+        baseLimit = 1.75;
+        limitFrequency = 40.0;
+        colour = "YELLOW";
+        break;
+    default:
+        break;
+    }
+    if (ring) {
+        playZakoSE("SMALL_NOISE");
+        if (difficulty >= 2 && pinkRing == 1)
+            colour = "PINK";
+        const double step = difficulty <= 1 ? (difficulty == 0 ? 4.0 : 2.0) : 360.0 / n;
+        ZakoShot shot;
+        shot.speed = 0.0;
+        shot.accel = 0.02f;
+        shot.kind = "SYOU";
+        shot.colour = colour;
+        for (int i = 0; i < n; ++i) {
+            const double offset = difficulty <= 1
+                ? static_cast<double>(static_cast<float>(i) * static_cast<float>(step))
+                : i * step;
+            const double a = offset + baseAngle;
+            const double w = 15.0 * std::sin(wobble * a * DEG_TO_RAD);
+            shot.x = x + radius * std::cos(a * DEG_TO_RAD) + w;
+            shot.y = y + radius * std::sin(a * DEG_TO_RAD) + w;
+            shot.angle = a;
+            const double petal = limitFrequency > 0.0
+                ? std::sin(static_cast<double>(static_cast<float>(i) * static_cast<float>(limitFrequency)) * DEG_TO_RAD)
+                : 0.0;
+            shot.speedLimit = baseLimit + 0.75 * petal;
+            fireAccelShot(shot, 0);
+        }
+        if (difficulty >= 2) {
+            baseAngle += difficulty == 4 ? 7.5 : 12.5;
+            pinkRing = 1 - pinkRing;
+            ++ringCount;
+        }
+    }
+    ++fireFrames;
+}
+
+void Sunflower2_2::onBreak()
+{
+    if (!beginBreak())
+        return;
+    dropPieceAndRainRing<ItemLifePiece>();
+    breakQuietly();
+    cancelErasableBullets();
+    dead = true;
+}

@@ -1,0 +1,133 @@
+#include "game/enemy/zako_base.h"
+
+#include "game/framework/globals.h"
+#include "game/framework/sprite_drawing.h"
+#include "game/stg/items.h"
+#include "game/stg/stg_scene.h"
+
+ZakoBase::ZakoBase(double x, double y, std::int32_t hp, std::int32_t glowColour, double bodyRadius,
+    double shotRadius, double glowScale)
+    : glowScale(glowScale)
+    , glowColour(glowColour)
+{
+    this->x = x;
+    this->y = y;
+    this->hp = hp;
+    this->maxHp = hp;
+    this->bodyRadius = bodyRadius;
+    this->shotRadius = shotRadius;
+}
+
+void ZakoBase::drawGlow()
+{
+    Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
+    graphics.setViews("DEF_SEC");
+    graphics.setDepthStencilState("NOTHING");
+    graphics.setBlendState("ADD");
+    const double angle = static_cast<double>(static_cast<float>(frame) * 150.0f);
+    placeSprite2D(x, y, 32.0, 32.0, glowScale, glowScale, angle);
+    D3DXVECTOR4 colour;
+    switch (glowColour) {
+    case 0:
+        colour = D3DXVECTOR4(1.0f, 1.0f, 0.0f, 1.0f);
+        break;
+    case 1:
+        colour = D3DXVECTOR4(0.0f, 0.0f, 1.0f, 1.0f);
+        break;
+    case 2:
+        colour = D3DXVECTOR4(0.0f, 1.0f, 0.0f, 1.0f);
+        break;
+    case 3:
+        colour = D3DXVECTOR4(1.0f, 0.0f, 1.0f, 1.0f);
+        break;
+    default:
+        // Any other index glows white.
+        colour = D3DXVECTOR4(1.0f, 1.0f, 1.0f, 1.0f);
+        break;
+    }
+    graphics.prepareCBPixelColor("CB_PIXEL_COLOR", colour);
+    drawSprite(1, "2D", "SIMPLE_COLOR", "CB_VERTEX_2D", "CB_PIXEL_COLOR", "32X32_VB", "SHINE_BALL");
+    graphics.setBlendState("NOTHING");
+}
+
+bool ZakoBase::beginBreak()
+{
+    if (broken_)
+        return false;
+    broken_ = true;
+    return true;
+}
+
+void ZakoBase::breakQuietly()
+{
+    playZakoSE("BREAK_ZAKO");
+    spawnDeathEffects();
+    if (g_stgScene)
+        g_stgScene->rainTime += 0.25;
+}
+
+void ZakoBase::finishBreak()
+{
+    breakQuietly();
+    dead = true;
+}
+
+void ZakoBase::advanceFrame()
+{
+    if (animPeriod > 0 && frame % animPeriod == animPeriod - 1)
+        animate();
+    ++frame;
+    hitTestPlayer();
+    if (hp <= 0)
+        onBreak();
+}
+
+int zakoDifficultyIndex()
+{
+    static const char* const names[] = {"EASY", "NORMAL", "HARD", "LUNATIC", "ABYSS"};
+    const std::string difficulty = getDifficulty();
+    for (int i = 0; i < 5; ++i) {
+        if (difficulty == names[i])
+            return i;
+    }
+    return -1;
+}
+
+bool outsideZakoField(double x, double y)
+{
+    return x <= STG_LEFT - 45.0 || x >= STG_RIGHT + 45.0 || y <= -29.0 || y >= 509.0;
+}
+
+template <class T>
+void dropItem(double x, double y)
+{
+    if (g_items)
+        g_items->push_back(std::make_shared<T>(x, y));
+}
+
+template void dropItem<ItemScore>(double, double);
+template void dropItem<ItemRain>(double, double);
+template void dropItem<ItemBombPiece>(double, double);
+template void dropItem<ItemLifePiece>(double, double);
+
+void playZakoSE(const std::string& name, float volume)
+{
+    if (g_audio)
+        g_audio->playSE_Overwrite(name, volume, false);
+}
+
+void stepTurningAnimation(std::int32_t& animFrame, bool movingLeft, bool movingRight, std::int32_t& leftSteps,
+    std::int32_t& rightSteps)
+{
+    if (movingLeft) {
+        animFrame = leftSteps < 2 ? 0 : (animFrame % 4) + 1;
+        ++leftSteps;
+        rightSteps = 0;
+    } else if (movingRight) {
+        animFrame = rightSteps < 2 ? 0 : (animFrame % 4) + 1;
+        ++rightSteps;
+        leftSteps = 0;
+    } else {
+        animFrame = (animFrame + 1) % 5;
+    }
+}
