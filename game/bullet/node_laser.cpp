@@ -1,0 +1,293 @@
+#include "game/bullet/node_laser.h"
+
+#include <cmath>
+
+#include "game/bullet/bullet_feedback.h"
+#include "game/framework/game_math.h"
+#include "game/framework/globals.h"
+#include "game/framework/sprite_drawing.h"
+#include "game/player/player.h"
+#include "game/stg/items.h"
+#include "game/stg/stg_scene.h"
+#include "game/stg/stg_services.h"
+
+namespace {
+
+constexpr double DEGREE = 0.017453293;
+constexpr int STRIP_COUNT = 100;
+
+int colourColumn(const std::string& colour)
+{
+    static const char* const COLUMNS[] = {
+        "RED", "ORANGE", "YELLOW", "GREEN", "LBLUE", "BLUE", "DBLUE", "PURPLE", "PINK", "WHITE"};
+    for (int c = 0; c < 10; ++c) {
+        if (colour == COLUMNS[c])
+            return c;
+    }
+    return 0;
+}
+
+std::string stripName(const std::string& kind, const std::string& colour, std::size_t n)
+{
+    return "NODE_" + kind + "_VB_" + colour + std::to_string(n);
+}
+
+} // namespace
+
+void createNodeLaserVertexBuffer(const std::string& kind, const std::string& colour)
+{
+    if (!g_graphics)
+        return;
+    const float width = static_cast<float>((kind == "SET" ? 26.0 : 16.0) * g_screenScaleX);
+    const float height = static_cast<float>(2.56 * g_screenScaleY);
+    const float u0 = static_cast<float>(colourColumn(colour)) * 0.1f;
+    const float u1 = u0 + 0.1f;
+    for (int n = 0; n < STRIP_COUNT; ++n) {
+        const float v0 = static_cast<float>(n) * 0.01f;
+        const float v1 = v0 + 0.01f;
+        Kestrix::POSITION_TEXTURE_VERTEX quad[4];
+        quad[0].position = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+        quad[0].texcoord = D3DXVECTOR2(u0, v0);
+        quad[1].position = D3DXVECTOR3(0.0f, height, 0.0f);
+        quad[1].texcoord = D3DXVECTOR2(u0, v1);
+        quad[2].position = D3DXVECTOR3(width, 0.0f, 0.0f);
+        quad[2].texcoord = D3DXVECTOR2(u1, v0);
+        quad[3].position = D3DXVECTOR3(width, height, 0.0f);
+        quad[3].texcoord = D3DXVECTOR2(u1, v1);
+        g_graphics->createVertexBuffer<Kestrix::POSITION_TEXTURE_VERTEX>(
+            quad, 4, stripName(kind, colour, static_cast<std::size_t>(n)));
+    }
+}
+
+void deleteNodeLaserVertexBuffer(const std::string& kind, const std::string& colour)
+{
+    if (!g_graphics)
+        return;
+    for (std::size_t n = 0; n < STRIP_COUNT; ++n)
+        g_graphics->deleteVertexBuffer(stripName(kind, colour, n));
+}
+
+Laser_Node::Laser_Node(const NodeLaserArgs& args)
+    : BulletBase(args.x, args.y, args.speed, args.angle, args.kind, args.colour, args.scaleX, args.scaleY,
+          args.erasable, args.seVolume)
+    , hitWidth(args.hitWidth)
+    , grazeWidth(args.grazeWidth)
+{
+    for (int i = 0; i < args.nodeCount; ++i)
+        nodes.push_back(std::make_shared<Node>());
+}
+
+SetLaser_Node::SetLaser_Node(const NodeLaserArgs& args)
+    : Laser_Node(args)
+{
+}
+
+void SetLaser_Node::rebuildGeometry()
+{
+    if (nodes.empty())
+        return;
+    const auto [w, h] = g_shotSizeTable[kind];
+    const double segment = h / static_cast<double>(nodes.size());
+    for (const auto& node : nodes) {
+        const double length = node->lengthScale * segment * 0.5;
+        const double s = node->widthScale * w * 0.5 * hitWidth;
+        const double d = node->angle * DEGREE;
+        const double n = (node->angle + 90.0) * DEGREE;
+        const double backX = node->x - std::cos(d) * length;
+        const double backY = node->y - std::sin(d) * length;
+        const double frontX = node->x + std::cos(d) * length;
+        const double frontY = node->y + std::sin(d) * length;
+        const auto fill = [&](LaserQuad& quad, double half) {
+            const double hx = std::cos(n) * half;
+            const double hy = std::sin(n) * half;
+            quad[0][0] = static_cast<float>(backX + hx);
+            quad[0][1] = static_cast<float>(backY + hy);
+            quad[1][0] = static_cast<float>(backX - hx);
+            quad[1][1] = static_cast<float>(backY - hy);
+            quad[2][0] = static_cast<float>(frontX + hx);
+            quad[2][1] = static_cast<float>(frontY + hy);
+            quad[3][0] = static_cast<float>(frontX - hx);
+            quad[3][1] = static_cast<float>(frontY - hy);
+        };
+        fill(node->hitQuad, s);
+        fill(node->grazeQuad, s * grazeWidth);
+    }
+}
+
+void SetLaser_Node::draw()
+{
+    if (!g_graphics || nodes.empty())
+        return;
+    const auto [w, h] = g_shotSizeTable[kind];
+    const double segment = h / static_cast<double>(nodes.size());
+    const std::string texture = "L_" + kind;
+    g_graphics->setViews("DEF_SEC");
+    g_graphics->setDepthStencilState("NOTHING");
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const Node& node = *nodes[i];
+        placeSprite2D(node.x, node.y, w, segment, node.widthScale, node.lengthScale, node.angle + 90.0);
+        g_graphics->setBlendState("ADD");
+        g_graphics->prepareCBPixelColorAlpha("CB_PIXEL_COLOR_ALPHA", node.colour, node.alpha);
+        drawSprite(1, "2D", "SIMPLE_COLOR_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_COLOR_ALPHA",
+            stripName(kind, colour, i), texture);
+    }
+    g_graphics->setBlendState("NOTHING");
+}
+
+void SetLaser_Node::hitTest()
+{
+    Player* player = g_player.get();
+    if (!player || player->state != 0 || player->invincibleTimer != 0)
+        return;
+    if (frame % 3 == 0)
+        graze();
+    for (const auto& node : nodes) {
+        if (!node->canHit)
+            continue;
+        if (hitTestCircleQuad(node->hitQuad, nullptr, player->x, player->y, player->hitRadius)) {
+            if (g_audio)
+                g_audio->playSE_Overwrite("MISS", 1.0f, false);
+            player->state = 1;
+            return;
+        }
+    }
+}
+
+void SetLaser_Node::graze()
+{
+    Player* player = g_player.get();
+    if (!player)
+        return;
+    for (const auto& node : nodes) {
+        if (!node->canHit)
+            continue;
+        if (!hitTestCircleQuad(node->grazeQuad, nullptr, player->x, player->y, player->hitRadius))
+            continue;
+        if (g_audio)
+            g_audio->playSE_Overwrite("GRAZE", 1.0f, false);
+        addStgEffect(makeGrazeFire(player->x, player->y, colour), 2);
+        if (g_stgScene)
+            g_stgScene->addGrazeScore();
+        player->grazeCount += 1;
+        player->grazeTimer = 30;
+        return;
+    }
+}
+
+void SetLaser_Node::erase(bool dropItem)
+{
+    for (const auto& node : nodes) {
+        addStgEffect(makeBulletDelete(node->x, node->y, colour), 4);
+        if (dropItem && g_items)
+            g_items->push_back(makeItemTamakeshi(node->x, node->y));
+    }
+}
+
+SetLaser_Node_flick::SetLaser_Node_flick(const NodeLaserArgs& args, Params params)
+    : SetLaser_Node([&args] {
+        NodeLaserArgs own = args;
+        own.grazeWidth = 2.25;
+        return own;
+    }())
+    , waitFrames(params.waitFrames)
+    , growFrames(params.growFrames)
+    , holdFrames(params.holdFrames)
+    , shrinkFrames(params.shrinkFrames == -1 ? params.growFrames : params.shrinkFrames)
+    , turnBack(params.turnBack)
+{
+    SetLaser_Node_flick::layoutNodes();
+}
+
+void SetLaser_Node_flick::layoutNodes()
+{
+    if (nodes.empty())
+        return;
+    const double step = static_cast<double>(256.0f / static_cast<float>(nodes.size()));
+    const double a = angle * DEGREE;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        Node& node = *nodes[i];
+        node.x = x + std::cos(a) * step * 3.0 * static_cast<double>(i);
+        node.y = y + std::sin(a) * step * 3.0 * static_cast<double>(i);
+        node.widthScale = 0.1;
+        node.lengthScale = 3.0;
+        node.alpha = 1.0;
+        node.angle = angle;
+        node.canHit = false;
+        node.colour = D3DXVECTOR4(0.0f, 0.0f, 0.0f, 0.0f);
+    }
+    rebuildGeometry();
+}
+
+void SetLaser_Node_flick::update()
+{
+    const int f = frame;
+    const int w = waitFrames;
+    const int g = growFrames;
+    const int h = holdFrames;
+    const int s = shrinkFrames;
+    if (f == w && g_audio)
+        g_audio->playSE_Overwrite("SET_LASER", seVolume, false);
+
+    if (f < w) {
+        // The warning line.
+    } else if (f < w + g) {
+        for (const auto& node : nodes)
+            node->widthScale += (scaleX - 0.1) / g;
+    } else if (f < w + g + h) {
+        // Holding.
+    } else if (f >= w + g + h + s) {
+        dead = true;
+        return;
+    } else {
+        const bool closed = f >= w + g + h + 0.75 * s;
+        for (const auto& node : nodes) {
+            node->widthScale -= scaleX / s;
+            if (closed)
+                node->canHit = false;
+        }
+    }
+
+    const std::string difficulty = getDifficulty();
+    float rate = 0.6f;
+    if (difficulty == "EASY")
+        rate = 0.3f;
+    else if (difficulty == "NORMAL")
+        rate = 0.4f;
+    else if (difficulty == "HARD")
+        rate = 0.5f;
+    double turn = static_cast<double>(rate);
+    if (turnBack)
+        turn = -turn;
+
+    y += 0.5;
+    angle += turn;
+
+    if (!nodes.empty()) {
+        const double step = static_cast<double>(256.0f / static_cast<float>(nodes.size()));
+        const double a = angle * DEGREE;
+        const int m = f % 100;
+        const bool harmfulTime = w + 0.75 * g <= f && f < w + g + h + 0.75 * s;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            Node& node = *nodes[i];
+            const int k = static_cast<int>(i) + 1;
+            node.x = x + std::cos(a) * step * 3.0 * static_cast<double>(i);
+            node.y = y + std::sin(a) * step * 3.0 * static_cast<double>(i);
+            node.y += 0.5;
+            node.angle += turn;
+            if (f <= w) {
+                node.alpha = 1.0;
+            } else if (m - 25 < k && k < m) {
+                node.alpha = 1.0;
+                if (harmfulTime)
+                    node.canHit = true;
+            } else {
+                node.alpha = 0.25;
+                if (harmfulTime)
+                    node.canHit = false;
+            }
+        }
+    }
+    rebuildGeometry();
+    hitTest();
+    frame += 1;
+}

@@ -1,0 +1,186 @@
+// Node lasers: the strip buffers by kind and colour, the per-node hit and
+// graze, the cancel at every node, and the turning laser's sweeping window.
+#include <memory>
+
+#include "game/bullet/bullet_feedback.h"
+#include "game/bullet/node_laser.h"
+#include "tests/game/bullet/bullet_fixture.h"
+
+namespace bullet_test {
+namespace {
+
+class NodeLaserTest : public BulletTest {
+protected:
+    void SetUp() override
+    {
+        BulletTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        createNodeLaserVertexBuffer("SET", "WHITE");
+        scene->difficulty = "HARD";
+    }
+
+    // A flick laser pointing right from (100, 200), 100 nodes.
+    static SetLaser_Node_flick flick(SetLaser_Node_flick::Params params)
+    {
+        return SetLaser_Node_flick({.x = 100, .y = 200, .angle = 0, .kind = "SET", .colour = "WHITE"}, params);
+    }
+};
+
+// A laser whose nodes stay where a test puts them.
+struct StillNodes : SetLaser_Node {
+    explicit StillNodes(int count)
+        : SetLaser_Node({.x = 0, .y = 0, .kind = "SET", .colour = "WHITE", .nodeCount = count})
+    {
+    }
+    void update() override {}
+    void layoutNodes() override {}
+};
+
+TEST_F(NodeLaserTest, StripBuffersAreMadeAndReleasedByKindAndColour)
+{
+    for (int n : {0, 37, 99})
+        EXPECT_TRUE(g_graphics->vertexBuffers.contains("NODE_SET_VB_WHITE" + std::to_string(n))) << n;
+    EXPECT_FALSE(g_graphics->vertexBuffers.contains("NODE_SET_VB_WHITE100"));
+
+    // Strip 37 of the white column, read back from a draw.
+    StillNodes laser(100);
+    auto quads = quadsOf([&] { laser.draw(); });
+    ASSERT_EQ(quads.size(), 100u);
+    EXPECT_EQ(quads[37].vertexBuffer, "NODE_SET_VB_WHITE37");
+    EXPECT_EQ(quads[37].texture, "L_SET");
+    EXPECT_EQ(quads[37].pixelShader, "SIMPLE_COLOR_ALPHA");
+    std::vector<const platform::DrawRecord*> records;
+    platform::resetFrameLog();
+    laser.draw();
+    for (const auto& draw : platform::frameLog().draws())
+        records.push_back(&draw);
+    ASSERT_EQ(records.size(), 100u);
+    const auto* vertices = records[37]->vertexBuffer(0);
+    ASSERT_NE(vertices, nullptr);
+    const auto first = vertices->as<Kestrix::POSITION_TEXTURE_VERTEX>(0);
+    const auto last = vertices->as<Kestrix::POSITION_TEXTURE_VERTEX>(3 * sizeof(Kestrix::POSITION_TEXTURE_VERTEX));
+    EXPECT_NEAR(first.texcoord.x, 0.9f, 1e-6);
+    EXPECT_NEAR(first.texcoord.y, 0.37f, 1e-6);
+    EXPECT_NEAR(last.texcoord.x, 1.0f, 1e-6);
+    EXPECT_NEAR(last.texcoord.y, 0.38f, 1e-6);
+    EXPECT_NEAR(last.position.x, 26.0f, 1e-6);
+    EXPECT_NEAR(last.position.y, 2.56f, 1e-6);
+
+    // A colour outside the ten takes the first column; a kind other than
+    // "SET" is 16 wide.
+    createNodeLaserVertexBuffer("SHOOT", "MAUVE");
+    EXPECT_TRUE(g_graphics->vertexBuffers.contains("NODE_SHOOT_VB_MAUVE99"));
+
+    deleteNodeLaserVertexBuffer("SET", "WHITE");
+    for (int n : {0, 37, 99})
+        EXPECT_FALSE(g_graphics->vertexBuffers.contains("NODE_SET_VB_WHITE" + std::to_string(n))) << n;
+    EXPECT_TRUE(g_graphics->vertexBuffers.contains("NODE_SHOOT_VB_MAUVE0"));
+    deleteNodeLaserVertexBuffer("SHOOT", "MAUVE");
+}
+
+TEST_F(NodeLaserTest, OnlyHittingNodesCountAndAGrazeComesOncePerThreeFrames)
+{
+    // Three nodes across the player's column, one of which cannot hit.
+    StillNodes laser(3);
+    for (int i = 0; i < 3; ++i) {
+        auto& node = *laser.nodes[static_cast<std::size_t>(i)];
+        node.x = PLAYER_X;
+        node.y = PLAYER_Y - 14.0 + i * 2.0; // 10 to 14 away: grazing, not hitting
+        node.angle = 0.0;
+        node.widthScale = 1.0;
+        node.lengthScale = 10.0;
+        node.canHit = i != 1;
+    }
+    laser.rebuildGeometry();
+    for (int f = 0; f < 7; ++f) {
+        laser.frame = f;
+        laser.hitTest();
+    }
+    // Frames 0, 3, 6: one graze each however many nodes touch.
+    EXPECT_EQ(player()->grazeCount, 3);
+    EXPECT_EQ(player()->state, 0);
+
+    // Move the player onto the nodes: a hit.
+    player()->y = PLAYER_Y - 8.0;
+    laser.frame = 1;
+    laser.hitTest();
+    EXPECT_EQ(player()->state, 1);
+    EXPECT_EQ(voices("MISS"), 1u);
+
+    // The node that cannot hit does not, alone.
+    player()->state = 0;
+    for (int i : {0, 2})
+        laser.nodes[static_cast<std::size_t>(i)]->canHit = false;
+    laser.hitTest();
+    EXPECT_EQ(player()->state, 0);
+}
+
+TEST_F(NodeLaserTest, ACancelLeavesASparkleAtEveryNodeEvenOutsideTheField)
+{
+    auto laser = flick({.waitFrames = 10, .growFrames = 10, .holdFrames = 10});
+    // 768 long from x 100: most nodes lie beyond the right edge.
+    EXPECT_GT(laser.nodes.back()->x, 416.0);
+    laser.erase(true);
+    EXPECT_EQ(effectsIn<EF_bullet_delete>(4).size(), 100u);
+    EXPECT_EQ(g_items->size(), 100u);
+}
+
+TEST_F(NodeLaserTest, TheFlickLaserTurnsDriftsAndSweepsItsWindow)
+{
+    auto laser = flick({.waitFrames = 60, .growFrames = 40, .holdFrames = 100});
+    EXPECT_EQ(laser.shrinkFrames, 40);
+    EXPECT_NEAR(laser.nodes[1]->x - laser.nodes[0]->x, 7.68, 1e-5);
+    for (int f = 0; f <= 60; ++f) {
+        laser.update();
+        for (const auto& node : laser.nodes) {
+            ASSERT_FALSE(node->canHit) << f;
+            ASSERT_DOUBLE_EQ(node->alpha, 1.0) << f;
+        }
+    }
+    EXPECT_EQ(voices("SET_LASER"), 1u);
+    EXPECT_NEAR(laser.angle, 61 * 0.5, 1e-4);
+    EXPECT_NEAR(laser.y, 200 + 61 * 0.5, 1e-9);
+
+    while (laser.frame < 130)
+        laser.update();
+    laser.update(); // frame 130: the window holds k 6..29, indices 5..28
+    for (std::size_t i = 0; i < laser.nodes.size(); ++i) {
+        const bool inWindow = i >= 5 && i <= 28;
+        EXPECT_EQ(laser.nodes[i]->canHit, inWindow) << i;
+        EXPECT_DOUBLE_EQ(laser.nodes[i]->alpha, inWindow ? 1.0 : 0.25) << i;
+    }
+
+    // Closing: no node hits from three quarters of the closing on, then the end.
+    while (laser.frame <= 200 + 30)
+        laser.update();
+    for (const auto& node : laser.nodes)
+        EXPECT_FALSE(node->canHit);
+    int updates = 0;
+    while (!laser.dead && updates < 100) {
+        laser.update();
+        ++updates;
+    }
+    EXPECT_EQ(laser.frame, 240);
+}
+
+TEST_F(NodeLaserTest, TheTurnRateFollowsTheDifficultyAndItsSense)
+{
+    struct Case {
+        const char* difficulty;
+        bool back;
+        double turn;
+    };
+    for (const Case& c : {Case{"EASY", false, 0.3}, Case{"NORMAL", true, -0.4}, Case{"LUNATIC", false, 0.6},
+             Case{"", false, 0.6}}) {
+        SCOPED_TRACE(c.difficulty);
+        scene->difficulty = c.difficulty;
+        auto laser = flick({.turnBack = c.back, .waitFrames = 10, .growFrames = 10, .holdFrames = 10});
+        laser.update();
+        EXPECT_NEAR(laser.angle, c.turn, 1e-6);
+        EXPECT_NEAR(laser.nodes[3]->angle, c.turn, 1e-6);
+    }
+}
+
+} // namespace
+} // namespace bullet_test

@@ -1,0 +1,323 @@
+// The bullet base: construction, the four draw styles and the appearance,
+// hit, graze and cancel against a player standing still.
+#include <cmath>
+#include <memory>
+
+#include "game/bullet/bullet_feedback.h"
+#include "game/bullet/common_shots.h"
+#include "game/stg/items.h"
+#include "tests/game/bullet/bullet_fixture.h"
+
+namespace bullet_test {
+namespace {
+
+using ShotTest = BulletTest;
+
+// A red "KOME" bullet unless the arguments say otherwise.
+std::shared_ptr<CommonShot_Normal> standing(double x, double y, ShotArgs args = {.kind = "KOME", .colour = "RED"})
+{
+    args.x = x;
+    args.y = y;
+    return std::make_shared<CommonShot_Normal>(args);
+}
+
+TEST_F(ShotTest, TheAngleKeepsWholeDegreesWithItsSign)
+{
+    struct Case {
+        double given, stored;
+    };
+    for (const Case& c : {Case{370.7, 10.0}, Case{-45.5, -45.0}, Case{720.0, 0.0}, Case{359.9, 359.0},
+             Case{NAN, 0.0}}) {
+        SCOPED_TRACE(c.given);
+        EXPECT_DOUBLE_EQ(standing(0, 0, {.angle = c.given, .kind = "KOME", .colour = "RED"})->angle, c.stored);
+    }
+}
+
+TEST_F(ShotTest, ConstructionTakesTheRadiusOfTheKindOrEntersZero)
+{
+    auto known = standing(0, 0);
+    EXPECT_DOUBLE_EQ(known->hitRadius, 3.0);
+    EXPECT_TRUE(known->active);
+    EXPECT_TRUE(known->grazeable);
+    EXPECT_DOUBLE_EQ(known->alpha, 0.0);
+    EXPECT_DOUBLE_EQ(known->maxAlpha, 1.0);
+    EXPECT_FLOAT_EQ(known->seVolume, 1.0f);
+    EXPECT_TRUE(known->erasable);
+
+    auto unknown = standing(0, 0, {.kind = "NOSUCH", .colour = "RED"});
+    EXPECT_DOUBLE_EQ(unknown->hitRadius, 0.0);
+    ASSERT_TRUE(g_shotRadiusTable.contains("NOSUCH"));
+    for (const SeenQuad& quad : quadsOf([&] { unknown->draw(); }))
+        EXPECT_EQ(quad.vertexBuffer, "");
+}
+
+TEST_F(ShotTest, EachDrawStyleDrawsItsCellAtItsPlace)
+{
+    struct Case {
+        int style;
+        const char* buffer; // first draw
+        double dy;
+    };
+    const Case cases[] = {
+        {0, "B_KOME_VB_RED", 0.0},
+        {1, "B_KOME_VB_RED0", 0.0},
+        {2, "B_KOME_VB_RED", -7.5},
+        {3, "B_KOME_VB_RED0", -12.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        auto shot = standing(100, 200, {.kind = "KOME", .colour = "RED", .drawStyle = c.style, .blend = 1});
+        auto quads = quadsOf([&] { shot->draw(); });
+        ASSERT_EQ(quads.size(), 1u);
+        EXPECT_EQ(quads[0].vertexBuffer, c.buffer);
+        EXPECT_EQ(quads[0].texture, "B_KOME");
+        EXPECT_EQ(quads[0].pixelShader, "SIMPLE_ALPHA");
+        EXPECT_EQ(quads[0].blend, blendState("ADD"));
+        EXPECT_NEAR(quads[0].x, 100.0, 1e-3);
+        EXPECT_NEAR(quads[0].y, 200.0 + c.dy, 1e-3);
+    }
+
+    // Any other style draws nothing.
+    auto none = standing(100, 200, {.kind = "KOME", .colour = "RED", .drawStyle = 4});
+    EXPECT_TRUE(quadsOf([&] { none->draw(); }).empty());
+}
+
+TEST_F(ShotTest, StyleOneRunsThroughFiveCellsAndStyleThreeThroughThree)
+{
+    for (int style : {1, 3}) {
+        SCOPED_TRACE(style);
+        auto shot = standing(100, 200, {.kind = "KOME", .colour = "RED", .drawStyle = style});
+        std::string seen;
+        for (int f = 0; f < 24; ++f) {
+            shot->frame = f;
+            auto quads = quadsOf([&] { shot->draw(); });
+            ASSERT_EQ(quads.size(), 1u);
+            seen += quads[0].vertexBuffer.back();
+        }
+        EXPECT_EQ(seen, style == 1 ? "011112222333344440000111" : "000001111111122222222000");
+    }
+}
+
+TEST_F(ShotTest, AppearingBulletsGrowInTwiceAdditiveAndDoNotCollide)
+{
+    auto shot = standing(100, 200, {.kind = "KOME", .colour = "RED", .appearFrames = 10});
+    shot->maxAlpha = 0.5;
+    for (int f = 0; f < 12; ++f) {
+        SCOPED_TRACE(f);
+        shot->frame = f;
+        auto quads = quadsOf([&] { shot->draw(); });
+        // The opacity drawn lags one draw behind.
+        const double drawnAlpha = f == 0 ? 0.0 : std::min(f, 10) * 0.05;
+        if (f < 10) {
+            ASSERT_EQ(quads.size(), 2u);
+            EXPECT_EQ(quads[0].blend, blendState("ADD"));
+            EXPECT_NEAR(quads[0].width, 10.0 * (2.0 - f / 10.0), 1e-4);
+            EXPECT_FALSE(shot->active);
+        } else {
+            ASSERT_EQ(quads.size(), 1u);
+            EXPECT_EQ(quads[0].blend, blendState("ALPHA"));
+            EXPECT_NEAR(quads[0].width, 10.0, 1e-4);
+            EXPECT_TRUE(shot->active);
+        }
+        EXPECT_NEAR(quads[0].pixel(0), drawnAlpha, 1e-6);
+    }
+
+    // Without an appearance: invisible in the first draw, full from the second.
+    auto plain = standing(100, 200);
+    plain->maxAlpha = 0.8;
+    EXPECT_FLOAT_EQ(quadsOf([&] { plain->draw(); })[0].pixel(0), 0.0f);
+    EXPECT_FLOAT_EQ(quadsOf([&] { plain->draw(); })[0].pixel(0), 0.8f);
+
+    // A marker never becomes active again.
+    plain->noHit = true;
+    plain->active = false;
+    plain->draw();
+    EXPECT_FALSE(plain->active);
+}
+
+struct TintedShot : Shot {
+    TintedShot()
+        : Shot({.x = 50, .y = 60, .kind = "KOME", .colour = "RED"}, {0.25f, 0.5f, 0.75f, 1.0f})
+    {
+    }
+    void update() override {}
+};
+
+TEST_F(ShotTest, ATintedBulletUsesTheColourShader)
+{
+    TintedShot tinted;
+    auto quads = quadsOf([&] { tinted.draw(); });
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].pixelShader, "SIMPLE_COLOR_ALPHA");
+    EXPECT_EQ(quads[0].pixelConstants, "CB_PIXEL_COLOR_ALPHA");
+    EXPECT_FLOAT_EQ(quads[0].pixel(4), 0.5f);
+}
+
+TEST_F(ShotTest, AHitGrazesFirstAndLeavesTheBulletFlying)
+{
+    const long long scoreBefore = static_cast<long long>(scene->score);
+    auto shot = standing(PLAYER_X + 4.0, PLAYER_Y);
+    shot->hitTest();
+    EXPECT_EQ(player()->state, 1);
+    EXPECT_EQ(voices("MISS"), 1u);
+    EXPECT_EQ(voices("GRAZE"), 1u);
+    EXPECT_EQ(player()->grazeCount, 1);
+    EXPECT_EQ(player()->grazeTimer, 30);
+    EXPECT_EQ(static_cast<long long>(scene->score) - scoreBefore, 25);
+    EXPECT_FALSE(shot->grazeable);
+    EXPECT_FALSE(shot->dead);
+    auto sparks = effectsIn<EF_graze_fire>(2);
+    ASSERT_EQ(sparks.size(), 1u);
+    // At the player, not at the bullet.
+    EXPECT_DOUBLE_EQ(sparks[0]->x, PLAYER_X);
+    EXPECT_DOUBLE_EQ(sparks[0]->y, PLAYER_Y);
+    EXPECT_EQ(sparks[0]->colour, "RED");
+}
+
+TEST_F(ShotTest, GrazesOncePerBulletAndNeverWhileThePlayerCannotBeHit)
+{
+    auto shot = standing(PLAYER_X + 15.0, PLAYER_Y); // inside 3 + 20, outside 3 + 2
+    for (int i = 0; i < 3; ++i)
+        shot->hitTest();
+    EXPECT_EQ(player()->grazeCount, 1);
+    EXPECT_EQ(player()->state, 0);
+    EXPECT_EQ(effectsIn<EF_graze_fire>(2).size(), 1u);
+
+    struct Case {
+        int state, invincible;
+        bool active;
+    };
+    for (const Case& c : {Case{1, 0, true}, Case{2, 0, true}, Case{0, 5, true}, Case{0, 0, false}}) {
+        player()->state = c.state;
+        player()->invincibleTimer = c.invincible;
+        auto passing = standing(PLAYER_X, PLAYER_Y);
+        passing->active = c.active;
+        passing->hitTest();
+        EXPECT_TRUE(passing->grazeable);
+        EXPECT_EQ(player()->state, c.state);
+    }
+    EXPECT_EQ(player()->grazeCount, 1);
+}
+
+TEST_F(ShotTest, TheHitRadiusScalesWithScaleXOnly)
+{
+    // 3 * 2 + 2 = 8 reaches 7 away; scaleY leaves it alone.
+    auto wide = standing(PLAYER_X + 7.0, PLAYER_Y, {.kind = "KOME", .colour = "RED", .scaleX = 2.0, .scaleY = 0.1});
+    wide->grazeable = false;
+    wide->hitTest();
+    EXPECT_EQ(player()->state, 1);
+
+    player()->state = 0;
+    auto tall = standing(PLAYER_X + 7.0, PLAYER_Y, {.kind = "KOME", .colour = "RED", .scaleX = 1.0, .scaleY = 5.0});
+    tall->grazeable = false;
+    tall->hitTest();
+    EXPECT_EQ(player()->state, 0);
+}
+
+TEST_F(ShotTest, ACancelLeavesFeedbackOnlyInsideItsBounds)
+{
+    struct Case {
+        double x, y;
+        bool drop;
+        std::size_t sparkles, items;
+    };
+    const Case cases[] = {
+        {100, 100, true, 1, 1},
+        {100, 100, false, 1, 0},
+        {-13, 100, true, 0, 0},
+        {-12.9, 100, true, 1, 1},
+        {461, 100, true, 0, 0},
+        {100, -29, true, 0, 0},
+        {100, 509, true, 0, 0},
+        {100, 508.9, false, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        g_effectManager->layers[2].clear();
+        g_items->clear();
+        auto shot = standing(c.x, c.y);
+        shot->erase(c.drop);
+        EXPECT_FALSE(shot->dead);
+        auto sparkles = effectsIn<EF_bullet_delete>(2);
+        ASSERT_EQ(sparkles.size(), c.sparkles);
+        if (!sparkles.empty()) {
+            EXPECT_DOUBLE_EQ(sparkles[0]->x, c.x);
+            EXPECT_EQ(sparkles[0]->colour, "RED");
+        }
+        ASSERT_EQ(g_items->size(), c.items);
+        if (c.items) {
+            EXPECT_NE(dynamic_cast<ItemTamakeshi*>(g_items->front().get()), nullptr);
+        }
+    }
+}
+
+TEST_F(ShotTest, TheManagersCancelEndsOnlyErasableBullets)
+{
+    auto erasable = standing(100, 100);
+    auto lasting = standing(120, 100, {.kind = "KOME", .colour = "RED", .erasable = false});
+    g_bulletManager->add(erasable, 0);
+    g_bulletManager->add(lasting, 0);
+    g_bulletManager->cancelFlagged(true);
+    EXPECT_TRUE(erasable->dead);
+    EXPECT_FALSE(lasting->dead);
+    EXPECT_EQ(g_items->size(), 1u);
+}
+
+TEST(FeedbackEffects, SparksLiveTheirFramesAndCancelSparklesShowEightCells)
+{
+    EF_graze_fire spark(100.0, 100.0, "RED");
+    EXPECT_GE(spark.rotation, 0.0);
+    EXPECT_LE(spark.rotation, 360.0);
+    EXPECT_GE(spark.speed, 5.0);
+    EXPECT_LE(spark.speed, 7.0 + 1e-6);
+    int updates = 0;
+    double lastDistance = 0.0;
+    while (!spark.dead && updates < 100) {
+        spark.update();
+        ++updates;
+        const double distance = std::hypot(spark.x - 100.0, spark.y - 100.0);
+        EXPECT_GT(distance, lastDistance);
+        lastDistance = distance;
+    }
+    EXPECT_EQ(updates, 10);
+
+    EF_bullet_delete sparkle(50.0, 60.0, "WHITE");
+    std::string cells; // as drawn after each update
+    updates = 0;
+    while (!sparkle.dead && updates < 100) {
+        sparkle.update();
+        ++updates;
+        if (!sparkle.dead)
+            cells += std::to_string(sparkle.cell);
+    }
+    EXPECT_EQ(updates, 24);
+    EXPECT_EQ(cells, "00111222333444555666777");
+    EXPECT_DOUBLE_EQ(sparkle.x, 50.0);
+}
+
+TEST_F(ShotTest, FeedbackEffectsDrawTheirCellAdditively)
+{
+    EF_graze_fire spark(100.0, 100.0, "YELLOW");
+    auto quads = quadsOf([&] { spark.draw(); });
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].vertexBuffer, "GRAZE_FIRE_VB_YELLOW" + std::to_string(spark.cell));
+    EXPECT_EQ(quads[0].texture, "GRAZE_FIRE");
+    EXPECT_NEAR(quads[0].width, 8.0, 1e-4);
+    EXPECT_EQ(quads[0].blend, blendState("ADD"));
+
+    EF_bullet_delete sparkle(50.0, 60.0, "WHITE");
+    for (int i = 0; i < 7; ++i)
+        sparkle.update();
+    quads = quadsOf([&] { sparkle.draw(); });
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].vertexBuffer, "BULLET_DELETE_VB_WHITE2");
+    EXPECT_NEAR(quads[0].width, 32.0, 1e-4);
+
+    // A colour outside the ten finds no quad.
+    EF_bullet_delete odd(50.0, 60.0, "MAUVE");
+    for (const SeenQuad& quad : quadsOf([&] { odd.draw(); }))
+        EXPECT_EQ(quad.vertexBuffer, "");
+}
+
+} // namespace
+} // namespace bullet_test
