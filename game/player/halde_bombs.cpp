@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "game/bullet/bullet_base.h"
+#include "game/bullet/laser.h"
 #include "game/bullet/shot.h"
 #include "game/framework/fade_effects.h"
 #include "game/framework/game_math.h"
@@ -33,9 +34,16 @@ bool bulletHitRadius(const BulletBase& bullet, double& radius)
 
 // The area of a straight laser that hits the player; false for a laser
 // that has none.
-bool laserHitQuad(const BulletBase&, float (&)[4][2])
+bool laserHitQuad(const BulletBase& bullet, float (&quad)[4][2])
 {
-    return false;
+    const auto* laser = dynamic_cast<const Laser*>(&bullet);
+    if (!laser)
+        return false;
+    for (int corner = 0; corner < 4; ++corner) {
+        quad[corner][0] = laser->hitQuad[corner][0];
+        quad[corner][1] = laser->hitQuad[corner][1];
+    }
+    return true;
 }
 
 bool canBeSwallowed(const BulletBase& bullet)
