@@ -8,6 +8,7 @@
 #include "game/player/bomb_background.h"
 #include "game/player/pomelin.h"
 #include "game/player/pomelin_bombs.h"
+#include "tests/game/framework/effect_draw_checks.h"
 #include "tests/game/player/halde_pomelin_fixture.h"
 
 namespace {
@@ -209,6 +210,34 @@ TEST_F(PomelinBombsTest, NotesAndFragmentsLiveTheirFrames)
     EXPECT_FALSE(fragment.dead);
     fragment.update();
     EXPECT_TRUE(fragment.dead);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PomelinBombsTest, BalloonShowsItsNoteCrossAndTheBlastsLeft)
+{
+    // Stand-in images under the character's keys, then the character, which
+    // makes its quads from them; the digits' quads as the scene makes them.
+    g_player.reset();
+    for (const char* texture : {"POME_FUKIDASHI", "POME_CROSS", "NORMAL_NUMBER", "POME_MERODY"})
+        addBlankTexture(texture);
+    for (int digit = 0; digit < 4; ++digit)
+        g_graphics->createVertexBuffer2DHelper("NORMAL_NUMBER", "NORMAL_NUMBER_VB_" + std::to_string(digit));
+    g_player = std::make_unique<PlayerPomelin>(scene);
+
+    player().focused = true;
+    player().bomb();
+    pressBomb();
+    const auto passes = effect_checks::drawOnce(*balloon());
+    ASSERT_EQ(passes.draws.size(), 4u);
+    const char* buffers[4] = {"POME_FUKIDASHI_VB", "POME_MERODY_VB_BLUE_2", "POME_CROSS_VB", "NORMAL_NUMBER_VB_2"};
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(effect_checks::vertexBuffer(passes.draws[i]), buffers[i]) << i;
+    effect_checks::expectWorld(passes.draws[0], balloon()->x, balloon()->y, 1200.0, 762.0, 0.05, 0.05, 0.0);
+    effect_checks::expectWorld(passes.draws[3], balloon()->x + 15.0, balloon()->y - 6.5, 13.0, 16.0, 1.1, 1.1, 0.0);
+    EXPECT_EQ(passes.blendBinds, (std::vector<std::string>{"ALPHA", "NOTHING"}));
 }
 
 } // namespace
