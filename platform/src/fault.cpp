@@ -13,16 +13,19 @@ struct Plan {
     int calls = 0;
 };
 
+// Both live for the whole process and are never destroyed: the audio thread
+// can still create voices and buffers while the program's statics are being
+// torn down at exit.
 std::mutex& planMutex()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 std::map<std::string, Plan, std::less<>>& plans()
 {
-    static std::map<std::string, Plan, std::less<>> p;
-    return p;
+    static auto* p = new std::map<std::string, Plan, std::less<>>;
+    return *p;
 }
 
 } // namespace
