@@ -358,7 +358,8 @@ void SetLaser_Node_line::update()
     const Window w = windowOf(getDifficulty());
     if (frame >= 60) {
         // The open window pulses red; the rest of the line shows plain.
-        const float pulse = 0.5f + 0.5f * std::sin(static_cast<float>(frame) * 6.0f * static_cast<float>(DEGREE));
+        const auto pulse = static_cast<float>(
+            0.5 + 0.5 * std::sin(static_cast<double>(static_cast<float>(frame) * 6.0f) * DEGREE));
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             const int n = static_cast<int>(i);
             const bool open = openSide == 0 ? (w.a <= n && n < w.b) : (w.c < n && n <= w.d);

@@ -68,8 +68,10 @@ private:
 //   SetLaser_Node_line({.level = {this, &lineRatio}},
 //                      {.x = 32, .y = 352, .kind = "SET", .colour = "WHITE",
 //                       .scaleY = 1.5, .nodeCount = 100, .erasable = false})
-// and adds it with addNodeLaser. The grazeWidth of the arguments is ignored.
-// Once the phase is gone or dead the laser stands still and does nothing.
+// and adds it with addNodeLaser (the phase makes the strip buffers with
+// createNodeLaserVertexBuffer("SET", "WHITE")). The grazeWidth of the
+// arguments is ignored. Once the phase is gone or dead the laser stands
+// still and does nothing.
 class SetLaser_Node_line : public SetLaser_Node {
 public:
     struct Params {
