@@ -64,6 +64,9 @@ TEST_F(HeartScaleSchoolTest, ReleasedHeartAcceleratesAndLeavesAfterimagesFromSpe
     for (int i = 0; i < 331; ++i)
         heart.update();
     ASSERT_TRUE(heart.released);
+    // Back to the centre: its random heading then keeps it on the field.
+    heart.x = 224.0;
+    heart.y = 240.0;
     int frames = 0;
     while (heart.speed < 2.5 && !heart.dead) {
         heart.update();
