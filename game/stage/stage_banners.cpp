@@ -15,11 +15,8 @@ EF_stage_title::EF_stage_title(float red, float green, float blue, int stageNumb
     , titleX(STG_CENTER_X)
     , colour{red, green, blue}
 {
-    if (g_graphics) {
-        g_graphics->createTexture(
-            "STAGE_TITLE", "GAMEDATA\\img\\stage\\stage" + std::to_string(stageNumber) + "_title.png");
-        g_graphics->createVertexBuffer2DHelper("STAGE_TITLE", "STAGE_TITLE_VB");
-    }
+    createTextureQuad(
+        "STAGE_TITLE", "GAMEDATA\\img\\stage\\stage" + std::to_string(stageNumber) + "_title.png", "STAGE_TITLE_VB");
     switch (stageNumber) {
     case 1:
         titleWidth = 186.0;
