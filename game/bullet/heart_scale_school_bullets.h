@@ -33,7 +33,7 @@ public:
 class Shot_scale : public Shot {
 public:
     struct Params {
-        const EnemyBase* owner = nullptr;
+        EnemyBase* owner = nullptr;
         double growth = 0.0;
         bool redMark = false;
         bool burstMark = false;
