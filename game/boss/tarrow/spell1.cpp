@@ -8,6 +8,7 @@
 #include "game/boss/spell_cutins.h"
 #include "game/boss/tarrow/tarrow.h"
 #include "game/bullet/common_shots.h"
+#include "game/bullet/rainbow_bullets.h"
 #include "game/framework/bullet_manager.h"
 #include "game/framework/game_math.h"
 #include "game/framework/globals.h"
@@ -34,6 +35,8 @@ constexpr Variant VARIANTS[] = {
     {{0.25f, 0.0f, 1.0f}, 120, 5, 539},
     {{0.0f, 0.0f, 1.0f}, 90, 5, 539},
 };
+
+const char* const RAINBOW[] = {"RED", "ORANGE", "YELLOW", "GREEN", "LBLUE", "BLUE", "PURPLE"};
 
 } // namespace
 
@@ -69,6 +72,23 @@ void Tarrow_spell1::update()
                 11);
             if (level != ABYSS)
                 spiralAngle = getRandomInt(0, 360);
+        }
+        if (frame == 120) {
+            for (int i = 0; i < 7; ++i) {
+                tarrow::addShot(std::make_shared<Shot_rainbow>(
+                                    ShotArgs{.x = STG_LEFT - 45.0,
+                                        .y = 106.0 + static_cast<double>(24.0f * static_cast<float>(i)),
+                                        .speed = 3.0,
+                                        .angle = 315.0,
+                                        .kind = "TYUU",
+                                        .colour = RAINBOW[i],
+                                        .spin = 150.0,
+                                        .erasable = false},
+                                    Shot_rainbow::Params{.startFrame = 240,
+                                        .firePeriod = variant.childPeriod,
+                                        .emitterEvery = variant.childEvery}),
+                    1);
+            }
         }
         // On ABYSS the first volley of a cycle is aimed just before the player.
         if (frame == 360 && level == ABYSS)
