@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include <platform/frame_log.h>
+
 #include "game/boss/tarrow/tarrow_shots.h"
 #include "game/boss/tarrow/umbrella_effects.h"
 #include "game/bullet/common_shots.h"
@@ -10,6 +12,7 @@
 #include "game/bullet/rainbow_bullets.h"
 #include "game/bullet/umbrella_shots.h"
 #include "game/stage/stage.h"
+#include "game/stage/stage_support.h"
 #include "tests/game/boss/tarrow_fixture.h"
 
 namespace tarrow_test {
@@ -59,6 +62,40 @@ TEST(TarrowCharacterTest, TheStandingRowShowsCell3OnceAndMovesTiltInAndBack)
     }
     EXPECT_EQ(tilt, (std::vector<int>{1, 2, 2, 1, 0, 0}));
     EXPECT_EQ(boss.poseCounter, loops);
+}
+
+TEST_F(TarrowTest, TheSpriteRowFollowsMoveAndPoseAndNeverAsksForAMissingCell)
+{
+    createBossCells("TARROW_DOT", 100.0f, 100.0f, true);
+    addBlankTexture("TARROW_DOT");
+    const struct {
+        bool left, right, attack;
+        int cell;
+        const char* buffer;
+    } cases[] = {
+        {false, false, false, 3, "TARROW_DOT_NORMAL_VB_3"},
+        {false, false, true, 5, "TARROW_DOT_ATTACK_VB_5"},
+        {true, false, true, 1, "TARROW_DOT_LEFT_VB_1"},
+        // A talk entrance may start a move on standing cell 3.
+        {true, false, false, 3, "TARROW_DOT_LEFT_VB_2"},
+        {false, true, false, 2, "TARROW_DOT_RIGHT_VB_2"},
+    };
+    platform::frameLog().setEnabled(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.buffer);
+        Probe boss;
+        boss.facingLeft = c.left;
+        boss.facingRight = c.right;
+        boss.attackPose = c.attack;
+        boss.animFrame = c.cell;
+        platform::resetFrameLog();
+        boss.draw();
+        const auto& draws = platform::frameLog().draws();
+        ASSERT_EQ(draws.size(), 1u);
+        ASSERT_NE(draws[0].vertexBuffer(0), nullptr);
+        EXPECT_EQ(draws[0].vertexBuffer(0)->name, c.buffer);
+        EXPECT_EQ(draws[0].texture(0), "TARROW_DOT");
+    }
 }
 
 TEST_F(TarrowTest, TheFirstAttackFiresItsCurlingVolleysFromFrame90ByDifficulty)
