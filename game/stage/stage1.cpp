@@ -8,6 +8,7 @@
 #include <kestrix/direct3d11_wrapper.h>
 #include <kestrix/xaudio2_wrapper.h>
 
+#include "game/boss/tarrow/tarrow.h"
 #include "game/framework/fade_effects.h"
 #include "game/framework/game_math.h"
 #include "game/framework/globals.h"
@@ -114,20 +115,26 @@ Stage1::~Stage1()
 void Stage1::spawnMidBoss()
 {
     // The umbrella boss's first attack enters from the left at (L - 86,
-    // 330). Until its phases exist the fight counts as won at once, so the
-    // script plays on.
-    midBossDefeated = true;
+    // 330).
+    if (g_enemyList)
+        g_enemyList->enemies.push_back(std::make_shared<TarrowM_attack1>(STG_LEFT - 86.0, 330.0, 0, 0));
+    else
+        midBossDefeated = true;
 }
 
 void Stage1::spawnBossTalk()
 {
     // The boss's opening conversation at (R + 86, 330) starts the boss
-    // fight; without it the script goes straight on.
+    // fight.
+    if (g_enemyList)
+        g_enemyList->enemies.push_back(std::make_shared<Tarrow_begintalk>(STG_RIGHT + 86.0, 330.0));
 }
 
 void Stage1::spawnBossBreak()
 {
     // The boss's closing conversation at (-9999, 0).
+    if (g_enemyList)
+        g_enemyList->enemies.push_back(std::make_shared<Tarrow_break>(-9999.0, 0.0));
 }
 
 void Stage1::updateScript()

@@ -7,6 +7,7 @@
 #include <kestrix/direct3d11_wrapper.h>
 #include <kestrix/xaudio2_wrapper.h>
 
+#include "game/boss/tarrow/tarrow.h"
 #include "game/framework/fade_effects.h"
 #include "game/framework/globals.h"
 #include "game/framework/random.h"
@@ -121,7 +122,9 @@ Stage2::~Stage2()
 void Stage2::spawnMidBoss()
 {
     // The umbrella boss arrives with its talk at (STG_CENTER_X,
-    // STG_CENTER_Y); until it exists the script goes straight on.
+    // STG_CENTER_Y).
+    if (g_enemyList)
+        g_enemyList->enemies.push_back(std::make_shared<TarrowM2_begintalk>(STG_CENTER_X, STG_CENTER_Y));
 }
 
 void Stage2::spawnBoss()

@@ -84,9 +84,12 @@ TEST_F(StageScriptTest, StageOneFairyLineAndSunflowerShareOneCall)
 TEST_F(StageScriptTest, StageOneSpeedsUpAfterTheMidBossAndRingsItsGhosts)
 {
     auto* stage = enterStage<Stage1>(0);
-    // Without a boss the mid-boss counts as defeated, so the whole hold
-    // after it sends fairies and the wait passes at once.
-    runFrom(stage, 1860, 1860, 1 + 1501);
+    // Once the mid-boss has fallen the whole hold after it sends fairies and
+    // the wait passes at once.
+    runFrom(stage, 1860, 1860, 1);
+    stage->midBossDefeated = true;
+    for (int i = 0; i < 1501; ++i)
+        stage->updateScript();
     EXPECT_TRUE(stage->midBossDefeated);
     EXPECT_EQ(spawnsOf("Fairy1_1").size(), 100u);
     for (int i = 0; i < 19; ++i)
