@@ -1,8 +1,13 @@
 #include "game/stg/stg_factories.h"
 
 #include "game/player/ferrin.h"
+#include "game/player/halde.h"
 #include "game/player/player.h"
+#include "game/player/pomelin.h"
 #include "game/stage/stage.h"
+#include "game/stage/stage1.h"
+#include "game/stage/stage2.h"
+#include "game/stage/stage3.h"
 
 namespace {
 
@@ -12,12 +17,25 @@ std::unique_ptr<Player> makePlayerCharacter(const std::string& name, STGScene* o
 {
     if (name == "FERRIN")
         return std::make_unique<PlayerFerrin>(owner);
+    if (name == "HALDE")
+        return std::make_unique<PlayerHalde>(owner);
+    if (name == "POMELIN")
+        return std::make_unique<PlayerPomelin>(owner);
     return nullptr;
 }
 
-std::unique_ptr<Stage> makeStage(int, STGScene*)
+std::unique_ptr<Stage> makeStage(int stageIndex, STGScene* owner)
 {
-    return nullptr;
+    switch (stageIndex) {
+    case 0:
+        return std::make_unique<Stage1>(owner);
+    case 1:
+        return std::make_unique<Stage2>(owner);
+    case 2:
+        return std::make_unique<Stage3>(owner);
+    default:
+        return nullptr;
+    }
 }
 
 } // namespace

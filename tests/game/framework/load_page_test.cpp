@@ -117,6 +117,9 @@ protected:
         for (const TitleImage& image : titleImages())
             game.writeFile(image.path, testing_support::makePng(image.width, image.height));
         ASSERT_TRUE(game.start());
+        // The loading page alone: without a main menu nothing joins the
+        // layers after the hand-over.
+        titleScene().pages[1].reset();
     }
 
     TitleScene& titleScene() const { return *g_titleScene; }

@@ -110,7 +110,10 @@ TEST(Scenes, TitleSceneStartsOnTheLoadingPage)
     EXPECT_EQ(g_titleScene->currentPageIndex, 0);
     EXPECT_DOUBLE_EQ(g_titleScene->blurAlpha, 1.0);
     EXPECT_EQ(g_titleScene->blurSteps, 60);
-    // Entering again builds nothing new and keeps the page.
+    // Entering again is the return from a game: it builds nothing new and
+    // opens the main menu.
+    TitlePage* loadingPage = g_titleScene->pages[0].get();
     game.sceneManager().changeScene(0);
-    EXPECT_EQ(g_titleScene->currentPageIndex, 0);
+    EXPECT_EQ(g_titleScene->pages[0].get(), loadingPage);
+    EXPECT_EQ(g_titleScene->currentPageIndex, 1);
 }
