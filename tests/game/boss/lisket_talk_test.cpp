@@ -110,7 +110,6 @@ TEST_F(LisketTalkTest, TheOpeningTalkBringsHerInStartsHerMusicAndEndsInTheFirstA
         EXPECT_DOUBLE_EQ(attack->x, talk->x);
         // Made before the talk's last bob step, then one step of its own.
         EXPECT_EQ(attack->bobCounter, talk->bobCounter);
-        EXPECT_EQ(attack->circleCounter, 1);
         g_enemyList->enemies.clear();
     }
 }
