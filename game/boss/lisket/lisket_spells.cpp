@@ -6,6 +6,7 @@
 
 #include "game/boss/boss_helpers.h"
 #include "game/boss/lisket/lisket.h"
+#include "game/boss/lisket/lisket_water_effects.h"
 #include "game/boss/power_particles.h"
 #include "game/bullet/common_shots.h"
 #include "game/bullet/laser.h"
@@ -141,6 +142,10 @@ void Lisket_spell1::update()
                 laserVolley(level);
             } else if (frame == 270) {
                 damageImmune = false;
+                if (!dropScreenMade) {
+                    addStgEffect(std::make_shared<EF_drop_screen>(this), 10);
+                    dropScreenMade = true;
+                }
             } else if (frame >= 331 && frame <= 360) {
                 moveRandom(30.0, 150.0, 30);
             } else if (frame == 361) {
@@ -149,9 +154,12 @@ void Lisket_spell1::update()
                 frame = 59;
             }
         } else {
-            if (frame == 180) {
+            if (frame == 150) {
+                addStgEffect(std::make_shared<EF_aquarium>(this), 10);
+            } else if (frame == 180) {
                 addStgEffect(std::make_shared<EF_fadeIO>(30, 1, 0, 0.5f, 1.0f, 1.0f), 10);
             } else if (frame == 209) {
+                addStgEffect(std::make_shared<EF_aquarium_wave>(this, false), 10);
                 addStgEffect(std::make_shared<EF_fadeIO>(30, 0, 0, 0.5f, 1.0f, 1.0f), 10);
             } else if (frame == 390) {
                 damageImmune = false;
@@ -368,12 +376,18 @@ void Lisket_spell3::declare()
         animFrame = 0;
         longCharge(this, level);
         break;
+    case 240:
+        addStgEffect(std::make_shared<EF_aquarium2>(this), 10);
+        break;
     case 380:
         attackPose = false;
         attackPoseEnding = false;
         animFrame = 0;
         animPeriod = 12;
         declareLisketCard(nameRow({10, 11, 11, 11, 12}));
+        break;
+    case 390:
+        addStgEffect(std::make_shared<EF_aquarium_wave>(this, true), 10);
         break;
     case 480:
         showSpellHistory(spellSlotOf(LISKET_SPELL3_SLOT));
