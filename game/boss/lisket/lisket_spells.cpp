@@ -9,6 +9,8 @@
 #include "game/boss/lisket/lisket_water_effects.h"
 #include "game/boss/power_particles.h"
 #include "game/bullet/common_shots.h"
+#include "game/bullet/flower_bullets.h"
+#include "game/bullet/water_balloons.h"
 #include "game/bullet/laser.h"
 #include "game/framework/bullet_manager.h"
 #include "game/framework/fade_effects.h"
@@ -139,6 +141,22 @@ void Lisket_spell1::update()
             // A 331-frame cycle: balloon and lasers, drops, a short move.
             if (frame == 150) {
                 playStgSE("SHOT");
+                addBullet(std::make_shared<Shot_water_balloon>(
+                              ShotArgs{.x = x,
+                                  .y = y,
+                                  .speed = 4.0,
+                                  .accel = -0.1f,
+                                  .speedLimit = 0.0,
+                                  .angle = getAngleTo(x, y, STG_CENTER_X, STG_CENTER_Y),
+                                  .kind = "OODAMA",
+                                  .colour = "GREEN",
+                                  .scaleX = 1.5,
+                                  .scaleY = 1.5,
+                                  .spin = 150.0,
+                                  .appearFrames = 10,
+                                  .blend = 1},
+                              Shot_water_balloon::Params{.burstFrame = 120}),
+                    1);
                 laserVolley(level);
             } else if (frame == 270) {
                 damageImmune = false;
@@ -281,13 +299,45 @@ void Lisket_spell2::charge(float r, float g, float b)
     animFrame = 0;
 }
 
-void Lisket_spell2::flowers(bool /*yellow*/, bool /*both*/)
+void Lisket_spell2::flowers(bool yellow, bool both)
 {
+    const int count = both ? 2 : 1;
+    for (int i = 0; i < count; ++i) {
+        const ShotArgs args{.x = x,
+            .y = y,
+            .speed = 6.0,
+            .angle = flowerAngle + 120.0 * i,
+            .kind = "",
+            .colour = yellow ? "YELLOW" : "GREEN",
+            .erasable = false};
+        if (yellow)
+            addBullet(std::make_shared<Shot_make_flower2>(args, Shot_make_flower2::Params{.lifetime = 180}), 0);
+        else
+            addBullet(std::make_shared<Shot_make_flower>(args, Shot_make_flower::Params{.lifetime = 180}), 0);
+    }
 }
 
-void Lisket_spell2::balloons(bool /*lowerPair*/)
+void Lisket_spell2::balloons(bool lowerPair)
 {
     playStgSE("SHOT");
+    const double targets[4][2] = {{STG_LEFT + 48.0, 124.0}, {STG_RIGHT - 48.0, 124.0}, {STG_LEFT + 48.0, 226.0},
+        {STG_RIGHT - 48.0, 226.0}};
+    const int count = lowerPair ? 4 : 2;
+    for (int i = 0; i < count; ++i) {
+        addBullet(std::make_shared<Shot_water_balloon2>(ShotArgs{.x = x,
+                                                            .y = y,
+                                                            .kind = "OODAMA",
+                                                            .colour = "GREEN",
+                                                            .scaleX = 1.5,
+                                                            .scaleY = 1.5,
+                                                            .spin = 150.0,
+                                                            .appearFrames = 10,
+                                                            .blend = 1,
+                                                            .erasable = false},
+                      Shot_water_balloon2::Params{
+                          .targetX = targets[i][0], .targetY = targets[i][1], .travelFrames = 120}),
+            1);
+    }
 }
 
 void Lisket_spell2::update()
@@ -413,6 +463,23 @@ void Lisket_spell3::declare()
         break;
     }
 
+    // The bouncing bullets of the aquarium, from the centre of the field.
+    static constexpr struct {
+        int period;
+        double speed;
+    } BOUNCERS[] = {{7, 0.5}, {8, 0.75}, {6, 0.75}, {6, 0.75}, {6, 0.75}};
+    if (level >= 0 && frame > 240 && frame % BOUNCERS[level].period == 0) {
+        addBullet(std::make_shared<Shot_aquarium>(ShotArgs{.x = STG_CENTER_X,
+                      .y = STG_CENTER_Y,
+                      .speed = BOUNCERS[level].speed,
+                      .angle = static_cast<double>(getRandomInt(0, 360)),
+                      .kind = "TSUBU",
+                      .colour = "LBLUE",
+                      .appearFrames = 10,
+                      .erasable = false}),
+            0);
+    }
+
     if (frame >= 0 && frame <= 59) {
         if (frame == 60 - landingLead)
             landing = true;
@@ -428,6 +495,27 @@ void Lisket_spell3::active()
 {
     if (frame == 120 && getDifficultyIndex() >= 1) {
         playStgSE("SHOT");
+        addBullet(std::make_shared<Shot_water_balloon3>(ShotArgs{.x = x,
+                                                            .y = y,
+                                                            .speed = 4.0,
+                                                            .accel = -0.1f,
+                                                            .speedLimit = 0.0,
+                                                            .angle = getAngleToPlayer(x, y),
+                                                            .kind = "OODAMA",
+                                                            .colour = "GREEN",
+                                                            .scaleX = 1.5,
+                                                            .scaleY = 1.5,
+                                                            .spin = 150.0,
+                                                            .appearFrames = 10,
+                                                            .blend = 1},
+                      Shot_water_balloon3::Params{.burstFrame = 120,
+                          .generation = balloonCount,
+                          .owner = this,
+                          .makeCircle =
+                              [](double cx, double cy, const EnemyBase* owner, int id) {
+                                  return std::make_shared<EF_aquarium_circle>(cx, cy, owner, id, 1.1f);
+                              }}),
+            1);
         ++balloonCount;
     }
     if (frame >= 301 && frame <= 360)

@@ -1,11 +1,14 @@
 #include "game/boss/lisket/lisket_water_effects.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 
 #include <kestrix/direct3d11_wrapper.h>
 
+#include "game/bullet/water_balloons.h"
+#include "game/framework/bullet_manager.h"
 #include "game/framework/globals.h"
 #include "game/framework/random.h"
 #include "game/framework/sprite_drawing.h"
@@ -233,4 +236,70 @@ void EF_aquarium_wave::draw()
     fullScreenPass("AQUARIUM", "CB_PIXEL_2PARAM", "SECOND");
     // SECOND must equal the back buffer again for the next effect.
     copyInto("SECOND", "THIRD");
+}
+
+// --- Rings ----------------------------------------------------------------------
+
+EF_aquarium_circle::EF_aquarium_circle(double x, double y, const EnemyBase* owner, int id, float growth)
+    : owner(owner)
+    , id(id)
+    , growth(growth)
+    , x(x)
+    , y(y)
+{
+}
+
+void EF_aquarium_circle::pushBullets()
+{
+    if (!g_bulletManager)
+        return;
+    constexpr double DEGREE = 0.017453293;
+    for (const auto& bullet : g_bulletManager->layers[0]) {
+        auto* shot = dynamic_cast<Shot_aquarium*>(bullet.get());
+        if (!shot || shot->dead || shot->lastGeneration >= id)
+            continue;
+        const double dx = shot->x - x;
+        const double dy = shot->y - y;
+        const double reach = 0.875 * radius + shot->hitRadius;
+        if (dx * dx + dy * dy >= reach * reach)
+            continue;
+        // Outward by the ring's growth, against the bullet's own drift.
+        const double theta = std::atan2(dy, dx);
+        const double alpha = shot->angle * DEGREE;
+        const double s = shot->cruiseSpeed;
+        const double vx = std::cos(theta) * growth - std::cos(alpha) * s;
+        const double vy = std::sin(theta) * growth - std::sin(alpha) * s;
+        shot->angle = std::atan2(vy, vx) * 57.29577951;
+        shot->cruiseSpeed = 0.75;
+        shot->lastGeneration = id;
+    }
+}
+
+void EF_aquarium_circle::update()
+{
+    pushBullets();
+    radius += growth;
+    if (radius > 500.0 || !ownerAlive(owner)) {
+        dead = true;
+        return;
+    }
+    ++frame;
+    intensity -= static_cast<double>(0.002f);
+}
+
+void EF_aquarium_circle::draw()
+{
+    if (!g_graphics)
+        return;
+    g_graphics->setDepthStencilState("NOTHING");
+    g_graphics->setViews("THIRD");
+    D3DXMATRIX world;
+    g_graphics->createWorldMatrix2D(&world, 192.0, 224.0, 384.0, 448.0, 1.0, 1.0, 0.0);
+    g_graphics->prepareCBVertex2D("CB_VERTEX_2D", &world);
+    const D3DXVECTOR2 centre(static_cast<float>(x * g_screenScaleX), static_cast<float>(y * g_screenScaleY));
+    g_graphics->prepareCBPixelCircle("CB_PIXEL_CIRCLE", centre, frame * 0.002, intensity, 1);
+    drawSprite(1, "2D", "AQUARIUM_CIRCLE", "CB_VERTEX_2D", "CB_PIXEL_CIRCLE", "2D_STG_VB", "SECOND");
+    g_graphics->setViews("DEF_SEC");
+    setFullScreenWorld();
+    fullScreenPass("SIMPLE", "", "THIRD");
 }

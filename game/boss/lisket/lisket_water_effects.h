@@ -52,3 +52,24 @@ public:
 
 // True while the phase still exists and is not dead.
 bool ownerAlive(const EnemyLink<const EnemyBase>& owner);
+
+// The ring left where a water balloon of the final card bursts: it distorts
+// the picture around its centre and pushes outward the bouncing bullets it
+// reaches, each once (a newer ring, with a higher id, may push it again).
+class EF_aquarium_circle : public Effect {
+public:
+    EF_aquarium_circle(double x, double y, const EnemyBase* owner, int id, float growth);
+    void update() override;
+    void draw() override;
+
+    EnemyLink<const EnemyBase> owner;
+    int id = 0;
+    double radius = 0.0;
+    double growth = 0.0;
+    double x = 0.0;
+    double y = 0.0;
+    double intensity = 1.0;
+
+private:
+    void pushBullets();
+};

@@ -5,7 +5,9 @@
 #include "game/boss/lisket/lisket.h"
 #include "game/boss/lisket/lisket_shots.h"
 #include "game/bullet/common_shots.h"
+#include "game/bullet/flower_bullets.h"
 #include "game/bullet/laser.h"
+#include "game/bullet/water_balloons.h"
 #include "tests/game/boss/boss_fixture.h"
 
 namespace boss_test {
@@ -340,6 +342,62 @@ TEST_F(LisketTest, SpellCardsDeclareAndStartAtTheirFramesWithTheirHitPointsAndTi
         runFrames(1);
         EXPECT_TRUE(card->spellActive) << c.kind;
         EXPECT_EQ(card->frame, 0);
+    }
+}
+
+TEST_F(LisketTest, TheSecondCardReleasesEmittersAndBalloonsByDifficultyEachCycle)
+{
+    const struct {
+        const char* difficulty;
+        int emitters;      // of each colour
+        int balloonsAt454; // and at 574
+        int balloonsAt574;
+    } cases[] = {{"EASY", 1, 2, 0}, {"NORMAL", 1, 2, 0}, {"HARD", 2, 2, 2}, {"LUNATIC", 2, 4, 0}, {"ABYSS", 2, 4, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.difficulty);
+        g_enemyList->enemies.clear();
+        g_bulletManager->cancelAll();
+        runFrames(1);
+        scene->difficulty = c.difficulty;
+        auto card = spawn(std::make_shared<Lisket_spell2>(224.0, 136.0, 0, 0));
+        runUntilFrame(card, 271);
+        ASSERT_TRUE(card->spellActive);
+        runUntilFrame(card, 151);
+        auto green = bulletsIn<Shot_make_flower>(0);
+        ASSERT_EQ(static_cast<int>(green.size()), c.emitters);
+        if (c.emitters == 2) {
+            EXPECT_EQ(std::fmod(green[1]->angle - green[0]->angle + 360.0, 360.0), 120.0);
+        }
+        EXPECT_TRUE(card->damageImmune);
+        runUntilFrame(card, 275);
+        EXPECT_EQ(static_cast<int>(bulletsIn<Shot_make_flower2>(0).size()), c.emitters);
+        EXPECT_FALSE(card->damageImmune);
+        runUntilFrame(card, 455);
+        EXPECT_EQ(static_cast<int>(bulletsIn<Shot_water_balloon2>(1).size()), c.balloonsAt454);
+        runUntilFrame(card, 575);
+        // The first volley has burst by now.
+        EXPECT_EQ(static_cast<int>(bulletsIn<Shot_water_balloon2>(1).size()), c.balloonsAt574);
+    }
+}
+
+TEST_F(LisketTest, TheFinalCardFillsTheAquariumWithBouncingBulletsBeforeItStarts)
+{
+    const struct {
+        const char* difficulty;
+        int bullets;
+    } cases[] = {{"EASY", 47}, {"NORMAL", 41}, {"HARD", 54}, {"ABYSS", 54}, {"EXTRA", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.difficulty);
+        g_enemyList->enemies.clear();
+        g_bulletManager->cancelAll();
+        runFrames(1);
+        scene->difficulty = c.difficulty;
+        auto card = spawn(std::make_shared<Lisket_spell3>(224.0, 136.0, 0, 0));
+        runUntilFrame(card, 570);
+        runFrames(1);
+        EXPECT_EQ(card->spellActive, true);
+        EXPECT_EQ(card->damageImmune, false);
+        EXPECT_EQ(static_cast<int>(bulletsIn<Shot_aquarium>(0).size()), c.bullets);
     }
 }
 
