@@ -4,6 +4,7 @@
 
 #include "game/boss/lisket/lisket.h"
 #include "game/boss/lisket/lisket_shots.h"
+#include "game/boss/lisket/lisket_water_effects.h"
 #include "game/bullet/common_shots.h"
 #include "game/bullet/flower_bullets.h"
 #include "game/bullet/laser.h"
@@ -399,6 +400,56 @@ TEST_F(LisketTest, TheFinalCardFillsTheAquariumWithBouncingBulletsBeforeItStarts
         EXPECT_EQ(card->damageImmune, false);
         EXPECT_EQ(static_cast<int>(bulletsIn<Shot_aquarium>(0).size()), c.bullets);
     }
+}
+
+TEST_F(LisketTest, AquariumRingsPushEachBouncingBulletOnceAndOnlyNewerRingsPushAgain)
+{
+    auto card = spawn(std::make_shared<Lisket_spell3>(224.0, 136.0, 0, 0));
+    auto shot = std::make_shared<Shot_aquarium>(
+        ShotArgs{.x = 100.0, .y = 240.0, .speed = 0.5, .angle = 0.0, .kind = "TSUBU", .colour = "LBLUE"});
+    g_bulletManager->add(shot, 0);
+    shot->hitRadius = 3.0;
+
+    // A ring centred right of the bullet reaches it once 0.875 r + 3 > 20;
+    // it tests before it grows.
+    EF_aquarium_circle ring(120.0, 240.0, card.get(), 2, 1.1f);
+    int updates = 0;
+    while (shot->lastGeneration == 0 && updates < 100) {
+        ring.update();
+        ++updates;
+    }
+    EXPECT_EQ(updates, 19); // r = 18 x 1.1: 17.3 + 3 > 20; r = 17 x 1.1 falls short
+    EXPECT_EQ(shot->lastGeneration, 2);
+    EXPECT_DOUBLE_EQ(shot->cruiseSpeed, 0.75);
+    // Pushed outward, that is to the left, against its own drift.
+    EXPECT_NEAR(std::abs(shot->angle), 180.0, 1e-6);
+
+    // The same ring and an older one leave it alone; a newer one turns it.
+    shot->angle = 90.0;
+    EF_aquarium_circle older(100.0, 230.0, card.get(), 1, 1.1f);
+    for (int i = 0; i < 30; ++i) {
+        ring.update();
+        older.update();
+    }
+    EXPECT_DOUBLE_EQ(shot->angle, 90.0);
+    EF_aquarium_circle newer(100.0, 230.0, card.get(), 3, 1.1f);
+    for (int i = 0; i < 10; ++i)
+        newer.update();
+    EXPECT_EQ(shot->lastGeneration, 3);
+    EXPECT_NE(shot->angle, 90.0);
+
+    // Rings end with their card, or past a radius of 500.
+    card->dead = true;
+    newer.update();
+    EXPECT_TRUE(newer.dead);
+    card->dead = false;
+    EF_aquarium_circle lone(0.0, 0.0, card.get(), 4, 1.1f);
+    int life = 0;
+    while (!lone.dead && life < 1000) {
+        lone.update();
+        ++life;
+    }
+    EXPECT_EQ(life, 455);
 }
 
 TEST_F(LisketTest, TheFinalCardBreaksOnceAndEndsTheFightSeventySixUpdatesLater)
