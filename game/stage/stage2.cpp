@@ -7,6 +7,7 @@
 #include <kestrix/direct3d11_wrapper.h>
 #include <kestrix/xaudio2_wrapper.h>
 
+#include "game/boss/lisket/lisket.h"
 #include "game/boss/tarrow/tarrow.h"
 #include "game/framework/fade_effects.h"
 #include "game/framework/globals.h"
@@ -130,11 +131,15 @@ void Stage2::spawnMidBoss()
 void Stage2::spawnBoss()
 {
     // Lisket arrives with her talk at (STG_CENTER_X + 96, -164).
+    if (g_enemyList)
+        g_enemyList->enemies.push_back(std::make_shared<Lisket_begintalk>(STG_CENTER_X + 96.0, -164.0));
 }
 
 void Stage2::spawnBossBreak()
 {
-    // Lisket's defeat talk at (-10000, 0).
+    // Lisket's defeat talk, far outside the field.
+    if (g_enemyList)
+        g_enemyList->enemies.push_back(std::make_shared<Lisket_break>(-9999.0, 0.0));
 }
 
 void Stage2::makeInitialClouds()
