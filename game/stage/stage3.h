@@ -1,24 +1,60 @@
-// The third stage: the fields that its bosses, its background and the
-// shooting scene share.
+// The third stage: a ground seen through a rippling wave surface under an
+// orange haze and, until the mid-boss falls, a white mist; the fish boss
+// Nerelwyn as mid-boss and, with the wave boss Vossa, as the final fight.
+// Its bosses move the camera and the ground through the fields below.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 #include "game/stage/stage.h"
 
 class Stage3 : public Stage {
 public:
-    explicit Stage3(STGScene* owner)
-        : Stage(owner)
-    {
-    }
+    explicit Stage3(STGScene* owner);
+    ~Stage3() override;
 
-    int groundPhase = 0;
-    int mistClearFrames = 0;
+    void updateScript() override;
+    void updateBackground() override;
+    void drawBackground() override;
+    void drawForeground() override;
+    void loadBackground() override;
+    void releaseBackground() override;
+    void loadBossResources() override;
+    void loadTalkResources() override;
+    void releaseBossResources() override;
+    void releaseTalkResources() override;
+
+    // Wave map, camera, projection and bump buffer (script frame 0).
+    void setUpBackground();
+
+    // Scroll phase of the ground, 0..99.
+    std::int32_t groundPhase = 0;
+    // Frames of mist clearing; the mist is gone at 240.
+    std::int32_t mistClearFrames = 0;
     bool mistClearing = false;
+    // Ground movement per phase step; chosen by the window size.
     double groundScrollStep = 0.0;
+    // y of the camera eye.
     double cameraHeight = -1.2;
     // Set once the boss conversation has started the boss music ("NEREL",
     // "VOSSA").
     bool bossTalkStarted = false;
+    // Whether the haze level climbs (to 90) or falls (to 0).
     bool fogRising = true;
-    int fogLevel = 90;
+    std::int32_t fogLevel = 90;
+
+private:
+    // The places where the boss fights enter the script.
+    void spawnMidBoss();
+    void spawnBoss();
+    void spawnBossBreak();
+    // The node-laser buffers of this stage's lasers.
+    void loadNodeLaserBuffers();
+    void releaseNodeLaserBuffers();
+
+    std::string laserColour_;
 };
+
+// Stops the two boss music keys of stage 3.
+void stopBossBGM();

@@ -3,6 +3,9 @@
 #include "game/player/ferrin.h"
 #include "game/player/player.h"
 #include "game/stage/stage.h"
+#include "game/stage/stage1.h"
+#include "game/stage/stage2.h"
+#include "game/stage/stage3.h"
 
 namespace {
 
@@ -15,9 +18,18 @@ std::unique_ptr<Player> makePlayerCharacter(const std::string& name, STGScene* o
     return nullptr;
 }
 
-std::unique_ptr<Stage> makeStage(int, STGScene*)
+std::unique_ptr<Stage> makeStage(int stageIndex, STGScene* owner)
 {
-    return nullptr;
+    switch (stageIndex) {
+    case 0:
+        return std::make_unique<Stage1>(owner);
+    case 1:
+        return std::make_unique<Stage2>(owner);
+    case 2:
+        return std::make_unique<Stage3>(owner);
+    default:
+        return nullptr;
+    }
 }
 
 } // namespace

@@ -1,0 +1,63 @@
+// The second stage: a flight through streams of clouds above a fogged
+// ground, with the umbrella boss as mid-boss and Lisket as boss. The clouds
+// part once the boss is defeated.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "game/framework/effect.h"
+#include "game/stage/stage.h"
+
+class Stage2 : public Stage {
+public:
+    explicit Stage2(STGScene* owner);
+    ~Stage2() override;
+
+    void updateScript() override;
+    void updateBackground() override;
+    void drawBackground() override;
+    void drawForeground() override;
+    void loadBackground() override;
+    void releaseBackground() override;
+    void loadBossResources() override;
+    void loadTalkResources() override;
+    void releaseBossResources() override;
+    void releaseTalkResources() override;
+
+    // Drawn like stage 1's rain pair to keep the random sequence; unused.
+    std::int32_t unusedDropPhase = 0;
+    std::int32_t unusedDropCount = 0;
+    std::int32_t cloudInterval = 5;
+    // The stream of red yin-yang orbs that runs beside the timeline.
+    std::int32_t orbStreamCount = 0;
+    std::int32_t orbStreamTimer = 0;
+    std::int32_t orbStreamWait = 0;
+    bool cloudsParting = false;
+    std::int32_t partingFrames = 0;
+
+private:
+    void makeInitialClouds();
+    void runOrbStream();
+    void spawnStreamOrbs(float heightRate);
+    // The places where the boss fights enter the script.
+    void spawnMidBoss();
+    void spawnBoss();
+    void spawnBossBreak();
+};
+
+// One cloud sprite of the stage-2 sky, falling by `speed` pixels a frame;
+// it slides away from the centre line once the boss is defeated.
+class EF_back_cloud : public Effect {
+public:
+    EF_back_cloud(double x, double y, double speed, double scale);
+    void update() override;
+    void draw() override;
+
+    double x;
+    double y;
+    double alpha;
+    double speed;
+    double scale;
+    std::string textureKey;
+};

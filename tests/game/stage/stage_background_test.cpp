@@ -1,0 +1,222 @@
+// The stages played frame by frame: music and banners at their frames, and
+// the passes of the three backgrounds in the frame log.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <platform/frame_log.h>
+
+#include "game/framework/save_data.h"
+#include "game/stage/stage1.h"
+#include "game/stage/stage2.h"
+#include "game/stage/stage3.h"
+#include "game/stage/stage_banners.h"
+#include "tests/game/stage/stage_test_fixture.h"
+
+namespace stage_test {
+namespace {
+
+std::string pixelShader(const platform::DrawRecord* draw)
+{
+    return draw->ps.shader.name;
+}
+
+std::string target(const platform::DrawRecord* draw)
+{
+    return draw->renderTargets.empty() ? std::string() : draw->renderTargets[0].name;
+}
+
+std::vector<const platform::DrawRecord*> withPixelShader(
+    const std::vector<const platform::DrawRecord*>& draws, const std::string& name)
+{
+    std::vector<const platform::DrawRecord*> found;
+    for (const auto* draw : draws)
+        if (pixelShader(draw) == name)
+            found.push_back(draw);
+    return found;
+}
+
+class StageBackgroundTest : public StageGameTest {};
+
+TEST_F(StageBackgroundTest, StageOneStartsItsMusicShowsItsTitleAndDrawsTheWater)
+{
+    writeMusic("GAMEDATA\\music\\stage01.ogg");
+    for (const char* model : {"lotus", "plant", "bridge"})
+        writeModel(std::string("GAMEDATA\\img\\back\\stage1\\stage\\") + model + ".obj");
+    enterGame();
+    game.step();
+    auto* stage = dynamic_cast<Stage1*>(g_stage.get());
+    ASSERT_NE(stage, nullptr);
+    // Frame 0: the five bridges, eight lotus leaves and 24 plants.
+    EXPECT_EQ(countEffects<EF_back_bridge>(0), 5);
+    EXPECT_EQ(countEffects<EF_back_lotus>(0), 8);
+    EXPECT_EQ(countEffects<EF_back_plant>(0), 24);
+    ASSERT_NE(g_audio->findBGM("MAIN"), nullptr);
+    EXPECT_EQ(readMusicUnlockFile().unlocked[1], 0);
+
+    runToScriptFrame(61);
+    EXPECT_EQ(readMusicUnlockFile().unlocked[1], 1);
+
+    const auto draws = game.frameLog().lastFrameDraws();
+    const auto bottom = withPixelShader(draws, "WATER_BOTTOM_PS");
+    ASSERT_EQ(bottom.size(), 1u);
+    ASSERT_NE(bottom[0]->vertexBuffer(), nullptr);
+    EXPECT_EQ(bottom[0]->vertexBuffer()->name, "2D_STG_VB");
+    const auto clouds = game.frameLog().drawsWhere([&](const platform::DrawRecord& draw) {
+        return draw.frame == draws.front()->frame && draw.ps.shader.name == "SIMPLE_PS" && target(&draw) == "STG_SECOND";
+    });
+    EXPECT_EQ(clouds.size(), 6u);
+    const auto surface = withPixelShader(draws, "WATER_TOP_PS");
+    ASSERT_EQ(surface.size(), 1u);
+    EXPECT_EQ(surface[0]->texture(), "STG_SECOND");
+    // Every floating object draws its one triangle as an indexed list.
+    const auto models = withPixelShader(draws, "SIMPLE_PHONG_PS");
+    const std::size_t floating = static_cast<std::size_t>(
+        countEffects<EF_back_bridge>(0) + countEffects<EF_back_lotus>(0) + countEffects<EF_back_plant>(0));
+    EXPECT_EQ(models.size(), floating);
+    ASSERT_FALSE(models.empty());
+    EXPECT_TRUE(models[0]->indexed);
+    EXPECT_EQ(models[0]->topology, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    EXPECT_EQ(models[0]->count, 3u);
+    // The bottom goes first, the models between it and the surface.
+    EXPECT_LT(bottom[0]->sequence, models[0]->sequence);
+    EXPECT_LT(models.back()->sequence, surface[0]->sequence);
+
+    // The stage title enters at frame 510, first drawn 72 pixels higher
+    // than its resting place.
+    stage->scriptFrame = 510;
+    game.step();
+    ASSERT_EQ(countEffects<EF_stage_title>(4), 1);
+    const auto* title = dynamic_cast<EF_stage_title*>(g_effectManager->layers[4].back().get());
+    ASSERT_NE(title, nullptr);
+    EXPECT_DOUBLE_EQ(title->titleY, 70.0);
+    EXPECT_EQ(title->titleWidth, 186.0);
+}
+
+TEST_F(StageBackgroundTest, StageOneObjectsDriftAndLeaveWithTheStage)
+{
+    enterGame();
+    game.step();
+    auto* stage = dynamic_cast<Stage1*>(g_stage.get());
+    ASSERT_NE(stage, nullptr);
+    EF_back_bridge* bridge = nullptr;
+    for (const auto& effect : g_effectManager->layers[0])
+        if ((bridge = dynamic_cast<EF_back_bridge*>(effect.get())))
+            break;
+    ASSERT_NE(bridge, nullptr);
+    const double before = bridge->y;
+    game.step();
+    EXPECT_NEAR(before - bridge->y, 0.015 / g_screenScaleY, 1e-6);
+
+    // A later stage's first update ends every object of the water.
+    advanceStage();
+    game.step();
+    EXPECT_EQ(countEffects<EF_back_bridge>(0), 0);
+    EXPECT_EQ(countEffects<EF_back_plant>(0), 0);
+}
+
+TEST_F(StageBackgroundTest, StageTwoFogsItsGroundUntilTheCloudsHaveParted)
+{
+    writeImage("GAMEDATA\\img\\back\\stage2\\stage\\ground.png", 384, 448);
+    enterGame();
+    advanceStage();
+    auto* stage = dynamic_cast<Stage2*>(g_stage.get());
+    ASSERT_NE(stage, nullptr);
+    // The initial field of 60 clouds, plus the batches of the first frames.
+    EXPECT_GE(countEffects<EF_back_cloud>(0), 60);
+    game.step();
+    auto draws = game.frameLog().lastFrameDraws();
+    auto fog = withPixelShader(draws, "UNIFORM_FOG_PS");
+    ASSERT_EQ(fog.size(), 1u);
+    ASSERT_NE(fog[0]->vertexBuffer(), nullptr);
+    EXPECT_EQ(fog[0]->vertexBuffer()->name, "STAGE_BACK_VB");
+    EXPECT_EQ(fog[0]->texture(), "STAGE_BACK");
+    EXPECT_GE(withPixelShader(draws, "SIMPLE_COLOR_ALPHA_PS").size(), 60u);
+
+    stage->cloudsParting = true;
+    stage->partingFrames = 179;
+    game.step();
+    EXPECT_EQ(stage->partingFrames, 180);
+    const int clouds = countEffects<EF_back_cloud>(0);
+    game.step();
+    draws = game.frameLog().lastFrameDraws();
+    EXPECT_TRUE(withPixelShader(draws, "UNIFORM_FOG_PS").empty());
+    const auto plain = withPixelShader(draws, "SIMPLE_COLOR_PS");
+    EXPECT_EQ(std::count_if(plain.begin(), plain.end(), [](const auto* draw) { return draw->texture() == "STAGE_BACK"; }), 1);
+    // No new batches once the parting has run 180 frames.
+    EXPECT_LE(countEffects<EF_back_cloud>(0), clouds);
+}
+
+TEST_F(StageBackgroundTest, StageThreeRipplesItsWaveMapAndClearsItsMist)
+{
+    writeModel("GAMEDATA\\img\\back\\stage3\\stage\\ground.obj");
+    enterGame();
+    advanceStage();
+    advanceStage();
+    auto* stage = dynamic_cast<Stage3*>(g_stage.get());
+    ASSERT_NE(stage, nullptr);
+    game.step();
+    auto draws = game.frameLog().lastFrameDraws();
+    const auto waves = withPixelShader(draws, "WAVE_MAP_UPDATE_PS");
+    ASSERT_EQ(waves.size(), 2u);
+    EXPECT_EQ(target(waves[0]), "SAVED");
+    EXPECT_EQ(waves[0]->texture(), "SAVED2");
+    const auto parallax = withPixelShader(draws, "MAKE_PARALLAX_MAP_PS");
+    ASSERT_EQ(parallax.size(), 1u);
+    EXPECT_EQ(target(parallax[0]), "THIRD");
+    EXPECT_EQ(withPixelShader(draws, "BUMP_PS").size(), 3u);
+    EXPECT_EQ(withPixelShader(draws, "DUMMY_FOG_PS").size(), 1u);
+    EXPECT_EQ(withPixelShader(draws, "DUMMY_FOG2_PS").size(), 1u);
+
+    // The ground phase wraps, the haze sinks once it stops rising, and the
+    // mist is gone after 240 frames of clearing.
+    stage->groundPhase = 99;
+    stage->fogRising = false;
+    stage->mistClearing = true;
+    stage->mistClearFrames = 239;
+    game.step();
+    EXPECT_EQ(stage->groundPhase, 0);
+    EXPECT_EQ(stage->fogLevel, 89);
+    EXPECT_EQ(stage->mistClearFrames, 240);
+    game.step();
+    EXPECT_TRUE(withPixelShader(game.frameLog().lastFrameDraws(), "DUMMY_FOG2_PS").empty());
+    stage->fogLevel = 0;
+    game.step();
+    EXPECT_EQ(stage->fogLevel, 0);
+}
+
+TEST_F(StageBackgroundTest, ClearBannerBooksItsBonusOnceAndWritesItWithSeparators)
+{
+    enterGame();
+    g_stgScene->score = 1000;
+    g_stgScene->hiScore = 2000;
+    auto banner = std::make_shared<EF_stage_clear>(3);
+    EXPECT_EQ(g_stgScene->score, 15001000u);
+    EXPECT_EQ(g_stgScene->hiScore, 15001000u);
+    const std::vector<int> entries{0, 0, 0, -99, 0, 0, 0, -99, 5, 1};
+    EXPECT_EQ(banner->entries, entries);
+    EXPECT_EQ(banner->numberWidth, 106.0);
+    EXPECT_EQ(banner->numberRight, 271.0);
+    for (int i = 0; i < 160; ++i)
+        banner->update();
+    EXPECT_TRUE(banner->dead);
+    EXPECT_EQ(g_stgScene->score, 15001000u);
+
+    EF_stage_clear first(1);
+    EXPECT_EQ(first.numberWidth, 94.0);
+    EXPECT_EQ(first.numberRight, 265.0);
+
+    // A stage number without a name image of its own still loads one and
+    // draws it at zero size.
+    EF_stage_title odd(1.0f, 1.0f, 1.0f, 4);
+    EXPECT_EQ(odd.titleWidth, 0.0);
+    EXPECT_EQ(odd.titleHeight, 0.0);
+    for (int i = 0; i < 360; ++i)
+        odd.update();
+    EXPECT_TRUE(odd.dead);
+}
+
+} // namespace
+} // namespace stage_test
