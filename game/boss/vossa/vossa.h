@@ -19,7 +19,7 @@ public:
     // Flat black silhouette without the bob (the orbiting shadows).
     bool silhouette = false;
 
-protected:
+    // Steps the phases share.
     // The tail of attack and escape phases: aura, timer, bob, animation,
     // frame, contact and the break at hp 0.
     void attackTail();
@@ -35,6 +35,17 @@ protected:
     void attackBreak();
     // Items of a spell break: life pieces and the rain-item ring.
     void spellBreakItems();
+    // Declaration step of a spell card (the cut-in, no background).
+    void declareVossaSpell(int nameRow);
+    // The card starts; the active frames count from 1.
+    void activateVossaSpell();
+    // The final spells: the end is decided once (sound, bullets cleared).
+    void beginFinalEnding(bool& ending);
+    // One update of a final spell's ending: the drops, burst and result
+    // after 75 frames.
+    void stepFinalEnding(int& endingFrames, int spellSlotBase);
+    // 30 burst particles at the boss.
+    void burstParticles();
 };
 
 class Vossa_begintalk : public Vossa {

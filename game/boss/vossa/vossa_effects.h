@@ -87,13 +87,13 @@ public:
     EnemyLink<Vossa_spell3> owner;
 };
 
-// The translucent circle that follows the player in the scale spell; layer 8.
+// The translucent circle that follows the player in the scale spell; it
+// shrinks away once the stage script has gone past the boss fight; layer 8.
 class EF_pome_circle : public Effect {
 public:
-    explicit EF_pome_circle(Boss* owner);
+    EF_pome_circle() = default;
     void update() override;
     void draw() override;
 
     double scale = 0.0;
-    EnemyLink<Boss> owner;
 };
