@@ -8,6 +8,7 @@
 #include <kestrix/xaudio2_wrapper.h>
 
 #include "game/boss/nerelwyn/nerelwyn.h"
+#include "game/boss/vossa/vossa.h"
 #include "game/bullet/node_laser.h"
 #include "game/framework/fade_effects.h"
 #include "game/framework/globals.h"
@@ -155,6 +156,8 @@ void Stage3::spawnBoss()
 void Stage3::spawnBossBreak()
 {
     // The wave boss's defeat talk at (-9999, 0).
+    if (g_enemyList)
+        g_enemyList->addLater(std::make_shared<Vossa_break>(-9999.0, 0.0));
 }
 
 void Stage3::updateScript()
