@@ -7,6 +7,7 @@
 #include <kestrix/direct3d11_wrapper.h>
 #include <kestrix/xaudio2_wrapper.h>
 
+#include "game/boss/nerelwyn/nerelwyn.h"
 #include "game/boss/vossa/vossa.h"
 #include "game/bullet/node_laser.h"
 #include "game/framework/fade_effects.h"
@@ -140,14 +141,16 @@ Stage3::~Stage3()
 void Stage3::spawnMidBoss()
 {
     // The fish boss's spell card enters off the left edge at (STG_LEFT -
-    // 86, 330). Until it exists the fight counts as won at once, so the
-    // script plays on.
-    midBossDefeated = true;
+    // 86, 330).
+    if (g_enemyList)
+        g_enemyList->enemies.push_back(std::make_shared<NerelM_spell1>(STG_LEFT - 86.0, 330.0, 0, 0));
 }
 
 void Stage3::spawnBoss()
 {
     // The fish boss's opening talk at (-9999, -9999) starts the final fight.
+    if (g_enemyList)
+        g_enemyList->enemies.push_back(std::make_shared<Nerel_begintalk>(-9999.0, -9999.0));
 }
 
 void Stage3::spawnBossBreak()

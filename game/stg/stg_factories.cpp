@@ -1,7 +1,9 @@
 #include "game/stg/stg_factories.h"
 
 #include "game/player/ferrin.h"
+#include "game/player/halde.h"
 #include "game/player/player.h"
+#include "game/player/pomelin.h"
 #include "game/stage/stage.h"
 #include "game/stage/stage1.h"
 #include "game/stage/stage2.h"
@@ -15,6 +17,10 @@ std::unique_ptr<Player> makePlayerCharacter(const std::string& name, STGScene* o
 {
     if (name == "FERRIN")
         return std::make_unique<PlayerFerrin>(owner);
+    if (name == "HALDE")
+        return std::make_unique<PlayerHalde>(owner);
+    if (name == "POMELIN")
+        return std::make_unique<PlayerPomelin>(owner);
     return nullptr;
 }
 

@@ -43,11 +43,3 @@ void addColumnWall(Vossa_spell2* spell, int leftColumn)
                                  .erasable = false}),
         3);
 }
-
-void queueNerelAttack2(const Boss&) {}
-
-void queueNerelSupport(Vossa_spell2*) {}
-
-void queueNerelSupport2(Vossa_spell3*) {}
-
-void queueNerelSupport3(Vossa_spell4*) {}
