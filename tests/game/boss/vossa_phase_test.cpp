@@ -8,9 +8,12 @@
 #include <platform/win32.h>
 
 #include "game/boss/boss_hud_effects.h"
+#include "game/boss/nerelwyn/nerelwyn.h"
 #include "game/boss/talk_effects.h"
 #include "game/boss/vossa/vossa.h"
 #include "game/boss/vossa/vossa_effects.h"
+#include "game/bullet/heart_scale_school_bullets.h"
+#include "game/bullet/wave_bullets.h"
 #include "game/stg/items.h"
 #include "tests/game/boss/boss_fixture.h"
 
@@ -72,6 +75,18 @@ protected:
         EXPECT_TRUE(phase->spellActive);
         EXPECT_EQ(phase->frame, 1);
         return phase;
+    }
+
+    // x of every bullet of one class in a layer, in order.
+    template <class T>
+    static std::vector<double> bulletXs(int layer)
+    {
+        std::vector<double> xs;
+        for (const auto& bullet : *g_bulletManager->layer(layer)) {
+            if (dynamic_cast<T*>(bullet.get()))
+                xs.push_back(std::round(bullet->x * 10.0) / 10.0);
+        }
+        return xs;
     }
 
     static int itemsOf(const char* kind)
@@ -173,6 +188,17 @@ TEST_F(VossaTest, FirstAttackVolleysComeByDifficultyAndTheBossCanBeHurtFromItsFi
     }
 }
 
+TEST_F(VossaTest, FirstAttackVolleysAlternateInnerAndOuterColumnPairs)
+{
+    play("FERRIN", "EASY");
+    auto attack = attackAtPost<Vossa_attack1>();
+    runFrames(160); // through the first volley at frame 160
+    EXPECT_EQ(bulletXs<Shot_wave_parent>(0), (std::vector<double>{176.0, 272.0}));
+    g_bulletManager->layer(0)->clear();
+    runFrames(160);
+    EXPECT_EQ(bulletXs<Shot_wave_parent>(0), (std::vector<double>{368.0, 80.0}));
+}
+
 TEST_F(VossaTest, FirstAttackBreaksOnceIntoTheFirstSpellWithItsCountersAndDrops)
 {
     play("FERRIN", "NORMAL");
@@ -216,6 +242,21 @@ TEST_F(VossaTest, SecondAttackVolleysEveryPeriodAndLoopsItsCycle)
     attack->frame = 720;
     runFrames(1);
     EXPECT_EQ(attack->frame, 31);
+    EXPECT_EQ(bulletXs<Shot_wave_parent3>(0).size(), 2u);
+
+    // ABYSS fires the aimed emitter and two more at right angles.
+    play("FERRIN", "ABYSS");
+    g_enemyList->enemies.clear();
+    auto abyss = attackAtPost<Vossa_attack2>();
+    runFrames(120);
+    std::vector<double> angles;
+    for (const auto& bullet : *g_bulletManager->layer(0)) {
+        if (dynamic_cast<Shot_wave_parent3*>(bullet.get()))
+            angles.push_back(bullet->angle);
+    }
+    ASSERT_EQ(angles.size(), 3u);
+    EXPECT_NEAR(std::remainder(angles[1] - angles[0] + 90.0, 360.0), 0.0, 1.0);
+    EXPECT_NEAR(std::remainder(angles[2] - angles[0] - 90.0, 360.0), 0.0, 1.0);
 }
 
 TEST_F(VossaTest, SecondAttackBreaksIntoTheFinalSpellOfThePlayerCharacter)
@@ -259,7 +300,10 @@ TEST_F(VossaTest, FirstSpellIgnoresShotsAndBreaksWhenTheLinePushesTheBossUp)
     EXPECT_TRUE(spell->dead);
     EXPECT_EQ(itemsOf("life"), 2);
     EXPECT_EQ(itemsOf("rain"), 20);
-    EXPECT_EQ(enemiesOf<Vossa_escape>().size(), 1u);
+    // The escape is queued first, then the fish boss's second attack.
+    ASSERT_EQ(g_enemyList->pending.size(), 2u);
+    EXPECT_NE(dynamic_cast<Vossa_escape*>(g_enemyList->pending[0].get()), nullptr);
+    EXPECT_NE(dynamic_cast<Nerel_attack2*>(g_enemyList->pending[1].get()), nullptr);
     runFrames(1);
     EXPECT_TRUE(effectsIn<EF_war_back>(6).empty());
     EXPECT_TRUE(effectsIn<EF_information>(10).empty());
@@ -390,8 +434,19 @@ TEST_F(VossaTest, ScaleSpellTurnsToItsSecondHalfByHitPointsFromNormalUp)
         g_enemyList->enemies.clear();
         auto spell = activeSpell<Vossa_spell4>();
         EXPECT_NEAR(spell->y, 76.0, 1.0) << c.difficulty;
-        runFrames(121);
+        runFrames(180); // through the first red scale
         EXPECT_FALSE(spell->secondHalf) << c.difficulty;
+        // The first plain and red scales fall on the left, the first bell
+        // scale (from HARD up) on the right.
+        const std::string d = c.difficulty;
+        if (d != "EASY") {
+            ASSERT_FALSE(bulletXs<Shot_scale>(1).empty()) << d;
+            EXPECT_LE(bulletXs<Shot_scale>(1)[0], 224.0) << d;
+            EXPECT_EQ(bulletXs<Shot_scale>(2).size(), d == "ABYSS" ? 1u : 0u) << d;
+            if (d == "ABYSS") {
+                EXPECT_GE(bulletXs<Shot_scale>(2)[0], 224.0);
+            }
+        }
         spell->hp = 500;
         runFrames(1);
         EXPECT_EQ(spell->secondHalf, c.turns) << c.difficulty;
