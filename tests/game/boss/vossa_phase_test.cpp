@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <set>
 
+#include <kestrix/constant_buffers.h>
+#include <platform/frame_log.h>
 #include <platform/win32.h>
 
 #include "game/boss/boss_hud_effects.h"
@@ -455,6 +457,103 @@ TEST_F(VossaTest, ScaleSpellTurnsToItsSecondHalfByHitPointsFromNormalUp)
         runFrames(1);
         EXPECT_TRUE(spell->ending) << c.difficulty;
     }
+}
+
+TEST_F(VossaTest, TheAppearanceHoversWhileTheTalkRunsAndLeavesAfterIt)
+{
+    play("FERRIN", "NORMAL");
+    scene->talkActive = true;
+    auto boss = spawn(std::make_shared<Vossa_begintalk>(32.0, -112.0));
+    EXPECT_TRUE(boss->intangible);
+    runFrames(2);
+    EXPECT_TRUE(boss->facingRight);
+    runFrames(300);
+    EXPECT_FALSE(boss->facingRight);
+    EXPECT_NEAR(boss->x, 176.0, 1.0);
+    EXPECT_NEAR(boss->y, 106.0, 1.0);
+    EXPECT_DOUBLE_EQ(boss->timeLeft, 99.0);
+    EXPECT_FALSE(boss->dead);
+
+    scene->talkActive = false;
+    runFrames(120);
+    EXPECT_FALSE(boss->dead);
+    EXPECT_LT(boss->y, 0.0);
+    runFrames(1);
+    EXPECT_TRUE(boss->dead);
+}
+
+TEST_F(VossaTest, TheInformationPanelSlidesInRunsItsTextAndEndsWithItsSpell)
+{
+    play("FERRIN", "NORMAL");
+    auto spell = std::make_shared<Vossa_spell3>(224.0, 120.0, 0, 0);
+    EF_information panel(spell.get(), 135.0, 41.0, 247.0, 210.0, 530.0, 0.725, 0.00188, "INFO_MESSAGE_3_2");
+    EXPECT_DOUBLE_EQ(panel.textX, 382.0);
+    EXPECT_DOUBLE_EQ(panel.textY, 52.0);
+    for (int i = 0; i < 16; ++i)
+        panel.update();
+    EXPECT_NEAR(panel.alpha, 0.999, 1e-9);
+    EXPECT_DOUBLE_EQ(panel.right, 0.0); // uncovered from the next frame
+    while (panel.frame < 785 && !panel.dead)
+        panel.update();
+    EXPECT_FALSE(panel.dead);
+    EXPECT_NEAR(panel.textX, 382.0 - 210.0 * std::sin(87.0 * 0.017453293) - 0.5 * 560, 1e-6);
+    panel.update();
+    EXPECT_TRUE(panel.dead);
+    EXPECT_EQ(panel.fadeFrames, 31);
+
+    EF_information early(spell.get(), 135.0, 41.0, 247.0, 195.0, 600.0, 0.65, 0.00166, "INFO_MESSAGE_3_1");
+    early.update();
+    EXPECT_FALSE(early.dead);
+    spell.reset();
+    early.update();
+    EXPECT_TRUE(early.dead);
+}
+
+TEST_F(VossaTest, TheSheetFollowsTheMovingAndAttackFlagsAndTheSilhouetteIsFlat)
+{
+    play("FERRIN", "NORMAL");
+    Kestrix::POSITION_TEXTURE_VERTEX quad[4];
+    for (const char* sheet : {"NORMAL", "ATTACK", "LEFT", "RIGHT"}) {
+        for (int cell = 0; cell <= 7; ++cell)
+            g_graphics->createVertexBuffer(quad, 4, std::string("VOSSA_DOT_") + sheet + "_VB_" + std::to_string(cell));
+    }
+    platform::frameLog().setEnabled(true);
+    Vossa_escape boss(224.0, 100.0, 0, 0);
+    auto drawnBuffer = [&] {
+        platform::resetFrameLog();
+        boss.draw();
+        const auto draws = platform::frameLog().draws();
+        return draws.empty() || !draws.back().vertexBuffer(0) ? std::string() : draws.back().vertexBuffer(0)->name;
+    };
+    const struct {
+        bool left, right, attack;
+        const char* buffer;
+    } cases[] = {
+        {true, false, true, "VOSSA_DOT_RIGHT_VB_2"},
+        {false, true, false, "VOSSA_DOT_LEFT_VB_2"},
+        {false, false, true, "VOSSA_DOT_ATTACK_VB_2"},
+        {false, false, false, "VOSSA_DOT_NORMAL_VB_2"},
+    };
+    for (const auto& c : cases) {
+        boss.facingLeft = c.left;
+        boss.facingRight = c.right;
+        boss.attackPose = c.attack;
+        boss.animFrame = 2;
+        EXPECT_EQ(drawnBuffer(), c.buffer);
+    }
+    // The last attack cell shows once, then the idle cycle starts again.
+    boss.facingLeft = false;
+    boss.attackPose = true;
+    boss.animFrame = 7;
+    EXPECT_EQ(drawnBuffer(), "VOSSA_DOT_ATTACK_VB_7");
+    EXPECT_FALSE(boss.attackPose);
+    EXPECT_EQ(boss.animFrame, 0);
+
+    boss.silhouette = true;
+    boss.facingLeft = true;
+    boss.animFrame = 1;
+    EXPECT_EQ(drawnBuffer(), "VOSSA_DOT_NORMAL_VB_1");
+    platform::frameLog().setEnabled(false);
 }
 
 TEST_F(VossaTest, IdleAndMovingAnimationCycles)
