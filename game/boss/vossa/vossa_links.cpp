@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "game/boss/nerelwyn/nerelwyn.h"
 #include "game/boss/vossa/vossa.h"
 #include "game/bullet/destructible_lasers.h"
 #include "game/bullet/heart_scale_school_bullets.h"
@@ -10,7 +9,6 @@
 #include "game/bullet/wave_bullets.h"
 #include "game/framework/bullet_manager.h"
 #include "game/framework/globals.h"
-#include "game/stg/enemy_list.h"
 
 namespace {
 
@@ -33,12 +31,6 @@ void addBullet(std::shared_ptr<BulletBase> bullet, int layer)
 {
     if (g_bulletManager)
         g_bulletManager->add(std::move(bullet), layer);
-}
-
-void queueEnemy(std::shared_ptr<EnemyBase> enemy)
-{
-    if (g_enemyList)
-        g_enemyList->addLater(std::move(enemy));
 }
 
 } // namespace
@@ -141,16 +133,3 @@ void addColumnWall(Vossa_spell2* spell, int leftColumn)
             .grazeWidth = 4.0,
             .erasable = false}));
 }
-
-void queueNerelAttack2(const Boss& from)
-{
-    queueEnemy(std::make_shared<Nerel_attack2>(-9999.0, -9999.0, from.circleCounter, from.bobCounter));
-}
-
-// The fish boss's assisting phases are not in the game yet; until they are,
-// the finals are fought without them.
-void queueNerelSupport(Vossa_spell2*) {}
-
-void queueNerelSupport2(Vossa_spell3*) {}
-
-void queueNerelSupport3(Vossa_spell4*) {}
