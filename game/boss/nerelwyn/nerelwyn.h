@@ -184,7 +184,82 @@ private:
     void pattern(int difficulty);
 };
 
+// ---------------------------------------------------------- support phases
+
+class Vossa_spell2;
+
+// What the three support phases beside Vossa's final spell cards share:
+// untouchable, no timer and no gauge; they surface after 60 frames and
+// break once the spell card that made them is gone or dead.
+class NerelSupport : public Nerelwyn {
+public:
+    NerelSupport(Boss* parent, int circleCounter, int bobCounter, double x, double y);
+    void onBreak() override;
+
+    EnemyLink<Boss> parent;
+    bool entering = true;
+    int shotCounter = 0;
+
+protected:
+    // The entrance; true once it is over and the pattern may run.
+    bool runEntrance();
+    // Breaks when the parent is gone; the update goes on in any case.
+    void checkParent();
+    void tail();
+};
+
+class Nerel_support : public NerelSupport {
+public:
+    Nerel_support(Vossa_spell2* parent, int circleCounter, int bobCounter, double x, double y);
+    void update() override;
+
+    EnemyLink<Vossa_spell2> war;
+    bool answering = false;
+    int answerFrames = 0;
+    bool powerActive = false;
+    int powerFrames = 0;
+    int powerLane = -1;
+    int powerTimer = 0;
+
+private:
+    void pattern(int difficulty);
+    // Looks for a talk request (and on "ABYSS" the power lane); true when
+    // one was taken.
+    void lookThroughLanes(Vossa_spell2& spell, bool choosePowerLane);
+    void firePowerWater(Vossa_spell2& spell);
+};
+
+class Nerel_support2 : public NerelSupport {
+public:
+    using NerelSupport::NerelSupport;
+    void update() override;
+};
+
+class Nerel_support3 : public NerelSupport {
+public:
+    using NerelSupport::NerelSupport;
+    void update() override;
+};
+
 // ------------------------------------------------------ the boss's bullets
+
+// A drop of power water: glides toward its target by a growing part of the
+// rest of the way, then fades.
+class Shot_power_water : public Shot {
+public:
+    struct Params {
+        int travelFrames = 60;
+        double targetX = 0.0;
+        double targetY = 0.0;
+    };
+    Shot_power_water(const ShotArgs& args, Params params);
+    void update() override;
+
+    int fadeFrames = 0;
+    int travelFrames;
+    double targetX;
+    double targetY;
+};
 
 // A scale that flies straight and leaves a fading copy of itself every
 // second frame.
