@@ -26,7 +26,8 @@ void addFrontLine(Vossa_spell1* spell);
 void addColumnLine(Vossa_spell2* spell, int column);
 void addColumnWall(Vossa_spell2* spell, int leftColumn);
 
-// The fish boss's phases, queued in the enemy list at (-9999, -9999).
+// The fish boss's phases, queued in the enemy list at (-9999, -9999)
+// (defined with the fish boss).
 void queueNerelAttack2(const Boss& from);
 void queueNerelSupport(Vossa_spell2* spell);
 void queueNerelSupport2(Vossa_spell3* spell);
