@@ -18,6 +18,97 @@ constexpr int INPUT_FRAME = 15;
 
 } // namespace
 
+namespace {
+
+// What differs between the title and the pause side of the manual.
+struct ManualSide {
+    double indexRestX;
+    double indexTopY;
+    double imageX;
+    double imageY;
+    void (*addEffect)(std::shared_ptr<Effect> effect);
+};
+
+void addToTitleLayer(std::shared_ptr<Effect> effect)
+{
+    g_effectManager->add(std::move(effect), 1);
+}
+
+void addToPauseOverlay(std::shared_ptr<Effect> effect)
+{
+    g_effectManager->addOverlay(std::move(effect), 0);
+}
+
+constexpr ManualSide TITLE_SIDE{SCREEN_CENTER_X, 140.0, 250.0, 325.0, &addToTitleLayer};
+constexpr ManualSide PAUSE_SIDE{STG_LEFT + 170.0, STG_CENTER_Y - 150.0, 142.0, 275.0, &addToPauseOverlay};
+
+// The page state both sides share; the fields live in each side's base.
+struct ManualState {
+    ManualInterface& manual;
+    int& frame;
+    int& cursor;
+    bool& closing;
+    int& decisionFrames;
+};
+
+// One update of either side. True on the frame the page should be left.
+bool stepManual(const ManualState& page, const ManualSide& side)
+{
+    using namespace title_input;
+    bool leave = false;
+    if (!page.manual.pageOpen) {
+        if (page.frame == 0) {
+            for (int row = 0; row < ManualInterface::PAGE_COUNT; ++row) {
+                side.addEffect(std::make_shared<EF_manual_index>(side.indexRestX, side.indexTopY + 25.0 * row,
+                    "MANUAL_INDEX", row, &page.manual));
+            }
+        }
+        if (page.frame > INPUT_FRAME && page.closing) {
+            if (++page.decisionFrames == 15)
+                leave = true;
+        } else if (page.frame > INPUT_FRAME) {
+            if (keyFires(UP, REPEAT_PERIOD)) {
+                --page.cursor;
+                playSE("SELECT");
+            } else if (keyFires(DOWN, REPEAT_PERIOD)) {
+                ++page.cursor;
+                playSE("SELECT");
+            } else if (decide()) {
+                playSE("DECIDE");
+                page.manual.pageOpen = true;
+                page.frame = TURN_WAIT;
+            } else if (cancel()) {
+                playSE("CANCEL");
+                page.closing = true;
+            }
+        }
+    } else {
+        if (page.frame == 0)
+            side.addEffect(std::make_shared<EF_manual_page>(side.imageX, side.imageY, page.cursor));
+        // Turning has no repeat, no wrap and no Enter key.
+        if (page.frame > INPUT_FRAME) {
+            if (page.cursor > 0 && pressed(UP)) {
+                --page.cursor;
+                playSE("SELECT");
+                page.frame = TURN_WAIT;
+            } else if (page.cursor < ManualInterface::PAGE_COUNT - 1 && pressed(DOWN)) {
+                ++page.cursor;
+                playSE("SELECT");
+                page.frame = TURN_WAIT;
+            } else if (cancel()) {
+                playSE("CANCEL");
+                page.manual.pageOpen = false;
+                page.frame = TURN_WAIT;
+            }
+        }
+    }
+    page.cursor = ((page.cursor % ManualInterface::PAGE_COUNT) + ManualInterface::PAGE_COUNT) % ManualInterface::PAGE_COUNT;
+    ++page.frame;
+    return leave;
+}
+
+} // namespace
+
 void ManualPage::enter(int* currentPageIndex, int cursor)
 {
     *currentPageIndex = PAGE_NUMBER;
@@ -30,57 +121,25 @@ void ManualPage::enter(int* currentPageIndex, int cursor)
 
 void ManualPage::update()
 {
-    using namespace title_input;
-    if (!pageOpen) {
-        if (frame == 0) {
-            for (int row = 0; row < PAGE_COUNT; ++row) {
-                g_effectManager->add(
-                    std::make_shared<EF_manual_index>(SCREEN_CENTER_X, 140.0 + 25.0 * row, "MANUAL_INDEX", row, this),
-                    1);
-            }
-        }
-        if (frame > INPUT_FRAME && closing) {
-            if (++decisionFrames == 15)
-                owner->changePage(TitleScene::MAIN_MENU_PAGE);
-        } else if (frame > INPUT_FRAME) {
-            if (keyFires(UP, REPEAT_PERIOD)) {
-                --cursor;
-                playSE("SELECT");
-            } else if (keyFires(DOWN, REPEAT_PERIOD)) {
-                ++cursor;
-                playSE("SELECT");
-            } else if (decide()) {
-                playSE("DECIDE");
-                pageOpen = true;
-                frame = TURN_WAIT;
-            } else if (cancel()) {
-                playSE("CANCEL");
-                closing = true;
-            }
-        }
-    } else {
-        if (frame == 0)
-            g_effectManager->add(std::make_shared<EF_manual_page>(250.0, 325.0, cursor), 1);
-        // Turning has no repeat, no wrap and no Enter key.
-        if (frame > INPUT_FRAME) {
-            if (cursor > 0 && pressed(UP)) {
-                --cursor;
-                playSE("SELECT");
-                frame = TURN_WAIT;
-            } else if (cursor < PAGE_COUNT - 1 && pressed(DOWN)) {
-                ++cursor;
-                playSE("SELECT");
-                frame = TURN_WAIT;
-            } else if (cancel()) {
-                playSE("CANCEL");
-                pageOpen = false;
-                frame = TURN_WAIT;
-            }
-        }
-    }
-    cursor = ((cursor % PAGE_COUNT) + PAGE_COUNT) % PAGE_COUNT;
-    ++frame;
+    if (stepManual(ManualState{*this, frame, cursor, closing, decisionFrames}, TITLE_SIDE))
+        owner->changePage(TitleScene::MAIN_MENU_PAGE);
     g_effectManager->update();
+}
+
+void PauseManualPage::enter(int cursorArg, int frameArg)
+{
+    cursor = cursorArg;
+    frame = frameArg;
+    goingBack = false;
+    closing = false;
+    decisionFrames = 0;
+}
+
+void PauseManualPage::update()
+{
+    // Back to the pause menu on its manual line; its hidden effects show again.
+    if (stepManual(ManualState{*this, frame, cursor, closing, decisionFrames}, PAUSE_SIDE))
+        owner->changePage(PausePageTable::PAUSE_MENU, 3, 1);
 }
 
 // --- Index entries ---------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/framework/effect.h"
+#include "game/menu/pause_pages.h"
 #include "game/menu/title_scene.h"
 
 // What the manual effects read of the page that made them.
@@ -41,6 +42,23 @@ public:
     }
 
     void enter(int* currentPageIndex, int cursor) override;
+    void update() override;
+
+    bool isClosing() const override { return closing; }
+    int getCursor() const override { return cursor; }
+};
+
+// Pause page 4: the manual, entered from the pause menu and left back to
+// its manual line. Its effects live on overlay layer 0, which the shooting
+// scene updates and draws.
+class PauseManualPage : public PausePage, public ManualInterface {
+public:
+    explicit PauseManualPage(PausePageTable* owner)
+        : PausePage(owner)
+    {
+    }
+
+    void enter(int cursor, int frame) override;
     void update() override;
 
     bool isClosing() const override { return closing; }

@@ -13,6 +13,7 @@
 #include "game/framework/globals.h"
 #include "game/framework/save_data.h"
 #include "game/menu/pause_pages.h"
+#include "game/menu/title_effects.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ void MusicRoomPage::enter(int* currentPageIndex, int)
 {
     if (currentPageIndex)
         *currentPageIndex = PAGE_NUMBER;
+    addPageHeader(this, 5, true);
     cursor = 0;
     for (int t = 0; t < TRACK_COUNT; ++t) {
         const double y = 130.0 + static_cast<double>(static_cast<float>(t) * 21.0f);

@@ -68,14 +68,8 @@ void PauseMenuPage::update()
                 toConfirm = true;
                 owner->changePage(PausePageTable::END_CONFIRM, 0, 0);
             } else if (cursor == 3) {
-                if (owner->pages[PausePageTable::MANUAL]) {
-                    toManual = true;
-                    owner->changePage(PausePageTable::MANUAL, 0, 0);
-                } else {
-                    // Without a manual the menu simply stays.
-                    decided = false;
-                    decisionFrames = 0;
-                }
+                toManual = true;
+                owner->changePage(PausePageTable::MANUAL, 0, 0);
             } else if (cursor == 4) {
                 toConfirm = true;
                 owner->changePage(PausePageTable::RESTART_CONFIRM, 0, 0);

@@ -10,6 +10,7 @@
 #include "game/framework/sprite_drawing.h"
 #include "game/menu/confirm_pages.h"
 #include "game/menu/game_over_page.h"
+#include "game/menu/manual_pages.h"
 #include "game/menu/name_register.h"
 #include "game/menu/pause_menu_page.h"
 #include "game/stg/stg_scene.h"
@@ -20,6 +21,7 @@ PausePageTable::PausePageTable()
     pages[END_CONFIRM] = std::make_unique<GameEndConfirmPage>(this);
     pages[RESTART_CONFIRM] = std::make_unique<GameRestartConfirmPage>(this);
     pages[GAME_OVER_MENU] = std::make_unique<GameOverMenuPage>(this);
+    pages[MANUAL] = std::make_unique<PauseManualPage>(this);
     pages[NAME_REGISTER] = std::make_unique<PauseNameRegisterPage>(this);
 }
 

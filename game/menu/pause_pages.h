@@ -60,8 +60,7 @@ public:
     static constexpr int GAME_OVER_MENU = 6;
     static constexpr int NAME_REGISTER = 7;
 
-    // Makes the pages of slots 0, 1, 5, 6 and 7; slot 4 (the manual) is
-    // filled by the manual's own code when it exists.
+    // Makes the pages of slots 0, 1, 5, 6, 4 and 7, in that order.
     PausePageTable();
     ~PausePageTable();
     PausePageTable(const PausePageTable&) = delete;

@@ -16,6 +16,7 @@
 #include "game/framework/globals.h"
 #include "game/framework/save_data.h"
 #include "game/menu/pause_pages.h"
+#include "game/menu/title_effects.h"
 #include "game/menu/records_lists.h"
 #include "game/menu/result_panels.h"
 
@@ -82,6 +83,7 @@ void PlayerDataPage::enter(int* currentPageIndex, int)
 {
     if (currentPageIndex)
         *currentPageIndex = PAGE_NUMBER;
+    addPageHeader(this, 4, true);
     cursor = 1;
     characterIndex = 0;
     viewIndex = 0;

@@ -53,11 +53,11 @@ void TitleScene::buildPages()
     pages[MAIN_MENU_PAGE] = std::make_unique<MainMenuPage>(this);
     pages[DIFFICULTY_PAGE] = std::make_unique<SelectDifficultyPage>(this);
     pages[SELECT_PLAYER_PAGE] = std::make_unique<SelectPlayerPage>(this);
+    pages[PLAYER_DATA_PAGE] = std::make_unique<PlayerDataPage>(this);
+    pages[MUSIC_ROOM_PAGE] = std::make_unique<MusicRoomPage>(this);
     pages[CONFIG_PAGE] = std::make_unique<ConfigPage>(this);
     pages[KEY_CONFIG_PAGE] = std::make_unique<KeyConfigPage>(this);
     pages[MANUAL_PAGE] = std::make_unique<ManualPage>(this);
-    pages[PLAYER_DATA_PAGE] = std::make_unique<PlayerDataPage>(this);
-    pages[MUSIC_ROOM_PAGE] = std::make_unique<MusicRoomPage>(this);
     pages[NAME_REGISTER_PAGE] = std::make_unique<NameRegisterPage>(this);
 }
 

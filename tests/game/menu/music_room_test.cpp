@@ -58,7 +58,10 @@ protected:
 
 TEST_F(MusicRoomTest, UnlockedTracksPlayAndLockedOnesNeverDo)
 {
-    EXPECT_EQ(g_effectManager->layers[2].size(), 4u);
+    int titles = 0;
+    for (const auto& effect : g_effectManager->layers[2])
+        titles += dynamic_cast<EF_music_title_list*>(effect.get()) != nullptr;
+    EXPECT_EQ(titles, 4);
     tap(DIK_Z);
     ASSERT_NE(g_audio->findBGM("MAIN"), nullptr);
     EXPECT_EQ(room->bgmPath, "GAMEDATA\\music\\a.ogg");
