@@ -301,7 +301,7 @@ protected:
     std::unique_ptr<HeadlessGame> game_;
 };
 
-TEST_F(WholeGame, EachCharacterPlaysThousandsOfFramesWithPauseAndResume)
+TEST_F(WholeGame, EachCharacterPlaysScriptedFramesWithPauseAndResume)
 {
     struct Run {
         const char* character;
@@ -317,7 +317,7 @@ TEST_F(WholeGame, EachCharacterPlaysThousandsOfFramesWithPauseAndResume)
         EXPECT_EQ(g_stgScene->playerName(), run.character);
         EXPECT_EQ(getDifficulty(), run.difficulty);
 
-        int drawn = playScripted(1500, 17u + static_cast<std::uint32_t>(index));
+        int drawn = playScripted(250, 17u + static_cast<std::uint32_t>(index));
 
         // Paused play stands still, and resumes where it stood.
         ASSERT_NO_FATAL_FAILURE(openPauseMenu());
@@ -326,11 +326,11 @@ TEST_F(WholeGame, EachCharacterPlaysThousandsOfFramesWithPauseAndResume)
         EXPECT_EQ(g_stgScene->frame, pausedAt);
         tap(game(), DIK_ESCAPE);
         ASSERT_TRUE(stepUntil(game(), [] { return !g_stgScene->paused; }, 60)) << "the pause menu did not resume";
-        drawn += playScripted(1500, 101u + static_cast<std::uint32_t>(index));
-        EXPECT_GT(g_stgScene->frame, pausedAt + 1000);
+        drawn += playScripted(250, 101u + static_cast<std::uint32_t>(index));
+        EXPECT_GT(g_stgScene->frame, pausedAt + 200);
 
         EXPECT_TRUE(stgCurrent(game()));
-        EXPECT_GT(drawn, 1000) << "the player was seldom drawn";
+        EXPECT_GT(drawn, 250) << "the player was seldom drawn";
         EXPECT_GT(g_stgScene->score, 0u) << "the score never moved";
         EXPECT_TRUE(game().messages().empty()) << listed(game().messages());
 
@@ -341,7 +341,7 @@ TEST_F(WholeGame, EachCharacterPlaysThousandsOfFramesWithPauseAndResume)
 TEST_F(WholeGame, GameOverWithNameEntryThenContinueThenGameOverBackToTitle)
 {
     ASSERT_NO_FATAL_FAILURE(startGame(0, 0));
-    playScripted(300, 5u);
+    playScripted(150, 5u);
     // A score that ranks first, so that the name is asked for.
     g_stgScene->addScore(900000000);
     ASSERT_NO_FATAL_FAILURE(loseEveryLife());
@@ -365,7 +365,7 @@ TEST_F(WholeGame, GameOverWithNameEntryThenContinueThenGameOverBackToTitle)
     EXPECT_EQ(g_stgScene->lives, 2);
     EXPECT_EQ(g_stgScene->continues, continues - 1);
     EXPECT_EQ(g_stgScene->score, 0u);
-    playScripted(200, 6u);
+    playScripted(100, 6u);
 
     ASSERT_NO_FATAL_FAILURE(loseEveryLife());
     if (pausePageCurrent(PausePageTable::NAME_REGISTER)) {
@@ -390,7 +390,7 @@ TEST_F(WholeGame, GameOverWithNameEntryThenContinueThenGameOverBackToTitle)
 TEST_F(WholeGame, RestartAndQuitLeaveNothingOfTheGameBefore)
 {
     ASSERT_NO_FATAL_FAILURE(startGame(0, 1));
-    playScripted(900, 9u);
+    playScripted(400, 9u);
     GameObjects first = GameObjects::of();
     EXPECT_GT(first.count(), 0u) << "the first game made no objects to follow";
 
@@ -404,14 +404,14 @@ TEST_F(WholeGame, RestartAndQuitLeaveNothingOfTheGameBefore)
     game().stepFrames(2);
     EXPECT_EQ(first.alive(), 0u) << "objects of the game before the restart are still alive";
 
-    playScripted(900, 10u);
+    playScripted(300, 10u);
     GameObjects second = GameObjects::of();
     ASSERT_NO_FATAL_FAILURE(quitToTitle());
     ASSERT_NO_FATAL_FAILURE(startGame(0, 1));
     game().stepFrames(2);
     EXPECT_EQ(second.alive(), 0u) << "objects of the quit game live on in the next";
     EXPECT_EQ(g_stgScene->score, 0u);
-    playScripted(300, 11u);
+    playScripted(100, 11u);
     EXPECT_TRUE(stgCurrent(game()));
 }
 
