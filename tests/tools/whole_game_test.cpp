@@ -1,0 +1,418 @@
+// Whole games played the way a player plays them, on the generated data set:
+// through the title's menus with the keyboard, a seeded script of moves,
+// focus, shots, bombs and the rain special, the pause menu, losing every
+// life, continuing, name entry, restarting and quitting to the title. Any
+// message box, a scene that does not arrive, a page that stays stuck, or an
+// object of one game still alive in the next fails here (and the sanitizers
+// watch the whole run).
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <platform/dinput.h>
+
+#include "game/bullet/bullet_base.h"
+#include "game/enemy/enemy_base.h"
+#include "game/framework/bullet_manager.h"
+#include "game/framework/globals.h"
+#include "game/framework/scene_manager.h"
+#include "game/menu/pause_pages.h"
+#include "game/menu/title_scene.h"
+#include "game/player/player.h"
+#include "game/player/player_shot.h"
+#include "game/stg/enemy_list.h"
+#include "game/stg/item_base.h"
+#include "game/stg/stg_scene.h"
+#include "tests/support/headless_game.h"
+#include "tests/tools/generated_game_data.h"
+
+namespace {
+
+using testing_support::GeneratedGameData;
+using testing_support::HeadlessGame;
+
+// Long enough for any page's opening, fade or closing sequence.
+constexpr int PAGE_LIMIT = 400;
+// The quit-to-title sequence takes 155 frames after its decision.
+constexpr int QUIT_LIMIT = 400;
+
+std::string listed(const std::vector<std::string>& messages)
+{
+    std::string text;
+    for (const auto& message : messages)
+        text += "\n  " + message;
+    return text;
+}
+
+// A short press: down for one pass, up for the next.
+void tap(HeadlessGame& game, BYTE key)
+{
+    game.pressKey(key);
+    game.step();
+    game.releaseKey(key);
+    game.step();
+}
+
+// Steps until done() holds, at most limit passes; true when it came.
+bool stepUntil(HeadlessGame& game, const std::function<bool()>& done, int limit)
+{
+    for (int i = 0; i < limit; ++i) {
+        if (done())
+            return true;
+        if (!game.step())
+            return false;
+    }
+    return done();
+}
+
+// Taps key every few frames until done() holds: a page that is still
+// opening ignores the key, and the test should not depend on its exact
+// opening length.
+bool tapUntil(HeadlessGame& game, BYTE key, const std::function<bool()>& done, int limit = PAGE_LIMIT)
+{
+    for (int passes = 0; passes < limit; passes += 6) {
+        if (done())
+            return true;
+        tap(game, key);
+        for (int i = 0; i < 4 && !done(); ++i)
+            game.step();
+    }
+    return done();
+}
+
+bool stgCurrent(const HeadlessGame& game)
+{
+    return game.sceneManager().current == g_stgScene;
+}
+
+bool titleOnPage(const HeadlessGame& game, int page)
+{
+    return game.sceneManager().current == g_titleScene && g_titleScene->currentPageIndex == page;
+}
+
+PausePage* pausePage(int index)
+{
+    return g_stgScene->pausePages->pages[static_cast<std::size_t>(index)].get();
+}
+
+bool pausePageCurrent(int index)
+{
+    return g_stgScene->paused && g_stgScene->pausePages->current == pausePage(index);
+}
+
+// Every game object of the running game, held weakly: after the game is
+// left, none of them may still be alive.
+struct GameObjects {
+    std::vector<std::weak_ptr<EnemyBase>> enemies;
+    std::vector<std::weak_ptr<BulletBase>> bullets;
+    std::vector<std::weak_ptr<ItemBase>> items;
+    std::vector<std::weak_ptr<PlayerShot>> shots;
+
+    static GameObjects of()
+    {
+        GameObjects objects;
+        for (const auto& enemy : g_enemyList->enemies)
+            objects.enemies.push_back(enemy);
+        for (const auto& enemy : g_enemyList->pending)
+            objects.enemies.push_back(enemy);
+        for (int layer = 0; layer < 5; ++layer)
+            for (const auto& bullet : *g_bulletManager->layer(layer))
+                objects.bullets.push_back(bullet);
+        for (const auto& queued : g_bulletManager->pending)
+            objects.bullets.push_back(queued.first);
+        for (const auto& item : *g_items)
+            objects.items.push_back(item);
+        for (const auto& shot : *g_playerShots)
+            objects.shots.push_back(shot);
+        return objects;
+    }
+
+    std::size_t count() const { return enemies.size() + bullets.size() + items.size() + shots.size(); }
+
+    std::size_t alive() const
+    {
+        std::size_t living = 0;
+        auto countAlive = [&living](const auto& list) {
+            for (const auto& object : list)
+                living += object.expired() ? 0u : 1u;
+        };
+        countAlive(enemies);
+        countAlive(bullets);
+        countAlive(items);
+        countAlive(shots);
+        return living;
+    }
+};
+
+class WholeGame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const GeneratedGameData& data = GeneratedGameData::get();
+        ASSERT_TRUE(data.ready()) << data.error();
+        testing_support::HeadlessOptions options;
+        options.gameArchive = data.archive();
+        game_ = std::make_unique<HeadlessGame>(options);
+        ASSERT_TRUE(game_->start()) << listed(game_->messages());
+        // The loading page hands over to the main menu.
+        ASSERT_TRUE(stepUntil(*game_, [&] { return titleOnPage(*game_, TitleScene::MAIN_MENU_PAGE); }, 600));
+    }
+
+    void TearDown() override
+    {
+        if (game_) {
+            EXPECT_TRUE(game_->messages().empty()) << "message boxes:" << listed(game_->messages());
+        }
+    }
+
+    HeadlessGame& game() { return *game_; }
+
+    // From the main menu (its cursor on Start) to the first frames of play:
+    // the difficulty moved by difficultyMoves (left when negative), the
+    // character by characterMoves to the right.
+    void startGame(int difficultyMoves, int characterMoves)
+    {
+        HeadlessGame& g = game();
+        ASSERT_TRUE(tapUntil(g, DIK_RETURN, [&] { return titleOnPage(g, TitleScene::DIFFICULTY_PAGE); }))
+            << "the main menu did not open the difficulty page";
+        // The page reads keys after its opening.
+        g.stepFrames(40);
+        for (int i = 0; i < (difficultyMoves < 0 ? -difficultyMoves : difficultyMoves); ++i) {
+            tap(g, difficultyMoves < 0 ? DIK_LEFT : DIK_RIGHT);
+            g.stepFrames(20);
+        }
+        ASSERT_TRUE(tapUntil(g, DIK_RETURN, [&] { return titleOnPage(g, TitleScene::SELECT_PLAYER_PAGE); }))
+            << "the difficulty page did not open the character page";
+        g.stepFrames(40);
+        for (int i = 0; i < characterMoves; ++i) {
+            tap(g, DIK_RIGHT);
+            g.stepFrames(20);
+        }
+        // One press: the page then plays its closing into the game.
+        tap(g, DIK_RETURN);
+        ASSERT_TRUE(stepUntil(g, [&] { return stgCurrent(g); }, PAGE_LIMIT)) << "no game started";
+        ASSERT_NE(g_player, nullptr);
+    }
+
+    // Plays frames with a seeded script: a new hold of directions, focus and
+    // shot every 8 to 40 frames, now and then a bomb or the rain special.
+    // Lives are kept up so that the script never reaches game over. Returns
+    // the frames on which the player was drawn.
+    int playScripted(int frames, std::uint32_t seed)
+    {
+        HeadlessGame& g = game();
+        std::mt19937 random(seed);
+        auto chance = [&random](int percent) { return static_cast<int>(random() % 100) < percent; };
+        const BYTE held[] = {DIK_UP, DIK_DOWN, DIK_LEFT, DIK_RIGHT, DIK_LSHIFT, DIK_Z};
+        int playerDrawn = 0;
+        int played = 0;
+        while (played < frames && g.running()) {
+            g.releaseAllKeys();
+            const bool vertical = chance(50);
+            const bool horizontal = chance(60);
+            if (vertical)
+                g.pressKey(chance(50) ? held[0] : held[1]);
+            if (horizontal)
+                g.pressKey(chance(50) ? held[2] : held[3]);
+            if (chance(30))
+                g.pressKey(DIK_LSHIFT);
+            if (chance(85))
+                g.pressKey(DIK_Z);
+            if (chance(4))
+                g.pressKey(DIK_X);
+            if (chance(6))
+                g.pressKey(DIK_C);
+            const int hold = 8 + static_cast<int>(random() % 33);
+            for (int i = 0; i < hold && played < frames; ++i, ++played) {
+                if (i == 1) {
+                    // Bomb and rain are presses, not holds.
+                    g.releaseKey(DIK_X);
+                    g.releaseKey(DIK_C);
+                }
+                if (g_stgScene->lives < 1)
+                    g_stgScene->lives = 2;
+                if (!g.step())
+                    break;
+                for (const auto* draw : g.frameLog().lastFrameDraws()) {
+                    if (draw->texture() == "PLAYER_DOT") {
+                        ++playerDrawn;
+                        break;
+                    }
+                }
+            }
+        }
+        g.releaseAllKeys();
+        return playerDrawn;
+    }
+
+    void openPauseMenu()
+    {
+        HeadlessGame& g = game();
+        ASSERT_TRUE(tapUntil(g, DIK_ESCAPE, [] { return pausePageCurrent(PausePageTable::PAUSE_MENU); }))
+            << "the pause key did not open the pause menu";
+        // Its rows read keys after their entrance.
+        g.stepFrames(12);
+    }
+
+    // From the pause menu, a row by moving down and deciding with Return,
+    // then "yes" on its confirmation page.
+    void confirmPauseRow(int downs, int confirmPage)
+    {
+        HeadlessGame& g = game();
+        for (int i = 0; i < downs; ++i)
+            tap(g, DIK_DOWN);
+        tap(g, DIK_RETURN);
+        ASSERT_TRUE(stepUntil(g, [&] { return pausePageCurrent(confirmPage); }, 60)) << "no confirmation page";
+        g.stepFrames(12);
+        tap(g, DIK_UP); // from "no" to "yes"
+        tap(g, DIK_RETURN);
+    }
+
+    void quitToTitle()
+    {
+        openPauseMenu();
+        confirmPauseRow(1, PausePageTable::END_CONFIRM);
+        HeadlessGame& g = game();
+        ASSERT_TRUE(stepUntil(g, [&] { return g.sceneManager().current == g_titleScene; }, QUIT_LIMIT))
+            << "quitting did not reach the title";
+        ASSERT_TRUE(stepUntil(g, [&] { return titleOnPage(g, TitleScene::MAIN_MENU_PAGE); }, 600))
+            << "the title did not come back to its main menu";
+    }
+
+    // Hits the player as a bullet does, whenever it can be hit, until the
+    // lives run out and the game is over.
+    void loseEveryLife()
+    {
+        HeadlessGame& g = game();
+        ASSERT_TRUE(stepUntil(g, [] {
+            if (g_player->state == 0 && g_player->invincibleTimer == 0 && !g_stgScene->paused)
+                g_player->state = 1;
+            return g_stgScene->paused;
+        }, 3000)) << "lives left: " << g_stgScene->lives;
+        EXPECT_EQ(g_stgScene->lives, -1);
+    }
+
+    std::unique_ptr<HeadlessGame> game_;
+};
+
+TEST_F(WholeGame, EachCharacterPlaysScriptedFramesWithPauseAndResume)
+{
+    struct Run {
+        const char* character;
+        int difficultyMoves;
+        const char* difficulty;
+    };
+    // The pages keep their cursors between games.
+    const Run runs[] = {{"FERRIN", -1, "EASY"}, {"HALDE", 2, "HARD"}, {"POMELIN", 1, "LUNATIC"}};
+    for (std::size_t index = 0; index < std::size(runs); ++index) {
+        const Run& run = runs[index];
+        SCOPED_TRACE(run.character);
+        ASSERT_NO_FATAL_FAILURE(startGame(run.difficultyMoves, index == 0 ? 0 : 1));
+        EXPECT_EQ(g_stgScene->playerName(), run.character);
+        EXPECT_EQ(getDifficulty(), run.difficulty);
+
+        int drawn = playScripted(250, 17u + static_cast<std::uint32_t>(index));
+
+        // Paused play stands still, and resumes where it stood.
+        ASSERT_NO_FATAL_FAILURE(openPauseMenu());
+        const int pausedAt = g_stgScene->frame;
+        game().stepFrames(30);
+        EXPECT_EQ(g_stgScene->frame, pausedAt);
+        tap(game(), DIK_ESCAPE);
+        ASSERT_TRUE(stepUntil(game(), [] { return !g_stgScene->paused; }, 60)) << "the pause menu did not resume";
+        drawn += playScripted(250, 101u + static_cast<std::uint32_t>(index));
+        EXPECT_GT(g_stgScene->frame, pausedAt + 200);
+
+        EXPECT_TRUE(stgCurrent(game()));
+        EXPECT_GT(drawn, 250) << "the player was seldom drawn";
+        EXPECT_GT(g_stgScene->score, 0u) << "the score never moved";
+        EXPECT_TRUE(game().messages().empty()) << listed(game().messages());
+
+        ASSERT_NO_FATAL_FAILURE(quitToTitle());
+    }
+}
+
+TEST_F(WholeGame, GameOverWithNameEntryThenContinueThenGameOverBackToTitle)
+{
+    ASSERT_NO_FATAL_FAILURE(startGame(0, 0));
+    playScripted(150, 5u);
+    // A score that ranks first, so that the name is asked for.
+    g_stgScene->addScore(900000000);
+    ASSERT_NO_FATAL_FAILURE(loseEveryLife());
+    ASSERT_TRUE(pausePageCurrent(PausePageTable::NAME_REGISTER)) << "a ranking score asked for no name";
+
+    // One letter, then the end cell (up from the first cell to the last
+    // row, left round to its end).
+    game().stepFrames(12);
+    tap(game(), DIK_RETURN);
+    tap(game(), DIK_UP);
+    tap(game(), DIK_LEFT);
+    tap(game(), DIK_RETURN);
+    ASSERT_TRUE(stepUntil(game(), [] { return pausePageCurrent(PausePageTable::GAME_OVER_MENU); }, 60))
+        << "name entry did not hand over to the game-over menu";
+
+    // Continue: the game goes on with full lives and one continue fewer.
+    game().stepFrames(12);
+    const int continues = g_stgScene->continues;
+    tap(game(), DIK_RETURN);
+    ASSERT_TRUE(stepUntil(game(), [] { return !g_stgScene->paused; }, 60)) << "continue did not resume play";
+    EXPECT_EQ(g_stgScene->lives, 2);
+    EXPECT_EQ(g_stgScene->continues, continues - 1);
+    EXPECT_EQ(g_stgScene->score, 0u);
+    playScripted(100, 6u);
+
+    ASSERT_NO_FATAL_FAILURE(loseEveryLife());
+    if (pausePageCurrent(PausePageTable::NAME_REGISTER)) {
+        game().stepFrames(12);
+        tap(game(), DIK_UP);
+        tap(game(), DIK_LEFT);
+        tap(game(), DIK_RETURN);
+    }
+    ASSERT_TRUE(stepUntil(game(), [] { return pausePageCurrent(PausePageTable::GAME_OVER_MENU); }, 60));
+    game().stepFrames(12);
+    tap(game(), DIK_DOWN); // "back to the title"
+    tap(game(), DIK_RETURN);
+    ASSERT_TRUE(stepUntil(game(), [&] { return game().sceneManager().current == g_titleScene; }, QUIT_LIMIT))
+        << "the game-over menu did not return to the title";
+    ASSERT_TRUE(stepUntil(game(), [&] { return titleOnPage(game(), TitleScene::MAIN_MENU_PAGE); }, 600));
+    // And a new game starts from there.
+    ASSERT_NO_FATAL_FAILURE(startGame(0, 0));
+    EXPECT_EQ(g_stgScene->lives, 2);
+    EXPECT_EQ(g_stgScene->continues, 5);
+}
+
+TEST_F(WholeGame, RestartAndQuitLeaveNothingOfTheGameBefore)
+{
+    ASSERT_NO_FATAL_FAILURE(startGame(0, 1));
+    playScripted(400, 9u);
+    GameObjects first = GameObjects::of();
+    EXPECT_GT(first.count(), 0u) << "the first game made no objects to follow";
+
+    // Restart from the pause menu (its last row).
+    ASSERT_NO_FATAL_FAILURE(openPauseMenu());
+    ASSERT_NO_FATAL_FAILURE(confirmPauseRow(3, PausePageTable::RESTART_CONFIRM));
+    ASSERT_TRUE(stepUntil(game(), [] { return g_stgScene->restarted; }, 100)) << "the restart never came";
+    EXPECT_FALSE(g_stgScene->paused);
+    EXPECT_EQ(g_stgScene->score, 0u);
+    EXPECT_EQ(g_stgScene->lives, 2);
+    game().stepFrames(2);
+    EXPECT_EQ(first.alive(), 0u) << "objects of the game before the restart are still alive";
+
+    playScripted(300, 10u);
+    GameObjects second = GameObjects::of();
+    ASSERT_NO_FATAL_FAILURE(quitToTitle());
+    ASSERT_NO_FATAL_FAILURE(startGame(0, 1));
+    game().stepFrames(2);
+    EXPECT_EQ(second.alive(), 0u) << "objects of the quit game live on in the next";
+    EXPECT_EQ(g_stgScene->score, 0u);
+    playScripted(100, 11u);
+    EXPECT_TRUE(stgCurrent(game()));
+}
+
+} // namespace
