@@ -79,11 +79,14 @@ void EF_power_charge::draw()
 
 // --- EF_power_creator -----------------------------------------------------
 
-EF_power_creator::EF_power_creator(EnemyBase* owner, float r, float g, float b, bool water, int duration)
+EF_power_creator::EF_power_creator(
+    EnemyBase* owner, float r, float g, float b, bool water, int duration, double meetX, double meetY)
     : owner(owner)
     , colour{r, g, b}
     , water(water)
     , duration(duration)
+    , meetX(meetX)
+    , meetY(meetY)
 {
 }
 
@@ -95,20 +98,27 @@ void EF_power_creator::update()
         return;
     }
     if (g_effectManager)
-        g_effectManager->addLater(std::make_shared<EF_power_particle>(enemy, colour[0], colour[1], colour[2], water), 4);
+        g_effectManager->addLater(std::make_shared<EF_power_particle>(enemy, colour[0], colour[1], colour[2], water, meetX, meetY), 4);
     if (++frame >= duration)
         dead = true;
 }
 
 // --- EF_power_particle ----------------------------------------------------
 
-EF_power_particle::EF_power_particle(EnemyBase* owner, float r, float g, float b, bool water)
+EF_power_particle::EF_power_particle(
+    EnemyBase* owner, float r, float g, float b, bool water, double meetX, double meetY)
     : owner(owner)
     , colour{r, g, b}
     , water(water)
+    , meetX(meetX)
+    , meetY(meetY)
+    , fixedMeeting(meetX != 0.0 || meetY != 0.0)
 {
     direction = getRandomInt(0, 360) * DEGREE;
-    if (owner) {
+    if (fixedMeeting) {
+        x = meetX + 200.0 * std::cos(direction);
+        y = meetY + 200.0 * std::sin(direction);
+    } else if (owner) {
         x = owner->x + 200.0 * std::cos(direction);
         y = owner->y + 200.0 * std::sin(direction);
     }
@@ -129,7 +139,10 @@ void EF_power_particle::update()
     spinX += 2.0f;
     spinY += 1.0f;
     spinZ += 4.0f;
-    if (const EnemyBase* enemy = liveOwner(owner)) {
+    if (fixedMeeting) {
+        x = meetX + radius * std::cos(direction);
+        y = meetY + radius * std::sin(direction);
+    } else if (const EnemyBase* enemy = liveOwner(owner)) {
         x = enemy->x + radius * std::cos(direction);
         y = enemy->y + radius * std::sin(direction);
     } else {

@@ -26,7 +26,9 @@ public:
 // while its owner lives; draws nothing.
 class EF_power_creator : public Effect {
 public:
-    EF_power_creator(EnemyBase* owner, float r, float g, float b, bool water, int duration);
+    // The chips gather on (meetX, meetY); at (0, 0) they gather on the owner.
+    EF_power_creator(EnemyBase* owner, float r, float g, float b, bool water, int duration, double meetX = 0.0,
+        double meetY = 0.0);
     void update() override;
     void draw() override {}
 
@@ -34,13 +36,15 @@ public:
     float colour[3] = {0.0f, 0.0f, 0.0f};
     bool water = false;
     int duration = 0;
+    double meetX = 0.0;
+    double meetY = 0.0;
 };
 
 // A chip that starts 200 units from its owner and is drawn in within 22
 // frames; it stays where it is once the owner has ended.
 class EF_power_particle : public Effect {
 public:
-    EF_power_particle(EnemyBase* owner, float r, float g, float b, bool water);
+    EF_power_particle(EnemyBase* owner, float r, float g, float b, bool water, double meetX = 0.0, double meetY = 0.0);
     void update() override;
     void draw() override;
 
@@ -56,6 +60,10 @@ public:
     float spinX = 0.0f;
     float spinY = 0.0f;
     float spinZ = 0.0f;
+    double meetX = 0.0;
+    double meetY = 0.0;
+    // A meeting point other than (0, 0) holds still; else the owner is it.
+    bool fixedMeeting = false;
 };
 
 // A chip thrown out from (x, y) in a random direction, slowing and fading

@@ -67,12 +67,14 @@ std::shared_ptr<BulletBase> bellBullet(double x, double y, double angle)
         .blend = 1});
 }
 
-void longCharge(EnemyBase* owner, int level)
+// The final card gathers its charge on the centre of the field, the first
+// card on the boss.
+void longCharge(EnemyBase* owner, int level, double meetX = 0.0, double meetY = 0.0)
 {
     playStgSE("LONGPOWER");
     if (level >= 0) {
         const Colour c = CHARGE_COLOURS[level];
-        addStgEffect(std::make_shared<EF_power_creator>(owner, c.r, c.g, c.b, true, 90), 11);
+        addStgEffect(std::make_shared<EF_power_creator>(owner, c.r, c.g, c.b, true, 90, meetX, meetY), 11);
     }
 }
 
@@ -424,7 +426,7 @@ void Lisket_spell3::declare()
         attackPose = true;
         animPeriod = 7;
         animFrame = 0;
-        longCharge(this, level);
+        longCharge(this, level, STG_CENTER_X, STG_CENTER_Y);
         break;
     case 240:
         addStgEffect(std::make_shared<EF_aquarium2>(this), 10);

@@ -311,6 +311,20 @@ TEST_F(BossEffectTest, EmittersFeedParticlesWhileTheirOwnerLives)
     particle->update();
     EXPECT_DOUBLE_EQ(particle->x, x);
 
+    // With a meeting point of its own the chips gather there, wherever the
+    // owner stands.
+    auto far = std::make_shared<TestCharacterProbe>(60.0, 60.0, 0);
+    g_effectManager->pending.clear();
+    EF_power_creator centred(far.get(), 1.0f, 1.0f, 1.0f, true, 90, 224.0, 240.0);
+    centred.update();
+    ASSERT_EQ(g_effectManager->pending.size(), 1u);
+    auto* gathering = dynamic_cast<EF_power_particle*>(g_effectManager->pending.front().first.get());
+    ASSERT_NE(gathering, nullptr);
+    EXPECT_NEAR(std::hypot(gathering->x - 224.0, gathering->y - 240.0), 200.0, 1e-6);
+    for (int i = 0; i < 10; ++i)
+        gathering->update();
+    EXPECT_NEAR(std::hypot(gathering->x - 224.0, gathering->y - 240.0), 200.0 - 10 * 9.09, 1e-3);
+
     EF_power_creator orphan(nullptr, 1.0f, 1.0f, 1.0f, false, 30);
     g_effectManager->pending.clear();
     orphan.update();
