@@ -19,16 +19,8 @@ Fairy::Fairy(double x, double y, std::int32_t hp, std::string colourName, std::i
 void Fairy::draw()
 {
     drawGlow();
-    Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    graphics.setViews("DEF_SEC");
-    graphics.setDepthStencilState("NOTHING");
-    placeSprite2D(x, y, 32.0, 32.0, scale, scale, 0.0);
-    graphics.prepareCBPixelAlpha("CB_PIXEL_ALPHA", alpha);
-    graphics.setBlendState("ALPHA");
     const char* strip = movingLeft ? "_FAIRY_LEFT_VB_" : movingRight ? "_FAIRY_RIGHT_VB_" : "_FAIRY_NORMAL_VB_";
-    drawSprite(1, "2D", "SIMPLE_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", colourName + strip + std::to_string(animFrame),
-        "FAIRY");
-    graphics.setBlendState("NOTHING");
+    drawBody(32.0, 0.0, colourName + strip + std::to_string(animFrame), "FAIRY");
 }
 
 void Fairy::animate()

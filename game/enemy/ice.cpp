@@ -22,14 +22,7 @@ Ice::Ice(double x, double y, std::int32_t hp, std::int32_t glowColour)
 void Ice::draw()
 {
     drawGlow();
-    Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    graphics.setViews("DEF_SEC");
-    graphics.setDepthStencilState("NOTHING");
-    placeSprite2D(x, y, 64.0, 64.0, scale, scale, rotation);
-    graphics.prepareCBPixelAlpha("CB_PIXEL_ALPHA", alpha);
-    graphics.setBlendState("ALPHA");
-    drawSprite(1, "2D", "SIMPLE_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", "ICE_VB_" + std::to_string(animFrame), "ICE");
-    graphics.setBlendState("NOTHING");
+    drawBody(64.0, rotation, "ICE_VB_" + std::to_string(animFrame), "ICE");
 }
 
 void Ice::breakWithoutDrops()

@@ -20,15 +20,8 @@ Kedama::Kedama(double x, double y, std::int32_t hp, std::string colourName, std:
 void Kedama::draw()
 {
     drawGlow();
-    Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    graphics.setViews("DEF_SEC");
-    graphics.setDepthStencilState("NOTHING");
     const double angle = static_cast<double>(static_cast<float>(frame) * 5.0f) + rotation;
-    placeSprite2D(x, y, 32.0, 32.0, scale, scale, angle);
-    graphics.prepareCBPixelAlpha("CB_PIXEL_ALPHA", alpha);
-    graphics.setBlendState("ALPHA");
-    drawSprite(1, "2D", "SIMPLE_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", colourName + "_KEDAMA_VB", "KEDAMA");
-    graphics.setBlendState("NOTHING");
+    drawBody(32.0, angle, colourName + "_KEDAMA_VB", "KEDAMA");
 }
 
 void Kedama::breakWithoutDrops()

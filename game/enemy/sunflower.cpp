@@ -19,16 +19,8 @@ Sunflower::Sunflower(double x, double y, std::int32_t hp, std::string colourName
 void Sunflower::draw()
 {
     drawGlow();
-    Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    graphics.setViews("DEF_SEC");
-    graphics.setDepthStencilState("NOTHING");
-    placeSprite2D(x, y, 64.0, 64.0, scale, scale, 0.0);
-    graphics.prepareCBPixelAlpha("CB_PIXEL_ALPHA", alpha);
-    graphics.setBlendState("ALPHA");
     const char* strip = movingLeft ? "_LEFT_VB_" : movingRight ? "_RIGHT_VB_" : "_NORMAL_VB_";
-    drawSprite(1, "2D", "SIMPLE_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", colourName + strip + std::to_string(animFrame),
-        colourName);
-    graphics.setBlendState("NOTHING");
+    drawBody(64.0, 0.0, colourName + strip + std::to_string(animFrame), colourName);
 }
 
 void Sunflower::animate()

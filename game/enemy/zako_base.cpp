@@ -18,6 +18,18 @@ ZakoBase::ZakoBase(double x, double y, std::int32_t hp, std::int32_t glowColour,
     this->shotRadius = shotRadius;
 }
 
+void ZakoBase::drawBody(double size, double angle, const std::string& vertexBuffer, const std::string& texture)
+{
+    Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
+    graphics.setViews("DEF_SEC");
+    graphics.setDepthStencilState("NOTHING");
+    placeSprite2D(x, y, size, size, scale, scale, angle);
+    graphics.prepareCBPixelAlpha("CB_PIXEL_ALPHA", alpha);
+    graphics.setBlendState("ALPHA");
+    drawSprite(1, "2D", "SIMPLE_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", vertexBuffer, texture);
+    graphics.setBlendState("NOTHING");
+}
+
 void ZakoBase::drawGlow()
 {
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;

@@ -14,6 +14,8 @@ public:
 
     // The additive glow under the zako, turning 150 degrees per frame.
     void drawGlow();
+    // The zako's own square sprite at its position, scale and opacity.
+    void drawBody(double size, double angle, const std::string& vertexBuffer, const std::string& texture);
 
     double glowScale;
     // 0 yellow, 1 blue, 2 green, 3 magenta; the drops branch on it too.
