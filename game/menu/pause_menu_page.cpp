@@ -326,10 +326,5 @@ void EF_pause_menu_drop::update()
 
 void EF_pause_menu_drop::draw()
 {
-    if (alpha <= 0.0)
-        return;
-    beginDraw();
-    g_graphics->prepareCBPixelAlpha("CB_PIXEL_ALPHA", alpha);
-    drawQuad(x, y, 8.0, 8.0, 0.5, 0.5, "SIMPLE_ALPHA", "CB_PIXEL_ALPHA", "BREAK_LIGHT_VB", "DROP");
-    endDraw();
+    drawDrop(x, y, alpha);
 }

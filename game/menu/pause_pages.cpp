@@ -169,4 +169,14 @@ void endDraw()
     g_graphics->setBlendState("NOTHING");
 }
 
+void drawDrop(double x, double y, double alpha)
+{
+    if (alpha <= 0.0)
+        return;
+    beginDraw();
+    g_graphics->prepareCBPixelAlpha("CB_PIXEL_ALPHA", alpha);
+    drawQuad(x, y, 8.0, 8.0, 0.5, 0.5, "SIMPLE_ALPHA", "CB_PIXEL_ALPHA", "BREAK_LIGHT_VB", "DROP");
+    endDraw();
+}
+
 } // namespace pause_menu

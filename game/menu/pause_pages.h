@@ -120,5 +120,7 @@ void drawQuad(double x, double y, double width, double height, double scaleX, do
     const std::string& pixelShader, const std::string& pixelConstantBuffer, const std::string& vertexBuffer,
     const std::string& texture);
 void endDraw();
+// One falling drop of the pause pages at its opacity.
+void drawDrop(double x, double y, double alpha);
 
 } // namespace pause_menu
