@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <random>
 #include <regex>
@@ -289,6 +290,48 @@ TEST(D3DXCompile, StagesMeetBySemanticNotByDeclarationOrder)
     EXPECT_NE(ps.binary->glsl.find("uniform ps_cbuffer_b0_block"), std::string::npos);
     EXPECT_NE(gs.binary->glsl.find("uniform gs_cbuffer_b0_block"), std::string::npos);
     EXPECT_EQ(ps.binary->glsl.find("vs_"), std::string::npos);
+}
+
+// glslang dereferences null on this initializer list; the compile fails and
+// the next one is served by a new compiler process that keeps the varying
+// locations handed out before.
+TEST(D3DXCompile, ATextThatCrashesTheCompilerFailsItsCompileOnly)
+{
+    const std::string shader = std::string(ORVALE_SOURCE_DIR) + "/tests/data/compiler_crash.hlsl";
+    auto inputLocations = [](const Compiled& c) {
+        std::map<std::string, std::uint32_t> found;
+        if (c.binary)
+            for (const auto& in : c.binary->inputs)
+                found[in.semanticName] = in.location;
+        return found;
+    };
+    const Compiled before = compile("float4 PS(float4 a : CRASHTESTA, float4 b : CRASHTESTB) : SV_Target"
+                                    " { return a + b; }",
+                                    "PS", "ps_4_0");
+    ASSERT_EQ(before.hr, S_OK) << before.errors;
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ID3D10Blob* code = nullptr;
+        ID3D10Blob* errors = nullptr;
+        EXPECT_EQ(D3DX11CompileFromFileA(shader.c_str(), nullptr, nullptr, "PS", "ps_5_0", 0, 0, nullptr, &code,
+                                         &errors, nullptr),
+                  E_FAIL);
+        EXPECT_EQ(code, nullptr);
+        ASSERT_NE(errors, nullptr);
+        const std::string text = static_cast<const char*>(errors->GetBufferPointer());
+        errors->Release();
+        EXPECT_NE(text.find("compiler_crash.hlsl: error: the shader compiler stopped"), std::string::npos) << text;
+    }
+
+    const Compiled after = compile("float4 PS(float4 n : CRASHTESTNEW, float4 b : CRASHTESTB, "
+                                   "float4 a : CRASHTESTA) : SV_Target { return a + b + n; }",
+                                   "PS", "ps_4_0");
+    ASSERT_EQ(after.hr, S_OK) << after.errors;
+    const auto first = inputLocations(before), second = inputLocations(after);
+    EXPECT_EQ(second.at("CRASHTESTA"), first.at("CRASHTESTA"));
+    EXPECT_EQ(second.at("CRASHTESTB"), first.at("CRASHTESTB"));
+    EXPECT_NE(second.at("CRASHTESTNEW"), first.at("CRASHTESTA"));
+    EXPECT_NE(second.at("CRASHTESTNEW"), first.at("CRASHTESTB"));
 }
 
 class TempFolder {
