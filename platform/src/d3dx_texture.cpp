@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,34 @@ namespace platform {
 namespace {
 
 constexpr int JPEG_QUALITY = 90;
+// No picture of the game is larger: a header that says more is damaged or
+// hostile, and would make the decoder allocate for it.
+constexpr int MAX_IMAGE_SIDE = 4096;
+
+std::uint32_t bigEndian32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
+}
+
+// A PNG whose first data chunk is empty makes the decoder copy zero bytes
+// into a buffer it has not made yet; such a file holds no picture anyway.
+bool pngStartsWithEmptyData(const std::uint8_t* data, std::size_t size)
+{
+    static const std::uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < sizeof SIGNATURE || std::memcmp(data, SIGNATURE, sizeof SIGNATURE) != 0)
+        return false;
+    // Chunks: length, type, data, CRC.
+    for (std::size_t at = sizeof SIGNATURE; size - at >= 8;) {
+        const std::uint32_t length = bigEndian32(data + at);
+        if (std::memcmp(data + at + 4, "IDAT", 4) == 0)
+            return length == 0;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0 || length > size - at - 8 || size - at - 8 - length < 4)
+            return false;
+        at += 12 + static_cast<std::size_t>(length);
+    }
+    return false;
+}
 
 HRESULT report(HRESULT hr, HRESULT* pHResult)
 {
@@ -61,8 +90,7 @@ HRESULT createView(ID3D11Device* device, const void* bytes, std::size_t size, ID
     // anything is allocated for it.
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(data, length, &width, &height, &channels) || width <= 0 || height <= 0 ||
-        static_cast<UINT>(width) > D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION ||
-        static_cast<UINT>(height) > D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION)
+        width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE || pngStartsWithEmptyData(data, size))
         return E_FAIL;
     std::unique_ptr<stbi_uc, StbPixels> pixels(stbi_load_from_memory(data, length, &width, &height, &channels, 4));
     if (!pixels)

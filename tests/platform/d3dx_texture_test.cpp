@@ -272,6 +272,48 @@ TEST_F(D3DXTexture, RefusesDataThatIsNoUsableImage)
     EXPECT_EQ(view, nullptr);
 }
 
+// Sizes come from the header and are refused before anything is decoded.
+TEST_F(D3DXTexture, RefusesImagesLargerThanTheGameUses)
+{
+    // 20 bytes of run-length TGA that claim 9298 x 9931 pixels.
+    const Bytes tga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x52, 0x24, 0xcb, 0x26, 24, 0, 0xff, 0};
+    Bytes wide(4097 * 4, 200);
+    const struct {
+        Bytes bytes;
+        bool loads;
+        const char* name;
+    } cases[] = {
+        {tga, false, "run-length TGA of 9298 x 9931"},
+        {encode(Format::PngRgba, wide, 4097, 1), false, "PNG 4097 wide"},
+        {encode(Format::Tga, wide, 1, 4097), false, "TGA 4097 high"},
+        {encode(Format::PngRgba, wide, 4096, 1), true, "PNG 4096 wide"},
+    };
+    for (const auto& c : cases) {
+        HRESULT hr = E_FAIL;
+        ID3D11ShaderResourceView* view = fromMemory(c.bytes, &hr);
+        EXPECT_EQ(view != nullptr, c.loads) << c.name;
+        EXPECT_EQ(SUCCEEDED(hr), c.loads) << c.name;
+        if (view)
+            view->Release();
+    }
+}
+
+TEST_F(D3DXTexture, RefusesAPngWhoseFirstDataChunkIsEmpty)
+{
+    const Bytes png = encode(Format::PngRgba, picture());
+    // Signature (8) and the header chunk (25) come first.
+    const Bytes emptyData = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xaf, 0x06, 0x1e};
+    Bytes damaged(png.begin(), png.begin() + 33);
+    damaged.insert(damaged.end(), emptyData.begin(), emptyData.end());
+    damaged.insert(damaged.end(), png.begin() + 33, png.end());
+    HRESULT hr = S_OK;
+    EXPECT_EQ(fromMemory(damaged, &hr), nullptr);
+    EXPECT_TRUE(FAILED(hr));
+    ID3D11ShaderResourceView* view = fromMemory(png, &hr);
+    ASSERT_NE(view, nullptr);
+    view->Release();
+}
+
 TEST_F(D3DXTexture, InjectedFailuresLeaveNoView)
 {
     TempFolder folder;
