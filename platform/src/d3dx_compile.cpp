@@ -65,6 +65,12 @@ public:
     // started, died or hung (it is stopped then, and started anew next time).
     std::optional<std::vector<std::uint8_t>> exchange(const std::vector<std::uint8_t>& request, std::string& why)
     {
+        // One that ended between two compiles (killed from outside) is
+        // replaced before it is given the text.
+        if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            stop();
+        }
         if (pid_ < 0 && !start(why))
             return std::nullopt;
         std::vector<std::uint8_t> answer;

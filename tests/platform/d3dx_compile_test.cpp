@@ -1,18 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <platform/backend.h>
 #include <platform/d3d11.h>
 #include <platform/d3dx.h>
 #include <platform/fault.h>
 #include <platform/shader_binary.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/hlsl_samples.h"
 
@@ -332,6 +339,50 @@ TEST(D3DXCompile, ATextThatCrashesTheCompilerFailsItsCompileOnly)
     EXPECT_EQ(second.at("CRASHTESTB"), first.at("CRASHTESTB"));
     EXPECT_NE(second.at("CRASHTESTNEW"), first.at("CRASHTESTA"));
     EXPECT_NE(second.at("CRASHTESTNEW"), first.at("CRASHTESTB"));
+}
+
+// The compiler processes this test program has started and not yet reaped.
+std::vector<pid_t> compilerChildren()
+{
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        const std::size_t close = line.rfind(')');
+        const std::size_t open = line.find('(');
+        if (open == std::string::npos || close == std::string::npos || close + 4 > line.size())
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent == ::getpid() && line.substr(open + 1, close - open - 1) == "orvale_shaderc")
+            found.push_back(static_cast<pid_t>(std::stol(line.substr(0, open))));
+    }
+    return found;
+}
+
+TEST(D3DXCompile, ACompilerKilledBetweenCompilesIsReplaced)
+{
+    ASSERT_EQ(compile(SPRITE_PS, "PS", "ps_4_0").hr, S_OK);
+    const std::vector<pid_t> running = compilerChildren();
+    ASSERT_EQ(running.size(), 1u);
+    ASSERT_EQ(::kill(running[0], SIGKILL), 0);
+    // Until it has ended, the next compile could still find it alive.
+    for (int i = 0; i < 500 && std::filesystem::exists("/proc/" + std::to_string(running[0]) + "/stat"); ++i) {
+        std::ifstream stat("/proc/" + std::to_string(running[0]) + "/stat");
+        std::string pid, name, state;
+        if (stat >> pid >> name >> state && state == "Z")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const Compiled again = compile(std::string(SPRITE_PS) + "\n// a text not compiled before\n", "PS", "ps_4_0");
+    EXPECT_EQ(again.hr, S_OK) << again.errors;
+    const std::vector<pid_t> now = compilerChildren();
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_NE(now[0], running[0]);
 }
 
 class TempFolder {
