@@ -6,12 +6,12 @@
 // stages that set up the same shader again pay nothing.
 #include "platform/d3dx.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <fcntl.h>
 
 #include <cerrno>
 #include <climits>
@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "platform/fault.h"
-#include "platform/shader_binary.h"
 
 #include "d3dx_internal.h"
 #include "shader_compiler_protocol.h"
@@ -34,8 +33,6 @@ namespace platform {
 namespace {
 
 constexpr char COMPILER_NAME[] = "orvale_shaderc";
-// Where the compiler process reads and writes, as it expects.
-constexpr int COMPILER_SOCKET_FD = 3;
 // The longest a compile may take before the process counts as hung.
 constexpr int COMPILE_TIMEOUT_MS = 60000;
 

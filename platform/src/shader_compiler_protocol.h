@@ -11,6 +11,9 @@
 
 namespace platform {
 
+// The descriptor on which the compiler process finds its socket.
+constexpr int COMPILER_SOCKET_FD = 3;
+
 // The largest frame either side accepts.
 constexpr std::size_t MAX_COMPILER_FRAME = 64u << 20;
 

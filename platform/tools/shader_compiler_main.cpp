@@ -11,30 +11,24 @@
 #include "hlsl_compiler.h"
 #include "shader_compiler_protocol.h"
 
-namespace {
-
-constexpr int SOCKET_FD = 3;
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     if (argc != 2 || std::strcmp(argv[1], "--serve") != 0) {
         std::fprintf(stderr, "usage: %s --serve\n"
                              "Compiles the HLSL texts that the game sends on descriptor %d.\n",
-                     argv[0], SOCKET_FD);
+                     argv[0], platform::COMPILER_SOCKET_FD);
         return 2;
     }
     std::vector<std::uint8_t> frame;
     // The game closing its end is the signal to stop.
-    while (platform::receiveFrame(SOCKET_FD, frame, -1)) {
+    while (platform::receiveFrame(platform::COMPILER_SOCKET_FD, frame, -1)) {
         platform::CompileRequest request;
         if (!platform::decodeCompileRequest(frame, request))
             break;
         const platform::HlslCompileResult result =
             platform::compileHlsl(request.source.data(), request.source.size(), request.sourceName, request.entry,
                                   request.profile, request.varyings);
-        if (!platform::sendFrame(SOCKET_FD, platform::encodeCompileAnswer(result, request.varyings)))
+        if (!platform::sendFrame(platform::COMPILER_SOCKET_FD, platform::encodeCompileAnswer(result, request.varyings)))
             break;
     }
     // glslang's process-wide tables are left to the system.
