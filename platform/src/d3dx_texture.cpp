@@ -77,6 +77,26 @@ struct StbPixels {
     void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
 };
 
+// The decoder fills a TGA whose pixel data ends early with zeros, so a few
+// bytes that declare a large picture would decode in full. A TGA must hold
+// its pixels at least at the best packing: 128 pixels a run-length packet.
+bool tgaTooShortForItsPixels(const std::uint8_t* data, std::size_t size, int width, int height)
+{
+    // The readers here know four formats; TGA is the one without a signature.
+    static const std::uint8_t PNG[4] = {0x89, 'P', 'N', 'G'};
+    if (size < 18 || std::memcmp(data, PNG, 4) == 0 || (data[0] == 0xff && data[1] == 0xd8) ||
+        (data[0] == 'B' && data[1] == 'M'))
+        return false;
+    const std::size_t idLength = data[0];
+    const std::size_t mapEntries = data[1] ? static_cast<std::size_t>(data[5] | data[6] << 8) : 0;
+    const std::size_t mapEntryBytes = (static_cast<std::size_t>(data[7]) + 7) / 8;
+    const std::size_t pixelBytes = (static_cast<std::size_t>(data[16]) + 7) / 8;
+    const bool runLength = data[2] >= 8;
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const std::size_t least = runLength ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
+    return size < 18 + idLength + mapEntries * mapEntryBytes + least;
+}
+
 HRESULT createView(ID3D11Device* device, const void* bytes, std::size_t size, ID3D11ShaderResourceView** view)
 {
     if (!device || !view)
@@ -90,7 +110,8 @@ HRESULT createView(ID3D11Device* device, const void* bytes, std::size_t size, ID
     // anything is allocated for it.
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(data, length, &width, &height, &channels) || width <= 0 || height <= 0 ||
-        width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE || pngStartsWithEmptyData(data, size))
+        width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE || pngStartsWithEmptyData(data, size) ||
+        tgaTooShortForItsPixels(data, size, width, height))
         return E_FAIL;
     std::unique_ptr<stbi_uc, StbPixels> pixels(stbi_load_from_memory(data, length, &width, &height, &channels, 4));
     if (!pixels)

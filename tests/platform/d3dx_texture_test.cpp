@@ -314,6 +314,38 @@ TEST_F(D3DXTexture, RefusesAPngWhoseFirstDataChunkIsEmpty)
     view->Release();
 }
 
+// A TGA whose data ends before its pixels do would decode in full, filled
+// with zeros: a few bytes could make a texture of millions of pixels.
+TEST_F(D3DXTexture, RefusesATgaTooShortForItsPixels)
+{
+    // 45 bytes of run-length TGA that claim 2573 x 2586 pixels.
+    const Bytes runLength = {0x01, 0x00, 0x0b, 0x00, 0x7e, 0x00, 0x0a, 0x0b, 0x00, 0x7e, 0x00, 0x0a, 0x0d, 0x0a, 0x1a,
+                             0x0a, 0x20, 0x01, 0x00, 0x7e, 0x00, 0x0a, 0x0b, 0x00, 0x7e, 0x00, 0x0a, 0x0d, 0x0a, 0x1a,
+                             0x0a, 0x20, 0x01, 0x28, 0x28, 0x86, 0x86, 0x86, 0x86, 0x28, 0x28, 0x86, 0x86, 0x86, 0x86};
+    Bytes solid(256 * 256 * 4, 90);
+    const Bytes packed = encode(Format::Tga, solid, 256, 256);
+    stbi_write_tga_with_rle = 0;
+    const Bytes plain = encode(Format::Tga, solid, 64, 64);
+    stbi_write_tga_with_rle = 1;
+    const struct {
+        Bytes bytes;
+        bool loads;
+        const char* name;
+    } cases[] = {
+        {runLength, false, "run-length data far too short"},
+        {Bytes(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(plain.size() / 2)), false, "half a plain TGA"},
+        {plain, true, "plain TGA"},
+        {packed, true, "one colour at the best packing"},
+    };
+    for (const auto& c : cases) {
+        HRESULT hr = E_FAIL;
+        ID3D11ShaderResourceView* view = fromMemory(c.bytes, &hr);
+        EXPECT_EQ(view != nullptr, c.loads) << c.name << " (" << c.bytes.size() << " bytes)";
+        if (view)
+            view->Release();
+    }
+}
+
 TEST_F(D3DXTexture, InjectedFailuresLeaveNoView)
 {
     TempFolder folder;
