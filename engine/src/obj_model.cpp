@@ -6,6 +6,8 @@
 #include <kestrix/memory_map_manager.h>
 #include <kestrix/obj_model.h>
 
+#include <platform/data_path.h>
+
 #include <cmath>
 #include <limits>
 
@@ -227,6 +229,9 @@ bool OBJReader::readFloat(std::istream& text, float* out)
 
 std::istream* OBJReader::openSource(const std::string& sourcePath, std::ifstream& looseFile, std::istringstream& entry)
 {
+    // A material file named by the model stays inside the game's folder.
+    if (!platform::isGameFolderPath(sourcePath))
+        return nullptr;
     if (useArchive) {
         MemoryMapManager* archive = memoryMap();
         const char* bytes = archive ? archive->getFilePointer(sourcePath) : nullptr;
@@ -320,7 +325,9 @@ bool OBJReader::loadMaterialFile(std::istream& text)
                 key += "_NORMAL";
                 current->normalMapKey = key;
             }
-            if (graphics)
+            if (!platform::isGameFolderPath(image))
+                showGraphicsError("テクスチャの作成に失敗しました。");
+            else if (graphics)
                 graphics->createTexture(key, image);
         }
     }

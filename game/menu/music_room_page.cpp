@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <kestrix/file_manager.h>
+#include <platform/data_path.h>
 #include <platform/win32.h>
 
 #include "game/framework/application.h"
@@ -80,6 +81,11 @@ bool readMusicRoomTrack(int track, MusicRoomTrack& out)
         || !parseNumber(columns[5], parsed.explainX) || !parseNumber(columns[6], parsed.explainY)
         || parsed.loopPoint < 0.0) {
         showErrorMessage(MUSIC_ROOM_BAD_LINE_MESSAGE);
+        return false;
+    }
+    // The track's file is opened only inside the game's folder.
+    if (!platform::isGameFolderPath(columns[1])) {
+        showErrorMessage(MUSIC_ROOM_READ_FAILED_MESSAGE);
         return false;
     }
     parsed.path = columns[1];

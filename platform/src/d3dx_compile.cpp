@@ -1,198 +1,139 @@
-// The HLSL compiler: glslang's HLSL front end makes SPIR-V, SPIRV-Cross
-// reflects it and translates it to the GLSL 4.50 that the OpenGL backend
-// runs. Everything lands in one shader binary blob.
-// glslang is built with its HLSL front end; its header shows the HLSL
-// switches only under this name.
-#ifndef ENABLE_HLSL
-#define ENABLE_HLSL 1
-#endif
-
+// The D3DX compile calls. The compiling itself happens in the shader
+// compiler process (orvale_shaderc, beside the game): glslang can crash on a
+// damaged shader text, and that must cost the game a failed compile, not
+// its life. The process is started at the first compile and restarted after
+// it dies; translated shaders are kept for the run, so that the pages and
+// stages that set up the same shader again pay nothing.
 #include "platform/d3dx.h"
 
-#include <glslang/Public/ResourceLimits.h>
-#include <glslang/Public/ShaderLang.h>
-#include <glslang/SPIRV/GlslangToSpv.h>
-#include <spirv_cross/spirv_cross_c.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
+#include <cerrno>
 #include <climits>
-#include <map>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/fault.h"
-#include "platform/shader_binary.h"
 
 #include "d3dx_internal.h"
+#include "shader_compiler_protocol.h"
+
+extern char** environ;
 
 namespace platform {
 namespace {
 
-// glslang keeps process-wide tables; one compile at a time keeps it simple.
-std::mutex& compilerMutex()
+constexpr char COMPILER_NAME[] = "orvale_shaderc";
+// The longest a compile may take before the process counts as hung.
+constexpr int COMPILE_TIMEOUT_MS = 60000;
+
+// Beside the running program first (the game's folder, or the build
+// folder of a test), else where the build put it.
+std::string compilerPath()
 {
-    static std::mutex m;
-    return m;
-}
-
-void initialiseCompiler()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { glslang::InitializeProcess(); });
-}
-
-// glslang numbers the bindings of each register class from its own base.
-constexpr unsigned REGISTER_CLASS_STRIDE = 1000;
-
-struct Profile {
-    EShLanguage language;
-    ShaderStage stage;
-};
-
-// "vs_4_0", "ps_5_0", "gs_4_1", ...
-std::optional<Profile> parseProfile(const std::string& profile)
-{
-    if (profile.size() != 6 || profile[2] != '_' || profile[4] != '_')
-        return std::nullopt;
-    const std::string model = profile.substr(3);
-    if (model != "4_0" && model != "4_1" && model != "5_0")
-        return std::nullopt;
-    const std::string prefix = profile.substr(0, 2);
-    if (prefix == "vs")
-        return Profile{EShLangVertex, ShaderStage::Vertex};
-    if (prefix == "ps")
-        return Profile{EShLangFragment, ShaderStage::Pixel};
-    if (prefix == "gs")
-        return Profile{EShLangGeometry, ShaderStage::Geometry};
-    return std::nullopt;
-}
-
-std::string trimmedLog(const char* log)
-{
-    std::string s = log ? log : "";
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
-        s.pop_back();
-    return s;
-}
-
-// Splits "TEXCOORD1" into ("TEXCOORD", 1); the name is upper-cased, since
-// semantics match without regard to case.
-void splitSemantic(const std::string& semantic, std::string& name, std::uint32_t& index)
-{
-    std::size_t end = semantic.size();
-    while (end > 0 && std::isdigit(static_cast<unsigned char>(semantic[end - 1])))
-        --end;
-    name = semantic.substr(0, end);
-    for (char& c : name)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    index = 0;
-    const std::string digits = semantic.substr(end);
-    if (!digits.empty() && digits.size() < 9)
-        index = static_cast<std::uint32_t>(std::stoul(digits));
-}
-
-// Varyings between stages meet by semantic, as in Direct3D, not by the order
-// in which each shader happens to declare them: every semantic gets one
-// location range for the whole run, shared by every shader that uses it.
-class VaryingLocations {
-public:
-    static constexpr std::uint32_t LIMIT = 32; // locations every OpenGL 4.5 stage offers
-
-    VaryingLocations()
-    {
-        for (std::uint32_t i = 0; i < 8; ++i)
-            fixed("TEXCOORD" + std::to_string(i), i);
-        fixed("COLOR0", 8);
-        fixed("COLOR1", 9);
-        fixed("NORMAL0", 10);
-        fixed("TANGENT0", 11);
-        fixed("BINORMAL0", 12);
-        fixed("POSITION0", 13);
-        next_ = 14;
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path beside = self.parent_path() / COMPILER_NAME;
+        if (::access(beside.c_str(), X_OK) == 0)
+            return beside.string();
     }
+#ifdef ORVALE_SHADER_COMPILER
+    return ORVALE_SHADER_COMPILER;
+#else
+    return COMPILER_NAME;
+#endif
+}
 
-    // The first location of `key`, reserving `width` locations on first use;
-    // nothing when the range is used with another width or no room is left.
-    // The indexed semantics of the table run on like Direct3D's registers: a
-    // matrix at TEXCOORD0 fills TEXCOORD0 to TEXCOORD3.
-    std::optional<std::uint32_t> locate(const std::string& key, std::uint32_t width)
+class CompilerProcess {
+public:
+    ~CompilerProcess() { stop(); }
+
+    // One compile: the answer, or nothing when the process could not be
+    // started, died or hung (it is stopped then, and started anew next time).
+    std::optional<std::vector<std::uint8_t>> exchange(const std::vector<std::uint8_t>& request, std::string& why)
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        const auto it = ranges_.find(key);
-        if (it != ranges_.end()) {
-            if (it->second.fixed)
-                return it->second.first + width <= LIMIT ? std::optional<std::uint32_t>(it->second.first)
-                                                         : std::nullopt;
-            if (it->second.width != width)
-                return std::nullopt;
-            return it->second.first;
+        // One that ended between two compiles (killed from outside) is
+        // replaced before it is given the text.
+        if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            stop();
         }
-        if (next_ + width > LIMIT)
+        if (pid_ < 0 && !start(why))
             return std::nullopt;
-        ranges_[key] = Range{next_, width, false};
-        next_ += width;
-        return ranges_[key].first;
+        std::vector<std::uint8_t> answer;
+        if (sendFrame(fd_, request) && receiveFrame(fd_, answer, COMPILE_TIMEOUT_MS))
+            return answer;
+        stop();
+        why = "the shader compiler stopped on this source";
+        return std::nullopt;
     }
 
 private:
-    struct Range {
-        std::uint32_t first = 0;
-        std::uint32_t width = 0;
-        bool fixed = false;
-    };
-    void fixed(const std::string& key, std::uint32_t location) { ranges_[key] = Range{location, 1, true}; }
-
-    std::mutex mutex_;
-    std::map<std::string, Range> ranges_;
-    std::uint32_t next_ = 0;
-};
-
-VaryingLocations& varyingLocations()
-{
-    static VaryingLocations locations;
-    return locations;
-}
-
-// Owns a SPIRV-Cross context and collects its error text.
-class CrossContext {
-public:
-    CrossContext()
+    bool start(std::string& why)
     {
-        spvc_context_create(&context_);
-        if (context_)
-            spvc_context_set_error_callback(
-                context_,
-                [](void* self, const char* error) { static_cast<CrossContext*>(self)->error_ += error ? error : ""; },
-                this);
-    }
-    ~CrossContext()
-    {
-        if (context_)
-            spvc_context_destroy(context_);
-    }
-    CrossContext(const CrossContext&) = delete;
-    CrossContext& operator=(const CrossContext&) = delete;
-
-    spvc_context get() const { return context_; }
-    std::string error() const
-    {
-        if (!error_.empty())
-            return error_;
-        const char* last = context_ ? spvc_context_get_last_error_string(context_) : nullptr;
-        return last && *last ? last : "shader translation failed";
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+            why = "the shader compiler could not be started";
+            return false;
+        }
+        // dup2 onto the descriptor itself would keep its close-on-exec flag.
+        if (ends[1] == COMPILER_SOCKET_FD) {
+            const int moved = ::fcntl(ends[1], F_DUPFD_CLOEXEC, COMPILER_SOCKET_FD + 1);
+            ::close(ends[1]);
+            ends[1] = moved;
+        }
+        const std::string path = compilerPath();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], COMPILER_SOCKET_FD);
+        char serve[] = "--serve";
+        std::string program = path;
+        char* argv[] = {program.data(), serve, nullptr};
+        pid_t pid = -1;
+        const int spawned = ends[1] < 0 ? EBADF : ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (ends[1] >= 0)
+            ::close(ends[1]);
+        if (spawned != 0) {
+            ::close(ends[0]);
+            why = "the shader compiler " + path + " could not be started";
+            return false;
+        }
+        pid_ = pid;
+        fd_ = ends[0];
+        return true;
     }
 
-private:
-    spvc_context context_ = nullptr;
-    std::string error_;
+    void stop()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+        pid_ = -1;
+    }
+
+    pid_t pid_ = -1;
+    int fd_ = -1;
 };
 
 struct Outcome {
     bool ok = false;
-    ShaderBinary binary;
+    std::vector<std::uint8_t> binary;
     std::string messages; // errors on failure, warnings on success
 };
 
@@ -203,315 +144,54 @@ Outcome fail(std::string message)
     return o;
 }
 
-std::uint32_t locationsTaken(spvc_compiler compiler, const spvc_reflected_resource& r, bool perVertexArray)
-{
-    spvc_type type = spvc_compiler_get_type_handle(compiler, r.type_id);
-    std::uint32_t count = 1;
-    const unsigned dims = spvc_type_get_num_array_dimensions(type);
-    for (unsigned d = perVertexArray ? 1 : 0; d < dims; ++d)
-        count *= std::max<std::uint32_t>(1, spvc_type_get_array_dimension(type, d));
-    return count * std::max<std::uint32_t>(1, spvc_type_get_columns(type));
-}
+// The compiler process, the varying table every shader of the run shares,
+// and the shaders compiled so far. One compile at a time.
+class ShaderCompiler {
+public:
+    Outcome compile(const char* source, std::size_t size, const std::string& sourceName, const std::string& entry,
+                    const std::string& profile)
+    {
+        if (size > static_cast<std::size_t>(INT_MAX) || size > MAX_COMPILER_FRAME / 2)
+            return fail(sourceName + ": error: source too large");
+        std::string key;
+        key.reserve(sourceName.size() + entry.size() + profile.size() + size + 3);
+        key.append(sourceName).append(1, '\0').append(entry).append(1, '\0').append(profile).append(1, '\0');
+        key.append(source, size);
 
-// Gives every varying of `kind` (stage inputs or outputs) the shared location
-// of its semantic.
-bool placeVaryings(spvc_compiler compiler, spvc_resources resources, spvc_resource_type kind, bool perVertexArray,
-                   std::string& error)
-{
-    const spvc_reflected_resource* list = nullptr;
-    size_t count = 0;
-    if (spvc_resources_get_resource_list_for_type(resources, kind, &list, &count) != SPVC_SUCCESS)
-        return false;
-    for (size_t i = 0; i < count; ++i) {
-        if (spvc_compiler_has_decoration(compiler, list[i].id, SpvDecorationBuiltIn))
-            continue;
-        const char* semantic = spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationUserSemantic);
-        std::string name;
-        std::uint32_t index = 0;
-        splitSemantic(semantic && *semantic ? semantic : list[i].name, name, index);
-        const std::string key = name + std::to_string(index);
-        const auto location = varyingLocations().locate(key, locationsTaken(compiler, list[i], perVertexArray));
-        if (!location) {
-            error = "no room to pass the semantic " + key + " between shader stages";
-            return false;
-        }
-        spvc_compiler_set_decoration(compiler, list[i].id, SpvDecorationLocation, *location);
-    }
-    return true;
-}
+        std::lock_guard lock(mutex_);
+        if (const auto it = compiled_.find(key); it != compiled_.end())
+            return it->second;
 
-bool reflectInputs(spvc_compiler compiler, spvc_resources resources, ShaderBinary& out)
-{
-    const spvc_reflected_resource* list = nullptr;
-    size_t count = 0;
-    if (spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_INPUT, &list, &count) !=
-        SPVC_SUCCESS)
-        return false;
-    for (size_t i = 0; i < count; ++i) {
-        if (spvc_compiler_has_decoration(compiler, list[i].id, SpvDecorationBuiltIn))
-            continue;
-        ShaderInput input;
-        const char* semantic = spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationUserSemantic);
-        splitSemantic(semantic && *semantic ? semantic : list[i].name, input.semanticName, input.semanticIndex);
-        input.location = spvc_compiler_get_decoration(compiler, list[i].id, SpvDecorationLocation);
-        spvc_type type = spvc_compiler_get_type_handle(compiler, list[i].type_id);
-        switch (spvc_type_get_basetype(type)) {
-        case SPVC_BASETYPE_INT32:
-            input.componentType = ComponentType::Int;
-            break;
-        case SPVC_BASETYPE_UINT32:
-            input.componentType = ComponentType::UInt;
-            break;
-        default:
-            input.componentType = ComponentType::Float;
-            break;
-        }
-        input.componentCount = spvc_type_get_vector_size(type);
-        out.inputs.push_back(input);
-    }
-    std::sort(out.inputs.begin(), out.inputs.end(),
-              [](const ShaderInput& a, const ShaderInput& b) { return a.location < b.location; });
-    return true;
-}
-
-// Turns the bindings glslang gave (one range per register class) back into
-// the register numbers of the source.
-bool toRegisters(spvc_compiler compiler, spvc_resources resources, spvc_resource_type kind)
-{
-    const spvc_reflected_resource* list = nullptr;
-    size_t count = 0;
-    if (spvc_resources_get_resource_list_for_type(resources, kind, &list, &count) != SPVC_SUCCESS)
-        return false;
-    for (size_t i = 0; i < count; ++i) {
-        const unsigned binding = spvc_compiler_get_decoration(compiler, list[i].id, SpvDecorationBinding);
-        spvc_compiler_set_decoration(compiler, list[i].id, SpvDecorationBinding, binding % REGISTER_CLASS_STRIDE);
-    }
-    return true;
-}
-
-bool reflectConstantBuffers(spvc_compiler compiler, spvc_resources resources, ShaderBinary& out)
-{
-    const spvc_reflected_resource* list = nullptr;
-    size_t count = 0;
-    if (spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER, &list, &count) !=
-        SPVC_SUCCESS)
-        return false;
-    for (size_t i = 0; i < count; ++i) {
-        ShaderConstantBuffer cb;
-        const char* typeName = spvc_compiler_get_name(compiler, list[i].base_type_id);
-        cb.name = typeName && *typeName ? typeName : list[i].name;
-        cb.slot = spvc_compiler_get_decoration(compiler, list[i].id, SpvDecorationBinding);
-        size_t size = 0;
-        spvc_compiler_get_declared_struct_size(compiler, spvc_compiler_get_type_handle(compiler, list[i].base_type_id),
-                                               &size);
-        // Constant buffers are made of whole 16-byte registers.
-        cb.sizeBytes = static_cast<std::uint32_t>((size + 15) / 16 * 16);
-        out.constantBuffers.push_back(cb);
-        // Direct3D packs a cbuffer in ways std140 cannot always say (a float3
-        // right after a float), so the GLSL reads it as an array of its
-        // 16-byte registers and picks the members out of those.
-        if (cb.slot >= GL_STAGE_BINDINGS)
-            return false;
-        const std::string arrayName = glslStagePrefix(out.stage) + ("cbuffer_b" + std::to_string(cb.slot));
-        spvc_compiler_set_name(compiler, list[i].id, arrayName.c_str());
-        spvc_compiler_set_name(compiler, list[i].base_type_id, arrayName.c_str());
-        if (spvc_compiler_flatten_buffer_block(compiler, list[i].id) != SPVC_SUCCESS)
-            return false;
-    }
-    std::sort(out.constantBuffers.begin(), out.constantBuffers.end(),
-              [](const ShaderConstantBuffer& a, const ShaderConstantBuffer& b) { return a.slot < b.slot; });
-    return true;
-}
-
-bool reflectSlots(spvc_compiler compiler, spvc_resources resources, spvc_resource_type kind,
-                  std::vector<ShaderResourceSlot>& out)
-{
-    const spvc_reflected_resource* list = nullptr;
-    size_t count = 0;
-    if (spvc_resources_get_resource_list_for_type(resources, kind, &list, &count) != SPVC_SUCCESS)
-        return false;
-    for (size_t i = 0; i < count; ++i)
-        out.push_back({list[i].name, spvc_compiler_get_decoration(compiler, list[i].id, SpvDecorationBinding)});
-    std::sort(out.begin(), out.end(),
-              [](const ShaderResourceSlot& a, const ShaderResourceSlot& b) { return a.slot < b.slot; });
-    return true;
-}
-
-// The translator declares each cbuffer as a plain "uniform vec4
-// xs_cbuffer_bN[n];". Wraps every such array in a uniform block bound for
-// the cbuffer's register, whose std140 layout is exactly Direct3D's.
-bool bindRegisterArrays(ShaderBinary& shader, std::string& error)
-{
-    for (const ShaderConstantBuffer& cb : shader.constantBuffers) {
-        const std::string name = glslStagePrefix(shader.stage) + ("cbuffer_b" + std::to_string(cb.slot));
-        const std::string declaration =
-            "uniform vec4 " + name + "[" + std::to_string(std::max<std::uint32_t>(1, cb.sizeBytes / 16)) + "];";
-        const std::size_t at = shader.glsl.find(declaration);
-        if (at == std::string::npos || shader.glsl.find(declaration, at + 1) != std::string::npos) {
-            error = "cannot lay out the cbuffer " + cb.name;
-            return false;
-        }
-        shader.glsl.replace(at, declaration.size(),
-                            "layout(binding = " + std::to_string(glBinding(shader.stage, cb.slot)) +
-                                ", std140) uniform " + name +
-                                "_block\n{\n    vec4 " + name + "[" +
-                                std::to_string(std::max<std::uint32_t>(1, cb.sizeBytes / 16)) + "];\n};");
-    }
-    return true;
-}
-
-// SPIR-V to reflection and GLSL.
-Outcome translate(const std::vector<std::uint32_t>& spirv, const Profile& profile)
-{
-    CrossContext context;
-    if (!context.get())
-        return fail("the shader translator could not start");
-    spvc_parsed_ir ir = nullptr;
-    spvc_compiler compiler = nullptr;
-    if (spvc_context_parse_spirv(context.get(), spirv.data(), spirv.size(), &ir) != SPVC_SUCCESS ||
-        spvc_context_create_compiler(context.get(), SPVC_BACKEND_GLSL, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP,
-                                     &compiler) != SPVC_SUCCESS)
-        return fail(context.error());
-
-    // Buffers, textures and samplers are reflected when the entry point uses
-    // them; stage inputs and outputs as declared.
-    Outcome o;
-    o.binary.stage = profile.stage;
-    spvc_resources resources = nullptr, used = nullptr;
-    spvc_set active = nullptr;
-    if (spvc_compiler_create_shader_resources(compiler, &resources) != SPVC_SUCCESS ||
-        spvc_compiler_get_active_interface_variables(compiler, &active) != SPVC_SUCCESS ||
-        spvc_compiler_create_shader_resources_for_active_variables(compiler, &used, active) != SPVC_SUCCESS ||
-        spvc_compiler_set_enabled_interface_variables(compiler, active) != SPVC_SUCCESS ||
-        !toRegisters(compiler, resources, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER) ||
-        !toRegisters(compiler, resources, SPVC_RESOURCE_TYPE_SEPARATE_IMAGE) ||
-        !toRegisters(compiler, resources, SPVC_RESOURCE_TYPE_SEPARATE_SAMPLERS) ||
-        !reflectConstantBuffers(compiler, used, o.binary) ||
-        !reflectSlots(compiler, used, SPVC_RESOURCE_TYPE_SEPARATE_IMAGE, o.binary.textures) ||
-        !reflectSlots(compiler, used, SPVC_RESOURCE_TYPE_SEPARATE_SAMPLERS, o.binary.samplers))
-        return fail(context.error());
-
-    std::string error;
-    const bool geometry = profile.stage == ShaderStage::Geometry;
-    if (profile.stage != ShaderStage::Vertex &&
-        !placeVaryings(compiler, resources, SPVC_RESOURCE_TYPE_STAGE_INPUT, geometry, error))
-        return fail(error.empty() ? context.error() : error);
-    if (profile.stage != ShaderStage::Pixel &&
-        !placeVaryings(compiler, resources, SPVC_RESOURCE_TYPE_STAGE_OUTPUT, false, error))
-        return fail(error.empty() ? context.error() : error);
-    if (!reflectInputs(compiler, resources, o.binary))
-        return fail(context.error());
-
-    // GLSL samples through combined samplers: one per texture and sampler
-    // pair, bound at the texture's register.
-    spvc_variable_id dummySampler = 0;
-    if (spvc_compiler_build_dummy_sampler_for_combined_images(compiler, &dummySampler) != SPVC_SUCCESS ||
-        spvc_compiler_build_combined_image_samplers(compiler) != SPVC_SUCCESS)
-        return fail(context.error());
-    const spvc_combined_image_sampler* combined = nullptr;
-    size_t combinedCount = 0;
-    if (spvc_compiler_get_combined_image_samplers(compiler, &combined, &combinedCount) != SPVC_SUCCESS)
-        return fail(context.error());
-    for (size_t i = 0; i < combinedCount; ++i) {
-        CombinedSampler cs;
-        cs.textureSlot = spvc_compiler_get_decoration(compiler, combined[i].image_id, SpvDecorationBinding);
-        cs.samplerSlot = combined[i].sampler_id == dummySampler
-                             ? 0
-                             : spvc_compiler_get_decoration(compiler, combined[i].sampler_id, SpvDecorationBinding);
-        if (cs.textureSlot >= GL_STAGE_BINDINGS)
-            return fail("texture register t" + std::to_string(cs.textureSlot) + " is beyond the " +
-                        std::to_string(GL_STAGE_BINDINGS) + " this renderer offers a stage");
-        cs.glslName = glslStagePrefix(profile.stage) +
-                      ("combined_t" + std::to_string(cs.textureSlot) + "_s" + std::to_string(cs.samplerSlot));
-        if (combined[i].sampler_id == dummySampler)
-            cs.glslName += "_load";
-        spvc_compiler_set_name(compiler, combined[i].combined_id, cs.glslName.c_str());
-        spvc_compiler_set_decoration(compiler, combined[i].combined_id, SpvDecorationBinding,
-                                     glBinding(profile.stage, cs.textureSlot));
-        o.binary.combinedSamplers.push_back(cs);
-    }
-
-    spvc_compiler_options options = nullptr;
-    const char* glsl = nullptr;
-    if (spvc_compiler_create_compiler_options(compiler, &options) != SPVC_SUCCESS ||
-        spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, 450) != SPVC_SUCCESS ||
-        spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES, SPVC_FALSE) != SPVC_SUCCESS ||
-        spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_VULKAN_SEMANTICS, SPVC_FALSE) !=
-            SPVC_SUCCESS ||
-        spvc_compiler_install_compiler_options(compiler, options) != SPVC_SUCCESS ||
-        spvc_compiler_compile(compiler, &glsl) != SPVC_SUCCESS || !glsl)
-        return fail(context.error());
-    o.binary.glsl = glsl;
-    if (!bindRegisterArrays(o.binary, error))
-        return fail(error);
-    o.binary.spirv = spirv;
-    o.ok = true;
-    return o;
-}
-
-Outcome compileHlsl(const char* source, std::size_t size, const std::string& sourceName, const std::string& entry,
-                    const std::string& profileName)
-{
-    const auto profile = parseProfile(profileName);
-    if (!profile)
-        return fail(sourceName + ": error: unknown profile '" + profileName + "'");
-    if (entry.empty())
-        return fail(sourceName + ": error: no entry point");
-    if (size > static_cast<std::size_t>(INT_MAX))
-        return fail(sourceName + ": error: source too large");
-
-    std::lock_guard<std::mutex> lock(compilerMutex());
-    initialiseCompiler();
-
-    const auto messages = static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl |
-                                                   EShMsgHlslOffsets);
-    glslang::TShader shader(profile->language);
-    const char* strings[] = {source};
-    const int lengths[] = {static_cast<int>(size)};
-    const char* names[] = {sourceName.c_str()};
-    shader.setStringsWithLengthsAndNames(strings, lengths, names, 1);
-    shader.setEntryPoint(entry.c_str());
-    shader.setSourceEntryPoint(entry.c_str());
-    shader.setEnvInput(glslang::EShSourceHlsl, profile->language, glslang::EShClientVulkan, 100);
-    shader.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
-    shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
-    shader.setEnvTargetHlslFunctionality1();
-    shader.setAutoMapBindings(true);
-    shader.setAutoMapLocations(true);
-    // Each register class gets its own range of bindings, so that a
-    // resource without register() takes the lowest free register of its
-    // class, as in Direct3D.
-    for (int res = 0; res < glslang::EResCount; ++res)
-        shader.setShiftBinding(static_cast<glslang::TResourceType>(res), REGISTER_CLASS_STRIDE * (res + 1));
-    shader.setHlslIoMapping(true);
-
-    if (!shader.parse(GetDefaultResources(), 100, false, messages))
-        return fail(trimmedLog(shader.getInfoLog()));
-    std::string warnings = trimmedLog(shader.getInfoLog());
-
-    glslang::TProgram program;
-    program.addShader(&shader);
-    if (!program.link(messages) || !program.mapIO())
-        return fail(trimmedLog(program.getInfoLog()));
-
-    std::vector<std::uint32_t> spirv;
-    spv::SpvBuildLogger logger;
-    glslang::SpvOptions spvOptions;
-    spvOptions.validate = false;
-    glslang::GlslangToSpv(*program.getIntermediate(profile->language), spirv, &logger, &spvOptions);
-    if (spirv.empty())
-        return fail(sourceName + ": error: no code generated\n" + logger.getAllMessages());
-
-    Outcome o = translate(spirv, *profile);
-    if (!o.ok) {
-        o.messages = sourceName + ": error: " + o.messages;
+        std::string why;
+        const auto answer =
+            process_.exchange(encodeCompileRequest(sourceName, entry, profile, source, size, varyings_), why);
+        if (!answer)
+            return fail(sourceName + ": error: " + why);
+        HlslCompileResult result;
+        VaryingLocations varyings;
+        if (!decodeCompileAnswer(*answer, result, varyings))
+            return fail(sourceName + ": error: the shader compiler gave an unreadable answer");
+        varyings_ = std::move(varyings);
+        Outcome o;
+        o.ok = result.ok;
+        o.binary = std::move(result.binary);
+        o.messages = std::move(result.messages);
+        if (o.ok)
+            compiled_.emplace(std::move(key), o);
         return o;
     }
-    o.binary.stage = profile->stage;
-    o.binary.entryPoint = entry;
-    o.binary.profile = profileName;
-    o.messages = warnings;
-    return o;
+
+private:
+    std::mutex mutex_;
+    CompilerProcess process_;
+    VaryingLocations varyings_;
+    std::unordered_map<std::string, Outcome> compiled_;
+};
+
+ShaderCompiler& shaderCompiler()
+{
+    static ShaderCompiler compiler;
+    return compiler;
 }
 
 HRESULT finish(const Outcome& outcome, ID3D10Blob** ppShader, ID3D10Blob** ppErrorMsgs, HRESULT* pHResult)
@@ -521,10 +201,8 @@ HRESULT finish(const Outcome& outcome, ID3D10Blob** ppShader, ID3D10Blob** ppErr
     if (ppErrorMsgs)
         *ppErrorMsgs = nullptr;
     const HRESULT hr = outcome.ok ? S_OK : E_FAIL;
-    if (outcome.ok && ppShader) {
-        const std::vector<std::uint8_t> bytes = encodeShaderBinary(outcome.binary);
-        *ppShader = createBlob(bytes.data(), bytes.size());
-    }
+    if (outcome.ok && ppShader)
+        *ppShader = createBlob(outcome.binary.data(), outcome.binary.size());
     if (ppErrorMsgs && (!outcome.ok || !outcome.messages.empty())) {
         const std::string& text = outcome.messages.empty() ? std::string("error: compilation failed") : outcome.messages;
         *ppErrorMsgs = createBlob(text.c_str(), text.size() + 1);
@@ -547,8 +225,8 @@ HRESULT D3DX11CompileFromMemory(LPCSTR pSrcData, SIZE_T SrcDataLen, LPCSTR pFile
         return finish(fail(name + ": error: compilation refused"), ppShader, ppErrorMsgs, pHResult);
     if (!pSrcData && SrcDataLen > 0)
         return finish(fail(name + ": error: no source"), ppShader, ppErrorMsgs, pHResult);
-    return finish(compileHlsl(pSrcData ? pSrcData : "", SrcDataLen, name, pFunctionName ? pFunctionName : "",
-                              pProfile ? pProfile : ""),
+    return finish(shaderCompiler().compile(pSrcData ? pSrcData : "", SrcDataLen, name,
+                                           pFunctionName ? pFunctionName : "", pProfile ? pProfile : ""),
                   ppShader, ppErrorMsgs, pHResult);
 }
 
@@ -564,7 +242,7 @@ HRESULT D3DX11CompileFromFileA(LPCSTR pSrcFile, const D3D10_SHADER_MACRO*, LPD3D
     if (!pSrcFile || !readWholeFile(loosePath(name), source))
         return finish(fail(name + ": error: cannot open the source file"), ppShader, ppErrorMsgs, pHResult);
     const char* text = source.empty() ? "" : reinterpret_cast<const char*>(source.data());
-    return finish(
-        compileHlsl(text, source.size(), name, pFunctionName ? pFunctionName : "", pProfile ? pProfile : ""),
-        ppShader, ppErrorMsgs, pHResult);
+    return finish(shaderCompiler().compile(text, source.size(), name, pFunctionName ? pFunctionName : "",
+                                           pProfile ? pProfile : ""),
+                  ppShader, ppErrorMsgs, pHResult);
 }

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,34 @@ namespace platform {
 namespace {
 
 constexpr int JPEG_QUALITY = 90;
+// No picture of the game is larger: a header that says more is damaged or
+// hostile, and would make the decoder allocate for it.
+constexpr int MAX_IMAGE_SIDE = 4096;
+
+std::uint32_t bigEndian32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
+}
+
+// A PNG whose first data chunk is empty makes the decoder copy zero bytes
+// into a buffer it has not made yet; such a file holds no picture anyway.
+bool pngStartsWithEmptyData(const std::uint8_t* data, std::size_t size)
+{
+    static const std::uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < sizeof SIGNATURE || std::memcmp(data, SIGNATURE, sizeof SIGNATURE) != 0)
+        return false;
+    // Chunks: length, type, data, CRC.
+    for (std::size_t at = sizeof SIGNATURE; size - at >= 8;) {
+        const std::uint32_t length = bigEndian32(data + at);
+        if (std::memcmp(data + at + 4, "IDAT", 4) == 0)
+            return length == 0;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0 || length > size - at - 8 || size - at - 8 - length < 4)
+            return false;
+        at += 12 + static_cast<std::size_t>(length);
+    }
+    return false;
+}
 
 HRESULT report(HRESULT hr, HRESULT* pHResult)
 {
@@ -47,6 +76,26 @@ HRESULT report(HRESULT hr, HRESULT* pHResult)
 struct StbPixels {
     void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
 };
+
+// The decoder fills a TGA whose pixel data ends early with zeros, so a few
+// bytes that declare a large picture would decode in full. A TGA must hold
+// its pixels at least at the best packing: 128 pixels a run-length packet.
+bool tgaTooShortForItsPixels(const std::uint8_t* data, std::size_t size, int width, int height)
+{
+    // The readers here know four formats; TGA is the one without a signature.
+    static const std::uint8_t PNG[4] = {0x89, 'P', 'N', 'G'};
+    if (size < 18 || std::memcmp(data, PNG, 4) == 0 || (data[0] == 0xff && data[1] == 0xd8) ||
+        (data[0] == 'B' && data[1] == 'M'))
+        return false;
+    const std::size_t idLength = data[0];
+    const std::size_t mapEntries = data[1] ? static_cast<std::size_t>(data[5] | data[6] << 8) : 0;
+    const std::size_t mapEntryBytes = (static_cast<std::size_t>(data[7]) + 7) / 8;
+    const std::size_t pixelBytes = (static_cast<std::size_t>(data[16]) + 7) / 8;
+    const bool runLength = data[2] >= 8;
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const std::size_t least = runLength ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
+    return size < 18 + idLength + mapEntries * mapEntryBytes + least;
+}
 
 HRESULT createView(ID3D11Device* device, const void* bytes, std::size_t size, ID3D11ShaderResourceView** view)
 {
@@ -61,8 +110,8 @@ HRESULT createView(ID3D11Device* device, const void* bytes, std::size_t size, ID
     // anything is allocated for it.
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(data, length, &width, &height, &channels) || width <= 0 || height <= 0 ||
-        static_cast<UINT>(width) > D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION ||
-        static_cast<UINT>(height) > D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION)
+        width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE || pngStartsWithEmptyData(data, size) ||
+        tgaTooShortForItsPixels(data, size, width, height))
         return E_FAIL;
     std::unique_ptr<stbi_uc, StbPixels> pixels(stbi_load_from_memory(data, length, &width, &height, &channels, 4));
     if (!pixels)

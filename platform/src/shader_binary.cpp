@@ -2,63 +2,15 @@
 
 #include <cstring>
 
+#include "byte_codec.h"
+
 namespace platform {
 namespace {
 
 constexpr char MAGIC[4] = {'O', 'V', 'S', 'H'};
 constexpr std::uint32_t VERSION = 1;
 
-class Writer {
-public:
-    void u32(std::uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void str(const std::string& s)
-    {
-        u32(static_cast<std::uint32_t>(s.size()));
-        bytes.insert(bytes.end(), s.begin(), s.end());
-    }
-    std::vector<std::uint8_t> bytes;
-};
-
-class Reader {
-public:
-    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool u32(std::uint32_t& v)
-    {
-        if (size_ - pos_ < 4)
-            return false;
-        v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= static_cast<std::uint32_t>(data_[pos_ + i]) << (8 * i);
-        pos_ += 4;
-        return true;
-    }
-    bool str(std::string& s)
-    {
-        std::uint32_t n = 0;
-        if (!u32(n) || size_ - pos_ < n)
-            return false;
-        s.assign(reinterpret_cast<const char*>(data_ + pos_), n);
-        pos_ += n;
-        return true;
-    }
-    // A count of records that each take at least `minBytes`: refuses counts
-    // that cannot fit in what is left.
-    bool count(std::uint32_t& n, std::size_t minBytes)
-    {
-        return u32(n) && n <= (size_ - pos_) / minBytes;
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
-};
-
-void writeSlots(Writer& w, const std::vector<ShaderResourceSlot>& slots)
+void writeSlots(ByteWriter& w, const std::vector<ShaderResourceSlot>& slots)
 {
     w.u32(static_cast<std::uint32_t>(slots.size()));
     for (const auto& s : slots) {
@@ -67,7 +19,7 @@ void writeSlots(Writer& w, const std::vector<ShaderResourceSlot>& slots)
     }
 }
 
-bool readSlots(Reader& r, std::vector<ShaderResourceSlot>& slots)
+bool readSlots(ByteReader& r, std::vector<ShaderResourceSlot>& slots)
 {
     std::uint32_t n = 0;
     if (!r.count(n, 8))
@@ -83,7 +35,7 @@ bool readSlots(Reader& r, std::vector<ShaderResourceSlot>& slots)
 
 std::vector<std::uint8_t> encodeShaderBinary(const ShaderBinary& shader)
 {
-    Writer w;
+    ByteWriter w;
     w.bytes.insert(w.bytes.end(), MAGIC, MAGIC + 4);
     w.u32(VERSION);
     w.u32(static_cast<std::uint32_t>(shader.stage));
@@ -122,7 +74,7 @@ std::optional<ShaderBinary> decodeShaderBinary(const void* bytes, std::size_t si
 {
     if (!bytes || size < 8 || std::memcmp(bytes, MAGIC, 4) != 0)
         return std::nullopt;
-    Reader r(static_cast<const std::uint8_t*>(bytes) + 4, size - 4);
+    ByteReader r(static_cast<const std::uint8_t*>(bytes) + 4, size - 4);
     ShaderBinary s;
     std::uint32_t version = 0, stage = 0, n = 0;
     if (!r.u32(version) || version != VERSION || !r.u32(stage) || stage > 2)

@@ -195,6 +195,38 @@ TEST_F(ObjModelTest, MissingFilesAreReported)
     EXPECT_TRUE(gfx.getOBJModel("LONELY"));
 }
 
+// What a model or a material names is opened only inside the game's folder,
+// even where the file it names exists.
+TEST_F(ObjModelTest, PathsOutsideTheGameFolderCountAsMissing)
+{
+    const std::string here = std::filesystem::current_path().string();
+    const std::string back = "..\\" + std::filesystem::current_path().filename().string();
+    const std::string mtlMissing = "MTLファイルの読み込みに失敗しました。";
+    const std::string textureFailed = "テクスチャの作成に失敗しました。";
+    writeFile("model\\ok.mtl", "newmtl red\nmap_Kd model\\red.png\n");
+    writeFile("model\\escape.mtl",
+        "newmtl red\nmap_Kd " + back + "\\model\\red.png\nnewmtl blue\nmap_Kd " + here + "/model/blue.png\n");
+    const struct {
+        std::string mtllib;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {back + "\\model\\ok.mtl", {mtlMissing}},
+        {here + "/model/ok.mtl", {mtlMissing}},
+        {"model\\escape.mtl", {textureFailed, textureFailed}},
+        {"model\\ok.mtl", {}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "ESCAPE" + std::to_string(n++);
+        writeFile("model\\m.obj", "mtllib " + c.mtllib + "\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl red\nf 1 2 3\n");
+        platform::clearRecordedMessageBoxes();
+        gfx.createMeshFromOBJ_Texture("model\\m.obj", name);
+        EXPECT_EQ(messages(), c.messages) << c.mtllib;
+        EXPECT_TRUE(gfx.getOBJModel(name)) << c.mtllib;
+        EXPECT_EQ(gfx.textures[name + "1"] != nullptr, c.messages.empty()) << c.mtllib;
+    }
+}
+
 TEST_F(ObjModelTest, VertexBufferFailureStillRegistersTheModel)
 {
     writeFile("plain.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl a\nf 1 2 3\n");

@@ -1,17 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <platform/backend.h>
 #include <platform/d3d11.h>
 #include <platform/d3dx.h>
 #include <platform/fault.h>
 #include <platform/shader_binary.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/hlsl_samples.h"
 
@@ -289,6 +297,92 @@ TEST(D3DXCompile, StagesMeetBySemanticNotByDeclarationOrder)
     EXPECT_NE(ps.binary->glsl.find("uniform ps_cbuffer_b0_block"), std::string::npos);
     EXPECT_NE(gs.binary->glsl.find("uniform gs_cbuffer_b0_block"), std::string::npos);
     EXPECT_EQ(ps.binary->glsl.find("vs_"), std::string::npos);
+}
+
+// glslang dereferences null on this initializer list; the compile fails and
+// the next one is served by a new compiler process that keeps the varying
+// locations handed out before.
+TEST(D3DXCompile, ATextThatCrashesTheCompilerFailsItsCompileOnly)
+{
+    const std::string shader = std::string(ORVALE_SOURCE_DIR) + "/tests/data/compiler_crash.hlsl";
+    auto inputLocations = [](const Compiled& c) {
+        std::map<std::string, std::uint32_t> found;
+        if (c.binary)
+            for (const auto& in : c.binary->inputs)
+                found[in.semanticName] = in.location;
+        return found;
+    };
+    const Compiled before = compile("float4 PS(float4 a : CRASHTESTA, float4 b : CRASHTESTB) : SV_Target"
+                                    " { return a + b; }",
+                                    "PS", "ps_4_0");
+    ASSERT_EQ(before.hr, S_OK) << before.errors;
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ID3D10Blob* code = nullptr;
+        ID3D10Blob* errors = nullptr;
+        EXPECT_EQ(D3DX11CompileFromFileA(shader.c_str(), nullptr, nullptr, "PS", "ps_5_0", 0, 0, nullptr, &code,
+                                         &errors, nullptr),
+                  E_FAIL);
+        EXPECT_EQ(code, nullptr);
+        ASSERT_NE(errors, nullptr);
+        const std::string text = static_cast<const char*>(errors->GetBufferPointer());
+        errors->Release();
+        EXPECT_NE(text.find("compiler_crash.hlsl: error: the shader compiler stopped"), std::string::npos) << text;
+    }
+
+    const Compiled after = compile("float4 PS(float4 n : CRASHTESTNEW, float4 b : CRASHTESTB, "
+                                   "float4 a : CRASHTESTA) : SV_Target { return a + b + n; }",
+                                   "PS", "ps_4_0");
+    ASSERT_EQ(after.hr, S_OK) << after.errors;
+    const auto first = inputLocations(before), second = inputLocations(after);
+    EXPECT_EQ(second.at("CRASHTESTA"), first.at("CRASHTESTA"));
+    EXPECT_EQ(second.at("CRASHTESTB"), first.at("CRASHTESTB"));
+    EXPECT_NE(second.at("CRASHTESTNEW"), first.at("CRASHTESTA"));
+    EXPECT_NE(second.at("CRASHTESTNEW"), first.at("CRASHTESTB"));
+}
+
+// The compiler processes this test program has started and not yet reaped.
+std::vector<pid_t> compilerChildren()
+{
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        const std::size_t close = line.rfind(')');
+        const std::size_t open = line.find('(');
+        if (open == std::string::npos || close == std::string::npos || close + 4 > line.size())
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent == ::getpid() && line.substr(open + 1, close - open - 1) == "orvale_shaderc")
+            found.push_back(static_cast<pid_t>(std::stol(line.substr(0, open))));
+    }
+    return found;
+}
+
+TEST(D3DXCompile, ACompilerKilledBetweenCompilesIsReplaced)
+{
+    ASSERT_EQ(compile(SPRITE_PS, "PS", "ps_4_0").hr, S_OK);
+    const std::vector<pid_t> running = compilerChildren();
+    ASSERT_EQ(running.size(), 1u);
+    ASSERT_EQ(::kill(running[0], SIGKILL), 0);
+    // Until it has ended, the next compile could still find it alive.
+    for (int i = 0; i < 500 && std::filesystem::exists("/proc/" + std::to_string(running[0]) + "/stat"); ++i) {
+        std::ifstream stat("/proc/" + std::to_string(running[0]) + "/stat");
+        std::string pid, name, state;
+        if (stat >> pid >> name >> state && state == "Z")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const Compiled again = compile(std::string(SPRITE_PS) + "\n// a text not compiled before\n", "PS", "ps_4_0");
+    EXPECT_EQ(again.hr, S_OK) << again.errors;
+    const std::vector<pid_t> now = compilerChildren();
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_NE(now[0], running[0]);
 }
 
 class TempFolder {

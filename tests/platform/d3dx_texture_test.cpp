@@ -272,6 +272,80 @@ TEST_F(D3DXTexture, RefusesDataThatIsNoUsableImage)
     EXPECT_EQ(view, nullptr);
 }
 
+// Sizes come from the header and are refused before anything is decoded.
+TEST_F(D3DXTexture, RefusesImagesLargerThanTheGameUses)
+{
+    // 20 bytes of run-length TGA that claim 9298 x 9931 pixels.
+    const Bytes tga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x52, 0x24, 0xcb, 0x26, 24, 0, 0xff, 0};
+    Bytes wide(4097 * 4, 200);
+    const struct {
+        Bytes bytes;
+        bool loads;
+        const char* name;
+    } cases[] = {
+        {tga, false, "run-length TGA of 9298 x 9931"},
+        {encode(Format::PngRgba, wide, 4097, 1), false, "PNG 4097 wide"},
+        {encode(Format::Tga, wide, 1, 4097), false, "TGA 4097 high"},
+        {encode(Format::PngRgba, wide, 4096, 1), true, "PNG 4096 wide"},
+    };
+    for (const auto& c : cases) {
+        HRESULT hr = E_FAIL;
+        ID3D11ShaderResourceView* view = fromMemory(c.bytes, &hr);
+        EXPECT_EQ(view != nullptr, c.loads) << c.name;
+        EXPECT_EQ(SUCCEEDED(hr), c.loads) << c.name;
+        if (view)
+            view->Release();
+    }
+}
+
+TEST_F(D3DXTexture, RefusesAPngWhoseFirstDataChunkIsEmpty)
+{
+    const Bytes png = encode(Format::PngRgba, picture());
+    // Signature (8) and the header chunk (25) come first.
+    const Bytes emptyData = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xaf, 0x06, 0x1e};
+    Bytes damaged(png.begin(), png.begin() + 33);
+    damaged.insert(damaged.end(), emptyData.begin(), emptyData.end());
+    damaged.insert(damaged.end(), png.begin() + 33, png.end());
+    HRESULT hr = S_OK;
+    EXPECT_EQ(fromMemory(damaged, &hr), nullptr);
+    EXPECT_TRUE(FAILED(hr));
+    ID3D11ShaderResourceView* view = fromMemory(png, &hr);
+    ASSERT_NE(view, nullptr);
+    view->Release();
+}
+
+// A TGA whose data ends before its pixels do would decode in full, filled
+// with zeros: a few bytes could make a texture of millions of pixels.
+TEST_F(D3DXTexture, RefusesATgaTooShortForItsPixels)
+{
+    // 45 bytes of run-length TGA that claim 2573 x 2586 pixels.
+    const Bytes runLength = {0x01, 0x00, 0x0b, 0x00, 0x7e, 0x00, 0x0a, 0x0b, 0x00, 0x7e, 0x00, 0x0a, 0x0d, 0x0a, 0x1a,
+                             0x0a, 0x20, 0x01, 0x00, 0x7e, 0x00, 0x0a, 0x0b, 0x00, 0x7e, 0x00, 0x0a, 0x0d, 0x0a, 0x1a,
+                             0x0a, 0x20, 0x01, 0x28, 0x28, 0x86, 0x86, 0x86, 0x86, 0x28, 0x28, 0x86, 0x86, 0x86, 0x86};
+    Bytes solid(256 * 256 * 4, 90);
+    const Bytes packed = encode(Format::Tga, solid, 256, 256);
+    stbi_write_tga_with_rle = 0;
+    const Bytes plain = encode(Format::Tga, solid, 64, 64);
+    stbi_write_tga_with_rle = 1;
+    const struct {
+        Bytes bytes;
+        bool loads;
+        const char* name;
+    } cases[] = {
+        {runLength, false, "run-length data far too short"},
+        {Bytes(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(plain.size() / 2)), false, "half a plain TGA"},
+        {plain, true, "plain TGA"},
+        {packed, true, "one colour at the best packing"},
+    };
+    for (const auto& c : cases) {
+        HRESULT hr = E_FAIL;
+        ID3D11ShaderResourceView* view = fromMemory(c.bytes, &hr);
+        EXPECT_EQ(view != nullptr, c.loads) << c.name << " (" << c.bytes.size() << " bytes)";
+        if (view)
+            view->Release();
+    }
+}
+
 TEST_F(D3DXTexture, InjectedFailuresLeaveNoView)
 {
     TempFolder folder;

@@ -104,6 +104,9 @@ TEST_F(MusicRoomTest, BrokenTrackTableIsReportedAndTheMusicStaysAsItWas)
         {"header\nA,GAMEDATA\\music\\a.ogg,0.5,400\n", MUSIC_ROOM_BAD_LINE_MESSAGE},
         {"header\nA,GAMEDATA\\music\\a.ogg,soon,400,160,0,140\n", MUSIC_ROOM_BAD_LINE_MESSAGE},
         {"header only\n", MUSIC_ROOM_BAD_LINE_MESSAGE},
+        // A track file outside the game's folder counts as missing.
+        {"header\nA,GAMEDATA\\..\\..\\..\\etc\\passwd,0.5,400,160,0,140\n", MUSIC_ROOM_READ_FAILED_MESSAGE},
+        {"header\nA,/etc/passwd,0.5,400,160,0,140\n", MUSIC_ROOM_READ_FAILED_MESSAGE},
     };
     for (const Case& c : cases) {
         if (c.table)
