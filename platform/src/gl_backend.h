@@ -33,8 +33,11 @@ struct GlData : BackendData {
 struct GlBuffer final : GlData {
     using GlData::GlData;
     ~GlBuffer() override;
+    // Constant buffers have no storage of their own: the shaders read them
+    // as plain uniforms, or from a copy in the upload ring.
     GLuint name = 0;
     GLsizeiptr size = 0;
+    bool constant = false;
     bool dynamic = false;
     // A zero-extended copy for draws that read past the end: Direct3D reads
     // zeros there, GL promises nothing.
@@ -60,6 +63,7 @@ struct GlShader final : GlData {
     GLuint shader = 0;
     std::uint64_t serial = 0;
     const ShaderBinary* binary = nullptr;
+    std::string source; // the GLSL the driver compiled
 };
 
 struct GlLayout final : GlData {
@@ -95,27 +99,68 @@ struct GlProgram {
         UINT textureSlot = 0;
         UINT samplerSlot = 0;
         bool fetchOnly = false; // texel loads: no sampler
+        std::string sampler;    // the GLSL sampler's name
     };
     std::vector<Unit> units; // index = texture unit
+    // Large constant buffers are uniform blocks, read from a copy of the
+    // buffer in the upload ring.
     struct Block {
         int stage = 0;
         UINT slot = 0;
         GLuint binding = 0;
         GLsizeiptr size = 0;
+        // The copy last made: of which buffer and version, where, in which lap.
+        std::uint64_t buffer = ~0ull;
+        std::uint64_t version = ~0ull;
+        std::uint64_t lap = ~0ull;
+        GLintptr offset = 0;
     };
     std::vector<Block> blocks;
-    // Small constant buffers are plain uniform arrays of the program,
-    // uploaded when the buffer behind them has changed.
+    // Small constant buffers are plain uniform arrays of the program. A
+    // draw's values of all of them, in this order, make its record.
     struct Uniform {
         int stage = 0;
         UINT slot = 0;
         GLint location = -1;
         GLsizei registers = 0;
-        std::uint64_t buffer = ~0ull; // serial and version last uploaded
-        std::uint64_t version = ~0ull;
+        GLsizei first = 0; // register of the record where this one starts
     };
     std::vector<Uniform> uniforms;
+    GLsizei recordRegisters = 0;
+    std::array<const GlShader*, STAGE_COUNT> shaders{};
+    std::vector<std::uint8_t> uploaded; // the record the uniforms hold now
     std::uint32_t outputs = 0; // colour outputs the pixel shader writes
+    // Draws of this program may be merged into one instanced draw of its
+    // batched twin, which reads each instance's record from the ring.
+    bool mergeable = false;
+    GLuint batched = 0; // linked on first need
+    bool batchedFailed = false;
+};
+
+// A persistently mapped buffer the CPU fills for the GPU in turns: the
+// buffer is cut into segments, and a segment is written again only once
+// the GPU has passed the fence set when it was left.
+class UploadRing {
+public:
+    bool create(GLsizeiptr size);
+    void destroy();
+    // Room for `bytes` at an offset aligned to `alignment`: where to write,
+    // null when more than a segment is asked for.
+    std::uint8_t* allocate(GLsizeiptr bytes, GLsizeiptr alignment, GLintptr& offset);
+    GLuint name() const { return name_; }
+    // Counts the laps; what was written in this lap is still intact.
+    std::uint64_t lap() const { return lap_; }
+    GLsizeiptr segmentSize() const { return size_ / SEGMENTS; }
+
+private:
+    static constexpr int SEGMENTS = 4;
+    GLuint name_ = 0;
+    std::uint8_t* mapped_ = nullptr;
+    GLsizeiptr size_ = 0;
+    GLsizeiptr head_ = 0;
+    int segment_ = 0;
+    std::uint64_t lap_ = 0;
+    std::array<GLsync, SEGMENTS> fences_{};
 };
 
 class GlBackend final : public VideoBackend {
@@ -153,6 +198,12 @@ public:
     void shaderGone(std::uint64_t serial);
     void bufferGone(GLuint name);
     void forgetUnits();
+    // Issues the draws held back for merging.
+    void flushDraws()
+    {
+        if (pending_.draws)
+            drawPending();
+    }
 
 private:
     HRESULT createShader(ShaderCode& code, ObjectCore& core, GLenum type, const char* prefix);
@@ -165,8 +216,13 @@ private:
     void applyRasterizer(const PipelineState& state);
     void applyViewport(const PipelineState& state);
     void bindConstantBuffers(const PipelineState& state, GlProgram& program);
+    void gatherRecord(const PipelineState& state, const GlProgram& program, std::uint8_t* record) const;
     void bindTextures(const PipelineState& state, const GlProgram& program);
     bool bindVertexInput(const PipelineState& state, const DrawCall& call, GLsizei& indexSize);
+    void bindUniformRange(GLuint binding, GLuint name, GLintptr offset, GLsizeiptr size);
+    bool linkBatched(GlProgram& program);
+    void drawPending();
+    void issueDraw(GLsizei instances);
     // A buffer name that holds at least `bytes`: the buffer itself, or its
     // zero-extended copy.
     GLuint readableBuffer(Buffer& buffer, GLsizeiptr bytes);
@@ -185,6 +241,23 @@ private:
     GLuint defaultSampler_ = 0;
     GLuint zeros_ = 0;
     GLsizeiptr zerosSize_ = 0;
+    UploadRing ring_;
+    GLint uniformAlignment_ = 256;
+    GLint storageAlignment_ = 256;
+    bool recordsReadable_ = false; // storage buffers in the vertex and pixel stages
+
+    // Draws held back: the same draw, under the same state, of one
+    // mergeable program, differing only in their records. State is applied
+    // as usual; whatever would change it first issues these draws.
+    struct Pending {
+        GlProgram* program = nullptr;
+        GLenum mode = GL_NONE;
+        DrawCall call{};
+        GLsizei indexSize = 0;
+        std::uintptr_t indexOffset = 0;
+        std::uint32_t draws = 0;
+        std::vector<std::uint8_t> records;
+    } pending_;
 
     std::map<std::array<std::uint64_t, 3>, GlProgram> programs_;
     struct LastProgram {
@@ -216,6 +289,7 @@ private:
         std::array<float, 6> viewport{-1, -1, -1, -1, -1, -1};
         GLuint vao = ~0u;
         std::array<GLuint, 64> uniformBuffers{};
+        std::array<GLintptr, 64> uniformOffsets{};
         std::array<GLuint, 64> textures{};
         std::array<GLuint, 64> samplers{};
     } applied_;
