@@ -3,6 +3,7 @@
 // remembered, so a sprite that binds what the one before it bound costs
 // no GL call beyond the draw.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -23,6 +24,8 @@ constexpr GLsizeiptr PADDING_LIMIT = GLsizeiptr{64} << 20;
 // Where the batched programs find the records of their instances.
 constexpr GLuint RECORD_BINDING = 0;
 constexpr std::uint32_t MOST_MERGED = 4096;
+
+std::atomic<std::uint64_t> g_mergedDraws{0};
 
 GlShader* glShader(const ObjectCore* core)
 {
@@ -690,16 +693,17 @@ void GlBackend::draw(const PipelineState& state, const DrawCall& call)
     applyDepthStencil(state);
     applyRasterizer(state);
     applyViewport(state);
-    if (applied_.program != linked->name) {
-        flushDraws();
-        glUseProgram(linked->name);
-        applied_.program = linked->name;
-    }
     bindConstantBuffers(state, *linked);
     bindTextures(state, *linked);
     GLsizei indexSize = 4;
     if (!bindVertexInput(state, call, indexSize))
         return;
+    // Last, as issuing held-back draws may leave their batched twin in use.
+    if (applied_.program != linked->name) {
+        flushDraws();
+        glUseProgram(linked->name);
+        applied_.program = linked->name;
+    }
     const std::uintptr_t indexOffset =
         call.indexed ? static_cast<std::uintptr_t>(state.indexOffset) +
                            static_cast<std::uintptr_t>(call.startIndex) * static_cast<std::uintptr_t>(indexSize)
@@ -805,6 +809,7 @@ void GlBackend::drawPending()
     const std::size_t recordBytes = static_cast<std::size_t>(program.recordRegisters) * 16;
     if (draws > 1 && recordBytes == 0) {
         issueDraw(static_cast<GLsizei>(draws));
+        g_mergedDraws += draws;
         return;
     }
     if (draws > 1 && (program.batched || (!program.batchedFailed && linkBatched(program)))) {
@@ -818,6 +823,7 @@ void GlBackend::drawPending()
                 applied_.program = program.batched;
             }
             issueDraw(static_cast<GLsizei>(draws));
+            g_mergedDraws += draws;
             return;
         }
     }
@@ -841,3 +847,8 @@ void GlBackend::drawPending()
 }
 
 } // namespace platform::d3d11::gl
+
+std::uint64_t platform::d3d11::mergedDrawCount()
+{
+    return gl::g_mergedDraws;
+}

@@ -369,6 +369,10 @@ public:
 // pixels of its own answers.
 HRESULT heldPixels(const Texture2D& texture, std::vector<std::uint8_t>& rgba);
 
+// Draws a backend has sent to the driver merged with their neighbours into
+// one, since the program started; for tests (the null backend merges none).
+std::uint64_t mergedDrawCount();
+
 using VideoBackendFactory = std::function<std::unique_ptr<VideoBackend>()>;
 
 // Makes a backend available under `name`; a second registration under the
