@@ -119,6 +119,11 @@ GlTexture::~GlTexture()
     }
 }
 
+bool GlTexture::heldPixels(const Texture2D& texture, std::vector<std::uint8_t>& rgba) const
+{
+    return SUCCEEDED(owner->readBack(texture, rgba));
+}
+
 GlShader::~GlShader()
 {
     if (owner->makeCurrent()) {
@@ -436,7 +441,19 @@ HRESULT GlBackend::createTexture2D(Texture2D& texture)
             glClearTexImage(data->name, level, format.format, format.type, nullptr);
     }
     texture.backend = std::move(data);
+    letCopyGo(texture);
     return S_OK;
+}
+
+// The driver holds the pixels now, so the front end's copy of an RGBA8
+// image goes; the clear colour marks them as held elsewhere, and a later
+// partial update fetches them back from here first.
+void GlBackend::letCopyGo(Texture2D& texture)
+{
+    if (texture.pixels.empty() || !formatInfo(texture.desc.Format).colour8)
+        return;
+    std::vector<std::uint8_t>().swap(texture.pixels);
+    texture.clearColor = std::array<float, 4>{};
 }
 
 void GlBackend::textureUpdated(Texture2D& texture)
@@ -448,6 +465,7 @@ void GlBackend::textureUpdated(Texture2D& texture)
     const TextureFormat format = textureFormat(texture.desc.Format);
     glTextureSubImage2D(data->name, 0, 0, 0, static_cast<GLsizei>(texture.desc.Width),
                         static_cast<GLsizei>(texture.desc.Height), format.format, format.type, texture.pixels.data());
+    letCopyGo(texture);
 }
 
 HRESULT GlBackend::createRenderTargetView(RenderTargetView& view)
@@ -786,6 +804,11 @@ void GlBackend::copyResource(ID3D11Resource* destination, ID3D11Resource* source
 }
 
 HRESULT GlBackend::readPixels(Texture2D& texture, std::vector<std::uint8_t>& rgba)
+{
+    return readBack(texture, rgba);
+}
+
+HRESULT GlBackend::readBack(const Texture2D& texture, std::vector<std::uint8_t>& rgba)
 {
     GlTexture* data = glTexture(&texture);
     if (!data || data->attachment != GL_COLOR_ATTACHMENT0 || data->integer)

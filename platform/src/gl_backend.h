@@ -51,6 +51,7 @@ struct GlBuffer final : GlData {
 struct GlTexture final : GlData {
     using GlData::GlData;
     ~GlTexture() override;
+    bool heldPixels(const Texture2D& texture, std::vector<std::uint8_t>& rgba) const override;
     GLuint name = 0;
     GLenum internalFormat = 0;
     GLenum attachment = GL_COLOR_ATTACHMENT0; // where a framebuffer takes it
@@ -193,6 +194,7 @@ public:
 
     // Makes this backend's context current; false when its window is gone.
     bool makeCurrent();
+    HRESULT readBack(const Texture2D& texture, std::vector<std::uint8_t>& rgba);
     // Called by counterparts as they go.
     void textureGone(GLuint name);
     void shaderGone(std::uint64_t serial);
@@ -207,6 +209,7 @@ public:
 
 private:
     HRESULT createShader(ShaderCode& code, ObjectCore& core, GLenum type, const char* prefix);
+    void letCopyGo(Texture2D& texture);
     GlProgram* program(const PipelineState& state);
     GLuint framebuffer(const std::array<GLuint, 8>& colours, const std::array<GLint, 8>& levels, UINT count,
                        GLuint depth, GLint depthLevel, GLenum depthAttachment);
