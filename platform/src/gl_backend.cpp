@@ -184,11 +184,13 @@ std::uint8_t* UploadRing::allocate(GLsizeiptr bytes, GLsizeiptr alignment, GLint
         return nullptr;
     GLsizeiptr at = (head_ + alignment - 1) / alignment * alignment;
     if (at + bytes > (segment_ + 1) * segment) {
-        // On to the next segment, once the GPU has done with it.
-        fences_[static_cast<std::size_t>(segment_)] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        // On to the next segment, once the GPU has done with it. The one
+        // left is fenced after the draw being prepared.
+        unfenced_ |= 1u << segment_;
         segment_ = (segment_ + 1) % SEGMENTS;
-        if (segment_ == 0)
-            ++lap_;
+        ++turn_;
+        if (unfenced_ & (1u << segment_))
+            placeFences();
         GLsync& fence = fences_[static_cast<std::size_t>(segment_)];
         if (fence) {
             GLenum waited = GL_TIMEOUT_EXPIRED;
@@ -202,6 +204,19 @@ std::uint8_t* UploadRing::allocate(GLsizeiptr bytes, GLsizeiptr alignment, GLint
     head_ = at + bytes;
     offset = at;
     return mapped_ + at;
+}
+
+void UploadRing::placeFences()
+{
+    for (int s = 0; s < SEGMENTS; ++s) {
+        if (!(unfenced_ & (1u << s)))
+            continue;
+        GLsync& fence = fences_[static_cast<std::size_t>(s)];
+        if (fence)
+            glDeleteSync(fence);
+        fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    }
+    unfenced_ = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -332,7 +347,7 @@ HRESULT GlBackend::initialize(const DXGI_SWAP_CHAIN_DESC& desc, Texture2D& backB
     glGetIntegerv(GL_MAX_VERTEX_SHADER_STORAGE_BLOCKS, &vertexBlocks);
     glGetIntegerv(GL_MAX_FRAGMENT_SHADER_STORAGE_BLOCKS, &pixelBlocks);
     recordsReadable_ = vertexBlocks > 0 && pixelBlocks > 0 && std::getenv("ORVALE_GL_NO_MERGE") == nullptr;
-    if (!ring_.create(GLsizeiptr{4} << 20)) {
+    if (!ring_.create(GLsizeiptr{8} << 20)) {
         std::fprintf(stderr, "gl: cannot map an upload buffer\n");
         return E_FAIL;
     }

@@ -110,10 +110,10 @@ struct GlProgram {
         UINT slot = 0;
         GLuint binding = 0;
         GLsizeiptr size = 0;
-        // The copy last made: of which buffer and version, where, in which lap.
+        // The copy last made: of which buffer and version, where, in which turn.
         std::uint64_t buffer = ~0ull;
         std::uint64_t version = ~0ull;
-        std::uint64_t lap = ~0ull;
+        std::uint64_t turn = ~0ull;
         GLintptr offset = 0;
     };
     std::vector<Block> blocks;
@@ -140,7 +140,7 @@ struct GlProgram {
 
 // A persistently mapped buffer the CPU fills for the GPU in turns: the
 // buffer is cut into segments, and a segment is written again only once
-// the GPU has passed the fence set when it was left.
+// the GPU has passed the fence set after the last draw that reads it.
 class UploadRing {
 public:
     bool create(GLsizeiptr size);
@@ -148,19 +148,29 @@ public:
     // Room for `bytes` at an offset aligned to `alignment`: where to write,
     // null when more than a segment is asked for.
     std::uint8_t* allocate(GLsizeiptr bytes, GLsizeiptr alignment, GLintptr& offset);
+    // After a draw: fences the segments left behind. Draws read only what
+    // was written in the current segment or just before moving on.
+    void fenceLeftSegments()
+    {
+        if (unfenced_)
+            placeFences();
+    }
     GLuint name() const { return name_; }
-    // Counts the laps; what was written in this lap is still intact.
-    std::uint64_t lap() const { return lap_; }
+    // Counts the moves to a new segment: a copy made in the current turn
+    // may be read by further draws.
+    std::uint64_t turn() const { return turn_; }
     GLsizeiptr segmentSize() const { return size_ / SEGMENTS; }
 
 private:
-    static constexpr int SEGMENTS = 4;
+    static constexpr int SEGMENTS = 8;
+    void placeFences();
     GLuint name_ = 0;
     std::uint8_t* mapped_ = nullptr;
     GLsizeiptr size_ = 0;
     GLsizeiptr head_ = 0;
     int segment_ = 0;
-    std::uint64_t lap_ = 0;
+    std::uint64_t turn_ = 0;
+    std::uint32_t unfenced_ = 0; // segments left without a fence yet
     std::array<GLsync, SEGMENTS> fences_{};
 };
 
@@ -226,6 +236,7 @@ private:
     bool linkBatched(GlProgram& program);
     void drawPending();
     void issueDraw(GLsizei instances);
+    void issueDrawCall(GLsizei instances);
     // A buffer name that holds at least `bytes`: the buffer itself, or its
     // zero-extended copy.
     GLuint readableBuffer(Buffer& buffer, GLsizeiptr bytes);

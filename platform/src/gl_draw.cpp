@@ -546,13 +546,16 @@ void GlBackend::bindUniformRange(GLuint binding, GLuint name, GLintptr offset, G
 void GlBackend::bindConstantBuffers(const PipelineState& state, GlProgram& program)
 {
     // Uniform blocks read a copy in the ring, made again when the buffer
-    // has changed (or the ring has come round since).
+    // has changed (or the ring has moved on since). Held-back draws go
+    // first, so that the fences set after this draw cover it.
+    if (!program.blocks.empty())
+        flushDraws();
     for (GlProgram::Block& block : program.blocks) {
         Buffer* buffer = state.stages[static_cast<std::size_t>(block.stage)].constantBuffers[block.slot].get();
         const auto* data = buffer ? static_cast<const GlBuffer*>(buffer->backend.get()) : nullptr;
         const std::uint64_t serial = data ? buffer->serial : 0;
         const std::uint64_t version = data ? data->version : 0;
-        if (block.buffer != serial || block.version != version || block.lap != ring_.lap()) {
+        if (block.buffer != serial || block.version != version || block.turn != ring_.turn()) {
             GLintptr offset = 0;
             std::uint8_t* to = ring_.allocate(block.size, uniformAlignment_, offset);
             if (!to)
@@ -564,7 +567,7 @@ void GlBackend::bindConstantBuffers(const PipelineState& state, GlProgram& progr
             if (held)
                 std::memcpy(to, buffer->data.data(), held);
             std::memset(to + held, 0, bytes - held);
-            block = {block.stage, block.slot, block.binding, block.size, serial, version, ring_.lap(), offset};
+            block = {block.stage, block.slot, block.binding, block.size, serial, version, ring_.turn(), offset};
         }
         bindUniformRange(block.binding, ring_.name(), block.offset, block.size);
     }
@@ -742,6 +745,12 @@ void GlBackend::draw(const PipelineState& state, const DrawCall& call)
 }
 
 void GlBackend::issueDraw(GLsizei instances)
+{
+    issueDrawCall(instances);
+    ring_.fenceLeftSegments();
+}
+
+void GlBackend::issueDrawCall(GLsizei instances)
 {
     const DrawCall& call = pending_.call;
     if (call.indexed) {
