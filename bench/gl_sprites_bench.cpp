@@ -5,6 +5,9 @@
 // when there is no display) the frame ends by reading the back buffer
 // back, so that the time includes the rasterizing itself; the target is
 // below 16.7 ms. The null backend shows what the front end costs alone.
+// The sprites cycle through eight kinds, so that no two in a row share a
+// texture; in the game a pattern's bullets are mostly of one kind and drawn
+// one after another, which the "ByKind" runs show.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -82,7 +85,7 @@ bool createResources(Kestrix::Direct3D11Wrapper& gfx)
     return true;
 }
 
-void frameOf2000Sprites(benchmark::State& state, const char* backend)
+void frameOf2000Sprites(benchmark::State& state, const char* backend, bool byKind = false)
 {
     if (std::string(backend) == "gl" && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -119,7 +122,7 @@ void frameOf2000Sprites(benchmark::State& state, const char* backend)
                     seed = seed * 1664525u + 1013904223u;
                     const double x = 32.0 + static_cast<double>(seed % 384);
                     const double y = static_cast<double>((seed >> 9) % 480);
-                    const auto k = static_cast<std::size_t>(i % KINDS);
+                    const auto k = static_cast<std::size_t>(byKind ? i * KINDS / SPRITES : i % KINDS);
                     gfx.setViews("DEF_SEC");
                     gfx.setDepthStencilState("NOTHING");
                     gfx.setBlendState("ALPHA");
@@ -166,3 +169,4 @@ void frameOf2000Sprites(benchmark::State& state, const char* backend)
 
 BENCHMARK_CAPTURE(frameOf2000Sprites, gl, "gl")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_CAPTURE(frameOf2000Sprites, null, "null")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(frameOf2000Sprites, glByKind, "gl", true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

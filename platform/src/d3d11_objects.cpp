@@ -297,6 +297,8 @@ HRESULT heldPixels(const Texture2D& texture, std::vector<std::uint8_t>& rgba)
     const FormatInfo info = formatInfo(texture.desc.Format);
     if (!info.colour8)
         return E_INVALIDARG;
+    if (texture.backend && texture.backend->heldPixels(texture, rgba))
+        return S_OK;
     const std::size_t count = static_cast<std::size_t>(texture.desc.Width) * texture.desc.Height;
     rgba.assign(count * 4, 0);
     const bool bgra = texture.desc.Format == DXGI_FORMAT_B8G8R8A8_UNORM;

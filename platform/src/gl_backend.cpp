@@ -104,7 +104,8 @@ GlBuffer::~GlBuffer()
 {
     if (owner->makeCurrent()) {
         owner->bufferGone(name);
-        glDeleteBuffers(1, &name);
+        if (name)
+            glDeleteBuffers(1, &name);
         if (padded)
             glDeleteBuffers(1, &padded);
     }
@@ -118,6 +119,11 @@ GlTexture::~GlTexture()
     }
 }
 
+bool GlTexture::heldPixels(const Texture2D& texture, std::vector<std::uint8_t>& rgba) const
+{
+    return SUCCEEDED(owner->readBack(texture, rgba));
+}
+
 GlShader::~GlShader()
 {
     if (owner->makeCurrent()) {
@@ -128,8 +134,10 @@ GlShader::~GlShader()
 
 GlLayout::~GlLayout()
 {
-    if (owner->makeCurrent())
+    if (owner->makeCurrent()) {
+        owner->flushDraws();
         glDeleteVertexArrays(1, &vao);
+    }
 }
 
 GlSampler::~GlSampler()
@@ -138,6 +146,77 @@ GlSampler::~GlSampler()
         owner->forgetUnits();
         glDeleteSamplers(1, &name);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Upload ring
+
+bool UploadRing::create(GLsizeiptr size)
+{
+    size_ = size / SEGMENTS * SEGMENTS;
+    glCreateBuffers(1, &name_);
+    constexpr GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+    glNamedBufferStorage(name_, size_, nullptr, access);
+    mapped_ = static_cast<std::uint8_t*>(glMapNamedBufferRange(name_, 0, size_, access));
+    return mapped_ != nullptr;
+}
+
+void UploadRing::destroy()
+{
+    for (GLsync& fence : fences_) {
+        if (fence)
+            glDeleteSync(fence);
+        fence = nullptr;
+    }
+    if (name_) {
+        if (mapped_)
+            glUnmapNamedBuffer(name_);
+        glDeleteBuffers(1, &name_);
+    }
+    name_ = 0;
+    mapped_ = nullptr;
+}
+
+std::uint8_t* UploadRing::allocate(GLsizeiptr bytes, GLsizeiptr alignment, GLintptr& offset)
+{
+    const GLsizeiptr segment = segmentSize();
+    if (!mapped_ || bytes > segment)
+        return nullptr;
+    GLsizeiptr at = (head_ + alignment - 1) / alignment * alignment;
+    if (at + bytes > (segment_ + 1) * segment) {
+        // On to the next segment, once the GPU has done with it. The one
+        // left is fenced after the draw being prepared.
+        unfenced_ |= 1u << segment_;
+        segment_ = (segment_ + 1) % SEGMENTS;
+        ++turn_;
+        if (unfenced_ & (1u << segment_))
+            placeFences();
+        GLsync& fence = fences_[static_cast<std::size_t>(segment_)];
+        if (fence) {
+            GLenum waited = GL_TIMEOUT_EXPIRED;
+            for (int tries = 0; tries < 10 && waited == GL_TIMEOUT_EXPIRED; ++tries)
+                waited = glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+            glDeleteSync(fence);
+            fence = nullptr;
+        }
+        at = segment_ * segment;
+    }
+    head_ = at + bytes;
+    offset = at;
+    return mapped_ + at;
+}
+
+void UploadRing::placeFences()
+{
+    for (int s = 0; s < SEGMENTS; ++s) {
+        if (!(unfenced_ & (1u << s)))
+            continue;
+        GLsync& fence = fences_[static_cast<std::size_t>(s)];
+        if (fence)
+            glDeleteSync(fence);
+        fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    }
+    unfenced_ = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -151,10 +230,15 @@ GlBackend::GlBackend()
 GlBackend::~GlBackend()
 {
     if (context_) {
+        pending_.draws = 0;
         emptyLayout_.reset();
         if (makeCurrent()) {
-            for (auto& [key, program] : programs_)
+            for (auto& [key, program] : programs_) {
                 glDeleteProgram(program.name);
+                if (program.batched)
+                    glDeleteProgram(program.batched);
+            }
+            ring_.destroy();
             for (auto& [key, name] : framebuffers_)
                 glDeleteFramebuffers(1, &name);
             glDeleteTextures(1, &blackTexture_);
@@ -189,6 +273,7 @@ void GlBackend::forgetAppliedState()
 {
     applied_ = Applied{};
     applied_.uniformBuffers.fill(~0u);
+    applied_.uniformOffsets.fill(0);
     applied_.textures.fill(~0u);
     applied_.samplers.fill(~0u);
 }
@@ -251,6 +336,21 @@ HRESULT GlBackend::initialize(const DXGI_SWAP_CHAIN_DESC& desc, Texture2D& backB
     if (const HRESULT hr = createTexture2D(backBuffer); FAILED(hr))
         return hr;
     backBuffer_ = glTexture(&backBuffer)->name;
+
+    // The upload ring carries the records of merged draws and the copies of
+    // large constant buffers.
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &uniformAlignment_);
+    uniformAlignment_ = std::max(uniformAlignment_, 16);
+    glGetIntegerv(GL_SHADER_STORAGE_BUFFER_OFFSET_ALIGNMENT, &storageAlignment_);
+    storageAlignment_ = std::max(storageAlignment_, 16);
+    GLint vertexBlocks = 0, pixelBlocks = 0;
+    glGetIntegerv(GL_MAX_VERTEX_SHADER_STORAGE_BLOCKS, &vertexBlocks);
+    glGetIntegerv(GL_MAX_FRAGMENT_SHADER_STORAGE_BLOCKS, &pixelBlocks);
+    recordsReadable_ = vertexBlocks > 0 && pixelBlocks > 0 && std::getenv("ORVALE_GL_NO_MERGE") == nullptr;
+    if (!ring_.create(GLsizeiptr{8} << 20)) {
+        std::fprintf(stderr, "gl: cannot map an upload buffer\n");
+        return E_FAIL;
+    }
     return S_OK;
 }
 
@@ -265,6 +365,7 @@ HRESULT GlBackend::present(UINT, UINT)
 {
     if (!makeCurrent())
         return S_OK;
+    flushDraws();
     int drawableWidth = 0, drawableHeight = 0;
     SDL_GL_GetDrawableSize(sdl_, &drawableWidth, &drawableHeight);
     std::array<GLuint, 8> colours{};
@@ -294,8 +395,11 @@ HRESULT GlBackend::createBuffer(Buffer& buffer)
     auto data = std::make_unique<GlBuffer>(*this);
     data->size = static_cast<GLsizeiptr>(buffer.desc.ByteWidth);
     data->dynamic = buffer.desc.Usage == D3D11_USAGE_DYNAMIC;
-    glCreateBuffers(1, &data->name);
-    glNamedBufferData(data->name, data->size, buffer.data.data(), data->dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+    data->constant = (buffer.desc.BindFlags & D3D11_BIND_CONSTANT_BUFFER) != 0;
+    if (!data->constant) {
+        glCreateBuffers(1, &data->name);
+        glNamedBufferData(data->name, data->size, buffer.data.data(), data->dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+    }
     if (buffer.desc.BindFlags & D3D11_BIND_INDEX_BUFFER)
         data->maxIndex = largestIndex(buffer);
     buffer.backend = std::move(data);
@@ -305,17 +409,21 @@ HRESULT GlBackend::createBuffer(Buffer& buffer)
 void GlBackend::bufferUpdated(Buffer& buffer)
 {
     GlBuffer* data = glBuffer(&buffer);
-    if (!data || !makeCurrent())
+    if (!data)
         return;
-    // Constant buffers change for every sprite: fresh storage each time
-    // spares the driver waiting for the draws that still read the old one
-    // (small ones reach the shaders as plain uniforms anyway).
+    ++data->version;
+    // Constant buffers change for every sprite; draws take their values
+    // when they are made, so the held-back ones keep theirs.
+    if (data->constant || !makeCurrent())
+        return;
+    flushDraws();
+    // Fresh storage for a dynamic buffer spares the driver waiting for the
+    // draws that still read the old contents.
     if (data->dynamic)
         glNamedBufferData(data->name, data->size, buffer.data.data(), GL_STREAM_DRAW);
     else
         glNamedBufferSubData(data->name, 0, data->size, buffer.data.data());
     data->paddedStale = true;
-    ++data->version;
     if (buffer.desc.BindFlags & D3D11_BIND_INDEX_BUFFER)
         data->maxIndex = largestIndex(buffer);
 }
@@ -348,7 +456,19 @@ HRESULT GlBackend::createTexture2D(Texture2D& texture)
             glClearTexImage(data->name, level, format.format, format.type, nullptr);
     }
     texture.backend = std::move(data);
+    letCopyGo(texture);
     return S_OK;
+}
+
+// The driver holds the pixels now, so the front end's copy of an RGBA8
+// image goes; the clear colour marks them as held elsewhere, and a later
+// partial update fetches them back from here first.
+void GlBackend::letCopyGo(Texture2D& texture)
+{
+    if (texture.pixels.empty() || !formatInfo(texture.desc.Format).colour8)
+        return;
+    std::vector<std::uint8_t>().swap(texture.pixels);
+    texture.clearColor = std::array<float, 4>{};
 }
 
 void GlBackend::textureUpdated(Texture2D& texture)
@@ -356,9 +476,11 @@ void GlBackend::textureUpdated(Texture2D& texture)
     GlTexture* data = glTexture(&texture);
     if (!data || texture.pixels.empty() || !makeCurrent())
         return;
+    flushDraws();
     const TextureFormat format = textureFormat(texture.desc.Format);
     glTextureSubImage2D(data->name, 0, 0, 0, static_cast<GLsizei>(texture.desc.Width),
                         static_cast<GLsizei>(texture.desc.Height), format.format, format.type, texture.pixels.data());
+    letCopyGo(texture);
 }
 
 HRESULT GlBackend::createRenderTargetView(RenderTargetView& view)
@@ -518,6 +640,7 @@ HRESULT GlBackend::createShader(ShaderCode& code, ObjectCore& core, GLenum type,
     auto data = std::make_unique<GlShader>(*this);
     data->serial = core.serial;
     data->binary = &code.binary;
+    data->source = glsl;
     data->shader = glCreateShader(type);
     const char* source = glsl.c_str();
     glShaderSource(data->shader, 1, &source, nullptr);
@@ -546,6 +669,7 @@ HRESULT GlBackend::createGeometryShader(GeometryShader& shader)
 
 void GlBackend::textureGone(GLuint name)
 {
+    flushDraws();
     for (auto it = framebuffers_.begin(); it != framebuffers_.end();) {
         const FramebufferKey& key = it->first;
         const bool uses = name != 0 && (key.depth == name ||
@@ -564,6 +688,7 @@ void GlBackend::textureGone(GLuint name)
 
 void GlBackend::forgetUnits()
 {
+    flushDraws();
     // Names are reused: forget what the units hold.
     applied_.textures.fill(~0u);
     applied_.samplers.fill(~0u);
@@ -571,11 +696,14 @@ void GlBackend::forgetUnits()
 
 void GlBackend::shaderGone(std::uint64_t serial)
 {
+    flushDraws();
     for (auto it = programs_.begin(); it != programs_.end();) {
         if (std::find(it->first.begin(), it->first.end(), serial) != it->first.end()) {
-            if (applied_.program == it->second.name)
+            if (applied_.program == it->second.name || applied_.program == it->second.batched)
                 applied_.program = ~0u;
             glDeleteProgram(it->second.name);
+            if (it->second.batched)
+                glDeleteProgram(it->second.batched);
             it = programs_.erase(it);
         } else {
             ++it;
@@ -586,6 +714,9 @@ void GlBackend::shaderGone(std::uint64_t serial)
 
 void GlBackend::bufferGone(GLuint name)
 {
+    flushDraws();
+    if (!name)
+        return;
     for (GLuint& bound : applied_.uniformBuffers)
         if (bound == name)
             bound = ~0u;
@@ -601,6 +732,7 @@ void GlBackend::clearRenderTargetView(RenderTargetView& view, const std::array<f
     GlTexture* texture = glTexture(view.texture.get());
     if (!texture || !makeCurrent())
         return;
+    flushDraws();
     const auto level = static_cast<GLint>(view.desc.Texture2D.MipSlice);
     if (texture->integer) {
         std::array<GLuint, 4> values{};
@@ -617,6 +749,7 @@ void GlBackend::clearDepthStencilView(DepthStencilView& view, UINT flags, float 
     GlTexture* texture = glTexture(view.texture.get());
     if (!texture || !makeCurrent())
         return;
+    flushDraws();
     const auto level = static_cast<GLint>(view.desc.Texture2D.MipSlice);
     const bool clearDepth = (flags & D3D11_CLEAR_DEPTH) != 0;
     const bool clearStencil = (flags & D3D11_CLEAR_STENCIL) != 0;
@@ -657,11 +790,18 @@ void GlBackend::copyResource(ID3D11Resource* destination, ID3D11Resource* source
 {
     if (!makeCurrent())
         return;
+    flushDraws();
     if (Buffer* bd = asBuffer(destination)) {
         GlBuffer* d = glBuffer(bd);
         GlBuffer* s = glBuffer(asBuffer(source));
         if (d && s) {
-            glCopyNamedBufferSubData(s->name, d->name, 0, 0, std::min(d->size, s->size));
+            // The front end has copied the bytes already; a constant buffer
+            // keeps nothing else.
+            if (d->name && s->name)
+                glCopyNamedBufferSubData(s->name, d->name, 0, 0, std::min(d->size, s->size));
+            else if (d->name)
+                glNamedBufferSubData(d->name, 0, std::min<GLsizeiptr>(d->size, static_cast<GLsizeiptr>(bd->data.size())),
+                                     bd->data.data());
             d->paddedStale = true;
             ++d->version;
             d->maxIndex = std::max(d->maxIndex, s->maxIndex);
@@ -680,11 +820,17 @@ void GlBackend::copyResource(ID3D11Resource* destination, ID3D11Resource* source
 
 HRESULT GlBackend::readPixels(Texture2D& texture, std::vector<std::uint8_t>& rgba)
 {
+    return readBack(texture, rgba);
+}
+
+HRESULT GlBackend::readBack(const Texture2D& texture, std::vector<std::uint8_t>& rgba)
+{
     GlTexture* data = glTexture(&texture);
     if (!data || data->attachment != GL_COLOR_ATTACHMENT0 || data->integer)
         return E_INVALIDARG;
     if (!makeCurrent())
         return E_FAIL;
+    flushDraws();
     const std::size_t bytes = static_cast<std::size_t>(texture.desc.Width) * texture.desc.Height * 4;
     rgba.assign(bytes, 0);
     // Memory row 0 is the top row here as in Direct3D: no turning over.

@@ -33,8 +33,11 @@ struct GlData : BackendData {
 struct GlBuffer final : GlData {
     using GlData::GlData;
     ~GlBuffer() override;
+    // Constant buffers have no storage of their own: the shaders read them
+    // as plain uniforms, or from a copy in the upload ring.
     GLuint name = 0;
     GLsizeiptr size = 0;
+    bool constant = false;
     bool dynamic = false;
     // A zero-extended copy for draws that read past the end: Direct3D reads
     // zeros there, GL promises nothing.
@@ -48,6 +51,7 @@ struct GlBuffer final : GlData {
 struct GlTexture final : GlData {
     using GlData::GlData;
     ~GlTexture() override;
+    bool heldPixels(const Texture2D& texture, std::vector<std::uint8_t>& rgba) const override;
     GLuint name = 0;
     GLenum internalFormat = 0;
     GLenum attachment = GL_COLOR_ATTACHMENT0; // where a framebuffer takes it
@@ -60,6 +64,7 @@ struct GlShader final : GlData {
     GLuint shader = 0;
     std::uint64_t serial = 0;
     const ShaderBinary* binary = nullptr;
+    std::string source; // the GLSL the driver compiled
 };
 
 struct GlLayout final : GlData {
@@ -95,27 +100,78 @@ struct GlProgram {
         UINT textureSlot = 0;
         UINT samplerSlot = 0;
         bool fetchOnly = false; // texel loads: no sampler
+        std::string sampler;    // the GLSL sampler's name
     };
     std::vector<Unit> units; // index = texture unit
+    // Large constant buffers are uniform blocks, read from a copy of the
+    // buffer in the upload ring.
     struct Block {
         int stage = 0;
         UINT slot = 0;
         GLuint binding = 0;
         GLsizeiptr size = 0;
+        // The copy last made: of which buffer and version, where, in which turn.
+        std::uint64_t buffer = ~0ull;
+        std::uint64_t version = ~0ull;
+        std::uint64_t turn = ~0ull;
+        GLintptr offset = 0;
     };
     std::vector<Block> blocks;
-    // Small constant buffers are plain uniform arrays of the program,
-    // uploaded when the buffer behind them has changed.
+    // Small constant buffers are plain uniform arrays of the program. A
+    // draw's values of all of them, in this order, make its record.
     struct Uniform {
         int stage = 0;
         UINT slot = 0;
         GLint location = -1;
         GLsizei registers = 0;
-        std::uint64_t buffer = ~0ull; // serial and version last uploaded
-        std::uint64_t version = ~0ull;
+        GLsizei first = 0; // register of the record where this one starts
     };
     std::vector<Uniform> uniforms;
+    GLsizei recordRegisters = 0;
+    std::array<const GlShader*, STAGE_COUNT> shaders{};
+    std::vector<std::uint8_t> uploaded; // the record the uniforms hold now
     std::uint32_t outputs = 0; // colour outputs the pixel shader writes
+    // Draws of this program may be merged into one instanced draw of its
+    // batched twin, which reads each instance's record from the ring.
+    bool mergeable = false;
+    GLuint batched = 0; // linked on first need
+    bool batchedFailed = false;
+};
+
+// A persistently mapped buffer the CPU fills for the GPU in turns: the
+// buffer is cut into segments, and a segment is written again only once
+// the GPU has passed the fence set after the last draw that reads it.
+class UploadRing {
+public:
+    bool create(GLsizeiptr size);
+    void destroy();
+    // Room for `bytes` at an offset aligned to `alignment`: where to write,
+    // null when more than a segment is asked for.
+    std::uint8_t* allocate(GLsizeiptr bytes, GLsizeiptr alignment, GLintptr& offset);
+    // After a draw: fences the segments left behind. Draws read only what
+    // was written in the current segment or just before moving on.
+    void fenceLeftSegments()
+    {
+        if (unfenced_)
+            placeFences();
+    }
+    GLuint name() const { return name_; }
+    // Counts the moves to a new segment: a copy made in the current turn
+    // may be read by further draws.
+    std::uint64_t turn() const { return turn_; }
+    GLsizeiptr segmentSize() const { return size_ / SEGMENTS; }
+
+private:
+    static constexpr int SEGMENTS = 8;
+    void placeFences();
+    GLuint name_ = 0;
+    std::uint8_t* mapped_ = nullptr;
+    GLsizeiptr size_ = 0;
+    GLsizeiptr head_ = 0;
+    int segment_ = 0;
+    std::uint64_t turn_ = 0;
+    std::uint32_t unfenced_ = 0; // segments left without a fence yet
+    std::array<GLsync, SEGMENTS> fences_{};
 };
 
 class GlBackend final : public VideoBackend {
@@ -148,14 +204,22 @@ public:
 
     // Makes this backend's context current; false when its window is gone.
     bool makeCurrent();
+    HRESULT readBack(const Texture2D& texture, std::vector<std::uint8_t>& rgba);
     // Called by counterparts as they go.
     void textureGone(GLuint name);
     void shaderGone(std::uint64_t serial);
     void bufferGone(GLuint name);
     void forgetUnits();
+    // Issues the draws held back for merging.
+    void flushDraws()
+    {
+        if (pending_.draws)
+            drawPending();
+    }
 
 private:
     HRESULT createShader(ShaderCode& code, ObjectCore& core, GLenum type, const char* prefix);
+    void letCopyGo(Texture2D& texture);
     GlProgram* program(const PipelineState& state);
     GLuint framebuffer(const std::array<GLuint, 8>& colours, const std::array<GLint, 8>& levels, UINT count,
                        GLuint depth, GLint depthLevel, GLenum depthAttachment);
@@ -165,8 +229,14 @@ private:
     void applyRasterizer(const PipelineState& state);
     void applyViewport(const PipelineState& state);
     void bindConstantBuffers(const PipelineState& state, GlProgram& program);
+    void gatherRecord(const PipelineState& state, const GlProgram& program, std::uint8_t* record) const;
     void bindTextures(const PipelineState& state, const GlProgram& program);
     bool bindVertexInput(const PipelineState& state, const DrawCall& call, GLsizei& indexSize);
+    void bindUniformRange(GLuint binding, GLuint name, GLintptr offset, GLsizeiptr size);
+    bool linkBatched(GlProgram& program);
+    void drawPending();
+    void issueDraw(GLsizei instances);
+    void issueDrawCall(GLsizei instances);
     // A buffer name that holds at least `bytes`: the buffer itself, or its
     // zero-extended copy.
     GLuint readableBuffer(Buffer& buffer, GLsizeiptr bytes);
@@ -185,6 +255,23 @@ private:
     GLuint defaultSampler_ = 0;
     GLuint zeros_ = 0;
     GLsizeiptr zerosSize_ = 0;
+    UploadRing ring_;
+    GLint uniformAlignment_ = 256;
+    GLint storageAlignment_ = 256;
+    bool recordsReadable_ = false; // storage buffers in the vertex and pixel stages
+
+    // Draws held back: the same draw, under the same state, of one
+    // mergeable program, differing only in their records. State is applied
+    // as usual; whatever would change it first issues these draws.
+    struct Pending {
+        GlProgram* program = nullptr;
+        GLenum mode = GL_NONE;
+        DrawCall call{};
+        GLsizei indexSize = 0;
+        std::uintptr_t indexOffset = 0;
+        std::uint32_t draws = 0;
+        std::vector<std::uint8_t> records;
+    } pending_;
 
     std::map<std::array<std::uint64_t, 3>, GlProgram> programs_;
     struct LastProgram {
@@ -216,6 +303,7 @@ private:
         std::array<float, 6> viewport{-1, -1, -1, -1, -1, -1};
         GLuint vao = ~0u;
         std::array<GLuint, 64> uniformBuffers{};
+        std::array<GLintptr, 64> uniformOffsets{};
         std::array<GLuint, 64> textures{};
         std::array<GLuint, 64> samplers{};
     } applied_;

@@ -3,8 +3,10 @@
 // remembered, so a sprite that binds what the one before it bound costs
 // no GL call beyond the draw.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "gl_backend.h"
@@ -19,6 +21,11 @@ constexpr const char* STAGE_PREFIX[STAGE_COUNT] = {"vs_", "gs_", "ps_"};
 // A draw that would read further than this past its buffers is dropped
 // rather than given a zero-filled copy of that size.
 constexpr GLsizeiptr PADDING_LIMIT = GLsizeiptr{64} << 20;
+// Where the batched programs find the records of their instances.
+constexpr GLuint RECORD_BINDING = 0;
+constexpr std::uint32_t MOST_MERGED = 4096;
+
+std::atomic<std::uint64_t> g_mergedDraws{0};
 
 GlShader* glShader(const ObjectCore* core)
 {
@@ -118,6 +125,58 @@ std::string programLog(GLuint program)
     return log;
 }
 
+GLuint compileShader(GLenum type, const std::string& glsl)
+{
+    const GLuint shader = glCreateShader(type);
+    const char* source = glsl.c_str();
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+// A stage of a program's batched twin: the stage's uniform arrays become
+// plain globals, filled from the instance's record before the shader's own
+// main runs. The vertex stage hands the instance on to the pixel stage.
+// Empty when the source is not in the expected shape.
+std::string batchedSource(const std::string& source, const GlProgram& program, int stage, bool handOn)
+{
+    std::string glsl = source;
+    std::string loads;
+    for (const GlProgram::Uniform& u : program.uniforms) {
+        if (u.stage != stage)
+            continue;
+        const std::string array = STAGE_PREFIX[stage] + ("cbuffer_b" + std::to_string(u.slot));
+        const std::string uniform = "uniform ";
+        const std::size_t at = glsl.find(uniform + "vec4 " + array + "[");
+        if (at == std::string::npos)
+            return {};
+        glsl.erase(at, uniform.size());
+        loads += "    for (int i = 0; i < " + std::to_string(u.registers) + "; ++i)\n        " + array +
+                 "[i] = orvale_record[orvale_base + " + std::to_string(u.first) + " + i];\n";
+    }
+    const std::string entry = "void main()";
+    const std::size_t main = glsl.find(entry);
+    if (main == std::string::npos || glsl.find(entry, main + 1) != std::string::npos)
+        return {};
+    glsl.replace(main, entry.size(), "void orvale_main()");
+    glsl += "\nlayout(std430, binding = " + std::to_string(RECORD_BINDING) +
+            ") readonly buffer orvale_records\n{\n    vec4 orvale_record[];\n};\n";
+    const std::string instance = stage == VS ? "gl_InstanceID" : "orvale_instance";
+    glsl += stage == VS ? (handOn ? "flat out int orvale_instance;\n" : "") : "flat in int orvale_instance;\n";
+    glsl += "void main()\n{\n    int orvale_base = " + instance + " * " + std::to_string(program.recordRegisters) +
+            ";\n" + loads;
+    if (stage == VS && handOn)
+        glsl += "    orvale_instance = gl_InstanceID;\n";
+    glsl += "    orvale_main();\n}\n";
+    return glsl;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -136,6 +195,7 @@ GlProgram* GlBackend::program(const PipelineState& state)
     auto found = programs_.find(key);
     if (found == programs_.end()) {
         GlProgram linked;
+        linked.shaders = {stages[VS], stages[GS], stages[PS]};
         linked.name = glCreateProgram();
         for (GlShader* shader : stages)
             if (shader)
@@ -173,8 +233,11 @@ GlProgram* GlBackend::program(const PipelineState& state)
                             glGetProgramResourceiv(linked.name, GL_UNIFORM, uniformIndex, 1, &property, 1, nullptr,
                                                    &registers);
                         u.registers = registers;
-                        if (u.location >= 0 && u.registers > 0)
+                        u.first = linked.recordRegisters;
+                        if (u.location >= 0 && u.registers > 0) {
                             linked.uniforms.push_back(u);
+                            linked.recordRegisters += u.registers;
+                        }
                         continue;
                     }
                     GlProgram::Block b;
@@ -200,6 +263,7 @@ GlProgram* GlBackend::program(const PipelineState& state)
                     unit.textureSlot = cs.textureSlot;
                     unit.samplerSlot = cs.samplerSlot;
                     unit.fetchOnly = cs.glslName.ends_with("_load");
+                    unit.sampler = samplerName;
                     if (unit.textureSlot >= D3D11_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT ||
                         unit.samplerSlot >= D3D11_COMMONSHADER_SAMPLER_SLOT_COUNT ||
                         linked.units.size() >= applied_.textures.size())
@@ -220,6 +284,19 @@ GlProgram* GlBackend::program(const PipelineState& state)
                 if (location >= 0 && location < 8)
                     linked.outputs |= 1u << location;
             }
+            linked.uploaded.assign(static_cast<std::size_t>(linked.recordRegisters) * 16, 0);
+            // Draws merge into instances of a twin that reads the records
+            // from a storage buffer: not with a geometry stage or uniform
+            // blocks, nor where the shaders use instances themselves.
+            const auto usesAny = [&](std::initializer_list<const char*> words) {
+                for (GlShader* shader : stages)
+                    for (const char* word : words)
+                        if (shader && shader->source.find(word) != std::string::npos)
+                            return true;
+                return false;
+            };
+            linked.mergeable = recordsReadable_ && !stages[GS] && linked.blocks.empty() &&
+                               !usesAny({"gl_InstanceID", "gl_BaseInstance", "orvale_", " buffer "});
         }
         found = programs_.emplace(key, std::move(linked)).first;
     }
@@ -286,6 +363,7 @@ bool GlBackend::bindTargets(const PipelineState& state, const GlProgram& program
     if (!fbo)
         return false;
     if (applied_.framebuffer != fbo) {
+        flushDraws();
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
         applied_.framebuffer = fbo;
     }
@@ -298,6 +376,7 @@ void GlBackend::applyBlend(const PipelineState& state, const GlProgram& program,
     const D3D11_BLEND_DESC& desc = state.blendDesc();
     const std::uint64_t serial = state.blendState ? state.blendState->serial : 0;
     if (applied_.blend != serial) {
+        flushDraws();
         applied_.blend = serial;
         if (!desc.IndependentBlendEnable) {
             const D3D11_RENDER_TARGET_BLEND_DESC& rt = desc.RenderTarget[0];
@@ -322,6 +401,7 @@ void GlBackend::applyBlend(const PipelineState& state, const GlProgram& program,
         }
     }
     if (applied_.blendFactor != state.blendFactor) {
+        flushDraws();
         applied_.blendFactor = state.blendFactor;
         glBlendColor(state.blendFactor[0], state.blendFactor[1], state.blendFactor[2], state.blendFactor[3]);
     }
@@ -337,6 +417,7 @@ void GlBackend::applyBlend(const PipelineState& state, const GlProgram& program,
     for (UINT i = std::max<UINT>(targets, 1); i < 8; ++i)
         maskKey |= (maskKey & 0x0F) << (4 * i);
     if (applied_.colourMaskKey != maskKey) {
+        flushDraws();
         applied_.colourMaskKey = maskKey;
         for (GLuint i = 0; i < 8; ++i) {
             const std::uint32_t m = (maskKey >> (4 * i)) & 0x0F;
@@ -350,6 +431,7 @@ void GlBackend::applyDepthStencil(const PipelineState& state)
     const std::uint64_t serial = state.depthStencilState ? state.depthStencilState->serial : 0;
     if (applied_.depthStencil == serial && applied_.stencilRef == state.stencilRef)
         return;
+    flushDraws();
     applied_.depthStencil = serial;
     applied_.stencilRef = state.stencilRef;
     const D3D11_DEPTH_STENCIL_DESC& d = state.depthStencilDesc();
@@ -375,6 +457,7 @@ void GlBackend::applyRasterizer(const PipelineState& state)
     const std::uint64_t serial = state.rasterizerState ? state.rasterizerState->serial : 0;
     if (applied_.rasterizer == serial)
         return;
+    flushDraws();
     applied_.rasterizer = serial;
     const D3D11_RASTERIZER_DESC& d = state.rasterizerDesc();
     glPolygonMode(GL_FRONT_AND_BACK, d.FillMode == D3D11_FILL_WIREFRAME ? GL_LINE : GL_FILL);
@@ -399,6 +482,7 @@ void GlBackend::applyViewport(const PipelineState& state)
     const std::array<float, 6> values{v.TopLeftX, v.TopLeftY, v.Width, v.Height, v.MinDepth, v.MaxDepth};
     if (applied_.viewport == values)
         return;
+    flushDraws();
     applied_.viewport = values;
     glViewportIndexedf(0, v.TopLeftX, v.TopLeftY, v.Width, v.Height);
     glDepthRangeIndexed(0, v.MinDepth, v.MaxDepth);
@@ -410,6 +494,7 @@ void GlBackend::applyViewport(const PipelineState& state)
 GLuint GlBackend::zeroBuffer(GLsizeiptr bytes)
 {
     if (!zeros_ || zerosSize_ < bytes) {
+        flushDraws();
         if (!zeros_)
             glCreateBuffers(1, &zeros_);
         zerosSize_ = std::max<GLsizeiptr>(bytes, 65536);
@@ -433,6 +518,7 @@ GLuint GlBackend::readableBuffer(Buffer& buffer, GLsizeiptr bytes)
     if (bytes > PADDING_LIMIT)
         return 0;
     if (!data->padded || data->paddedSize < bytes || data->paddedStale) {
+        flushDraws();
         if (!data->padded)
             glCreateBuffers(1, &data->padded);
         if (data->paddedSize < bytes) {
@@ -447,38 +533,58 @@ GLuint GlBackend::readableBuffer(Buffer& buffer, GLsizeiptr bytes)
     return data->padded;
 }
 
+void GlBackend::bindUniformRange(GLuint binding, GLuint name, GLintptr offset, GLsizeiptr size)
+{
+    if (applied_.uniformBuffers[binding] == name && applied_.uniformOffsets[binding] == offset)
+        return;
+    flushDraws();
+    glBindBufferRange(GL_UNIFORM_BUFFER, binding, name, offset, size);
+    applied_.uniformBuffers[binding] = name;
+    applied_.uniformOffsets[binding] = offset;
+}
+
 void GlBackend::bindConstantBuffers(const PipelineState& state, GlProgram& program)
 {
-    for (GlProgram::Uniform& u : program.uniforms) {
-        Buffer* buffer = state.stages[static_cast<std::size_t>(u.stage)].constantBuffers[u.slot].get();
+    // Uniform blocks read a copy in the ring, made again when the buffer
+    // has changed (or the ring has moved on since). Held-back draws go
+    // first, so that the fences set after this draw cover it.
+    if (!program.blocks.empty())
+        flushDraws();
+    for (GlProgram::Block& block : program.blocks) {
+        Buffer* buffer = state.stages[static_cast<std::size_t>(block.stage)].constantBuffers[block.slot].get();
         const auto* data = buffer ? static_cast<const GlBuffer*>(buffer->backend.get()) : nullptr;
         const std::uint64_t serial = data ? buffer->serial : 0;
         const std::uint64_t version = data ? data->version : 0;
-        if (u.buffer == serial && u.version == version)
-            continue;
-        u.buffer = serial;
-        u.version = version;
-        // An empty slot, or registers past the buffer's end, read zeros.
-        const std::size_t bytes = static_cast<std::size_t>(u.registers) * 16;
-        if (data && buffer->data.size() >= bytes) {
-            glProgramUniform4fv(program.name, u.location, u.registers,
-                                reinterpret_cast<const GLfloat*>(buffer->data.data()));
-        } else {
-            std::vector<GLfloat> values(bytes / sizeof(GLfloat), 0.0f);
-            if (data)
-                std::memcpy(values.data(), buffer->data.data(), std::min(bytes, buffer->data.size()));
-            glProgramUniform4fv(program.name, u.location, u.registers, values.data());
+        if (block.buffer != serial || block.version != version || block.turn != ring_.turn()) {
+            GLintptr offset = 0;
+            std::uint8_t* to = ring_.allocate(block.size, uniformAlignment_, offset);
+            if (!to)
+                continue;
+            // An empty slot reads zeros, as in Direct3D; so does a buffer
+            // smaller than the shader's cbuffer, past its end.
+            const std::size_t bytes = static_cast<std::size_t>(block.size);
+            const std::size_t held = data ? std::min(bytes, buffer->data.size()) : 0;
+            if (held)
+                std::memcpy(to, buffer->data.data(), held);
+            std::memset(to + held, 0, bytes - held);
+            block = {block.stage, block.slot, block.binding, block.size, serial, version, ring_.turn(), offset};
         }
+        bindUniformRange(block.binding, ring_.name(), block.offset, block.size);
     }
-    for (const GlProgram::Block& block : program.blocks) {
-        Buffer* buffer = state.stages[static_cast<std::size_t>(block.stage)].constantBuffers[block.slot].get();
-        // An empty slot reads zeros, as in Direct3D; so does a buffer
-        // smaller than the shader's cbuffer, past its end.
-        const GLuint name = buffer ? readableBuffer(*buffer, block.size) : zeroBuffer(block.size);
-        if (applied_.uniformBuffers[block.binding] != name) {
-            glBindBufferBase(GL_UNIFORM_BUFFER, block.binding, name);
-            applied_.uniformBuffers[block.binding] = name;
-        }
+}
+
+// The registers of the program's uniform arrays as this draw's buffers hold
+// them; an empty slot, or registers past a buffer's end, read zeros.
+void GlBackend::gatherRecord(const PipelineState& state, const GlProgram& program, std::uint8_t* record) const
+{
+    for (const GlProgram::Uniform& u : program.uniforms) {
+        const Buffer* buffer = state.stages[static_cast<std::size_t>(u.stage)].constantBuffers[u.slot].get();
+        const std::size_t bytes = static_cast<std::size_t>(u.registers) * 16;
+        std::uint8_t* to = record + static_cast<std::size_t>(u.first) * 16;
+        const std::size_t held = buffer && buffer->backend ? std::min(bytes, buffer->data.size()) : 0;
+        if (held)
+            std::memcpy(to, buffer->data.data(), held);
+        std::memset(to + held, 0, bytes - held);
     }
 }
 
@@ -491,6 +597,7 @@ void GlBackend::bindTextures(const PipelineState& state, const GlProgram& progra
         const GlTexture* texture = view ? glTexture(view->texture.get()) : nullptr;
         const GLuint name = texture ? texture->name : blackTexture_;
         if (applied_.textures[unit] != name) {
+            flushDraws();
             glBindTextureUnit(static_cast<GLuint>(unit), name);
             applied_.textures[unit] = name;
         }
@@ -501,6 +608,7 @@ void GlBackend::bindTextures(const PipelineState& state, const GlProgram& progra
             sampler = data ? data->name : defaultSampler_;
         }
         if (applied_.samplers[unit] != sampler) {
+            flushDraws();
             glBindSampler(static_cast<GLuint>(unit), sampler);
             applied_.samplers[unit] = sampler;
         }
@@ -512,6 +620,7 @@ bool GlBackend::bindVertexInput(const PipelineState& state, const DrawCall& call
     auto* layout = state.inputLayout ? static_cast<GlLayout*>(state.inputLayout->backend.get()) : nullptr;
     GlLayout& arrays = layout ? *layout : *emptyLayout_;
     if (applied_.vao != arrays.vao) {
+        flushDraws();
         glBindVertexArray(arrays.vao);
         applied_.vao = arrays.vao;
     }
@@ -549,6 +658,7 @@ bool GlBackend::bindVertexInput(const PipelineState& state, const DrawCall& call
         }
         GlLayout::Bound& bound = arrays.bound[slot];
         if (bound.name != wanted.name || bound.offset != wanted.offset || bound.stride != wanted.stride) {
+            flushDraws();
             glVertexArrayVertexBuffer(arrays.vao, slot, wanted.name, wanted.offset, wanted.stride);
             bound = wanted;
         }
@@ -561,6 +671,7 @@ bool GlBackend::bindVertexInput(const PipelineState& state, const DrawCall& call
         if (!name)
             return false;
         if (arrays.boundElements != name) {
+            flushDraws();
             glVertexArrayElementBuffer(arrays.vao, name);
             arrays.boundElements = name;
         }
@@ -585,24 +696,168 @@ void GlBackend::draw(const PipelineState& state, const DrawCall& call)
     applyDepthStencil(state);
     applyRasterizer(state);
     applyViewport(state);
-    if (applied_.program != linked->name) {
-        glUseProgram(linked->name);
-        applied_.program = linked->name;
-    }
     bindConstantBuffers(state, *linked);
     bindTextures(state, *linked);
     GLsizei indexSize = 4;
     if (!bindVertexInput(state, call, indexSize))
         return;
+    // Last, as issuing held-back draws may leave their batched twin in use.
+    if (applied_.program != linked->name) {
+        flushDraws();
+        glUseProgram(linked->name);
+        applied_.program = linked->name;
+    }
+    const std::uintptr_t indexOffset =
+        call.indexed ? static_cast<std::uintptr_t>(state.indexOffset) +
+                           static_cast<std::uintptr_t>(call.startIndex) * static_cast<std::uintptr_t>(indexSize)
+                     : 0;
+    // Every state this draw needs is applied, and a change of any would
+    // have issued the held-back draws: this one joins them when it is the
+    // same draw of the same program.
+    const auto* layout = state.inputLayout ? static_cast<const GlLayout*>(state.inputLayout->backend.get()) : nullptr;
+    const bool mergeable = linked->mergeable && !(layout && layout->instanceSlots);
+    const std::size_t recordBytes = static_cast<std::size_t>(linked->recordRegisters) * 16;
+    if (pending_.draws) {
+        const DrawCall& held = pending_.call;
+        const bool same = mergeable && pending_.program == linked && pending_.mode == mode &&
+                          held.indexed == call.indexed && held.count == call.count &&
+                          held.startVertex == call.startVertex && held.baseVertex == call.baseVertex &&
+                          pending_.indexSize == indexSize && pending_.indexOffset == indexOffset &&
+                          pending_.draws < MOST_MERGED &&
+                          static_cast<GLsizeiptr>((pending_.draws + 1) * recordBytes) <= ring_.segmentSize();
+        if (!same)
+            drawPending();
+    }
+    if (!pending_.draws) {
+        pending_.program = linked;
+        pending_.mode = mode;
+        pending_.call = call;
+        pending_.indexSize = indexSize;
+        pending_.indexOffset = indexOffset;
+        pending_.records.clear();
+    }
+    const std::size_t at = pending_.records.size();
+    pending_.records.resize(at + recordBytes);
+    gatherRecord(state, *linked, pending_.records.data() + at);
+    ++pending_.draws;
+    if (!mergeable)
+        drawPending();
+}
+
+void GlBackend::issueDraw(GLsizei instances)
+{
+    issueDrawCall(instances);
+    ring_.fenceLeftSegments();
+}
+
+void GlBackend::issueDrawCall(GLsizei instances)
+{
+    const DrawCall& call = pending_.call;
     if (call.indexed) {
-        const auto offset = static_cast<std::uintptr_t>(state.indexOffset) +
-                            static_cast<std::uintptr_t>(call.startIndex) * static_cast<std::uintptr_t>(indexSize);
-        glDrawElementsBaseVertex(mode, static_cast<GLsizei>(call.count),
-                                 indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                                 reinterpret_cast<const void*>(offset), call.baseVertex);
+        const GLenum type = pending_.indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+        const auto* offset = reinterpret_cast<const void*>(pending_.indexOffset);
+        if (instances == 1)
+            glDrawElementsBaseVertex(pending_.mode, static_cast<GLsizei>(call.count), type, offset, call.baseVertex);
+        else
+            glDrawElementsInstancedBaseVertex(pending_.mode, static_cast<GLsizei>(call.count), type, offset, instances,
+                                              call.baseVertex);
+    } else if (instances == 1) {
+        glDrawArrays(pending_.mode, static_cast<GLint>(call.startVertex), static_cast<GLsizei>(call.count));
     } else {
-        glDrawArrays(mode, static_cast<GLint>(call.startVertex), static_cast<GLsizei>(call.count));
+        glDrawArraysInstanced(pending_.mode, static_cast<GLint>(call.startVertex), static_cast<GLsizei>(call.count),
+                              instances);
+    }
+}
+
+bool GlBackend::linkBatched(GlProgram& program)
+{
+    program.batchedFailed = true;
+    const GlShader* vertex = program.shaders[VS];
+    const GlShader* pixel = program.shaders[PS];
+    const bool pixelReads = std::any_of(program.uniforms.begin(), program.uniforms.end(),
+                                        [](const GlProgram::Uniform& u) { return u.stage == PS; });
+    const std::string vertexSource = batchedSource(vertex->source, program, VS, pixelReads);
+    const std::string pixelSource = pixelReads ? batchedSource(pixel->source, program, PS, false) : std::string();
+    if (vertexSource.empty() || (pixelReads && pixelSource.empty()))
+        return false;
+    const GLuint shaders[2] = {compileShader(GL_VERTEX_SHADER, vertexSource),
+                               pixelReads ? compileShader(GL_FRAGMENT_SHADER, pixelSource) : 0};
+    const GLuint linked = glCreateProgram();
+    glAttachShader(linked, shaders[0]);
+    if (pixelReads)
+        glAttachShader(linked, shaders[1]);
+    else if (pixel)
+        glAttachShader(linked, pixel->shader);
+    GLint ok = GL_FALSE;
+    if (shaders[0] && (!pixelReads || shaders[1])) {
+        glLinkProgram(linked);
+        glGetProgramiv(linked, GL_LINK_STATUS, &ok);
+    }
+    for (GLuint shader : shaders)
+        if (shader)
+            glDeleteShader(shader);
+    if (ok != GL_TRUE) {
+        glDeleteProgram(linked);
+        return false;
+    }
+    for (std::size_t unit = 0; unit < program.units.size(); ++unit) {
+        const GLint location = glGetUniformLocation(linked, program.units[unit].sampler.c_str());
+        if (location >= 0)
+            glProgramUniform1i(linked, location, static_cast<GLint>(unit));
+    }
+    program.batched = linked;
+    program.batchedFailed = false;
+    return true;
+}
+
+void GlBackend::drawPending()
+{
+    GlProgram& program = *pending_.program;
+    const std::uint32_t draws = pending_.draws;
+    pending_.draws = 0; // nothing below may issue them again
+    const std::size_t recordBytes = static_cast<std::size_t>(program.recordRegisters) * 16;
+    if (draws > 1 && recordBytes == 0) {
+        issueDraw(static_cast<GLsizei>(draws));
+        g_mergedDraws += draws;
+        return;
+    }
+    if (draws > 1 && (program.batched || (!program.batchedFailed && linkBatched(program)))) {
+        const GLsizeiptr bytes = static_cast<GLsizeiptr>(draws * recordBytes);
+        GLintptr offset = 0;
+        if (std::uint8_t* to = ring_.allocate(bytes, storageAlignment_, offset)) {
+            std::memcpy(to, pending_.records.data(), static_cast<std::size_t>(bytes));
+            glBindBufferRange(GL_SHADER_STORAGE_BUFFER, RECORD_BINDING, ring_.name(), offset, bytes);
+            if (applied_.program != program.batched) {
+                glUseProgram(program.batched);
+                applied_.program = program.batched;
+            }
+            issueDraw(static_cast<GLsizei>(draws));
+            g_mergedDraws += draws;
+            return;
+        }
+    }
+    // One at a time, through the program's own uniforms.
+    if (applied_.program != program.name) {
+        glUseProgram(program.name);
+        applied_.program = program.name;
+    }
+    for (std::uint32_t d = 0; d < draws; ++d) {
+        const std::uint8_t* record = pending_.records.data() + d * recordBytes;
+        for (const GlProgram::Uniform& u : program.uniforms) {
+            const std::size_t first = static_cast<std::size_t>(u.first) * 16;
+            const std::size_t bytes = static_cast<std::size_t>(u.registers) * 16;
+            if (std::memcmp(program.uploaded.data() + first, record + first, bytes) == 0)
+                continue;
+            std::memcpy(program.uploaded.data() + first, record + first, bytes);
+            glProgramUniform4fv(program.name, u.location, u.registers, reinterpret_cast<const GLfloat*>(record + first));
+        }
+        issueDraw(1);
     }
 }
 
 } // namespace platform::d3d11::gl
+
+std::uint64_t platform::d3d11::mergedDrawCount()
+{
+    return gl::g_mergedDraws;
+}

@@ -73,10 +73,15 @@ private:
 // ---------------------------------------------------------------------------
 // Front-end objects
 
+class Texture2D;
+
 // A backend's own counterpart of an object (a GL texture name, a program);
 // destroyed with the object.
 struct BackendData {
     virtual ~BackendData() = default;
+    // RGBA8 rows, top first, of a texture as the backend holds it; false
+    // when the backend keeps no pixels of its own.
+    virtual bool heldPixels(const Texture2D&, std::vector<std::uint8_t>&) const { return false; }
 };
 
 // What every object of a device carries besides its interface.
@@ -124,10 +129,13 @@ public:
 
     D3D11_TEXTURE2D_DESC desc{};
     // Top mip level of the first slice, rows packed tightly in the texture's
-    // format; empty when the texture was made without data.
+    // format; empty when the texture was made without data, or when a
+    // backend that keeps the pixels itself has let this copy go.
     std::vector<std::uint8_t> pixels;
     // Set by a clear of a render-target view: the whole texture is that
-    // colour (it stands for the pixels until they are written again).
+    // colour (it stands for the pixels until they are written again). Also
+    // set when a backend has let the copy above go: heldPixels then asks
+    // the backend.
     std::optional<std::array<float, 4>> clearColor;
     bool backBuffer = false;
 };
@@ -364,10 +372,14 @@ public:
     virtual bool recordsByDefault() const { return false; }
 };
 
-// The pixels the front end holds for a texture: its data or its clear
-// colour, as RGBA8; black where nothing is known. What a backend without
-// pixels of its own answers.
+// The pixels held for a texture, as RGBA8: the backend's own when it keeps
+// them, else the front end's data or clear colour; black where nothing is
+// known. What a backend without pixels of its own answers to read-back.
 HRESULT heldPixels(const Texture2D& texture, std::vector<std::uint8_t>& rgba);
+
+// Draws a backend has sent to the driver merged with their neighbours into
+// one, since the program started; for tests (the null backend merges none).
+std::uint64_t mergedDrawCount();
 
 using VideoBackendFactory = std::function<std::unique_ptr<VideoBackend>()>;
 

@@ -1,0 +1,106 @@
+// Runs of like sprites go to the driver as one draw: the pixels must be
+// those of the sprites drawn one at a time, blend order and all.
+#include <platform/d3d11_backend.h>
+
+#include "gl_fixture.h"
+
+namespace gl_test {
+namespace {
+
+class GlMerge : public GlTest {
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        if (!ready_)
+            return;
+        createSpritePipeline();
+        // Half-transparent discs with a gradient, so that overlaps blend
+        // differently in every order.
+        for (const auto& [name, tint] : {std::pair<std::string, int>{"DISC", 0}, {"OTHER", 1}}) {
+            std::vector<std::uint8_t> rgba(16 * 16 * 4);
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x) {
+                    std::uint8_t* p = &rgba[static_cast<std::size_t>(y * 16 + x) * 4];
+                    p[0] = static_cast<std::uint8_t>(tint ? 40 : 16 * x);
+                    p[1] = static_cast<std::uint8_t>(16 * y);
+                    p[2] = static_cast<std::uint8_t>(tint ? 250 : 90);
+                    p[3] = static_cast<std::uint8_t>((x - 8) * (x - 8) + (y - 8) * (y - 8) < 56 ? 100 + 9 * x : 0);
+                }
+            addTexture(name, 16, 16, rgba);
+        }
+    }
+
+    // Overlapping sprites, each with its own place, turn and alpha, in runs
+    // broken by a change of texture, of blend state and of pixel shader.
+    // Drawn one at a time when every draw is followed by a read-back.
+    std::vector<std::uint8_t> drawScene(bool oneAtATime)
+    {
+        gfx.clearViews("DEFAULT", D3DXVECTOR4(0.1f, 0.2f, 0.3f, 1.0f));
+        gfx.clearViews("SECOND", D3DXVECTOR4(0.0f, 0.0f, 0.0f, 0.0f));
+        gfx.setViews("DEF_SEC");
+        gfx.setDepthStencilState("NOTHING");
+        gfx.setBlendState("ALPHA");
+        for (int i = 0; i < 24; ++i) {
+            if (i == 9)
+                gfx.setBlendState("ADD");
+            if (i == 15)
+                gfx.setBlendState("ALPHA");
+            const bool other = i >= 5 && i < 8;
+            const bool plain = i == 20;
+            gfx.prepareCBPixelAlpha("CB_PIXEL_ALPHA", 0.3 + 0.03 * i);
+            drawSprite(plain ? "SIMPLE" : "SIMPLE_ALPHA", plain ? "" : "CB_PIXEL_ALPHA", other ? "OTHER" : "DISC",
+                       300 + 7 * (i % 6), 220 + 5 * (i / 6), 64, 64, 13.0 * i);
+            if (oneAtATime)
+                targetPixels("SECOND");
+        }
+        gfx.setBlendState("NOTHING");
+        std::vector<std::uint8_t> pixels = targetPixels("DEFAULT");
+        const std::vector<std::uint8_t> second = targetPixels("SECOND");
+        pixels.insert(pixels.end(), second.begin(), second.end());
+        return pixels;
+    }
+};
+
+TEST_F(GlMerge, MergedRunsGiveThePixelsOfSpritesDrawnOneAtATime)
+{
+    const std::uint64_t before = platform::d3d11::mergedDrawCount();
+    const std::vector<std::uint8_t> single = drawScene(true);
+    EXPECT_EQ(platform::d3d11::mergedDrawCount(), before);
+    const std::vector<std::uint8_t> merged = drawScene(false);
+    // 24 sprites: runs of 5, 3, 1, 6, 5, 1 and 3; all but the single ones
+    // merge.
+    EXPECT_EQ(platform::d3d11::mergedDrawCount() - before, 22u);
+    ASSERT_EQ(merged.size(), single.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < merged.size(); ++i)
+        differing += merged[i] != single[i];
+    EXPECT_EQ(differing, 0u);
+    // The sprites were drawn, and blended over one another.
+    EXPECT_FALSE(near(at(merged, 310, 230), {26, 51, 77, 255}));
+    EXPECT_NE(at(merged, 310, 230), at(merged, 340, 240));
+}
+
+TEST_F(GlMerge, ConstantBufferWrittenBetweenDrawsOfARunReachesEachDraw)
+{
+    addFlatTexture("WHITE", {255, 255, 255, 255});
+    gfx.clearViews("SECOND", D3DXVECTOR4(0.0f, 0.0f, 0.0f, 1.0f));
+    gfx.setViews("SECOND");
+    gfx.setDepthStencilState("NOTHING");
+    gfx.setBlendState("ALPHA");
+    const std::uint64_t before = platform::d3d11::mergedDrawCount();
+    for (int i = 0; i < 4; ++i) {
+        gfx.prepareCBPixelAlpha("CB_PIXEL_ALPHA", 0.25 * (i + 1));
+        drawSprite("SIMPLE_ALPHA", "CB_PIXEL_ALPHA", "WHITE", 100 + 100 * i, 100, 20, 20);
+    }
+    gfx.setBlendState("NOTHING");
+    const auto pixels = targetPixels("SECOND");
+    EXPECT_EQ(platform::d3d11::mergedDrawCount() - before, 4u);
+    for (int i = 0; i < 4; ++i) {
+        const int level = static_cast<int>(std::lround(255 * 0.25 * (i + 1)));
+        EXPECT_TRUE(near(at(pixels, 100 + 100 * i, 100), {level, level, level, level})) << i;
+    }
+}
+
+} // namespace
+} // namespace gl_test
