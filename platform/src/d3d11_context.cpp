@@ -286,11 +286,12 @@ void Context::OMSetRenderTargets(UINT numViews, ID3D11RenderTargetView* const* r
         state_.renderTargets.emplace_back(view);
         recordBind("OMSetRenderTargets", i, view, static_cast<ID3D11RenderTargetView*>(view));
         // A texture that becomes a target stops being readable by shaders.
+        // Only the slots ever bound can hold it.
         if (view)
             for (auto& stage : state_.stages)
-                for (auto& slot : stage.shaderResources)
-                    if (sameTexture(slot.get(), view->texture.get()))
-                        slot = nullptr;
+                for (UINT slot = 0; slot < stage.shaderResourceSlots; ++slot)
+                    if (sameTexture(stage.shaderResources[slot].get(), view->texture.get()))
+                        stage.shaderResources[slot] = nullptr;
     }
     DepthStencilView* depth = viewOf(depthStencilView);
     state_.depthStencilView = depth;
