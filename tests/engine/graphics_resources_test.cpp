@@ -118,8 +118,9 @@ TEST_F(GraphicsResourcesTest, LookupsLeaveNoEntryAndCreatesTellWhetherTheyRegist
         EXPECT_EQ(row.entries(name), 0u);
         EXPECT_TRUE(row.make(name));
         EXPECT_TRUE(row.held(name));
-        if (row.reportsSecond)
+        if (row.reportsSecond) {
             EXPECT_FALSE(row.make(name));
+        }
         EXPECT_TRUE(row.held(name));
     }
     EXPECT_TRUE(messages().empty());
