@@ -342,6 +342,16 @@ TEST_F(D3D11NullBinds, TextureBeingRenderedToIsNotReadAtTheSameTime)
     context->PSSetShaderResources(0, 1, views);
     context->Draw(4, 0);
     EXPECT_EQ(platform::frameLog().lastDraw()->texture(0), "SECOND");
+
+    // Setting the same targets again changes nothing; the pair again lets go.
+    context->OMSetRenderTargets(1, onlyDefault, nullptr);
+    context->Draw(4, 0);
+    EXPECT_EQ(platform::frameLog().lastDraw()->texture(0), "SECOND");
+    EXPECT_EQ(platform::frameLog().lastDraw()->renderTargets.size(), 1u);
+    context->OMSetRenderTargets(2, targets, nullptr);
+    context->Draw(4, 0);
+    EXPECT_EQ(platform::frameLog().lastDraw()->texture(0), "");
+    EXPECT_EQ(platform::frameLog().lastDraw()->renderTargets.size(), 2u);
 }
 
 TEST_F(D3D11Map, OnlyDynamicWritableBuffersMapWithDiscard)
