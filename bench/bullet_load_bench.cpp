@@ -4,8 +4,8 @@
 // game's side of a heavy frame costs. The counter per_bullet (per_effect)
 // is the frame's time divided by the bullets (effects) alive in it.
 //
-// Times are CPU times of the game thread, steadier than wall time on a
-// busy machine.
+// Times on the null backend are CPU times of the game thread, steadier than
+// wall time on a busy machine.
 //
 // The gl variants render the same frames through OpenGL (SDL's offscreen
 // driver with Mesa); they skip themselves where no context can be made.
@@ -132,4 +132,5 @@ void glFrameWithBullets(benchmark::State& state)
 
 BENCHMARK(frameWithBullets)->Arg(0)->Arg(100)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(frameWithEffects)->Arg(0)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(glFrameWithBullets)->Arg(0)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// Mesa renders on threads of its own: wall time is what tells here.
+BENCHMARK(glFrameWithBullets)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
