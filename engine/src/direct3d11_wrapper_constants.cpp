@@ -47,7 +47,7 @@ void Direct3D11Wrapper::fill(const std::string& name, const T& data)
     deviceContext->Unmap(buffer, 0);
 }
 
-void Direct3D11Wrapper::prepareCBVertex2D(std::string name, D3DXMATRIX* world)
+void Direct3D11Wrapper::prepareCBVertex2D(const std::string& name, D3DXMATRIX* world)
 {
     CB_VERTEX_2D cb;
     cb.world = transposed(*world);
@@ -56,14 +56,14 @@ void Direct3D11Wrapper::prepareCBVertex2D(std::string name, D3DXMATRIX* world)
     fill(name, cb);
 }
 
-void Direct3D11Wrapper::prepareCBVertex3D(std::string name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection)
+void Direct3D11Wrapper::prepareCBVertex3D(const std::string& name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection)
 {
     CB_VERTEX_3D cb;
     cb.worldViewProjection = transposed(worldViewProjection(world, view, projection));
     fill(name, cb);
 }
 
-void Direct3D11Wrapper::prepareCBVertex3DWorld(std::string name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection)
+void Direct3D11Wrapper::prepareCBVertex3DWorld(const std::string& name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection)
 {
     CB_VERTEX_3D_WORLD cb;
     cb.world = transposed(*world);
@@ -71,7 +71,7 @@ void Direct3D11Wrapper::prepareCBVertex3DWorld(std::string name, D3DXMATRIX* wor
     fill(name, cb);
 }
 
-void Direct3D11Wrapper::prepareCBVertex3DWorldInverse(std::string name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection)
+void Direct3D11Wrapper::prepareCBVertex3DWorldInverse(const std::string& name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection)
 {
     CB_VERTEX_3D_WORLD_INV cb;
     cb.world = transposed(*world);
@@ -80,7 +80,7 @@ void Direct3D11Wrapper::prepareCBVertex3DWorldInverse(std::string name, D3DXMATR
     fill(name, cb);
 }
 
-void Direct3D11Wrapper::prepareCBVertexBump(std::string name, D3DXVECTOR4 a, D3DXVECTOR4 b)
+void Direct3D11Wrapper::prepareCBVertexBump(const std::string& name, D3DXVECTOR4 a, D3DXVECTOR4 b)
 {
     CB_VERTEX_BUMP cb;
     cb.vector0 = a;
@@ -88,7 +88,7 @@ void Direct3D11Wrapper::prepareCBVertexBump(std::string name, D3DXVECTOR4 a, D3D
     fill(name, cb);
 }
 
-void Direct3D11Wrapper::prepareCBGeometryPointSprite2D(std::string name, D3DXMATRIX* world, double spriteWidth, double spriteHeight)
+void Direct3D11Wrapper::prepareCBGeometryPointSprite2D(const std::string& name, D3DXMATRIX* world, double spriteWidth, double spriteHeight)
 {
     CB_GEOMETRY_POINT_SPRITE_2D cb;
     cb.world = transposed(*world);
@@ -99,7 +99,7 @@ void Direct3D11Wrapper::prepareCBGeometryPointSprite2D(std::string name, D3DXMAT
     fill(name, cb);
 }
 
-void Direct3D11Wrapper::prepareCBGeometryPointSprite3D(std::string name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection, double a, double b)
+void Direct3D11Wrapper::prepareCBGeometryPointSprite3D(const std::string& name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection, double a, double b)
 {
     CB_GEOMETRY_POINT_SPRITE_3D cb;
     cb.worldViewProjection = transposed(worldViewProjection(world, view, projection));
@@ -108,14 +108,14 @@ void Direct3D11Wrapper::prepareCBGeometryPointSprite3D(std::string name, D3DXMAT
     fill(name, cb);
 }
 
-void Direct3D11Wrapper::prepareCBPixelAlpha(std::string name, double alpha)
+void Direct3D11Wrapper::prepareCBPixelAlpha(const std::string& name, double alpha)
 {
     CB_PIXEL_ALPHA cb;
     cb.alpha = static_cast<float>(alpha);
     fill(name, cb);
 }
 
-void Direct3D11Wrapper::prepareCBPixel2Param(std::string name, double a, double b)
+void Direct3D11Wrapper::prepareCBPixel2Param(const std::string& name, double a, double b)
 {
     CB_PIXEL_2PARAM cb;
     cb.value0 = static_cast<float>(a);
@@ -123,7 +123,7 @@ void Direct3D11Wrapper::prepareCBPixel2Param(std::string name, double a, double 
     fill(name, cb);
 }
 
-void Direct3D11Wrapper::prepareCBPixel6Param(std::string name, double a, double b, double c, double d, double e, double f)
+void Direct3D11Wrapper::prepareCBPixel6Param(const std::string& name, double a, double b, double c, double d, double e, double f)
 {
     CB_PIXEL_6PARAM cb;
     cb.value0 = static_cast<float>(a);
@@ -135,21 +135,21 @@ void Direct3D11Wrapper::prepareCBPixel6Param(std::string name, double a, double 
     fill(name, cb);
 }
 
-void Direct3D11Wrapper::prepareCBPixelColor(std::string name, D3DXVECTOR4 color)
+void Direct3D11Wrapper::prepareCBPixelColor(const std::string& name, D3DXVECTOR4 color)
 {
     CB_PIXEL_COLOR cb;
     cb.color = color;
     fill(name, cb);
 }
 
-void Direct3D11Wrapper::prepareCBBothCamera(std::string name, D3DXVECTOR4 position)
+void Direct3D11Wrapper::prepareCBBothCamera(const std::string& name, D3DXVECTOR4 position)
 {
     CB_BOTH_PHONG_CAMERA cb;
     cb.cameraPosition = position;
     fill(name, cb);
 }
 
-void Direct3D11Wrapper::prepareCBPixelColorAlpha(std::string name, D3DXVECTOR4 color, double alpha)
+void Direct3D11Wrapper::prepareCBPixelColorAlpha(const std::string& name, D3DXVECTOR4 color, double alpha)
 {
     CB_PIXEL_COLOR_ALPHA cb;
     cb.color = color;
@@ -157,7 +157,7 @@ void Direct3D11Wrapper::prepareCBPixelColorAlpha(std::string name, D3DXVECTOR4 c
     fill(name, cb);
 }
 
-void Direct3D11Wrapper::prepareCBPixelDirectionalLight(std::string name, D3DXVECTOR4 vector, double value)
+void Direct3D11Wrapper::prepareCBPixelDirectionalLight(const std::string& name, D3DXVECTOR4 vector, double value)
 {
     CB_PIXEL_DIRECTIONAL_LIGHT cb;
     cb.vector = vector;
@@ -165,7 +165,7 @@ void Direct3D11Wrapper::prepareCBPixelDirectionalLight(std::string name, D3DXVEC
     fill(name, cb);
 }
 
-void Direct3D11Wrapper::prepareCBPixelLifeGauge(std::string name, double a, double b, double c, D3DXVECTOR3 color)
+void Direct3D11Wrapper::prepareCBPixelLifeGauge(const std::string& name, double a, double b, double c, D3DXVECTOR3 color)
 {
     CB_PIXEL_LIFE_GAUGE cb;
     cb.value0 = static_cast<float>(a);
@@ -175,7 +175,7 @@ void Direct3D11Wrapper::prepareCBPixelLifeGauge(std::string name, double a, doub
     fill(name, cb);
 }
 
-void Direct3D11Wrapper::prepareCBPixelDistortion(std::string name, double a, double b, double c, D3DXVECTOR2 vector)
+void Direct3D11Wrapper::prepareCBPixelDistortion(const std::string& name, double a, double b, double c, D3DXVECTOR2 vector)
 {
     CB_PIXEL_DISTORTION cb;
     cb.value0 = static_cast<float>(a);
@@ -187,7 +187,7 @@ void Direct3D11Wrapper::prepareCBPixelDistortion(std::string name, double a, dou
     fill(name, cb);
 }
 
-void Direct3D11Wrapper::prepareCBPixelCircle(std::string name, D3DXVECTOR2 center, double a, double b, int value)
+void Direct3D11Wrapper::prepareCBPixelCircle(const std::string& name, D3DXVECTOR2 center, double a, double b, int value)
 {
     CB_PIXEL_CIRCLE cb;
     cb.center = center;
@@ -201,7 +201,7 @@ void Direct3D11Wrapper::prepareCBPixelCircle(std::string name, D3DXVECTOR2 cente
 
 // A subset without a material is filled as a material the file gave no
 // colours for.
-void Direct3D11Wrapper::prepareCBPixelLambertMaterial(std::string name, OBJModel::MATERIAL_TYPE* material, double a, double b, double c, bool useColor, D3DXVECTOR4 color)
+void Direct3D11Wrapper::prepareCBPixelLambertMaterial(const std::string& name, OBJModel::MATERIAL_TYPE* material, double a, double b, double c, bool useColor, D3DXVECTOR4 color)
 {
     const OBJModel::MATERIAL_TYPE fallback;
     const OBJModel::MATERIAL_TYPE& source = material ? *material : fallback;
@@ -214,7 +214,7 @@ void Direct3D11Wrapper::prepareCBPixelLambertMaterial(std::string name, OBJModel
     fill(name, cb);
 }
 
-void Direct3D11Wrapper::prepareCBPixelPhongMaterial(std::string name, OBJModel::MATERIAL_TYPE* material, double a, double b, double c, double d, double e, bool useColor, D3DXVECTOR4 color)
+void Direct3D11Wrapper::prepareCBPixelPhongMaterial(const std::string& name, OBJModel::MATERIAL_TYPE* material, double a, double b, double c, double d, double e, bool useColor, D3DXVECTOR4 color)
 {
     const OBJModel::MATERIAL_TYPE fallback;
     const OBJModel::MATERIAL_TYPE& source = material ? *material : fallback;

@@ -163,7 +163,7 @@ void Direct3D11Wrapper::createDefaultViews()
     registerObject(depthStencilViews, "DEFAULT", depthView);
 }
 
-void Direct3D11Wrapper::createViews(std::string name, unsigned width, unsigned height)
+void Direct3D11Wrapper::createViews(const std::string& name, unsigned width, unsigned height)
 {
     if (!device)
         return;
@@ -232,32 +232,37 @@ void Direct3D11Wrapper::createViews(std::string name, unsigned width, unsigned h
     registerObject(textures, name, resourceView);
 }
 
-void Direct3D11Wrapper::setViews(std::string name)
+void Direct3D11Wrapper::setViews(const std::string& name)
 {
     if (!deviceContext)
         return;
-    const char* first = nullptr;
-    const char* second = nullptr;
+    static const std::string DEFAULT = "DEFAULT";
+    static const std::string SECOND = "SECOND";
+    static const std::string THIRD = "THIRD";
+    static const std::string SAVED = "SAVED";
+    static const std::string SAVED2 = "SAVED2";
+    const std::string* first = nullptr;
+    const std::string* second = nullptr;
     if (name == "DEF_SEC") {
-        first = "DEFAULT";
-        second = "SECOND";
+        first = &DEFAULT;
+        second = &SECOND;
     } else if (name == "DEF_THI") {
-        first = "DEFAULT";
-        second = "THIRD";
+        first = &DEFAULT;
+        second = &THIRD;
     } else if (name == "SAVETEXPAIR") {
-        first = "SAVED";
-        second = "SAVED2";
+        first = &SAVED;
+        second = &SAVED2;
     }
     if (first) {
-        ID3D11RenderTargetView* targets[2] = {getHashTableValue(renderTargetViews, first), getHashTableValue(renderTargetViews, second)};
-        deviceContext->OMSetRenderTargets(2, targets, getHashTableValue(depthStencilViews, "DEFAULT"));
+        ID3D11RenderTargetView* targets[2] = {getHashTableValue(renderTargetViews, *first), getHashTableValue(renderTargetViews, *second)};
+        deviceContext->OMSetRenderTargets(2, targets, getHashTableValue(depthStencilViews, DEFAULT));
         return;
     }
     ID3D11RenderTargetView* target = getHashTableValue(renderTargetViews, name);
     deviceContext->OMSetRenderTargets(1, &target, getHashTableValue(depthStencilViews, name));
 }
 
-void Direct3D11Wrapper::clearViews(std::string name, D3DXVECTOR4 color)
+void Direct3D11Wrapper::clearViews(const std::string& name, D3DXVECTOR4 color)
 {
     if (!deviceContext)
         return;
@@ -271,7 +276,7 @@ void Direct3D11Wrapper::clearViews(std::string name, D3DXVECTOR4 color)
         deviceContext->ClearDepthStencilView(depthView, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0);
 }
 
-void Direct3D11Wrapper::createViewport(std::string name, float topLeftX, float topLeftY, float width, float height, float minDepth, float maxDepth)
+void Direct3D11Wrapper::createViewport(const std::string& name, float topLeftX, float topLeftY, float width, float height, float minDepth, float maxDepth)
 {
     auto viewport = std::make_shared<D3D11_VIEWPORT>();
     viewport->TopLeftX = topLeftX;
@@ -280,10 +285,10 @@ void Direct3D11Wrapper::createViewport(std::string name, float topLeftX, float t
     viewport->Height = height;
     viewport->MinDepth = minDepth;
     viewport->MaxDepth = maxDepth;
-    viewports.emplace(name, std::move(viewport));
+    registerObject(viewports, name, std::move(viewport));
 }
 
-void Direct3D11Wrapper::setViewport(std::string name)
+void Direct3D11Wrapper::setViewport(const std::string& name)
 {
     const std::shared_ptr<D3D11_VIEWPORT> viewport = getHashTableValue(viewports, name);
     // An unknown name binds nothing rather than hand Direct3D a missing viewport.

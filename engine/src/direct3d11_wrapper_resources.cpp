@@ -48,7 +48,7 @@ std::string blobText(ID3D10Blob* blob)
 
 } // namespace
 
-bool Direct3D11Wrapper::createTexture(std::string name, std::string path)
+bool Direct3D11Wrapper::createTexture(const std::string& name, const std::string& path)
 {
     ID3D11ShaderResourceView* view = nullptr;
     HRESULT hr = E_FAIL;
@@ -64,8 +64,7 @@ bool Direct3D11Wrapper::createTexture(std::string name, std::string path)
         return false;
     }
     nameGraphicsObject(view, name);
-    registerObject(textures, name, view);
-    return true;
+    return registerObject(textures, name, view);
 }
 
 bool Direct3D11Wrapper::createShader(const std::string& path, const char* entryPoint, const char* profilePrefix, const char* failureText, ShaderKind kind, const std::string& shaderName, const std::string& layoutName, const D3D11_INPUT_ELEMENT_DESC* elements, unsigned elementCount)
@@ -93,6 +92,7 @@ bool Direct3D11Wrapper::createShader(const std::string& path, const char* entryP
     const void* bytes = code->GetBufferPointer();
     const SIZE_T length = code->GetBufferSize();
     bool created = false;
+    bool registered = false;
     if (device) {
         switch (kind) {
         case ShaderKind::Vertex: {
@@ -100,7 +100,7 @@ bool Direct3D11Wrapper::createShader(const std::string& path, const char* entryP
             created = SUCCEEDED(device->CreateVertexShader(bytes, length, nullptr, &shader));
             if (created) {
                 nameGraphicsObject(shader, shaderName);
-                registerObject(vertexShaders, shaderName, shader);
+                registered = registerObject(vertexShaders, shaderName, shader);
             }
             break;
         }
@@ -109,7 +109,7 @@ bool Direct3D11Wrapper::createShader(const std::string& path, const char* entryP
             created = SUCCEEDED(device->CreatePixelShader(bytes, length, nullptr, &shader));
             if (created) {
                 nameGraphicsObject(shader, shaderName);
-                registerObject(pixelShaders, shaderName, shader);
+                registered = registerObject(pixelShaders, shaderName, shader);
             }
             break;
         }
@@ -118,7 +118,7 @@ bool Direct3D11Wrapper::createShader(const std::string& path, const char* entryP
             created = SUCCEEDED(device->CreateGeometryShader(bytes, length, nullptr, &shader));
             if (created) {
                 nameGraphicsObject(shader, shaderName);
-                registerObject(geometryShaders, shaderName, shader);
+                registered = registerObject(geometryShaders, shaderName, shader);
             }
             break;
         }
@@ -138,28 +138,28 @@ bool Direct3D11Wrapper::createShader(const std::string& path, const char* entryP
             return false;
         }
         nameGraphicsObject(layout, layoutName);
-        registerObject(inputLayouts, layoutName, layout);
+        registered = registerObject(inputLayouts, layoutName, layout) && registered;
     }
     code->Release();
-    return true;
+    return registered;
 }
 
-bool Direct3D11Wrapper::createVertexShader(std::string path, std::string shaderName, std::string layoutName, D3D11_INPUT_ELEMENT_DESC* elements, unsigned elementCount)
+bool Direct3D11Wrapper::createVertexShader(const std::string& path, const std::string& shaderName, const std::string& layoutName, D3D11_INPUT_ELEMENT_DESC* elements, unsigned elementCount)
 {
     return createShader(path, "VS", "vs_", "頂点シェーダの作成に失敗しました。", ShaderKind::Vertex, shaderName, layoutName, elements, elementCount);
 }
 
-bool Direct3D11Wrapper::createPixelShader(std::string path, std::string name)
+bool Direct3D11Wrapper::createPixelShader(const std::string& path, const std::string& name)
 {
     return createShader(path, "PS", "ps_", "ピクセルシェーダの作成に失敗しました。", ShaderKind::Pixel, name, std::string(), nullptr, 0);
 }
 
-bool Direct3D11Wrapper::createGeometryShader(std::string path, std::string name)
+bool Direct3D11Wrapper::createGeometryShader(const std::string& path, const std::string& name)
 {
     return createShader(path, "GS", "gs_", "ジオメトリシェーダの作成に失敗しました。", ShaderKind::Geometry, name, std::string(), nullptr, 0);
 }
 
-bool Direct3D11Wrapper::createIndexBuffer(std::string name, int triangleCount, int* indices, int number)
+bool Direct3D11Wrapper::createIndexBuffer(const std::string& name, int triangleCount, int* indices, int number)
 {
     // Three 32-bit indices a triangle; a count that does not fit a buffer
     // fails like any other creation.
@@ -181,8 +181,7 @@ bool Direct3D11Wrapper::createIndexBuffer(std::string name, int triangleCount, i
     }
     const std::string key = number == -1 ? name : numberedKey(name, number);
     nameGraphicsObject(buffer, key);
-    registerObject(indexBuffers, key, buffer);
-    return true;
+    return registerObject(indexBuffers, key, buffer);
 }
 
 bool Direct3D11Wrapper::textureSize(const std::string& textureName, unsigned* width, unsigned* height)
@@ -223,7 +222,7 @@ void Direct3D11Wrapper::buildQuad(POSITION_TEXTURE_VERTEX (&quad)[4], float widt
     quad[3].texcoord = D3DXVECTOR2(u1, v1);
 }
 
-void Direct3D11Wrapper::createVertexBuffer2DHelper(std::string textureName, std::string bufferName)
+void Direct3D11Wrapper::createVertexBuffer2DHelper(const std::string& textureName, const std::string& bufferName)
 {
     unsigned width = 0;
     unsigned height = 0;
@@ -234,7 +233,7 @@ void Direct3D11Wrapper::createVertexBuffer2DHelper(std::string textureName, std:
     createNamedVertexBuffer(bufferName, quad, 4);
 }
 
-void Direct3D11Wrapper::createVertexBuffer2DHelper_Array(std::string textureName, std::string baseName, int row, int column, int rows, int columns, bool horizontal, int end, double uStep, double vStep)
+void Direct3D11Wrapper::createVertexBuffer2DHelper_Array(const std::string& textureName, const std::string& baseName, int row, int column, int rows, int columns, bool horizontal, int end, double uStep, double vStep)
 {
     unsigned width = 0;
     unsigned height = 0;
@@ -268,7 +267,7 @@ void Direct3D11Wrapper::createVertexBuffer2DHelper_Array(std::string textureName
     }
 }
 
-void Direct3D11Wrapper::saveTextureAsFile(std::string textureName, std::string path)
+void Direct3D11Wrapper::saveTextureAsFile(const std::string& textureName, const std::string& path)
 {
     ID3D11ShaderResourceView* view = getHashTableValue(textures, textureName);
     if (!view || !deviceContext)
@@ -281,56 +280,56 @@ void Direct3D11Wrapper::saveTextureAsFile(std::string textureName, std::string p
     resource->Release();
 }
 
-void Direct3D11Wrapper::setVertexShader(std::string name)
+void Direct3D11Wrapper::setVertexShader(const std::string& name)
 {
     ID3D11VertexShader* shader = getHashTableValue(vertexShaders, name);
     if (deviceContext)
         deviceContext->VSSetShader(shader, nullptr, 0);
 }
 
-void Direct3D11Wrapper::setPixelShader(std::string name)
+void Direct3D11Wrapper::setPixelShader(const std::string& name)
 {
     ID3D11PixelShader* shader = getHashTableValue(pixelShaders, name);
     if (deviceContext)
         deviceContext->PSSetShader(shader, nullptr, 0);
 }
 
-void Direct3D11Wrapper::setGeometryShader(std::string name)
+void Direct3D11Wrapper::setGeometryShader(const std::string& name)
 {
     ID3D11GeometryShader* shader = getHashTableValue(geometryShaders, name);
     if (deviceContext)
         deviceContext->GSSetShader(shader, nullptr, 0);
 }
 
-void Direct3D11Wrapper::setInputLayout(std::string name)
+void Direct3D11Wrapper::setInputLayout(const std::string& name)
 {
     ID3D11InputLayout* layout = getHashTableValue(inputLayouts, name);
     if (deviceContext)
         deviceContext->IASetInputLayout(layout);
 }
 
-void Direct3D11Wrapper::constantBufferToVertexShader(std::string name, int slot)
+void Direct3D11Wrapper::constantBufferToVertexShader(const std::string& name, int slot)
 {
     ID3D11Buffer* buffer = getHashTableValue(constantBuffers, name);
     if (deviceContext)
         deviceContext->VSSetConstantBuffers(static_cast<UINT>(slot), 1, &buffer);
 }
 
-void Direct3D11Wrapper::constantBufferToPixelShader(std::string name, int slot)
+void Direct3D11Wrapper::constantBufferToPixelShader(const std::string& name, int slot)
 {
     ID3D11Buffer* buffer = getHashTableValue(constantBuffers, name);
     if (deviceContext)
         deviceContext->PSSetConstantBuffers(static_cast<UINT>(slot), 1, &buffer);
 }
 
-void Direct3D11Wrapper::constantBufferToGeometryShader(std::string name, int slot)
+void Direct3D11Wrapper::constantBufferToGeometryShader(const std::string& name, int slot)
 {
     ID3D11Buffer* buffer = getHashTableValue(constantBuffers, name);
     if (deviceContext)
         deviceContext->GSSetConstantBuffers(static_cast<UINT>(slot), 1, &buffer);
 }
 
-void Direct3D11Wrapper::constantBufferToAllShader(std::string name, int slot, bool withGeometry)
+void Direct3D11Wrapper::constantBufferToAllShader(const std::string& name, int slot, bool withGeometry)
 {
     constantBufferToVertexShader(name, slot);
     constantBufferToPixelShader(name, slot);
@@ -338,14 +337,14 @@ void Direct3D11Wrapper::constantBufferToAllShader(std::string name, int slot, bo
         constantBufferToGeometryShader(name, slot);
 }
 
-void Direct3D11Wrapper::textureToPixelShader(std::string name, int slot)
+void Direct3D11Wrapper::textureToPixelShader(const std::string& name, int slot)
 {
     ID3D11ShaderResourceView* view = getHashTableValue(textures, name);
     if (deviceContext)
         deviceContext->PSSetShaderResources(static_cast<UINT>(slot), 1, &view);
 }
 
-void Direct3D11Wrapper::setIndexBuffer(std::string name, int number)
+void Direct3D11Wrapper::setIndexBuffer(const std::string& name, int number)
 {
     const std::string key = number == -1 ? name : numberedKey(name, number);
     ID3D11Buffer* buffer = getHashTableValue(indexBuffers, key);
@@ -363,33 +362,33 @@ void Direct3D11Wrapper::deleteObject(Registry<T*>& registry, const std::string& 
     registry.erase(found);
 }
 
-void Direct3D11Wrapper::deleteVertexShader(std::string shaderName, std::string layoutName)
+void Direct3D11Wrapper::deleteVertexShader(const std::string& shaderName, const std::string& layoutName)
 {
     deleteObject(vertexShaders, shaderName);
     deleteObject(inputLayouts, layoutName);
 }
 
-void Direct3D11Wrapper::deletePixelShader(std::string name)
+void Direct3D11Wrapper::deletePixelShader(const std::string& name)
 {
     deleteObject(pixelShaders, name);
 }
 
-void Direct3D11Wrapper::deleteGeometryShader(std::string name)
+void Direct3D11Wrapper::deleteGeometryShader(const std::string& name)
 {
     deleteObject(geometryShaders, name);
 }
 
-void Direct3D11Wrapper::deleteConstantBuffer(std::string name)
+void Direct3D11Wrapper::deleteConstantBuffer(const std::string& name)
 {
     deleteObject(constantBuffers, name);
 }
 
-void Direct3D11Wrapper::deleteVertexBuffer(std::string name)
+void Direct3D11Wrapper::deleteVertexBuffer(const std::string& name)
 {
     deleteObject(vertexBuffers, name);
 }
 
-void Direct3D11Wrapper::deleteTexture(std::string name)
+void Direct3D11Wrapper::deleteTexture(const std::string& name)
 {
     deleteObject(textures, name);
 }

@@ -139,21 +139,21 @@ void Direct3D11Wrapper::createBlendState()
     }
 }
 
-void Direct3D11Wrapper::setRasterizerState(std::string name)
+void Direct3D11Wrapper::setRasterizerState(const std::string& name)
 {
     ID3D11RasterizerState* state = getHashTableValue(rasterizerStates, name);
     if (deviceContext)
         deviceContext->RSSetState(state);
 }
 
-void Direct3D11Wrapper::setDepthStencilState(std::string name)
+void Direct3D11Wrapper::setDepthStencilState(const std::string& name)
 {
     ID3D11DepthStencilState* state = getHashTableValue(depthStencilStates, name);
     if (deviceContext)
         deviceContext->OMSetDepthStencilState(state, 0);
 }
 
-void Direct3D11Wrapper::setBlendState(std::string name)
+void Direct3D11Wrapper::setBlendState(const std::string& name)
 {
     ID3D11BlendState* state = getHashTableValue(blendStates, name);
     if (!deviceContext)
@@ -168,7 +168,7 @@ void Direct3D11Wrapper::setBlendState(std::string name)
     deviceContext->OMSetBlendState(state, factor, 0xFFFFFFFFu);
 }
 
-bool Direct3D11Wrapper::createSamplerState(std::string name, D3D11_FILTER filter, D3D11_TEXTURE_ADDRESS_MODE addressMode)
+bool Direct3D11Wrapper::createSamplerState(const std::string& name, D3D11_FILTER filter, D3D11_TEXTURE_ADDRESS_MODE addressMode)
 {
     D3D11_SAMPLER_DESC desc{};
     desc.Filter = filter;
@@ -181,11 +181,10 @@ bool Direct3D11Wrapper::createSamplerState(std::string name, D3D11_FILTER filter
         return false;
     }
     nameGraphicsObject(sampler, name);
-    registerObject(samplerStates, name, sampler);
-    return true;
+    return registerObject(samplerStates, name, sampler);
 }
 
-void Direct3D11Wrapper::samplerStateToPixelShader(std::string name)
+void Direct3D11Wrapper::samplerStateToPixelShader(const std::string& name)
 {
     ID3D11SamplerState* sampler = getHashTableValue(samplerStates, name);
     if (deviceContext)

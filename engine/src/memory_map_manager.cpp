@@ -2,9 +2,11 @@
 // ended by '?', followed by the entries' bytes back to back.
 #include <kestrix/memory_map_manager.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -73,17 +75,24 @@ void MemoryMapManager::createMemoryMap(const char* path)
     }
     viewSize_ = static_cast<std::size_t>(fileSize);
 
-    if (!parseIndex(view_, viewSize_, index_)) {
-        // A damaged archive is not used at all: the game reads loose files.
+    std::size_t skipped = 0;
+    if (!parseIndex(view_, viewSize_, index_, &skipped)) {
+        // An index that cannot be read is not used at all: the game reads
+        // loose files.
         showError("アーカイブの索引が壊れています。");
         return;
     }
+    // Damaged entries are left out; every sound one stays readable.
+    if (skipped > 0)
+        showError("アーカイブの一部のファイルが壊れているため、読み飛ばしました。");
     isUseDat_ = true;
 }
 
-bool MemoryMapManager::parseIndex(const char* bytes, std::size_t length, Index& index)
+bool MemoryMapManager::parseIndex(const char* bytes, std::size_t length, Index& index, std::size_t* skipped)
 {
     index.clear();
+    if (skipped)
+        *skipped = 0;
     if (!bytes || length == 0)
         return false;
     auto refuse = [&index] {
@@ -91,17 +100,25 @@ bool MemoryMapManager::parseIndex(const char* bytes, std::size_t length, Index& 
         return false;
     };
 
+    // First pass: every entry as written, in index order. Sizes past int are
+    // kept as INT_MAX + 1, which no entry can have, so that the running sum
+    // stays small and such an entry is still seen as damaged.
+    struct Written {
+        std::string name;
+        std::int64_t size;
+        bool nameTooLong;
+    };
+    std::vector<Written> entries;
     std::size_t p = 0;
-    std::int64_t sum = 0; // bytes of the data area taken by the entries so far
     if (bytes[0] != END_MARK) {
         for (;;) {
             std::int64_t size = 0;
             while (p < length && bytes[p] >= '0' && bytes[p] <= '9') {
-                size = size * 10 + (bytes[p] - '0');
-                if (size > INT_MAX)
-                    return refuse();
+                if (size <= INT_MAX)
+                    size = size * 10 + (bytes[p] - '0');
                 ++p;
             }
+            size = std::min<std::int64_t>(size, std::int64_t{INT_MAX} + 1);
             // The separator byte, skipped unread.
             if (p >= length)
                 return refuse();
@@ -112,19 +129,11 @@ bool MemoryMapManager::parseIndex(const char* bytes, std::size_t length, Index& 
             if (!quote)
                 return refuse();
             const auto nameLength = static_cast<std::size_t>(static_cast<const char*>(quote) - nameStart);
-            if (nameLength > MAX_NAME)
-                return refuse();
             // The name ends at its first zero byte, as in a zero-filled buffer.
-            std::string name(nameStart, strnlen(nameStart, nameLength));
+            const bool nameTooLong = nameLength > MAX_NAME;
+            entries.push_back({nameTooLong ? std::string() : std::string(nameStart, strnlen(nameStart, nameLength)),
+                size, nameTooLong});
             p += nameLength + 1;
-
-            // The first entry of a name wins; later ones still take their bytes.
-            if (!index.count(name))
-                index.emplace(name, std::make_shared<ArchiveFileInfo>(
-                                        ArchiveFileInfo{static_cast<int>(sum), static_cast<int>(size), name}));
-            sum += size;
-            if (sum > INT_MAX)
-                return refuse();
 
             if (p >= length)
                 return refuse();
@@ -133,12 +142,27 @@ bool MemoryMapManager::parseIndex(const char* bytes, std::size_t length, Index& 
         }
     }
 
-    // The data area starts right after the end mark and must hold every entry.
+    // The data area starts right after the end mark. An entry whose name is
+    // too long, or whose bytes do not lie inside the file at an int offset,
+    // is left out; its size still moves the entries after it.
     const auto dataStart = static_cast<std::int64_t>(p) + 1;
-    if (dataStart + sum > static_cast<std::int64_t>(length) || dataStart + sum > INT_MAX)
-        return refuse();
-    for (auto& [name, info] : index)
-        info->offset += static_cast<int>(dataStart);
+    const auto fileLength = static_cast<std::int64_t>(length);
+    std::int64_t offset = dataStart;
+    std::size_t damaged = 0;
+    for (Written& entry : entries) {
+        const std::int64_t end = offset + entry.size;
+        if (entry.nameTooLong || end > fileLength || end > INT_MAX) {
+            ++damaged;
+        } else if (!index.count(entry.name)) {
+            // The first sound entry of a name wins.
+            auto info = std::make_shared<ArchiveFileInfo>(
+                ArchiveFileInfo{static_cast<int>(offset), static_cast<int>(entry.size), entry.name});
+            index.emplace(std::move(entry.name), std::move(info));
+        }
+        offset = end;
+    }
+    if (skipped)
+        *skipped = damaged;
     return true;
 }
 

@@ -126,34 +126,34 @@ D3DXVECTOR2 normalized2(const D3DXVECTOR2& v)
 // ---------------------------------------------------------------------------
 // Direct3D11Wrapper: models
 
-void Direct3D11Wrapper::createMeshFromOBJ_Texture(const char* path, std::string name)
+void Direct3D11Wrapper::createMeshFromOBJ_Texture(const char* path, const std::string& name)
 {
     OBJReader_Texture reader(this, path, name);
     registerOBJModel(&reader, name);
 }
 
-void Direct3D11Wrapper::createMeshFromOBJ_Material(const char* path, std::string name)
+void Direct3D11Wrapper::createMeshFromOBJ_Material(const char* path, const std::string& name)
 {
     OBJReader_Material reader(this, path, name);
     registerOBJModel(&reader, name);
 }
 
-void Direct3D11Wrapper::createMeshFromOBJ_Bump(const char* path, std::string name)
+void Direct3D11Wrapper::createMeshFromOBJ_Bump(const char* path, const std::string& name)
 {
     OBJReader_Bump reader(this, path, name);
     registerOBJModel(&reader, name);
 }
 
-void Direct3D11Wrapper::registerOBJModel(OBJReader* reader, std::string name)
+void Direct3D11Wrapper::registerOBJModel(OBJReader* reader, const std::string& name)
 {
     if (!reader)
         return;
     std::shared_ptr<OBJModel> loaded = reader->loadModel();
     if (loaded)
-        objModels.emplace(name, std::move(loaded));
+        registerObject(objModels, name, std::move(loaded));
 }
 
-std::shared_ptr<OBJModel> Direct3D11Wrapper::getOBJModel(std::string name)
+std::shared_ptr<OBJModel> Direct3D11Wrapper::getOBJModel(const std::string& name)
 {
     return getHashTableValue(objModels, name);
 }

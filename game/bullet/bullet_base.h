@@ -4,8 +4,78 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <utility>
+#include <vector>
+
+// The fixed keys of the bullet and laser draws, made once for all of them.
+namespace bullet_keys {
+inline const std::string VIEWS = "DEF_SEC";
+inline const std::string NOTHING = "NOTHING";
+inline const std::string ALPHA = "ALPHA";
+inline const std::string ADD = "ADD";
+inline const std::string SHADER_2D = "2D";
+inline const std::string SIMPLE = "SIMPLE";
+inline const std::string SIMPLE_ALPHA = "SIMPLE_ALPHA";
+inline const std::string SIMPLE_COLOR_ALPHA = "SIMPLE_COLOR_ALPHA";
+inline const std::string DL_BOTTOM = "DL_BOTTOM";
+inline const std::string CB_VERTEX_2D = "CB_VERTEX_2D";
+inline const std::string CB_PIXEL_ALPHA = "CB_PIXEL_ALPHA";
+inline const std::string CB_PIXEL_COLOR_ALPHA = "CB_PIXEL_COLOR_ALPHA";
+inline const std::string NONE;
+} // namespace bullet_keys
+
+// The registry keys of a bullet's sprite sheet, made from its kind and
+// colour: the texture sheetPrefix + kind, the quad stripPrefix + kind +
+// "_VB_" + colour, and its numbered cells. They are made again only when
+// the kind or the colour has changed since, so that a draw builds no text.
+class BulletKeys {
+public:
+    BulletKeys(const char* sheetPrefix, const char* stripPrefix)
+        : sheetPrefix_(sheetPrefix)
+        , stripPrefix_(stripPrefix)
+    {
+    }
+
+    // Brings the keys up to date with kind and colour.
+    void refresh(const std::string& kind, const std::string& colour)
+    {
+        if (made_ && kind == kind_ && colour == colour_)
+            return;
+        made_ = true;
+        kind_ = kind;
+        colour_ = colour;
+        texture_ = sheetPrefix_ + kind;
+        strip_ = stripPrefix_ + kind + "_VB_" + colour;
+        cells_.clear();
+    }
+
+    const std::string& texture() const { return texture_; }
+    const std::string& strip() const { return strip_; }
+    // The strip followed by n in decimal.
+    const std::string& cell(int n)
+    {
+        if (n < 0) {
+            other_ = strip_ + std::to_string(n);
+            return other_;
+        }
+        while (cells_.size() <= static_cast<std::size_t>(n))
+            cells_.push_back(strip_ + std::to_string(cells_.size()));
+        return cells_[static_cast<std::size_t>(n)];
+    }
+
+private:
+    const char* sheetPrefix_;
+    const char* stripPrefix_;
+    bool made_ = false;
+    std::string kind_;
+    std::string colour_;
+    std::string texture_;
+    std::string strip_;
+    std::vector<std::string> cells_;
+    std::string other_;
+};
 
 class BulletBase {
 public:

@@ -133,13 +133,15 @@ void SetLaser::draw()
 {
     if (!g_graphics)
         return;
+    using namespace bullet_keys;
     const auto [w, h] = spriteSize();
-    g_graphics->setViews("DEF_SEC");
-    g_graphics->setDepthStencilState("NOTHING");
+    keys_.refresh(kind, colour);
+    g_graphics->setViews(VIEWS);
+    g_graphics->setDepthStencilState(NOTHING);
     placeSprite2D(x, y, w, h, widthScale, scaleY, angle + 90.0);
-    g_graphics->setBlendState("ADD");
-    drawSprite(1, "2D", "SIMPLE", "CB_VERTEX_2D", "", "L_" + kind + "_VB_" + colour, "L_" + kind);
-    g_graphics->setBlendState("NOTHING");
+    g_graphics->setBlendState(ADD);
+    drawSprite(1, SHADER_2D, SIMPLE, CB_VERTEX_2D, NONE, keys_.strip(), keys_.texture());
+    g_graphics->setBlendState(NOTHING);
 }
 
 void SetLaser::erase(bool dropItem)
@@ -247,32 +249,38 @@ void ShootLaser::draw()
 {
     if (!g_graphics)
         return;
+    using namespace bullet_keys;
+    static const std::string SHINE_QUAD = "32X32_VB";
+    static const std::string SHINE = "SHINE_BALL";
+    static const std::string TOP = "LASER_TOP";
     const auto [w, h] = spriteSize();
-    const std::string vertexBuffer = "L_" + kind + "_VB_" + colour;
-    const std::string texture = "L_" + kind;
-    g_graphics->setViews("DEF_SEC");
-    g_graphics->setDepthStencilState("NOTHING");
+    keys_.refresh(kind, colour);
+    // The tip's quad is "LASER_TOP_VB_" + colour: the same shape of key
+    // with "LASER_TOP" in place of "L_" + kind.
+    topKeys_.refresh(NONE, colour);
+    g_graphics->setViews(VIEWS);
+    g_graphics->setDepthStencilState(NOTHING);
     placeSprite2D(x, y, w, h, scaleX, scaleY, angle + 90.0);
-    g_graphics->setBlendState("ADD");
+    g_graphics->setBlendState(ADD);
     const float spinAngle = static_cast<float>(frame) * 150.0f;
     if (extension < 1.0) {
         // Only the part in front of the origin shows, with a shine at it.
-        g_graphics->prepareCBPixelAlpha("CB_PIXEL_ALPHA", extension);
-        drawSprite(1, "2D", "DL_BOTTOM", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", vertexBuffer, texture);
+        g_graphics->prepareCBPixelAlpha(CB_PIXEL_ALPHA, extension);
+        drawSprite(1, SHADER_2D, DL_BOTTOM, CB_VERTEX_2D, CB_PIXEL_ALPHA, keys_.strip(), keys_.texture());
         const double length = h * scaleY;
         if ((!g_stgScene || !g_stgScene->paused) && length > 0.0)
             extension += speed / length;
         placeSprite2D(originX, originY, 32.0, 32.0, scaleX, scaleX, spinAngle);
-        drawSprite(1, "2D", "SIMPLE", "CB_VERTEX_2D", "", "32X32_VB", "SHINE_BALL");
+        drawSprite(1, SHADER_2D, SIMPLE, CB_VERTEX_2D, NONE, SHINE_QUAD, SHINE);
     } else {
-        drawSprite(1, "2D", "SIMPLE", "CB_VERTEX_2D", "", vertexBuffer, texture);
+        drawSprite(1, SHADER_2D, SIMPLE, CB_VERTEX_2D, NONE, keys_.strip(), keys_.texture());
     }
     const double a = angle * DEGREE;
     placeSprite2D(x + std::cos(a) * h * 0.5 * scaleY, y + std::sin(a) * h * 0.5 * scaleY, 20.0, 20.0, 1.0, 1.0,
         spinAngle);
-    g_graphics->prepareCBPixelAlpha("CB_PIXEL_ALPHA", 0.75);
-    drawSprite(1, "2D", "SIMPLE_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", "LASER_TOP_VB_" + colour, "LASER_TOP");
-    g_graphics->setBlendState("NOTHING");
+    g_graphics->prepareCBPixelAlpha(CB_PIXEL_ALPHA, 0.75);
+    drawSprite(1, SHADER_2D, SIMPLE_ALPHA, CB_VERTEX_2D, CB_PIXEL_ALPHA, topKeys_.strip(), TOP);
+    g_graphics->setBlendState(NOTHING);
 }
 
 void ShootLaser::erase(bool dropItem)

@@ -61,6 +61,8 @@ protected:
     // The cancel sparkles (layer 4) and items along the beam, within the
     // playfield; keep may reject points.
     void eraseAlong(bool dropItem, const std::function<bool(double, double)>& keep);
+
+    BulletKeys keys_{"L_", "L_"};
 };
 
 class SetLaser : public Laser {
@@ -123,6 +125,9 @@ public:
 
     // Share of the beam's length that has come out of the origin.
     double extension = 0.0;
+
+private:
+    BulletKeys topKeys_{"", "LASER_TOP"};
 };
 
 // Travels straight on until it is more than half its length outside the

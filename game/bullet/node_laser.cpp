@@ -118,20 +118,21 @@ void SetLaser_Node::draw()
 {
     if (!g_graphics || nodes.empty())
         return;
+    using namespace bullet_keys;
     const auto [w, h] = g_shotSizeTable[kind];
     const double segment = h / static_cast<double>(nodes.size());
-    const std::string texture = "L_" + kind;
-    g_graphics->setViews("DEF_SEC");
-    g_graphics->setDepthStencilState("NOTHING");
+    keys_.refresh(kind, colour);
+    g_graphics->setViews(VIEWS);
+    g_graphics->setDepthStencilState(NOTHING);
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const Node& node = *nodes[i];
         placeSprite2D(node.x, node.y, w, segment, node.widthScale, node.lengthScale, node.angle + 90.0);
-        g_graphics->setBlendState("ADD");
-        g_graphics->prepareCBPixelColorAlpha("CB_PIXEL_COLOR_ALPHA", node.colour, node.alpha);
-        drawSprite(1, "2D", "SIMPLE_COLOR_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_COLOR_ALPHA",
-            stripName(kind, colour, i), texture);
+        g_graphics->setBlendState(ADD);
+        g_graphics->prepareCBPixelColorAlpha(CB_PIXEL_COLOR_ALPHA, node.colour, node.alpha);
+        drawSprite(1, SHADER_2D, SIMPLE_COLOR_ALPHA, CB_VERTEX_2D, CB_PIXEL_COLOR_ALPHA,
+            keys_.cell(static_cast<int>(i)), keys_.texture());
     }
-    g_graphics->setBlendState("NOTHING");
+    g_graphics->setBlendState(NOTHING);
 }
 
 void SetLaser_Node::hitTest()

@@ -72,6 +72,9 @@ public:
     void rebuildGeometry() override;
     // Places the nodes; each subclass constructor calls its own.
     virtual void layoutNodes() = 0;
+
+private:
+    BulletKeys keys_{"L_", "NODE_"};
 };
 
 // A turning laser of a stage-3 enemy: it drifts down, turns by the

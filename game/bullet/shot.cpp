@@ -90,18 +90,18 @@ void Shot::erase(bool dropItem)
 
 void Shot::draw()
 {
+    using namespace bullet_keys;
     if (!g_graphics)
         return;
-    static const char* const BLEND_NAMES[2] = {"ALPHA", "ADD"};
-    g_graphics->setViews("DEF_SEC");
-    g_graphics->setDepthStencilState("NOTHING");
-    const char* blendName = (blend == 1) ? BLEND_NAMES[1] : BLEND_NAMES[0];
-    drawStyled(blendName);
-    g_graphics->setBlendState("NOTHING");
+    g_graphics->setViews(VIEWS);
+    g_graphics->setDepthStencilState(NOTHING);
+    drawStyled(blend == 1 ? ADD : ALPHA);
+    g_graphics->setBlendState(NOTHING);
 }
 
-void Shot::drawStyled(const char* blendName)
+void Shot::drawStyled(const std::string& blendName)
 {
+    using namespace bullet_keys;
     if (drawStyle < 0 || drawStyle > 3)
         return;
 
@@ -109,25 +109,24 @@ void Shot::drawStyled(const char* blendName)
     const double w = size.first;
     const double h = size.second;
 
-    std::string pixelShader;
-    std::string pixelBuffer;
+    const std::string* pixelShader = &SIMPLE_ALPHA;
+    const std::string* pixelBuffer = &CB_PIXEL_ALPHA;
     if (tintA == 0.0f) {
-        g_graphics->prepareCBPixelAlpha("CB_PIXEL_ALPHA", alpha);
-        pixelShader = "SIMPLE_ALPHA";
-        pixelBuffer = "CB_PIXEL_ALPHA";
+        g_graphics->prepareCBPixelAlpha(CB_PIXEL_ALPHA, alpha);
     } else {
-        g_graphics->prepareCBPixelColorAlpha("CB_PIXEL_COLOR_ALPHA", D3DXVECTOR4(tintR, tintG, tintB, tintA), alpha);
-        pixelShader = "SIMPLE_COLOR_ALPHA";
-        pixelBuffer = "CB_PIXEL_COLOR_ALPHA";
+        g_graphics->prepareCBPixelColorAlpha(CB_PIXEL_COLOR_ALPHA, D3DXVECTOR4(tintR, tintG, tintB, tintA), alpha);
+        pixelShader = &SIMPLE_COLOR_ALPHA;
+        pixelBuffer = &CB_PIXEL_COLOR_ALPHA;
     }
 
+    keys_.refresh(kind, colour);
     double drawX = x;
     double drawY = y;
     double rotation = angle + 90.0 + frame * spin;
-    std::string vertexBuffer = "B_" + kind + "_VB_" + colour;
+    const std::string* vertexBuffer = &keys_.strip();
     switch (drawStyle) {
     case 1:
-        vertexBuffer += std::to_string(animCounter % 5);
+        vertexBuffer = &keys_.cell(animCounter % 5);
         break;
     case 2:
         drawY = y - 7.5;
@@ -135,26 +134,25 @@ void Shot::drawStyled(const char* blendName)
     case 3:
         drawY = y - 12.0;
         rotation = 0.0;
-        vertexBuffer += std::to_string((animCounter % 6) / 2);
+        vertexBuffer = &keys_.cell((animCounter % 6) / 2);
         break;
     default:
         break;
     }
-    const std::string texture = "B_" + kind;
 
     if (frame < appearFrames) {
         // Appearing: shrinks from twice its size, additive, not yet colliding.
         const float s = 2.0f - (1.0f / static_cast<float>(appearFrames)) * static_cast<float>(frame);
         placeSprite2D(drawX, drawY, w, h, s * scaleX, s * scaleY, rotation);
-        g_graphics->setBlendState("ADD");
-        drawSprite(2, "2D", pixelShader, "CB_VERTEX_2D", pixelBuffer, vertexBuffer, texture);
+        g_graphics->setBlendState(ADD);
+        drawSprite(2, SHADER_2D, *pixelShader, CB_VERTEX_2D, *pixelBuffer, *vertexBuffer, keys_.texture());
         active = false;
         alpha += maxAlpha / appearFrames;
     } else {
         alpha = maxAlpha;
         placeSprite2D(drawX, drawY, w, h, scaleX, scaleY, rotation);
         g_graphics->setBlendState(blendName);
-        drawSprite(1, "2D", pixelShader, "CB_VERTEX_2D", pixelBuffer, vertexBuffer, texture);
+        drawSprite(1, SHADER_2D, *pixelShader, CB_VERTEX_2D, *pixelBuffer, *vertexBuffer, keys_.texture());
         if (!noHit)
             active = true;
     }

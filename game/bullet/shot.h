@@ -77,5 +77,7 @@ protected:
     void finish();
 
 private:
-    void drawStyled(const char* blendName);
+    void drawStyled(const std::string& blendName);
+
+    BulletKeys keys_{"B_", "B_"};
 };

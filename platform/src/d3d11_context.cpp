@@ -280,20 +280,30 @@ void Context::OMSetRenderTargets(UINT numViews, ID3D11RenderTargetView* const* r
 {
     if (numViews > D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT || (numViews > 0 && !renderTargetViews))
         return;
-    state_.renderTargets.clear();
+    DepthStencilView* depth = viewOf(depthStencilView);
+    // The same views again change nothing: no shader slot can hold a texture
+    // that is already a target, since binding it there is refused.
+    bool unchanged = numViews == state_.renderTargets.size() && depth == state_.depthStencilView.get();
+    for (UINT i = 0; unchanged && i < numViews; ++i)
+        unchanged = viewOf(renderTargetViews[i]) == state_.renderTargets[i].get();
+    if (!unchanged)
+        state_.renderTargets.clear();
     for (UINT i = 0; i < numViews; ++i) {
         RenderTargetView* view = viewOf(renderTargetViews[i]);
-        state_.renderTargets.emplace_back(view);
         recordBind("OMSetRenderTargets", i, view, static_cast<ID3D11RenderTargetView*>(view));
+        if (unchanged)
+            continue;
+        state_.renderTargets.emplace_back(view);
         // A texture that becomes a target stops being readable by shaders.
+        // Only the slots ever bound can hold it.
         if (view)
             for (auto& stage : state_.stages)
-                for (auto& slot : stage.shaderResources)
-                    if (sameTexture(slot.get(), view->texture.get()))
-                        slot = nullptr;
+                for (UINT slot = 0; slot < stage.shaderResourceSlots; ++slot)
+                    if (sameTexture(stage.shaderResources[slot].get(), view->texture.get()))
+                        stage.shaderResources[slot] = nullptr;
     }
-    DepthStencilView* depth = viewOf(depthStencilView);
-    state_.depthStencilView = depth;
+    if (!unchanged)
+        state_.depthStencilView = depth;
     recordBind("OMSetRenderTargets", D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT, depth,
                static_cast<ID3D11DepthStencilView*>(depth));
 }

@@ -5,7 +5,10 @@
 #include <platform/fault.h>
 #include <platform/win32.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/scratch_folder.h"
 
@@ -15,6 +18,7 @@ namespace {
 
 const char* const MAPPING_MESSAGE = "メモリマップドファイルの生成に失敗しました。";
 const char* const DAMAGED_MESSAGE = "アーカイブの索引が壊れています。";
+const char* const SKIPPED_MESSAGE = "アーカイブの一部のファイルが壊れているため、読み飛ばしました。";
 
 std::string entry(MemoryMapManager& archive, const std::string& name)
 {
@@ -112,7 +116,20 @@ TEST_F(ArchiveTest, LookupsAreExactAndMissingNamesGiveNothing)
     }
 }
 
-TEST_F(ArchiveTest, DamagedIndexesAreRefusedWithoutReadingPastTheEnd)
+namespace {
+
+// Parsed from an exact-size heap copy, so that a read past the end is
+// caught by the address sanitizer.
+bool parseCopy(const std::string& bytes, MemoryMapManager::Index& index, std::size_t* skipped)
+{
+    auto copy = std::make_unique<char[]>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), copy.get());
+    return MemoryMapManager::parseIndex(copy.get(), bytes.size(), index, skipped);
+}
+
+} // namespace
+
+TEST_F(ArchiveTest, UnreadableIndexesAreRefusedWithoutReadingPastTheEnd)
 {
     const struct {
         const char* label;
@@ -124,20 +141,57 @@ TEST_F(ArchiveTest, DamagedIndexesAreRefusedWithoutReadingPastTheEnd)
         {"digits up to the end", "123"},
         {"separator is the last byte", "1\""},
         {"name without closing quote", "1\"abc"},
-        {"name of 1024 bytes", "0\"" + std::string(1024, 'n') + "\"?"},
-        {"size beyond int", "99999999999\"a\"?"},
-        {"sizes whose sum passes int", "2000000000\"a\"2000000000\"b\"?"},
-        {"data passes the end", "5\"a\"?abc"},
-        {"second entry passes the end", "1\"a\"5\"b\"?abcd"},
+        {"second entry cut off", "1\"a\"2\"b"},
     };
     for (const auto& c : cases) {
-        // Parsed from an exact-size heap copy, so that a read past the end
-        // is caught by the address sanitizer.
-        auto copy = std::make_unique<char[]>(c.bytes.size() + 1);
-        std::copy(c.bytes.begin(), c.bytes.end(), copy.get());
         MemoryMapManager::Index index;
-        EXPECT_FALSE(MemoryMapManager::parseIndex(copy.get(), c.bytes.size(), index)) << c.label;
+        std::size_t skipped = 99;
+        EXPECT_FALSE(parseCopy(c.bytes, index, &skipped)) << c.label;
         EXPECT_TRUE(index.empty()) << c.label;
+        EXPECT_EQ(skipped, 0u) << c.label;
+    }
+
+    // An archive file whose index cannot be read is not used, and says so once.
+    MemoryMapManager& unreadable = open("1\"a\"abc");
+    EXPECT_FALSE(unreadable.isUseDat());
+    EXPECT_EQ(unreadable.getFilePointer("a"), nullptr);
+    ASSERT_EQ(platform::recordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(platform::recordedMessageBoxes()[0].text, DAMAGED_MESSAGE);
+}
+
+TEST_F(ArchiveTest, DamagedEntriesAreSkippedAndTheSoundOnesKept)
+{
+    const struct {
+        const char* label;
+        std::string bytes;
+        std::vector<std::pair<std::string, std::string>> kept; // name, contents
+        std::vector<std::string> skipped;
+    } cases[] = {
+        {"data passes the end", "5\"a\"?abc", {}, {"a"}},
+        {"last entry passes the end", "1\"a\"5\"b\"?abcd", {{"a", "a"}}, {"b"}},
+        {"a damaged size moves every later entry out", "1\"a\"99\"b\"1\"c\"?abc", {{"a", "a"}}, {"b", "c"}},
+        {"size beyond int", "1\"a\"99999999999\"b\"?a", {{"a", "a"}}, {"b"}},
+        {"sizes whose sum passes int", "2000000000\"a\"2000000000\"b\"?", {}, {"a", "b"}},
+        {"name of 1024 bytes, its size still counts",
+         "1\"a\"2\"" + std::string(1024, 'n') + "\"1\"c\"?aNNc",
+         {{"a", "a"}, {"c", "c"}},
+         {std::string(1024, 'n')}},
+    };
+    for (const auto& c : cases) {
+        MemoryMapManager::Index index;
+        std::size_t skipped = 0;
+        ASSERT_TRUE(parseCopy(c.bytes, index, &skipped)) << c.label;
+        EXPECT_EQ(skipped, c.skipped.size()) << c.label;
+        EXPECT_EQ(index.size(), c.kept.size()) << c.label;
+        for (const auto& [name, contents] : c.kept) {
+            ASSERT_EQ(index.count(name), 1u) << c.label << ": " << name;
+            const auto& info = *index.at(name);
+            EXPECT_EQ(c.bytes.substr(static_cast<std::size_t>(info.offset), static_cast<std::size_t>(info.size)),
+                contents)
+                << c.label << ": " << name;
+        }
+        for (const std::string& name : c.skipped)
+            EXPECT_EQ(index.count(name), 0u) << c.label;
     }
 
     // A name of exactly 1023 bytes is still fine.
@@ -145,14 +199,18 @@ TEST_F(ArchiveTest, DamagedIndexesAreRefusedWithoutReadingPastTheEnd)
     MemoryMapManager& fine = open("1\"" + longest + "\"?L");
     ASSERT_TRUE(fine.isUseDat());
     EXPECT_EQ(entry(fine, longest), "L");
+    EXPECT_TRUE(platform::recordedMessageBoxes().empty());
 
-    // A damaged archive file is not used, and says so once.
-    platform::clearRecordedMessageBoxes();
-    MemoryMapManager& damaged = open("1\"a\"5\"b\"?abcd");
-    EXPECT_FALSE(damaged.isUseDat());
-    EXPECT_EQ(damaged.getFilePointer("a"), nullptr);
+    // The archive file stays in use for its sound entries, and one message
+    // tells of all the damaged ones.
+    MemoryMapManager& damaged = open("2\"a\"5\"b\"9\"c\"?aabcd");
+    ASSERT_TRUE(damaged.isUseDat());
+    EXPECT_EQ(entry(damaged, "a"), "aa");
+    EXPECT_EQ(entry(damaged, "b"), "<missing>");
+    EXPECT_EQ(entry(damaged, "c"), "<missing>");
+    EXPECT_EQ(damaged.getFileSize("b"), 0);
     ASSERT_EQ(platform::recordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(platform::recordedMessageBoxes()[0].text, DAMAGED_MESSAGE);
+    EXPECT_EQ(platform::recordedMessageBoxes()[0].text, SKIPPED_MESSAGE);
 }
 
 TEST_F(ArchiveTest, MissingArchiveIsSilentAndLeavesLooseFiles)

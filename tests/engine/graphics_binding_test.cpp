@@ -105,8 +105,8 @@ TEST_F(GraphicsBindingTest, BlendFactorsAndUnknownStateNames)
     const platform::DrawRecord none = drawOnce();
     EXPECT_FALSE(none.blendState);
     EXPECT_FALSE(none.depthStencilState);
-    EXPECT_EQ(gfx.blendStates.count("mul"), 1u);
-    EXPECT_EQ(gfx.depthStencilStates.count(""), 1u);
+    EXPECT_EQ(gfx.blendStates.count("mul"), 0u);
+    EXPECT_EQ(gfx.depthStencilStates.count(""), 0u);
 
     gfx.setDepthStencilState("STENCIL_ONLY");
     EXPECT_EQ(drawOnce().depthStencilState.name, "STENCIL_ONLY");

@@ -304,8 +304,7 @@ TEST_F(GraphicsFillTest, WorldInverseIsWrittenUntransposed)
 TEST_F(GraphicsFillTest, FillOfAnUnknownNameWritesNothing)
 {
     gfx.prepareCBPixelAlpha("CB_NOT_MADE", 1.0);
-    EXPECT_EQ(gfx.constantBuffers.count("CB_NOT_MADE"), 1u);
-    EXPECT_EQ(gfx.constantBuffers["CB_NOT_MADE"], nullptr);
+    EXPECT_EQ(gfx.constantBuffers.count("CB_NOT_MADE"), 0u);
 
     // A buffer smaller than its structure gets no bytes past its end.
     gfx.createConstantBuffer<CB_PIXEL_ALPHA>("SMALL");

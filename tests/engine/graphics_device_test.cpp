@@ -294,8 +294,8 @@ TEST_F(GraphicsDeviceTest, ReleaseIsSafeBeforeInitAndTwice)
     EXPECT_TRUE(gfx.release());
     EXPECT_EQ(gfx.device, nullptr);
     EXPECT_TRUE(gfx.textures.empty());
-    EXPECT_EQ(gfx.viewports.count("NOWHERE"), 1u); // viewport names stay, emptied
-    EXPECT_FALSE(gfx.viewports["DEFAULT"]);
+    EXPECT_EQ(gfx.viewports.count("NOWHERE"), 0u);
+    EXPECT_FALSE(gfx.viewports["DEFAULT"]); // viewport names stay, emptied
     EXPECT_TRUE(gfx.release());
 }
 

@@ -2,6 +2,8 @@
 // cells, shaders compiled by key, index-buffer keys, deletes and their
 // failure messages.
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 #include "tests/engine/graphics_fixture.h"
 
@@ -22,7 +24,8 @@ TEST_F(GraphicsResourcesTest, CreateKeepsTheFirstAndDeleteReleases)
     ASSERT_TRUE(gfx.createTexture("PIC", dataFile("gfx_64x64.png")));
     ID3D11ShaderResourceView* first = gfx.textures["PIC"];
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(gfx.createTexture("PIC", dataFile("gfx_256x64.png")));
+    // The second object is not registered, and the create says so.
+    EXPECT_FALSE(gfx.createTexture("PIC", dataFile("gfx_256x64.png")));
     EXPECT_EQ(gfx.textures["PIC"], first);
 
     gfx.deleteTexture("PIC");
@@ -36,25 +39,106 @@ TEST_F(GraphicsResourcesTest, CreateKeepsTheFirstAndDeleteReleases)
     EXPECT_TRUE(messages().empty());
 }
 
-TEST_F(GraphicsResourcesTest, BindingAnUnknownNameLeavesAnEmptyEntryThatBlocksCreation)
+// Every registry: using a name before it is created leaves nothing behind,
+// so the create that follows registers its object and says so; a second
+// create under the same name keeps the first and says it did not register.
+TEST_F(GraphicsResourcesTest, LookupsLeaveNoEntryAndCreatesTellWhetherTheyRegistered)
 {
-    gfx.textureToPixelShader("LATE", 0);
-    ASSERT_EQ(gfx.textures.count("LATE"), 1u);
-    EXPECT_EQ(gfx.textures["LATE"], nullptr);
-    EXPECT_TRUE(gfx.createTexture("LATE", dataFile("gfx_64x64.png")));
-    EXPECT_EQ(gfx.textures["LATE"], nullptr);
-    gfx.deleteTexture("LATE");
-    EXPECT_TRUE(gfx.createTexture("LATE", dataFile("gfx_64x64.png")));
-    EXPECT_NE(gfx.textures["LATE"], nullptr);
+    const std::string hlsl = dataFile("gfx_sprite.hlsl");
+    D3D11_INPUT_ELEMENT_DESC elements[] = {
+        {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
+        {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
+    };
+    Kestrix::POSITION_TEXTURE_VERTEX quad[4] = {};
+    int indices[3] = {0, 1, 2};
+    writeFile("model\\tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 3/1\n");
+    const D3DXVECTOR4 black(0, 0, 0, 1);
 
-    gfx.setGeometryShader("");
-    gfx.setGeometryShader("");
-    EXPECT_EQ(gfx.geometryShaders.size(), 1u);
-    EXPECT_EQ(gfx.geometryShaders[""], nullptr);
-    gfx.setDepthStencilState("");
-    gfx.setBlendState("mul");
-    EXPECT_EQ(gfx.blendStates["mul"], nullptr);
-    EXPECT_EQ(gfx.depthStencilStates[""], nullptr);
+    using Step = std::function<void(const std::string&)>;
+    const struct {
+        const char* registry;
+        Step use;                                      // every lookup of the name there is
+        std::function<bool(const std::string&)> make;  // the create; a create without a result gives true
+        std::function<std::size_t(const std::string&)> entries;
+        std::function<bool(const std::string&)> held;  // an object stands under the name
+        bool reportsSecond;                            // a second create returns false
+    } rows[] = {
+        {"textures", [&](const std::string& n) { gfx.textureToPixelShader(n, 0); gfx.saveTextureAsFile(n, "x.jpg");
+             gfx.createVertexBuffer2DHelper(n, n + "_VB"); gfx.deleteVertexBuffer(n + "_VB"); },
+         [&](const std::string& n) { return gfx.createTexture(n, dataFile("gfx_64x64.png")); },
+         [&](const std::string& n) { return gfx.textures.count(n); },
+         [&](const std::string& n) { return gfx.textures.count(n) && gfx.textures.at(n); }, true},
+        {"vertex shaders and layouts", [&](const std::string& n) { gfx.setVertexShader(n); gfx.setInputLayout(n + "_LAYOUT"); },
+         [&](const std::string& n) { return gfx.createVertexShader(hlsl, n, n + "_LAYOUT", elements, 2); },
+         [&](const std::string& n) { return gfx.vertexShaders.count(n) + gfx.inputLayouts.count(n + "_LAYOUT"); },
+         [&](const std::string& n) { return gfx.vertexShaders.count(n) && gfx.vertexShaders.at(n) &&
+             gfx.inputLayouts.count(n + "_LAYOUT") && gfx.inputLayouts.at(n + "_LAYOUT"); }, true},
+        {"pixel shaders", [&](const std::string& n) { gfx.setPixelShader(n); },
+         [&](const std::string& n) { return gfx.createPixelShader(hlsl, n); },
+         [&](const std::string& n) { return gfx.pixelShaders.count(n); },
+         [&](const std::string& n) { return gfx.pixelShaders.count(n) && gfx.pixelShaders.at(n); }, true},
+        {"geometry shaders", [&](const std::string& n) { gfx.setGeometryShader(n); },
+         [&](const std::string& n) { return gfx.createGeometryShader(hlsl, n); },
+         [&](const std::string& n) { return gfx.geometryShaders.count(n); },
+         [&](const std::string& n) { return gfx.geometryShaders.count(n) && gfx.geometryShaders.at(n); }, true},
+        {"constant buffers", [&](const std::string& n) { gfx.constantBufferToAllShader(n, 0, true); gfx.prepareCBPixelAlpha(n, 0.5); },
+         [&](const std::string& n) { return gfx.createConstantBuffer<Kestrix::CB_PIXEL_ALPHA>(n); },
+         [&](const std::string& n) { return gfx.constantBuffers.count(n); },
+         [&](const std::string& n) { return gfx.constantBuffers.count(n) && gfx.constantBuffers.at(n); }, true},
+        {"vertex buffers", [&](const std::string& n) { gfx.setVertexBuffer<Kestrix::POSITION_TEXTURE_VERTEX>(n); },
+         [&](const std::string& n) { return gfx.createVertexBuffer(quad, 4, n); },
+         [&](const std::string& n) { return gfx.vertexBuffers.count(n); },
+         [&](const std::string& n) { return gfx.vertexBuffers.count(n) && gfx.vertexBuffers.at(n); }, true},
+        {"index buffers", [&](const std::string& n) { gfx.setIndexBuffer(n, 3); },
+         [&](const std::string& n) { return gfx.createIndexBuffer(n, 1, indices, 3); },
+         [&](const std::string& n) { return gfx.indexBuffers.count(n + "3"); },
+         [&](const std::string& n) { return gfx.indexBuffers.count(n + "3") && gfx.indexBuffers.at(n + "3"); }, true},
+        {"samplers", [&](const std::string& n) { gfx.samplerStateToPixelShader(n); },
+         [&](const std::string& n) { return gfx.createSamplerState(n, D3D11_FILTER_MIN_MAG_MIP_POINT, D3D11_TEXTURE_ADDRESS_WRAP); },
+         [&](const std::string& n) { return gfx.samplerStates.count(n); },
+         [&](const std::string& n) { return gfx.samplerStates.count(n) && gfx.samplerStates.at(n); }, true},
+        {"views", [&](const std::string& n) { gfx.setViews(n); gfx.clearViews(n, black); gfx.setViews("DEFAULT"); },
+         [&](const std::string& n) { gfx.createViews(n, 16, 16); return true; },
+         [&](const std::string& n) { return gfx.renderTargetViews.count(n) + gfx.depthStencilViews.count(n) + gfx.textures.count(n); },
+         [&](const std::string& n) { return gfx.renderTargetViews.count(n) && gfx.renderTargetViews.at(n) &&
+             gfx.depthStencilViews.count(n) && gfx.depthStencilViews.at(n) && gfx.textures.count(n) && gfx.textures.at(n); }, false},
+        {"viewports", [&](const std::string& n) { gfx.setViewport(n); },
+         [&](const std::string& n) { gfx.createViewport(n, 0, 0, 16, 16, 0, 1); return true; },
+         [&](const std::string& n) { return gfx.viewports.count(n); },
+         [&](const std::string& n) { return gfx.viewports.count(n) && gfx.viewports.at(n); }, false},
+        {"models", [&](const std::string& n) { EXPECT_EQ(gfx.getOBJModel(n), nullptr); },
+         [&](const std::string& n) { gfx.createMeshFromOBJ_Texture("model\\tri.obj", n); return true; },
+         [&](const std::string& n) { return gfx.objModels.count(n); },
+         [&](const std::string& n) { return gfx.objModels.count(n) && gfx.objModels.at(n); }, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.registry);
+        const std::string name = std::string("LATE_") + row.registry;
+        row.use(name);
+        EXPECT_EQ(row.entries(name), 0u);
+        EXPECT_TRUE(row.make(name));
+        EXPECT_TRUE(row.held(name));
+        if (row.reportsSecond) {
+            EXPECT_FALSE(row.make(name));
+        }
+        EXPECT_TRUE(row.held(name));
+    }
+    EXPECT_TRUE(messages().empty());
+    // The object made first stays: the model registry hands out the same one.
+    EXPECT_EQ(gfx.getOBJModel("LATE_models"), gfx.getOBJModel("LATE_models"));
+}
+
+// The states come with the device: an entry emptied by a failed creation is
+// filled by the next creation of the table.
+TEST_F(GraphicsResourcesTest, AStateCreationFillsAnEmptyEntry)
+{
+    platform::safeRelease(gfx.blendStates.at("ADD"));
+    gfx.setBlendState("ADD");
+    ID3D11BlendState* kept = gfx.blendStates.at("ALPHA");
+    gfx.createBlendState();
+    EXPECT_NE(gfx.blendStates.at("ADD"), nullptr);
+    EXPECT_EQ(gfx.blendStates.at("ALPHA"), kept);
+    EXPECT_EQ(gfx.blendStates.size(), 8u);
 }
 
 TEST_F(GraphicsResourcesTest, TextureFailureIsReported)

@@ -176,9 +176,9 @@ TEST_F(ObjModelTest, MaterialsKeepTheFirstDefinitionAndEverySubsetHasOne)
     ASSERT_TRUE(missing);
     EXPECT_TRUE(missing->textureKey.empty());
     EXPECT_FLOAT_EQ(missing->Ka.x, -1.0f);
-    // A name no subset uses stays unknown and leaves an empty entry.
+    // A name no subset uses stays unknown and leaves no entry.
     EXPECT_FALSE(model->getMaterial("other"));
-    EXPECT_EQ(model->materials.count("other"), 1u);
+    EXPECT_EQ(model->materials.count("other"), 0u);
 }
 
 TEST_F(ObjModelTest, MissingFilesAreReported)
@@ -246,7 +246,7 @@ TEST_F(ObjModelTest, RegistryKeepsTheFirstModelUntilDeleteModels)
     EXPECT_EQ(gfx.getOBJModel("PLAIN"), first);
 
     EXPECT_FALSE(gfx.getOBJModel("UNKNOWN"));
-    EXPECT_EQ(gfx.objModels.count("UNKNOWN"), 1u);
+    EXPECT_EQ(gfx.objModels.count("UNKNOWN"), 0u);
     gfx.deleteModels();
     EXPECT_TRUE(gfx.objModels.empty());
     EXPECT_NE(gfx.vertexBuffers["PLAIN"], nullptr); // buffers stay registered

@@ -319,12 +319,19 @@ TEST_F(D3D11NullBinds, TextureBeingRenderedToIsNotReadAtTheSameTime)
     ASSERT_EQ(device->CreateShaderResourceView(second.get(), nullptr, secondView.put()), S_OK);
     platform::setDebugName(secondView.get(), "SECOND");
 
+    // Bound in every stage, up to the last slot: all of them let go.
     ID3D11ShaderResourceView* views[] = {secondView.get()};
     context->PSSetShaderResources(0, 1, views);
+    context->PSSetShaderResources(D3D11_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT - 1, 1, views);
+    context->VSSetShaderResources(3, 1, views);
+    context->GSSetShaderResources(1, 1, views);
     ID3D11RenderTargetView* targets[] = {target.get(), secondTarget.get()};
     context->OMSetRenderTargets(2, targets, nullptr);
     context->Draw(4, 0);
     EXPECT_EQ(platform::frameLog().lastDraw()->texture(0), "");
+    EXPECT_TRUE(platform::frameLog().lastDraw()->ps.shaderResources.empty());
+    EXPECT_TRUE(platform::frameLog().lastDraw()->vs.shaderResources.empty());
+    EXPECT_TRUE(platform::frameLog().lastDraw()->gs.shaderResources.empty());
 
     context->PSSetShaderResources(0, 1, views);
     context->Draw(4, 0);
@@ -335,6 +342,16 @@ TEST_F(D3D11NullBinds, TextureBeingRenderedToIsNotReadAtTheSameTime)
     context->PSSetShaderResources(0, 1, views);
     context->Draw(4, 0);
     EXPECT_EQ(platform::frameLog().lastDraw()->texture(0), "SECOND");
+
+    // Setting the same targets again changes nothing; the pair again lets go.
+    context->OMSetRenderTargets(1, onlyDefault, nullptr);
+    context->Draw(4, 0);
+    EXPECT_EQ(platform::frameLog().lastDraw()->texture(0), "SECOND");
+    EXPECT_EQ(platform::frameLog().lastDraw()->renderTargets.size(), 1u);
+    context->OMSetRenderTargets(2, targets, nullptr);
+    context->Draw(4, 0);
+    EXPECT_EQ(platform::frameLog().lastDraw()->texture(0), "");
+    EXPECT_EQ(platform::frameLog().lastDraw()->renderTargets.size(), 2u);
 }
 
 TEST_F(D3D11Map, OnlyDynamicWritableBuffersMapWithDiscard)

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 #include <kestrix/constant_buffers.h>
@@ -54,73 +55,73 @@ public:
     bool release();
     bool createDeviceAndSwapChain(int refreshRate, HWND window, bool fullscreen);
     void createDefaultViews();
-    void createViews(std::string name, unsigned width, unsigned height);
-    void setViews(std::string name);
-    void clearViews(std::string name, D3DXVECTOR4 color);
-    void createViewport(std::string name, float topLeftX, float topLeftY, float width, float height, float minDepth, float maxDepth);
-    void setViewport(std::string name);
+    void createViews(const std::string& name, unsigned width, unsigned height);
+    void setViews(const std::string& name);
+    void clearViews(const std::string& name, D3DXVECTOR4 color);
+    void createViewport(const std::string& name, float topLeftX, float topLeftY, float width, float height, float minDepth, float maxDepth);
+    void setViewport(const std::string& name);
     void createRasterizerState();
     void createDepthStencilState();
     void createBlendState();
-    void setRasterizerState(std::string name);
-    void setDepthStencilState(std::string name);
-    void setBlendState(std::string name);
-    bool createSamplerState(std::string name, D3D11_FILTER filter, D3D11_TEXTURE_ADDRESS_MODE addressMode);
-    void samplerStateToPixelShader(std::string name);
+    void setRasterizerState(const std::string& name);
+    void setDepthStencilState(const std::string& name);
+    void setBlendState(const std::string& name);
+    bool createSamplerState(const std::string& name, D3D11_FILTER filter, D3D11_TEXTURE_ADDRESS_MODE addressMode);
+    void samplerStateToPixelShader(const std::string& name);
     void setPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY topology);
     void draw(int vertexCount);
     void drawIndexed(int indexCount);
     void presentBackBuffer();
 
     // Named resources.
-    bool createTexture(std::string name, std::string path);
-    bool createVertexShader(std::string path, std::string shaderName, std::string layoutName, D3D11_INPUT_ELEMENT_DESC* elements, unsigned elementCount);
-    bool createPixelShader(std::string path, std::string name);
-    bool createGeometryShader(std::string path, std::string name);
-    bool createIndexBuffer(std::string name, int triangleCount, int* indices, int number);
-    void createVertexBuffer2DHelper(std::string textureName, std::string bufferName);
-    void createVertexBuffer2DHelper_Array(std::string textureName, std::string baseName, int row, int column, int rows, int columns, bool horizontal, int end, double uStep, double vStep);
-    void saveTextureAsFile(std::string textureName, std::string path);
+    bool createTexture(const std::string& name, const std::string& path);
+    bool createVertexShader(const std::string& path, const std::string& shaderName, const std::string& layoutName, D3D11_INPUT_ELEMENT_DESC* elements, unsigned elementCount);
+    bool createPixelShader(const std::string& path, const std::string& name);
+    bool createGeometryShader(const std::string& path, const std::string& name);
+    bool createIndexBuffer(const std::string& name, int triangleCount, int* indices, int number);
+    void createVertexBuffer2DHelper(const std::string& textureName, const std::string& bufferName);
+    void createVertexBuffer2DHelper_Array(const std::string& textureName, const std::string& baseName, int row, int column, int rows, int columns, bool horizontal, int end, double uStep, double vStep);
+    void saveTextureAsFile(const std::string& textureName, const std::string& path);
 
-    void setVertexShader(std::string name);
-    void setPixelShader(std::string name);
-    void setGeometryShader(std::string name);
-    void setInputLayout(std::string name);
-    void constantBufferToVertexShader(std::string name, int slot);
-    void constantBufferToPixelShader(std::string name, int slot);
-    void constantBufferToGeometryShader(std::string name, int slot);
-    void constantBufferToAllShader(std::string name, int slot, bool withGeometry);
-    void textureToPixelShader(std::string name, int slot);
-    void setIndexBuffer(std::string name, int number);
+    void setVertexShader(const std::string& name);
+    void setPixelShader(const std::string& name);
+    void setGeometryShader(const std::string& name);
+    void setInputLayout(const std::string& name);
+    void constantBufferToVertexShader(const std::string& name, int slot);
+    void constantBufferToPixelShader(const std::string& name, int slot);
+    void constantBufferToGeometryShader(const std::string& name, int slot);
+    void constantBufferToAllShader(const std::string& name, int slot, bool withGeometry);
+    void textureToPixelShader(const std::string& name, int slot);
+    void setIndexBuffer(const std::string& name, int number);
 
-    void deleteVertexShader(std::string shaderName, std::string layoutName);
-    void deletePixelShader(std::string name);
-    void deleteGeometryShader(std::string name);
-    void deleteConstantBuffer(std::string name);
-    void deleteVertexBuffer(std::string name);
-    void deleteTexture(std::string name);
+    void deleteVertexShader(const std::string& shaderName, const std::string& layoutName);
+    void deletePixelShader(const std::string& name);
+    void deleteGeometryShader(const std::string& name);
+    void deleteConstantBuffer(const std::string& name);
+    void deleteVertexBuffer(const std::string& name);
+    void deleteTexture(const std::string& name);
 
     // Constant-buffer fills: each maps the named buffer with discard and
     // writes its whole structure.
-    void prepareCBVertex2D(std::string name, D3DXMATRIX* world);
-    void prepareCBVertex3D(std::string name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection);
-    void prepareCBVertex3DWorld(std::string name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection);
-    void prepareCBVertex3DWorldInverse(std::string name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection);
-    void prepareCBVertexBump(std::string name, D3DXVECTOR4 a, D3DXVECTOR4 b);
-    void prepareCBGeometryPointSprite2D(std::string name, D3DXMATRIX* world, double spriteWidth, double spriteHeight);
-    void prepareCBGeometryPointSprite3D(std::string name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection, double a, double b);
-    void prepareCBPixelAlpha(std::string name, double alpha);
-    void prepareCBPixel2Param(std::string name, double a, double b);
-    void prepareCBPixel6Param(std::string name, double a, double b, double c, double d, double e, double f);
-    void prepareCBPixelColor(std::string name, D3DXVECTOR4 color);
-    void prepareCBBothCamera(std::string name, D3DXVECTOR4 position);
-    void prepareCBPixelColorAlpha(std::string name, D3DXVECTOR4 color, double alpha);
-    void prepareCBPixelDirectionalLight(std::string name, D3DXVECTOR4 vector, double value);
-    void prepareCBPixelLifeGauge(std::string name, double a, double b, double c, D3DXVECTOR3 color);
-    void prepareCBPixelDistortion(std::string name, double a, double b, double c, D3DXVECTOR2 vector);
-    void prepareCBPixelCircle(std::string name, D3DXVECTOR2 center, double a, double b, int value);
-    void prepareCBPixelLambertMaterial(std::string name, OBJModel::MATERIAL_TYPE* material, double a, double b, double c, bool useColor, D3DXVECTOR4 color);
-    void prepareCBPixelPhongMaterial(std::string name, OBJModel::MATERIAL_TYPE* material, double a, double b, double c, double d, double e, bool useColor, D3DXVECTOR4 color);
+    void prepareCBVertex2D(const std::string& name, D3DXMATRIX* world);
+    void prepareCBVertex3D(const std::string& name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection);
+    void prepareCBVertex3DWorld(const std::string& name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection);
+    void prepareCBVertex3DWorldInverse(const std::string& name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection);
+    void prepareCBVertexBump(const std::string& name, D3DXVECTOR4 a, D3DXVECTOR4 b);
+    void prepareCBGeometryPointSprite2D(const std::string& name, D3DXMATRIX* world, double spriteWidth, double spriteHeight);
+    void prepareCBGeometryPointSprite3D(const std::string& name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection, double a, double b);
+    void prepareCBPixelAlpha(const std::string& name, double alpha);
+    void prepareCBPixel2Param(const std::string& name, double a, double b);
+    void prepareCBPixel6Param(const std::string& name, double a, double b, double c, double d, double e, double f);
+    void prepareCBPixelColor(const std::string& name, D3DXVECTOR4 color);
+    void prepareCBBothCamera(const std::string& name, D3DXVECTOR4 position);
+    void prepareCBPixelColorAlpha(const std::string& name, D3DXVECTOR4 color, double alpha);
+    void prepareCBPixelDirectionalLight(const std::string& name, D3DXVECTOR4 vector, double value);
+    void prepareCBPixelLifeGauge(const std::string& name, double a, double b, double c, D3DXVECTOR3 color);
+    void prepareCBPixelDistortion(const std::string& name, double a, double b, double c, D3DXVECTOR2 vector);
+    void prepareCBPixelCircle(const std::string& name, D3DXVECTOR2 center, double a, double b, int value);
+    void prepareCBPixelLambertMaterial(const std::string& name, OBJModel::MATERIAL_TYPE* material, double a, double b, double c, bool useColor, D3DXVECTOR4 color);
+    void prepareCBPixelPhongMaterial(const std::string& name, OBJModel::MATERIAL_TYPE* material, double a, double b, double c, double d, double e, bool useColor, D3DXVECTOR4 color);
 
     // Matrices. 2D positions and sizes are in the logical 640x480 screen;
     // angles in degrees unless said otherwise.
@@ -133,25 +134,25 @@ public:
     static void createResultMatrix3D(D3DXMATRIX* out, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection);
 
     // OBJ models.
-    void createMeshFromOBJ_Texture(const char* path, std::string name);
-    void createMeshFromOBJ_Material(const char* path, std::string name);
-    void createMeshFromOBJ_Bump(const char* path, std::string name);
-    void registerOBJModel(OBJReader* reader, std::string name);
-    std::shared_ptr<OBJModel> getOBJModel(std::string name);
+    void createMeshFromOBJ_Texture(const char* path, const std::string& name);
+    void createMeshFromOBJ_Material(const char* path, const std::string& name);
+    void createMeshFromOBJ_Bump(const char* path, const std::string& name);
+    void registerOBJModel(OBJReader* reader, const std::string& name);
+    std::shared_ptr<OBJModel> getOBJModel(const std::string& name);
     void deleteModels();
     static D3DXVECTOR4 calcTangent(D3DXVECTOR3 p0, D3DXVECTOR3 p1, D3DXVECTOR3 p2, D3DXVECTOR2 uv0, D3DXVECTOR2 uv1, D3DXVECTOR2 uv2, D3DXVECTOR3 normal);
 
     // Makes every vertex buffer of the library: exactly `count` vertices.
     template <class T>
-    bool createNamedVertexBuffer(std::string name, T* vertices, int count);
+    bool createNamedVertexBuffer(const std::string& name, T* vertices, int count);
 
     // Compiled into the game from this header.
     template <class T>
-    bool createVertexBuffer(T* vertices, int count, std::string name);
+    bool createVertexBuffer(T* vertices, int count, const std::string& name);
     template <class T>
-    bool createConstantBuffer(std::string name);
+    bool createConstantBuffer(const std::string& name);
     template <class T>
-    void setVertexBuffer(std::string name);
+    void setVertexBuffer(const std::string& name);
 
     ID3D11Device* device;
     IDXGISwapChain* swapChain;
@@ -181,11 +182,12 @@ public:
 private:
     enum class ShaderKind { Vertex, Pixel, Geometry };
 
-    // Registers object under name unless the name is already present (also
-    // as an empty entry); an object left out is released. True when it was
-    // registered.
+    // Registers object under name when the name holds nothing yet (absent,
+    // or an entry left empty by a failed creation); a name that holds an
+    // object keeps it, and the new object is released. True only when the
+    // object now stands under the name.
     template <class T>
-    static bool registerObject(Registry<T*>& registry, const std::string& name, T* object);
+    static bool registerObject(Registry<T>& registry, const std::string& name, T object);
     template <class T>
     static void deleteObject(Registry<T*>& registry, const std::string& name);
     template <class T>
@@ -198,23 +200,28 @@ private:
 };
 
 template <class T>
-bool Direct3D11Wrapper::registerObject(Registry<T*>& registry, const std::string& name, T* object)
+bool Direct3D11Wrapper::registerObject(Registry<T>& registry, const std::string& name, T object)
 {
-    if (registry.emplace(name, object).second)
-        return true;
-    if (object)
-        object->Release();
+    const auto [entry, added] = registry.try_emplace(name);
+    if (added || !entry->second) {
+        entry->second = std::move(object);
+        return static_cast<bool>(entry->second);
+    }
+    if constexpr (std::is_pointer_v<T>) {
+        if (object)
+            object->Release();
+    }
     return false;
 }
 
 template <class T>
-bool Direct3D11Wrapper::createNamedVertexBuffer(std::string name, T* vertices, int count)
+bool Direct3D11Wrapper::createNamedVertexBuffer(const std::string& name, T* vertices, int count)
 {
-    return createVertexBuffer<T>(vertices, count, std::move(name));
+    return createVertexBuffer<T>(vertices, count, name);
 }
 
 template <class T>
-bool Direct3D11Wrapper::createVertexBuffer(T* vertices, int count, std::string name)
+bool Direct3D11Wrapper::createVertexBuffer(T* vertices, int count, const std::string& name)
 {
     D3D11_BUFFER_DESC desc{};
     // A count that does not fit one buffer makes the creation fail.
@@ -235,12 +242,11 @@ bool Direct3D11Wrapper::createVertexBuffer(T* vertices, int count, std::string n
         return false;
     }
     nameGraphicsObject(buffer, name);
-    registerObject(vertexBuffers, name, buffer);
-    return true;
+    return registerObject(vertexBuffers, name, buffer);
 }
 
 template <class T>
-bool Direct3D11Wrapper::createConstantBuffer(std::string name)
+bool Direct3D11Wrapper::createConstantBuffer(const std::string& name)
 {
     D3D11_BUFFER_DESC desc{};
     desc.ByteWidth = static_cast<UINT>(sizeof(T));
@@ -255,12 +261,11 @@ bool Direct3D11Wrapper::createConstantBuffer(std::string name)
         return false;
     }
     nameGraphicsObject(buffer, name);
-    registerObject(constantBuffers, name, buffer);
-    return true;
+    return registerObject(constantBuffers, name, buffer);
 }
 
 template <class T>
-void Direct3D11Wrapper::setVertexBuffer(std::string name)
+void Direct3D11Wrapper::setVertexBuffer(const std::string& name)
 {
     ID3D11Buffer* buffer = getHashTableValue(vertexBuffers, name);
     const UINT stride = static_cast<UINT>(sizeof(T));

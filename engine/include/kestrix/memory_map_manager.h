@@ -37,11 +37,13 @@ public:
     int getFileSize(std::string name);
 
     // Reads the index at the start of an archive's bytes [bytes, bytes +
-    // length) into index, with offsets from the start of the archive. A
-    // damaged index (no end mark, a name over 1023 bytes, a size or an offset
-    // beyond int, data running past the end) leaves index empty and gives
-    // false; nothing past length is ever read.
-    static bool parseIndex(const char* bytes, std::size_t length, Index& index);
+    // length) into index, with offsets from the start of the archive. An
+    // index that cannot be read (empty, no end mark, cut off inside an entry)
+    // leaves index empty and gives false. A damaged entry (a name over 1023
+    // bytes, data running past the end or past an int offset) is left out
+    // and counted in skipped; the others stay. Nothing past length is ever
+    // read.
+    static bool parseIndex(const char* bytes, std::size_t length, Index& index, std::size_t* skipped = nullptr);
 
 private:
     void createMemoryMap(const char* path);

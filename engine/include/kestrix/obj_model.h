@@ -19,12 +19,13 @@ namespace Kestrix {
 
 class Direct3D11Wrapper;
 
-// Registry lookup: a copy of the value stored under key; a key that is not
-// there gets an empty entry, and the empty value is returned.
+// Registry lookup: a copy of the value stored under key, or the empty value
+// for a key that is not there. The table is left as it was.
 template <class Map>
-typename Map::mapped_type getHashTableValue(Map& table, const typename Map::key_type& key)
+typename Map::mapped_type getHashTableValue(const Map& table, const typename Map::key_type& key)
 {
-    return table[key];
+    const auto found = table.find(key);
+    return found == table.end() ? typename Map::mapped_type{} : found->second;
 }
 
 struct KESTRIX_API OBJModel {
@@ -47,8 +48,8 @@ struct KESTRIX_API OBJModel {
     OBJModel(const OBJModel&) = default;
     OBJModel& operator=(const OBJModel&) = default;
 
-    // The material of a subset by its name; an unknown name leaves an empty
-    // entry and yields an empty pointer.
+    // The material of a subset by its name; an unknown name yields an empty
+    // pointer.
     std::shared_ptr<MATERIAL_TYPE> getMaterial(const std::string& name)
     {
         return getHashTableValue(materials, name);

@@ -98,6 +98,24 @@ TEST_F(ShotTest, StyleOneRunsThroughFiveCellsAndStyleThreeThroughThree)
     }
 }
 
+TEST_F(ShotTest, AKindOrColourChangedInFlightDrawsFromItsNewSheet)
+{
+    // Some bullets change colour while they fly; the next draw follows.
+    auto shot = standing(100, 200, {.kind = "KOME", .colour = "RED", .drawStyle = 1});
+    const auto drawn = [&] {
+        auto quads = quadsOf([&] { shot->draw(); });
+        return quads.size() == 1 ? quads[0].vertexBuffer + " " + quads[0].texture : std::string("none");
+    };
+    EXPECT_EQ(drawn(), "B_KOME_VB_RED0 B_KOME");
+    shot->colour = "YELLOW";
+    EXPECT_EQ(drawn(), "B_KOME_VB_YELLOW1 B_KOME");
+    shot->kind = "TSUBU";
+    shot->drawStyle = 0;
+    EXPECT_EQ(drawn(), "B_TSUBU_VB_YELLOW B_TSUBU");
+    shot->colour = "RED";
+    EXPECT_EQ(drawn(), "B_TSUBU_VB_RED B_TSUBU");
+}
+
 TEST_F(ShotTest, AppearingBulletsGrowInTwiceAdditiveAndDoNotCollide)
 {
     auto shot = standing(100, 200, {.kind = "KOME", .colour = "RED", .appearFrames = 10});
