@@ -147,8 +147,10 @@ void frameWithLiveEffects(benchmark::State& state)
             topUpFeedback(live, serial);
             runFieldFrame();
         }
-        state.counters["per_effect_ns"] = benchmark::Counter(static_cast<double>(state.iterations() * live) * 1e-9,
-            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        // Seconds per live effect and frame.
+        if (live > 0)
+            state.counters["per_effect"] = benchmark::Counter(static_cast<double>(state.iterations() * live),
+                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     });
 }
 
