@@ -14,12 +14,7 @@
 #include <string>
 #include <vector>
 
-#include <kestrix/direct3d11_wrapper.h>
-#include <kestrix/memory_map_manager.h>
-#include <platform/backend.h>
-#include <platform/frame_log.h>
-#include <platform/win32.h>
-
+#include "bench/null_graphics.h"
 #include "game/bullet/bullet_feedback.h"
 #include "game/bullet/common_shots.h"
 #include "game/framework/bullet_manager.h"
@@ -34,11 +29,6 @@ namespace {
 constexpr int FEEDBACK_LAYER = 2;
 constexpr int CANCELLED_BULLETS = 3000;
 constexpr int FRAMES_AFTER_CANCEL = 20;
-
-LRESULT CALLBACK effectWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
 
 void createQuad(const std::string& name, float size)
 {
@@ -70,40 +60,21 @@ void createFeedbackResources()
     g_graphics->createConstantBuffer<Kestrix::CB_PIXEL_COLOR_ALPHA>("CB_PIXEL_COLOR_ALPHA");
 }
 
-// Sets up the process-wide objects a field of bullets needs on the null
-// backend, runs the benchmark body and takes everything down again.
+// The process-wide objects a field of bullets needs, around the body.
 template <class Body>
 void onNullField(benchmark::State& state, Body body)
 {
-    platform::setBackendOverride(platform::Family::Video, "null");
-    MemoryMapManager::createMemoryMapManager("no-archive-here.dat");
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = effectWindowProc;
-    wc.lpszClassName = "orvale effect bench";
-    RegisterClassExA(&wc);
-    HWND window = CreateWindowExA(0, "orvale effect bench", "bench", 0, 0, 0, 640, 480, nullptr, nullptr, nullptr,
-        nullptr);
-    g_graphics = std::make_unique<Kestrix::Direct3D11Wrapper>();
-    g_effectManager = std::make_unique<EffectManager>();
-    g_bulletManager = std::make_unique<BulletManager>();
-    g_items = std::make_unique<std::vector<std::shared_ptr<ItemBase>>>();
-    g_items->reserve(5000);
-    if (!window || !g_graphics->init(640, 480, 60, window, false, "5_0")) {
-        state.SkipWithError("no graphics device on this backend here");
-    } else {
-        platform::frameLog().setEnabled(false);
+    bench_support::onNullGraphics(state, [&] {
+        g_effectManager = std::make_unique<EffectManager>();
+        g_bulletManager = std::make_unique<BulletManager>();
+        g_items = std::make_unique<std::vector<std::shared_ptr<ItemBase>>>();
+        g_items->reserve(5000);
         createFeedbackResources();
         body();
-    }
-    g_items.reset();
-    g_bulletManager.reset();
-    g_effectManager.reset();
-    g_graphics.reset();
-    if (window)
-        DestroyWindow(window);
-    platform::resetFrameLog();
-    platform::setBackendOverride(platform::Family::Video, "");
+        g_items.reset();
+        g_bulletManager.reset();
+        g_effectManager.reset();
+    });
 }
 
 // The scene's update and draw passes over what the bench fills: items,
