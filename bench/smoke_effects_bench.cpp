@@ -8,12 +8,7 @@
 #include <memory>
 #include <string>
 
-#include <kestrix/direct3d11_wrapper.h>
-#include <kestrix/memory_map_manager.h>
-#include <platform/backend.h>
-#include <platform/frame_log.h>
-#include <platform/win32.h>
-
+#include "bench/null_graphics.h"
 #include "game/framework/effect_manager.h"
 #include "game/framework/fade_effects.h"
 #include "game/framework/globals.h"
@@ -22,11 +17,6 @@ namespace {
 
 constexpr int PUFFS = 500;
 constexpr int SMOKE_LAYER = 4;
-
-LRESULT CALLBACK smokeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
 
 // The keys a puff draws with; the shaders may stay absent on this backend.
 void createSmokeResources()
@@ -57,21 +47,8 @@ void addBombSmoke()
 
 void frameOf500SmokePuffs(benchmark::State& state)
 {
-    platform::setBackendOverride(platform::Family::Video, "null");
-    MemoryMapManager::createMemoryMapManager("no-archive-here.dat");
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = smokeWindowProc;
-    wc.lpszClassName = "orvale smoke bench";
-    RegisterClassExA(&wc);
-    HWND window = CreateWindowExA(0, "orvale smoke bench", "bench", 0, 0, 0, 640, 480, nullptr, nullptr, nullptr,
-        nullptr);
-    g_graphics = std::make_unique<Kestrix::Direct3D11Wrapper>();
-    g_effectManager = std::make_unique<EffectManager>();
-    if (!window || !g_graphics->init(640, 480, 60, window, false, "5_0")) {
-        state.SkipWithError("no graphics device on this backend here");
-    } else {
-        platform::frameLog().setEnabled(false);
+    bench_support::onNullGraphics(state, [&] {
+        g_effectManager = std::make_unique<EffectManager>();
         createSmokeResources();
         for (auto _ : state) {
             // A fresh bomb whenever the last one has cleared.
@@ -82,13 +59,8 @@ void frameOf500SmokePuffs(benchmark::State& state)
             g_graphics->presentBackBuffer();
         }
         state.SetLabel(std::to_string(PUFFS) + " puffs per bomb, 40 frames each");
-    }
-    g_effectManager.reset();
-    g_graphics.reset();
-    if (window)
-        DestroyWindow(window);
-    platform::resetFrameLog();
-    platform::setBackendOverride(platform::Family::Video, "");
+        g_effectManager.reset();
+    });
 }
 
 } // namespace

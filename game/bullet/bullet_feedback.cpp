@@ -12,17 +12,20 @@ namespace {
 
 constexpr double DEGREE = 0.017453293;
 
+const std::string GRAZE_FIRE = "GRAZE_FIRE";
+const std::string BULLET_DELETE = "BULLET_DELETE";
+
 void drawFeedbackSprite(double x, double y, double size, double scale, double rotation, const std::string& vertexBuffer,
     const std::string& texture)
 {
     if (!g_graphics)
         return;
-    g_graphics->setViews("DEF_SEC");
-    g_graphics->setDepthStencilState("NOTHING");
+    g_graphics->setViews(KEY_DEF_SEC);
+    g_graphics->setDepthStencilState(KEY_NOTHING);
     placeSprite2D(x, y, size, size, scale, scale, rotation);
-    g_graphics->setBlendState("ADD");
-    drawSprite(1, "2D", "SIMPLE", "CB_VERTEX_2D", "", vertexBuffer, texture);
-    g_graphics->setBlendState("NOTHING");
+    g_graphics->setBlendState(KEY_ADD);
+    drawSprite(1, simpleSpritePass(), vertexBuffer, texture);
+    g_graphics->setBlendState(KEY_NOTHING);
 }
 
 } // namespace
@@ -36,6 +39,7 @@ EF_graze_fire::EF_graze_fire(double x, double y, std::string colour)
     , colour(std::move(colour))
     , cell(getRandomInt(0, 3))
     , speed(getRandomInt(50, 70) * static_cast<double>(0.1f))
+    , cells_(&keyStrip("GRAZE_FIRE_VB_", this->colour))
 {
 }
 
@@ -50,7 +54,7 @@ void EF_graze_fire::update()
 
 void EF_graze_fire::draw()
 {
-    drawFeedbackSprite(x, y, 16.0, 0.5, rotation, "GRAZE_FIRE_VB_" + colour + std::to_string(cell), "GRAZE_FIRE");
+    drawFeedbackSprite(x, y, 16.0, 0.5, rotation, (*cells_)[cell], GRAZE_FIRE);
 }
 
 EF_bullet_delete::EF_bullet_delete(double x, double y, std::string colour)
@@ -58,6 +62,7 @@ EF_bullet_delete::EF_bullet_delete(double x, double y, std::string colour)
     , y(y)
     , rotation(getRandomInt(0, 360))
     , colour(std::move(colour))
+    , cells_(&keyStrip("BULLET_DELETE_VB_", this->colour))
 {
 }
 
@@ -71,8 +76,7 @@ void EF_bullet_delete::update()
 
 void EF_bullet_delete::draw()
 {
-    drawFeedbackSprite(
-        x, y, 32.0, 1.0, rotation, "BULLET_DELETE_VB_" + colour + std::to_string(cell), "BULLET_DELETE");
+    drawFeedbackSprite(x, y, 32.0, 1.0, rotation, (*cells_)[cell], BULLET_DELETE);
 }
 
 std::shared_ptr<EF_graze_fire> makeGrazeFire(double x, double y, const std::string& colour)

@@ -8,6 +8,7 @@
 #include "game/framework/effect.h"
 
 class ItemTamakeshi;
+class KeyStrip;
 
 class EF_graze_fire : public Effect {
 public:
@@ -22,6 +23,9 @@ public:
     std::string colour;
     int cell;
     double speed;
+
+private:
+    KeyStrip* cells_; // "GRAZE_FIRE_VB_" + colour + cell
 };
 
 class EF_bullet_delete : public Effect {
@@ -35,6 +39,9 @@ public:
     double rotation;
     std::string colour;
     int cell = 0;
+
+private:
+    KeyStrip* cells_; // "BULLET_DELETE_VB_" + colour + cell
 };
 
 std::shared_ptr<EF_graze_fire> makeGrazeFire(double x, double y, const std::string& colour);

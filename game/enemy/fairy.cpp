@@ -13,14 +13,15 @@
 Fairy::Fairy(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour)
     : ZakoBase(x, y, hp, glowColour, 8.0, 20.0, 1.0 * 1.5)
     , colourName(std::move(colourName))
+    , strips_(this->colourName + "_FAIRY_")
 {
 }
 
 void Fairy::draw()
 {
     drawGlow();
-    const char* strip = movingLeft ? "_FAIRY_LEFT_VB_" : movingRight ? "_FAIRY_RIGHT_VB_" : "_FAIRY_NORMAL_VB_";
-    drawBody(32.0, 0.0, colourName + strip + std::to_string(animFrame), "FAIRY");
+    static const std::string texture = "FAIRY";
+    drawBody(32.0, 0.0, strips_.key(movingLeft, movingRight, animFrame), texture);
 }
 
 void Fairy::animate()

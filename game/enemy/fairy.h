@@ -27,6 +27,9 @@ protected:
     // Turned to one side from the start, already in the walking cells.
     void faceLeft();
     void faceRight();
+
+private:
+    TurningStrips strips_;
 };
 
 // Swoops in from a side on a curve and leaves over the far side; from HARD

@@ -38,14 +38,15 @@ void dropPieces(double x, double y, bool inRain)
 Ghost::Ghost(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour)
     : ZakoBase(x, y, hp, glowColour, 8.0, 20.0, 1.0 * 1.5)
     , colourName(std::move(colourName))
+    , strips_(this->colourName + "_GHOST_")
 {
 }
 
 void Ghost::draw()
 {
     drawGlow();
-    const char* strip = movingLeft ? "_GHOST_LEFT_VB_" : movingRight ? "_GHOST_RIGHT_VB_" : "_GHOST_NORMAL_VB_";
-    drawBody(32.0, 0.0, colourName + strip + std::to_string(animFrame), "GHOST");
+    static const std::string texture = "GHOST";
+    drawBody(32.0, 0.0, strips_.key(movingLeft, movingRight, animFrame), texture);
 }
 
 void Ghost::animate()

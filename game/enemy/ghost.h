@@ -22,6 +22,9 @@ public:
 
 protected:
     void spawnDeathEffects() override;
+
+private:
+    TurningStrips strips_;
 };
 
 // Shrinks into shape at its spot, wobbles, and fades out after 300 frames;

@@ -22,7 +22,9 @@ Ice::Ice(double x, double y, std::int32_t hp, std::int32_t glowColour)
 void Ice::draw()
 {
     drawGlow();
-    drawBody(64.0, rotation, "ICE_VB_" + std::to_string(animFrame), "ICE");
+    static KeyStrip& cells = keyStrip("ICE_VB_");
+    static const std::string texture = "ICE";
+    drawBody(64.0, rotation, cells[animFrame], texture);
 }
 
 void Ice::breakWithoutDrops()

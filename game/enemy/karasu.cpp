@@ -18,18 +18,19 @@ Karasu::Karasu(double x, double y, std::int32_t hp, std::int32_t glowColour)
 void Karasu::draw()
 {
     drawGlow();
+    static KeyStrip& leftCells = keyStrip("KARASU_LEFT_VB_");
+    static KeyStrip& rightCells = keyStrip("KARASU_RIGHT_VB_");
+    static const std::string texture = "KARASU";
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    graphics.setViews("DEF_SEC");
-    graphics.setDepthStencilState("NOTHING");
+    graphics.setViews(KEY_DEF_SEC);
+    graphics.setDepthStencilState(KEY_NOTHING);
     placeSprite2D(x, y, 32.0, 32.0, scale, scale, 0.0);
-    graphics.prepareCBPixelAlpha("CB_PIXEL_ALPHA", alpha);
-    graphics.setBlendState("ALPHA");
+    graphics.prepareCBPixelAlpha(KEY_CB_PIXEL_ALPHA, alpha);
+    graphics.setBlendState(KEY_ALPHA);
     const int cell = animFrame == 4 ? 2 : animFrame == 5 ? 1 : animFrame;
-    if (movingLeft || movingRight) {
-        const std::string strip = movingLeft ? "KARASU_LEFT_VB_" : "KARASU_RIGHT_VB_";
-        drawSprite(1, "2D", "SIMPLE_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", strip + std::to_string(cell), "KARASU");
-    }
-    graphics.setBlendState("NOTHING");
+    if (movingLeft || movingRight)
+        drawSprite(1, alphaSpritePass(), (movingLeft ? leftCells : rightCells)[cell], texture);
+    graphics.setBlendState(KEY_NOTHING);
 }
 
 void Karasu::animate()

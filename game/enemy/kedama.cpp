@@ -14,6 +14,7 @@ Kedama::Kedama(double x, double y, std::int32_t hp, std::string colourName, std:
     : ZakoBase(x, y, hp, glowColour, 8.0, 20.0, 2.0 * 1.0)
     , colourName(std::move(colourName))
     , rotation(getRandomInt(0, 360))
+    , sprite_(&keyStrip(this->colourName, "_KEDAMA_VB").prefix())
 {
 }
 
@@ -21,7 +22,8 @@ void Kedama::draw()
 {
     drawGlow();
     const double angle = static_cast<double>(static_cast<float>(frame) * 5.0f) + rotation;
-    drawBody(32.0, angle, colourName + "_KEDAMA_VB", "KEDAMA");
+    static const std::string texture = "KEDAMA";
+    drawBody(32.0, angle, *sprite_, texture);
 }
 
 void Kedama::breakWithoutDrops()

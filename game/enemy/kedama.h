@@ -22,6 +22,9 @@ public:
 
 protected:
     void spawnDeathEffects() override;
+
+private:
+    const std::string* sprite_; // colourName + "_KEDAMA_VB"
 };
 
 class Kedama2_1 : public Kedama {

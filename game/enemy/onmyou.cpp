@@ -34,28 +34,31 @@ Onmyou::Onmyou(double x, double y, std::int32_t hp, std::string colourName, std:
     : ZakoBase(x, y, hp, glowColour, 8.0, 20.0, 2.0 * 1.0)
     , colourName(std::move(colourName))
     , rotation(getRandomInt(0, 360))
+    , core_(&keyStrip(this->colourName, "_ONMYOU_CORE_VB").prefix())
+    , smallRing_(&keyStrip(this->colourName, "_ONMYOU_RING_SMALL_VB").prefix())
+    , bigRing_(&keyStrip(this->colourName, "_ONMYOU_RING_BIG_VB").prefix())
 {
 }
 
 void Onmyou::draw()
 {
     drawGlow();
+    static const std::string texture = "ONMYOU";
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    graphics.setViews("DEF_SEC");
-    graphics.setDepthStencilState("NOTHING");
-    graphics.setBlendState("ALPHA");
-    graphics.prepareCBPixelAlpha("CB_PIXEL_ALPHA", alpha);
+    graphics.setViews(KEY_DEF_SEC);
+    graphics.setDepthStencilState(KEY_NOTHING);
+    graphics.setBlendState(KEY_ALPHA);
+    graphics.prepareCBPixelAlpha(KEY_CB_PIXEL_ALPHA, alpha);
     placeSprite2D(x - scale, y, 50.0, 50.0, scale, scale, 0.0);
-    drawSprite(1, "2D", "SIMPLE_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", colourName + "_ONMYOU_CORE_VB", "ONMYOU");
+    drawSprite(1, alphaSpritePass(), *core_, texture);
     const double ringScale = static_cast<double>(0.85f) * scale;
     const double turn = static_cast<double>(static_cast<float>(frame) * 7.5f);
     placeSprite2D(x, y, 50.0, 50.0, ringScale, ringScale, rotation + turn);
-    drawSprite(
-        1, "2D", "SIMPLE_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", colourName + "_ONMYOU_RING_SMALL_VB", "ONMYOU");
-    graphics.setBlendState("ADD");
+    drawSprite(1, alphaSpritePass(), *smallRing_, texture);
+    graphics.setBlendState(KEY_ADD);
     placeSprite2D(x, y, 50.0, 50.0, ringScale, ringScale, rotation - turn);
-    drawSprite(1, "2D", "SIMPLE_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", colourName + "_ONMYOU_RING_BIG_VB", "ONMYOU");
-    graphics.setBlendState("NOTHING");
+    drawSprite(1, alphaSpritePass(), *bigRing_, texture);
+    graphics.setBlendState(KEY_NOTHING);
 }
 
 void Onmyou::breakWithoutDrops()

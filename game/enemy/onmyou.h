@@ -23,6 +23,12 @@ protected:
     void spawnDeathEffects() override;
     // Every variant starts invisible and without a body radius.
     void startUnseen();
+
+private:
+    // colourName + "_ONMYOU_CORE_VB", "_ONMYOU_RING_SMALL_VB", "_ONMYOU_RING_BIG_VB"
+    const std::string* core_;
+    const std::string* smallRing_;
+    const std::string* bigRing_;
 };
 
 // Appears in place with a bell, fires crosses aimed at the player, fades.

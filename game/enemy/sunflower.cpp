@@ -13,14 +13,14 @@
 Sunflower::Sunflower(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour)
     : ZakoBase(x, y, hp, glowColour, 16.0, 40.0, 3.0 * 1.0)
     , colourName(std::move(colourName))
+    , strips_(this->colourName + "_")
 {
 }
 
 void Sunflower::draw()
 {
     drawGlow();
-    const char* strip = movingLeft ? "_LEFT_VB_" : movingRight ? "_RIGHT_VB_" : "_NORMAL_VB_";
-    drawBody(64.0, 0.0, colourName + strip + std::to_string(animFrame), colourName);
+    drawBody(64.0, 0.0, strips_.key(movingLeft, movingRight, animFrame), colourName);
 }
 
 void Sunflower::animate()

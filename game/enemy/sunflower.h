@@ -35,6 +35,9 @@ protected:
     void dropPieceAndRainRing();
     // Every erasable bullet on screen is cancelled, leaving its item.
     static void cancelErasableBullets();
+
+private:
+    TurningStrips strips_;
 };
 
 // Eases down, parks and opens one volley of set lasers through itself.

@@ -5,6 +5,19 @@
 #include "game/stg/items.h"
 #include "game/stg/stg_scene.h"
 
+TurningStrips::TurningStrips(std::string_view prefix)
+    : left_(&keyStrip(prefix, "LEFT_VB_"))
+    , right_(&keyStrip(prefix, "RIGHT_VB_"))
+    , normal_(&keyStrip(prefix, "NORMAL_VB_"))
+{
+}
+
+const std::string& TurningStrips::key(bool movingLeft, bool movingRight, int cell) const
+{
+    KeyStrip& strip = movingLeft ? *left_ : movingRight ? *right_ : *normal_;
+    return strip[cell];
+}
+
 ZakoBase::ZakoBase(double x, double y, std::int32_t hp, std::int32_t glowColour, double bodyRadius,
     double shotRadius, double glowScale)
     : glowScale(glowScale)
@@ -21,21 +34,21 @@ ZakoBase::ZakoBase(double x, double y, std::int32_t hp, std::int32_t glowColour,
 void ZakoBase::drawBody(double size, double angle, const std::string& vertexBuffer, const std::string& texture)
 {
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    graphics.setViews("DEF_SEC");
-    graphics.setDepthStencilState("NOTHING");
+    graphics.setViews(KEY_DEF_SEC);
+    graphics.setDepthStencilState(KEY_NOTHING);
     placeSprite2D(x, y, size, size, scale, scale, angle);
-    graphics.prepareCBPixelAlpha("CB_PIXEL_ALPHA", alpha);
-    graphics.setBlendState("ALPHA");
-    drawSprite(1, "2D", "SIMPLE_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", vertexBuffer, texture);
-    graphics.setBlendState("NOTHING");
+    graphics.prepareCBPixelAlpha(KEY_CB_PIXEL_ALPHA, alpha);
+    graphics.setBlendState(KEY_ALPHA);
+    drawSprite(1, alphaSpritePass(), vertexBuffer, texture);
+    graphics.setBlendState(KEY_NOTHING);
 }
 
 void ZakoBase::drawGlow()
 {
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    graphics.setViews("DEF_SEC");
-    graphics.setDepthStencilState("NOTHING");
-    graphics.setBlendState("ADD");
+    graphics.setViews(KEY_DEF_SEC);
+    graphics.setDepthStencilState(KEY_NOTHING);
+    graphics.setBlendState(KEY_ADD);
     const double angle = static_cast<double>(static_cast<float>(frame) * 150.0f);
     placeSprite2D(x, y, 32.0, 32.0, glowScale, glowScale, angle);
     D3DXVECTOR4 colour;
@@ -57,9 +70,11 @@ void ZakoBase::drawGlow()
         colour = D3DXVECTOR4(1.0f, 1.0f, 1.0f, 1.0f);
         break;
     }
-    graphics.prepareCBPixelColor("CB_PIXEL_COLOR", colour);
-    drawSprite(1, "2D", "SIMPLE_COLOR", "CB_VERTEX_2D", "CB_PIXEL_COLOR", "32X32_VB", "SHINE_BALL");
-    graphics.setBlendState("NOTHING");
+    graphics.prepareCBPixelColor(KEY_CB_PIXEL_COLOR, colour);
+    static const std::string glowQuad = "32X32_VB";
+    static const std::string glowTexture = "SHINE_BALL";
+    drawSprite(1, colourSpritePass(), glowQuad, glowTexture);
+    graphics.setBlendState(KEY_NOTHING);
 }
 
 bool ZakoBase::beginBreak()

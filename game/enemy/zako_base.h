@@ -4,8 +4,24 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "game/enemy/enemy_base.h"
+
+class KeyStrip;
+
+// The cells of a zako that turns: prefix + "LEFT_VB_", "RIGHT_VB_" and
+// "NORMAL_VB_" followed by the cell number, found once when the zako is made.
+class TurningStrips {
+public:
+    explicit TurningStrips(std::string_view prefix);
+    const std::string& key(bool movingLeft, bool movingRight, int cell) const;
+
+private:
+    KeyStrip* left_;
+    KeyStrip* right_;
+    KeyStrip* normal_;
+};
 
 class ZakoBase : public EnemyBase {
 public:

@@ -55,6 +55,7 @@ EF_enemy_delete::EF_enemy_delete(double x, double y, std::string colourName)
     , y(y)
     , angle(getRandomInt(0, 360))
     , colourName(std::move(colourName))
+    , cells_(&keyStrip("ENEMY_DELETE_VB_", this->colourName))
 {
 }
 
@@ -68,14 +69,14 @@ void EF_enemy_delete::update()
 
 void EF_enemy_delete::draw()
 {
+    static const std::string texture = "ENEMY_DELETE";
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    graphics.setViews("DEF_SEC");
-    graphics.setDepthStencilState("NOTHING");
+    graphics.setViews(KEY_DEF_SEC);
+    graphics.setDepthStencilState(KEY_NOTHING);
     placeSprite2D(x, y, 32.0, 32.0, 1.0, 1.0, angle);
-    graphics.setBlendState("ADD");
-    drawSprite(1, "2D", "SIMPLE", "CB_VERTEX_2D", "", "ENEMY_DELETE_VB_" + colourName + std::to_string(cell),
-        "ENEMY_DELETE");
-    graphics.setBlendState("NOTHING");
+    graphics.setBlendState(KEY_ADD);
+    drawSprite(1, simpleSpritePass(), (*cells_)[cell], texture);
+    graphics.setBlendState(KEY_NOTHING);
 }
 
 EF_break_light::EF_break_light(double x, double y, float speed, float angle, float scale,
@@ -105,15 +106,17 @@ void EF_break_light::update()
 
 void EF_break_light::draw()
 {
+    static const std::string quad = "BREAK_LIGHT_VB";
+    static const std::string texture = "BREAK_LIGHT";
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    graphics.setViews("DEF_SEC");
-    graphics.setDepthStencilState("NOTHING");
+    graphics.setViews(KEY_DEF_SEC);
+    graphics.setDepthStencilState(KEY_NOTHING);
     placeSprite2D(x, y, 8.0, 8.0, scale, scale, angle);
     graphics.prepareCBPixelColorAlpha(
-        "CB_PIXEL_COLOR_ALPHA", D3DXVECTOR4(colour[0], colour[1], colour[2], colourAlpha), alpha);
-    graphics.setBlendState("ADD");
-    drawSprite(1, "2D", "SIMPLE_COLOR_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_COLOR_ALPHA", "BREAK_LIGHT_VB", "BREAK_LIGHT");
-    graphics.setBlendState("NOTHING");
+        KEY_CB_PIXEL_COLOR_ALPHA, D3DXVECTOR4(colour[0], colour[1], colour[2], colourAlpha), alpha);
+    graphics.setBlendState(KEY_ADD);
+    drawSprite(1, colourAlphaSpritePass(), quad, texture);
+    graphics.setBlendState(KEY_NOTHING);
 }
 
 EF_zako_break::EF_zako_break(double x, double y, std::string colourName, std::array<float, 3> rotation)
@@ -121,6 +124,7 @@ EF_zako_break::EF_zako_break(double x, double y, std::string colourName, std::ar
     , y(y)
     , colourName(std::move(colourName))
     , rotation(rotation)
+    , sprite_(&keyStrip("ZAKO_BREAK_VB_", this->colourName).prefix())
 {
 }
 
@@ -135,9 +139,9 @@ void EF_zako_break::draw()
 {
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
     const double s = static_cast<double>(static_cast<float>(frame) * 0.045f);
-    graphics.setViews("DEF_SEC");
-    graphics.setDepthStencilState("NOTHING");
-    graphics.setBlendState("ADD");
+    graphics.setViews(KEY_DEF_SEC);
+    graphics.setDepthStencilState(KEY_NOTHING);
+    graphics.setBlendState(KEY_ADD);
     // The screen position mapped onto the plane the camera looks at.
     const double u = 2.0 * (x - 7.5) / 640.0 - 1.0;
     const double v = 1.0 - 2.0 * (y + 10.0) / 480.0;
@@ -151,10 +155,12 @@ void EF_zako_break::draw()
         D3DXVECTOR3(0.0f, 1.0f, 0.0f));
     Kestrix::Direct3D11Wrapper::createProjectionMatrix(
         &projection, static_cast<double>(1.5707963705062866), g_aspectRatio, static_cast<double>(0.1f), 100.0);
-    graphics.prepareCBVertex3D("CB_VERTEX_3D", &world, &view, &projection);
-    graphics.prepareCBPixelAlpha("CB_PIXEL_ALPHA", 1.0 - frame * 0.066);
-    drawSprite(1, "3D", "SIMPLE_ALPHA", "CB_VERTEX_3D", "CB_PIXEL_ALPHA", "ZAKO_BREAK_VB_" + colourName, "ZAKO_BREAK");
-    graphics.setBlendState("NOTHING");
+    static const SpritePass pass("3D", "SIMPLE_ALPHA", "CB_VERTEX_3D", "CB_PIXEL_ALPHA");
+    static const std::string texture = "ZAKO_BREAK";
+    graphics.prepareCBVertex3D(pass.vertexConstantBuffer, &world, &view, &projection);
+    graphics.prepareCBPixelAlpha(KEY_CB_PIXEL_ALPHA, 1.0 - frame * 0.066);
+    drawSprite(1, pass, *sprite_, texture);
+    graphics.setBlendState(KEY_NOTHING);
 }
 
 std::array<float, 3> drawDeathLightColour(const std::string& word)

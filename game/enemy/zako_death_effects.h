@@ -9,6 +9,8 @@
 
 #include "game/framework/effect.h"
 
+class KeyStrip;
+
 // One of the four coloured 8-cell burst sprites, at a random fixed angle.
 class EF_enemy_delete : public Effect {
 public:
@@ -21,6 +23,9 @@ public:
     double angle;
     std::string colourName;
     std::int32_t cell = 0;
+
+private:
+    KeyStrip* cells_; // "ENEMY_DELETE_VB_" + colourName + cell
 };
 
 // A small additive light that flies along its angle and fades in its last
@@ -55,6 +60,9 @@ public:
     double y;
     std::string colourName;
     std::array<float, 3> rotation;
+
+private:
+    const std::string* sprite_; // "ZAKO_BREAK_VB_" + colourName
 };
 
 // A light colour for the burst word ("RED", "BLUE", "GREEN", "YELLOW"):

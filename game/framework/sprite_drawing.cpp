@@ -1,12 +1,98 @@
 #include "game/framework/sprite_drawing.h"
 
+#include <unordered_map>
+
 #include "game/framework/globals.h"
+
+namespace {
+
+const std::string NO_KEY;
+
+std::string joined(std::string_view base, std::string_view suffix)
+{
+    std::string key;
+    key.reserve(base.size() + suffix.size());
+    key.append(base).append(suffix);
+    return key;
+}
+
+// Lets the strips be found by a string_view without making a string.
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+
+} // namespace
+
+SpritePass::SpritePass(std::string_view vertexShaderBase, std::string_view pixelShaderBase,
+    std::string_view vertexConstantBuffer, std::string_view pixelConstantBuffer)
+    : vertexShader(joined(vertexShaderBase, "_VS"))
+    , pixelShader(joined(pixelShaderBase, "_PS"))
+    , inputLayout(joined(vertexShaderBase, "_LAYOUT"))
+    , vertexConstantBuffer(vertexConstantBuffer)
+    , pixelConstantBuffer(pixelConstantBuffer)
+{
+}
+
+const SpritePass& simpleSpritePass()
+{
+    static const SpritePass pass("2D", "SIMPLE", "CB_VERTEX_2D", "");
+    return pass;
+}
+
+const SpritePass& alphaSpritePass()
+{
+    static const SpritePass pass("2D", "SIMPLE_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_ALPHA");
+    return pass;
+}
+
+const SpritePass& colourSpritePass()
+{
+    static const SpritePass pass("2D", "SIMPLE_COLOR", "CB_VERTEX_2D", "CB_PIXEL_COLOR");
+    return pass;
+}
+
+const SpritePass& colourAlphaSpritePass()
+{
+    static const SpritePass pass("2D", "SIMPLE_COLOR_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_COLOR_ALPHA");
+    return pass;
+}
+
+KeyStrip::KeyStrip(std::string prefix)
+    : prefix_(std::move(prefix))
+{
+}
+
+const std::string& KeyStrip::operator[](int index)
+{
+    if (index < 0) {
+        scratch_ = prefix_ + std::to_string(index);
+        return scratch_;
+    }
+    // A deque keeps the keys already handed out where they are.
+    while (keys_.size() <= static_cast<std::size_t>(index))
+        keys_.push_back(prefix_ + std::to_string(keys_.size()));
+    return keys_[static_cast<std::size_t>(index)];
+}
+
+KeyStrip& keyStrip(std::string_view head, std::string_view tail)
+{
+    static std::unordered_map<std::string, KeyStrip, KeyHash, std::equal_to<>> strips;
+    // The prefix is put together in one reused buffer, so finding a strip
+    // that exists allocates nothing.
+    static std::string prefix;
+    prefix.assign(head).append(tail);
+    auto found = strips.find(std::string_view(prefix));
+    if (found == strips.end())
+        found = strips.try_emplace(prefix, prefix).first;
+    return found->second;
+}
 
 void placeSprite2D(double x, double y, double width, double height, double scaleX, double scaleY, double angle)
 {
     D3DXMATRIX world;
     g_graphics->createWorldMatrix2D(&world, x, y, width, height, scaleX, scaleY, angle);
-    g_graphics->prepareCBVertex2D("CB_VERTEX_2D", &world);
+    g_graphics->prepareCBVertex2D(KEY_CB_VERTEX_2D, &world);
 }
 
 void placeWholeScreen2D()
@@ -18,15 +104,21 @@ void drawSprite(int count, const std::string& vertexShaderBase, const std::strin
     const std::string& vertexConstantBuffer, const std::string& pixelConstantBuffer, const std::string& vertexBuffer,
     const std::string& texture)
 {
+    drawSprite(count, SpritePass(vertexShaderBase, pixelShaderBase, vertexConstantBuffer, pixelConstantBuffer),
+        vertexBuffer, texture);
+}
+
+void drawSprite(int count, const SpritePass& pass, const std::string& vertexBuffer, const std::string& texture)
+{
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    graphics.setVertexShader(vertexShaderBase + "_VS");
-    graphics.setGeometryShader("");
-    graphics.setPixelShader(pixelShaderBase + "_PS");
-    graphics.constantBufferToVertexShader(vertexConstantBuffer, 0);
-    graphics.constantBufferToGeometryShader("", 0);
-    graphics.constantBufferToPixelShader(pixelConstantBuffer, 0);
+    graphics.setVertexShader(pass.vertexShader);
+    graphics.setGeometryShader(NO_KEY);
+    graphics.setPixelShader(pass.pixelShader);
+    graphics.constantBufferToVertexShader(pass.vertexConstantBuffer, 0);
+    graphics.constantBufferToGeometryShader(NO_KEY, 0);
+    graphics.constantBufferToPixelShader(pass.pixelConstantBuffer, 0);
     graphics.setVertexBuffer<Kestrix::POSITION_TEXTURE_VERTEX>(vertexBuffer);
-    graphics.setInputLayout(vertexShaderBase + "_LAYOUT");
+    graphics.setInputLayout(pass.inputLayout);
     graphics.setPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
     graphics.textureToPixelShader(texture, 0);
     for (int i = 0; i < count; ++i)
@@ -40,7 +132,7 @@ void drawPointSprite(int count, const std::string& geometryShaderBase, const std
     graphics.setVertexShader("NOT_VS");
     graphics.setGeometryShader(geometryShaderBase + "_GS");
     graphics.setPixelShader(pixelShaderBase + "_PS");
-    graphics.constantBufferToVertexShader("", 0);
+    graphics.constantBufferToVertexShader(NO_KEY, 0);
     graphics.constantBufferToGeometryShader(geometryConstantBuffer, 0);
     graphics.constantBufferToPixelShader(pixelConstantBuffer, 0);
     graphics.setVertexBuffer<Kestrix::POSITION_VERTEX>("POINT_SPRITE_VB");

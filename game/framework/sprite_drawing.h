@@ -3,9 +3,67 @@
 // buffers and texture, or the same as a point sprite expanded by a
 // geometry shader. The caller has set the views, the depth-stencil and
 // blend states and the contents of the constant buffers.
+//
+// Objects drawn every frame in numbers (bullet feedback, zako, items) keep
+// their keys spelled out once: the passes and key strips below are made
+// once per run and handed to the draws by reference.
 #pragma once
 
+#include <deque>
 #include <string>
+#include <string_view>
+
+// Keys every sprite draw of the shooting field names.
+inline const std::string KEY_DEF_SEC = "DEF_SEC";
+inline const std::string KEY_NOTHING = "NOTHING";
+inline const std::string KEY_ADD = "ADD";
+inline const std::string KEY_ALPHA = "ALPHA";
+inline const std::string KEY_CB_VERTEX_2D = "CB_VERTEX_2D";
+inline const std::string KEY_CB_PIXEL_ALPHA = "CB_PIXEL_ALPHA";
+inline const std::string KEY_CB_PIXEL_COLOR = "CB_PIXEL_COLOR";
+inline const std::string KEY_CB_PIXEL_COLOR_ALPHA = "CB_PIXEL_COLOR_ALPHA";
+
+// The shaders, input layout and constant buffers of one kind of quad draw,
+// their names built from the bases once.
+struct SpritePass {
+    SpritePass(std::string_view vertexShaderBase, std::string_view pixelShaderBase,
+        std::string_view vertexConstantBuffer, std::string_view pixelConstantBuffer);
+
+    std::string vertexShader; // base + "_VS"
+    std::string pixelShader;  // base + "_PS"
+    std::string inputLayout;  // vertex base + "_LAYOUT"
+    std::string vertexConstantBuffer;
+    std::string pixelConstantBuffer;
+};
+
+// The 2D passes of the field: plain, with opacity, tinted, tinted with
+// opacity.
+const SpritePass& simpleSpritePass();
+const SpritePass& alphaSpritePass();
+const SpritePass& colourSpritePass();
+const SpritePass& colourAlphaSpritePass();
+
+// The keys prefix + "0", prefix + "1", ... of an animation strip, built on
+// first use and kept, so a draw picks its cell's key without making it.
+class KeyStrip {
+public:
+    explicit KeyStrip(std::string prefix);
+
+    // prefix + the decimal index; valid until the next call for a negative
+    // index, else for the whole run.
+    const std::string& operator[](int index);
+    // The prefix alone, itself a key where an object has one fixed sprite.
+    const std::string& prefix() const { return prefix_; }
+
+private:
+    std::string prefix_;
+    std::deque<std::string> keys_;
+    std::string scratch_;
+};
+
+// The strip of the prefix head + tail, one per prefix for the whole run.
+// Look it up when the drawing object is made, not at each draw.
+KeyStrip& keyStrip(std::string_view head, std::string_view tail = {});
 
 // Puts the world matrix of a 2D sprite centred on (x, y) of the logical
 // 640x480 screen into "CB_VERTEX_2D".
@@ -20,6 +78,7 @@ void placeWholeScreen2D();
 void drawSprite(int count, const std::string& vertexShaderBase, const std::string& pixelShaderBase,
     const std::string& vertexConstantBuffer, const std::string& pixelConstantBuffer, const std::string& vertexBuffer,
     const std::string& texture);
+void drawSprite(int count, const SpritePass& pass, const std::string& vertexBuffer, const std::string& texture);
 
 // The same through the point-sprite geometry shaders: position and size
 // come from the geometry constant buffer, the vertex buffer is the single

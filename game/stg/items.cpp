@@ -17,21 +17,39 @@ constexpr double PIECE_LIMIT = -3.0;
 constexpr double RAIN_LIMIT = static_cast<double>(-1.333f);
 constexpr double SCORE_LIMIT = 8.0;
 
+// Keys of the item sprites, spelled out once.
+const std::string QUAD_16X16 = "16X16_VB";
+const std::string QUAD_40X38 = "ITEM_40X38_VB";
+const std::string QUAD_ABOVE = "ITEM_ABOVE_VB";
+const std::string QUAD_RAIN = "ITEM_RAIN_VB";
+const std::string TEXTURE_SCORE = "ITEM_SCORE";
+const std::string TEXTURE_SCORE_CALLED = "ITEM_SCORE_Y";
+const std::string TEXTURE_TAMAKESHI = "ITEM_TAMAKESHI";
+const std::string TEXTURE_RAIN = "ITEM_RAIN";
+const std::string MARKER_SCORE = "SCORE_ABOVE";
+const std::string MARKER_RAIN = "RAIN_ABOVE";
+const std::string MARKER_LIFE = "LIFE_ABOVE";
+const std::string MARKER_BOMB = "BOMB_ABOVE";
+const std::string TEXTURE_LIFE_PIECE = "ITEM_LIFEPIECE";
+const std::string TEXTURE_BOMB_PIECE = "ITEM_BOMBPIECE";
+const std::string TEXTURE_LIFE = "ITEM_LIFE";
+const std::string TEXTURE_BOMB = "ITEM_BOMB";
+
 // One item sprite: views, states, world matrix and the plain sprite draw.
 void drawItemSprite(double x, double y, double width, double height, double scale, double angle,
-    const char* blend, const std::string& vertexBuffer, const std::string& texture)
+    const std::string& blend, const std::string& vertexBuffer, const std::string& texture)
 {
     auto* graphics = g_graphics.get();
     if (!graphics)
         return;
-    graphics->setViews("DEF_SEC");
-    graphics->setDepthStencilState("NOTHING");
+    graphics->setViews(KEY_DEF_SEC);
+    graphics->setDepthStencilState(KEY_NOTHING);
     graphics->setBlendState(blend);
     D3DXMATRIX world;
     graphics->createWorldMatrix2D(&world, x, y, width, height, scale, scale, angle);
-    graphics->prepareCBVertex2D("CB_VERTEX_2D", &world);
-    drawSprite(1, "2D", "SIMPLE", "CB_VERTEX_2D", "", vertexBuffer, texture);
-    graphics->setBlendState("NOTHING");
+    graphics->prepareCBVertex2D(KEY_CB_VERTEX_2D, &world);
+    drawSprite(1, simpleSpritePass(), vertexBuffer, texture);
+    graphics->setBlendState(KEY_NOTHING);
 }
 
 // The same sprite through the point-sprite path, when configured.
@@ -54,13 +72,13 @@ void drawItemPointSprite(double x, double y, double width, double height, double
 void drawMarkerIfAbove(const ItemBase& item, double limit, const std::string& texture)
 {
     if (item.y < limit)
-        drawItemSprite(item.x, 8.0, 32.0, 32.0, static_cast<double>(0.4f), 0.0, "ALPHA", "ITEM_ABOVE_VB", texture);
+        drawItemSprite(item.x, 8.0, 32.0, 32.0, static_cast<double>(0.4f), 0.0, KEY_ALPHA, QUAD_ABOVE, texture);
 }
 
 void drawPieceSized(const ItemBase& item, const std::string& texture)
 {
     if (item.y >= PIECE_LIMIT)
-        drawItemSprite(item.x, item.y, 40.0, 38.0, 1.0, 0.0, "ALPHA", "ITEM_40X38_VB", texture);
+        drawItemSprite(item.x, item.y, 40.0, 38.0, 1.0, 0.0, KEY_ALPHA, QUAD_40X38, texture);
 }
 
 STGScene* scene()
@@ -199,16 +217,16 @@ void ItemScore::draw()
 {
     if (y < SCORE_LIMIT)
         return;
-    const std::string texture = (autoCollected || y <= itemCollectionLine()) ? "ITEM_SCORE_Y" : "ITEM_SCORE";
+    const std::string& texture = (autoCollected || y <= itemCollectionLine()) ? TEXTURE_SCORE_CALLED : TEXTURE_SCORE;
     if (g_usePointSprites)
         drawItemPointSprite(x, y, 16.0, 16.0, 1.0, spin, texture);
     else
-        drawItemSprite(x, y, 16.0, 16.0, 1.0, spin, "ALPHA", "16X16_VB", texture);
+        drawItemSprite(x, y, 16.0, 16.0, 1.0, spin, KEY_ALPHA, QUAD_16X16, texture);
 }
 
 void ItemScore::drawMarker()
 {
-    drawMarkerIfAbove(*this, SCORE_LIMIT, "SCORE_ABOVE");
+    drawMarkerIfAbove(*this, SCORE_LIMIT, MARKER_SCORE);
 }
 
 // --- ItemTamakeshi ------------------------------------------------------
@@ -228,7 +246,7 @@ void ItemTamakeshi::collect()
 
 void ItemTamakeshi::draw()
 {
-    drawItemSprite(x, y, 16.0, 16.0, 1.0, 0.0, "ADD", "16X16_VB", "ITEM_TAMAKESHI");
+    drawItemSprite(x, y, 16.0, 16.0, 1.0, 0.0, KEY_ADD, QUAD_16X16, TEXTURE_TAMAKESHI);
 }
 
 void ItemTamakeshi::drawMarker()
@@ -263,14 +281,14 @@ void ItemRain::draw()
         return;
     const double scale = static_cast<double>(0.35f);
     if (g_usePointSprites)
-        drawItemPointSprite(x, y, 32.0, 52.0, scale, 0.0, "ITEM_RAIN");
+        drawItemPointSprite(x, y, 32.0, 52.0, scale, 0.0, TEXTURE_RAIN);
     else
-        drawItemSprite(x, y, 32.0, 52.0, scale, 0.0, "ALPHA", "ITEM_RAIN_VB", "ITEM_RAIN");
+        drawItemSprite(x, y, 32.0, 52.0, scale, 0.0, KEY_ALPHA, QUAD_RAIN, TEXTURE_RAIN);
 }
 
 void ItemRain::drawMarker()
 {
-    drawMarkerIfAbove(*this, RAIN_LIMIT, "RAIN_ABOVE");
+    drawMarkerIfAbove(*this, RAIN_LIMIT, MARKER_RAIN);
 }
 
 // --- Pieces, lives and bombs --------------------------------------------
@@ -296,12 +314,12 @@ void ItemLifePiece::collect()
 
 void ItemLifePiece::draw()
 {
-    drawPieceSized(*this, "ITEM_LIFEPIECE");
+    drawPieceSized(*this, TEXTURE_LIFE_PIECE);
 }
 
 void ItemLifePiece::drawMarker()
 {
-    drawMarkerIfAbove(*this, PIECE_LIMIT, "LIFE_ABOVE");
+    drawMarkerIfAbove(*this, PIECE_LIMIT, MARKER_LIFE);
 }
 
 ItemBombPiece::ItemBombPiece(double x, double y)
@@ -326,12 +344,12 @@ void ItemBombPiece::collect()
 
 void ItemBombPiece::draw()
 {
-    drawPieceSized(*this, "ITEM_BOMBPIECE");
+    drawPieceSized(*this, TEXTURE_BOMB_PIECE);
 }
 
 void ItemBombPiece::drawMarker()
 {
-    drawMarkerIfAbove(*this, PIECE_LIMIT, "BOMB_ABOVE");
+    drawMarkerIfAbove(*this, PIECE_LIMIT, MARKER_BOMB);
 }
 
 ItemLife::ItemLife(double x, double y)
@@ -346,12 +364,12 @@ void ItemLife::collect()
 
 void ItemLife::draw()
 {
-    drawPieceSized(*this, "ITEM_LIFE");
+    drawPieceSized(*this, TEXTURE_LIFE);
 }
 
 void ItemLife::drawMarker()
 {
-    drawMarkerIfAbove(*this, PIECE_LIMIT, "LIFE_ABOVE");
+    drawMarkerIfAbove(*this, PIECE_LIMIT, MARKER_LIFE);
 }
 
 ItemBomb::ItemBomb(double x, double y)
@@ -368,10 +386,10 @@ void ItemBomb::collect()
 
 void ItemBomb::draw()
 {
-    drawPieceSized(*this, "ITEM_BOMB");
+    drawPieceSized(*this, TEXTURE_BOMB);
 }
 
 void ItemBomb::drawMarker()
 {
-    drawMarkerIfAbove(*this, PIECE_LIMIT, "BOMB_ABOVE");
+    drawMarkerIfAbove(*this, PIECE_LIMIT, MARKER_BOMB);
 }

@@ -2,7 +2,16 @@
 // animation, and the break that runs once with its sound, burst and rain time.
 #include <cmath>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "game/enemy/fairy.h"
+#include "game/enemy/ghost.h"
+#include "game/enemy/ice.h"
+#include "game/enemy/karasu.h"
+#include "game/enemy/kedama.h"
+#include "game/enemy/onmyou.h"
 #include "game/enemy/sunflower.h"
 #include "game/enemy/zako_death_effects.h"
 #include "game/stg/enemy_list.h"
@@ -237,6 +246,73 @@ TEST_F(ZakoTest, GlowAndSpriteAreDrawnWithTheirKeys)
     ASSERT_EQ(frames.draws().size(), before + 2);
     EXPECT_EQ(frames.draws()[before].texture(), "SHINE_BALL");
     EXPECT_EQ(frames.draws()[before + 1].texture(), "FAIRY");
+}
+
+// The sprite keys follow the colour, the facing and the cell as they are
+// at the draw, whatever they were when the zako was made.
+TEST_F(ZakoTest, EachFamilyDrawsTheCellOfItsFacing)
+{
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<ZakoBase>()> make;
+        std::vector<std::string> buffers; // after the glow
+    };
+    auto turned = [](auto zako, bool left, bool right, int cell) {
+        zako->movingLeft = left;
+        zako->movingRight = right;
+        zako->animFrame = cell;
+        return zako;
+    };
+    const Case cases[] = {
+        {"fairy left", [&] { return turned(std::make_shared<Fairy3_2>(200, 100, 10, "RED", 0), true, false, 3); },
+            {"RED_FAIRY_LEFT_VB_3"}},
+        {"fairy right",
+            [&] { return turned(std::make_shared<Fairy3_2>(200, 100, 10, "BLUE", 0), false, true, 4); },
+            {"BLUE_FAIRY_RIGHT_VB_4"}},
+        {"fairy straight",
+            [&] { return turned(std::make_shared<Fairy3_2>(200, 100, 10, "RED", 0), false, false, 2); },
+            {"RED_FAIRY_NORMAL_VB_2"}},
+        {"ghost", [&] { return turned(std::make_shared<Ghost1_1>(200, 100, 10, "BLUE", 1), false, true, 6); },
+            {"BLUE_GHOST_RIGHT_VB_6"}},
+        {"sunflower",
+            [&] { return turned(std::make_shared<Sunflower1_1>(200, 100, 10, "SUNFLOWER", 2), true, false, 1); },
+            {"SUNFLOWER_LEFT_VB_1"}},
+        {"ice",
+            [&] {
+                auto ice = std::make_shared<Ice2_1>(200, 100, 10, 1);
+                ice->animFrame = 2;
+                return ice;
+            },
+            {"ICE_VB_2"}},
+        {"fur ball", [&] { return std::make_shared<Kedama2_1>(200, 100, 10, "GREEN", 2, true); },
+            {"GREEN_KEDAMA_VB"}},
+        {"crow",
+            [&] {
+                auto crow = std::make_shared<Karasu2_1>(200, 100, 10, 0, true);
+                crow->animFrame = 4;
+                return crow;
+            },
+            {"KARASU_LEFT_VB_2"}},
+        {"orb", [&] { return std::make_shared<Onmyou2_1>(200, 100, 10, "RED", 3); },
+            {"RED_ONMYOU_CORE_VB", "RED_ONMYOU_RING_SMALL_VB", "RED_ONMYOU_RING_BIG_VB"}},
+    };
+    auto& frames = platform::frameLog();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : c.buffers) {
+            Kestrix::POSITION_TEXTURE_VERTEX quad[4]{};
+            g_graphics->createVertexBuffer(quad, 4, name);
+        }
+        auto zako = c.make();
+        const std::size_t before = frames.draws().size();
+        zako->draw();
+        ASSERT_EQ(frames.draws().size(), before + 1 + c.buffers.size());
+        for (std::size_t i = 0; i < c.buffers.size(); ++i) {
+            const auto* buffer = frames.draws()[before + 1 + i].vertexBuffer();
+            ASSERT_NE(buffer, nullptr);
+            EXPECT_EQ(buffer->name, c.buffers[i]);
+        }
+    }
 }
 
 } // namespace
