@@ -50,6 +50,13 @@ void putLE(Bytes& out, std::uint32_t value, int bytes)
         out.push_back(static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF));
 }
 
+// A four-letter chunk tag, byte by byte.
+void putTag(Bytes& out, const char (&tag)[5])
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(tag[i]));
+}
+
 } // namespace
 
 std::vector<std::int16_t> synthSound(const ManifestRow& row)
@@ -136,11 +143,10 @@ Bytes wavBytes(const std::vector<std::int16_t>& samples, int rate, int channels)
     const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
     Bytes out;
     out.reserve(44 + dataBytes);
-    const char riff[] = "RIFF", wave[] = "WAVE", fmt[] = "fmt ", data[] = "data";
-    out.insert(out.end(), riff, riff + 4);
+    putTag(out, "RIFF");
     putLE(out, 36 + dataBytes, 4);
-    out.insert(out.end(), wave, wave + 4);
-    out.insert(out.end(), fmt, fmt + 4);
+    putTag(out, "WAVE");
+    putTag(out, "fmt ");
     putLE(out, 16, 4);
     putLE(out, 1, 2); // PCM
     putLE(out, static_cast<std::uint32_t>(channels), 2);
@@ -148,7 +154,7 @@ Bytes wavBytes(const std::vector<std::int16_t>& samples, int rate, int channels)
     putLE(out, static_cast<std::uint32_t>(rate * channels * 2), 4);
     putLE(out, static_cast<std::uint32_t>(channels * 2), 2);
     putLE(out, 16, 2);
-    out.insert(out.end(), data, data + 4);
+    putTag(out, "data");
     putLE(out, dataBytes, 4);
     for (std::int16_t s : samples)
         putLE(out, static_cast<std::uint16_t>(s), 2);
