@@ -123,22 +123,30 @@ bool WholeGamePlay::step()
 
 void WholeGamePlay::applyRules()
 {
-    if (rules_.holdShot)
-        game_.pressKey(DIK_Z);
-    if (rules_.holdSkip)
-        game_.pressKey(DIK_LCONTROL);
-    if (!inPlay())
+    if (!inPlay()) {
+        game_.releaseKey(DIK_Z);
         return;
+    }
+    const bool talking = g_stgScene->talkActive;
+    const bool turnPage = rules_.talkPageFrames > 0 && frames_ % rules_.talkPageFrames == 0;
+    if (talking ? turnPage : rules_.holdShot)
+        game_.pressKey(DIK_Z);
+    else
+        game_.releaseKey(DIK_Z);
     if (rules_.invulnerable && g_player && g_player->state == 0)
         g_player->invincibleTimer = std::max(g_player->invincibleTimer, 2);
-    if (rules_.bossPhaseFrames > 0 && g_enemyList) {
-        for (const auto& enemy : g_enemyList->enemies) {
-            if (!enemy || enemy->dead || enemy->intangible || enemy->damageImmune || enemy->hp <= 0)
-                continue;
-            if (!dynamic_cast<const Boss*>(enemy.get()) || !onField(*enemy))
-                continue;
-            enemy->hp -= std::max(1, enemy->maxHp / rules_.bossPhaseFrames);
-        }
+    if (rules_.invulnerable && g_stgScene && g_stgScene->lives < 1)
+        g_stgScene->lives = 2;
+    if (!g_enemyList)
+        return;
+    for (const auto& enemy : g_enemyList->enemies) {
+        auto* boss = enemy ? dynamic_cast<Boss*>(enemy.get()) : nullptr;
+        if (!boss || boss->dead)
+            continue;
+        if (rules_.bossPhaseFrames > 0 && !boss->intangible && !boss->damageImmune && boss->hp > 0 && onField(*boss))
+            boss->hp -= std::max(1, boss->maxHp / rules_.bossPhaseFrames);
+        if (rules_.spellCardFrames > 0 && boss->spellActive && boss->frame >= rules_.spellCardFrames)
+            boss->timeLeft = 0.0;
     }
 }
 

@@ -25,16 +25,22 @@ namespace testing_support {
 
 struct PlayRules {
     // The player's invincibility counter is set before every pass, so that
-    // nothing hits it (it blinks the whole game).
+    // no bullet hits it (it blinks the whole game); a card that strikes the
+    // player directly still takes a life, so lives are kept from running out.
     bool invulnerable = true;
     // A boss phase that can be hit loses about maxHp / bossPhaseFrames hit
     // points a frame, as if shot by a far stronger player. 0: no damage from
     // outside; the phases then run to their time-out unless shot.
     int bossPhaseFrames = 0;
-    // Held keys: the shot, and the skip key that turns every conversation
-    // page at once.
+    // A spell card still running this many frames after its start is made
+    // to time out (its timer set to 0), for cards that no damage ends. 0:
+    // every card runs its full time.
+    int spellCardFrames = 0;
+    // The shot key held in open play.
     bool holdShot = false;
-    bool holdSkip = true;
+    // In conversations the shot key is let go and pressed again every this
+    // many frames, turning the page.
+    int talkPageFrames = 10;
 };
 
 // A boss phase as it came: one object of a boss phase class.

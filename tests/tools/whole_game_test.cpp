@@ -5,6 +5,7 @@
 // message box, a scene that does not arrive, a page that stays stuck, or an
 // object of one game still alive in the next fails here (and the sanitizers
 // watch the whole run).
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -387,8 +388,41 @@ std::vector<std::pair<std::string, std::string>> endingRuns()
     return runs;
 }
 
-// Play frames before the ending must have come; a game with every phase
-// run to its time-out takes about 40000.
+// The boss phases of each stage, in the order they first come (the
+// shadows the last boss sends out are left aside: their number follows
+// the card).
+std::vector<std::vector<std::string>> expectedPhases(const std::string& character, const std::string& difficulty)
+{
+    const bool gentle = difficulty == "EASY" || difficulty == "NORMAL";
+    // The last boss's final card, and the fish boss's support of it, are
+    // the ones made for the character.
+    const std::string finalCard = character == "FERRIN" ? "2" : character == "HALDE" ? "3" : "4";
+    const std::string support = character == "FERRIN" ? "" : character == "HALDE" ? "2" : "3";
+    return {
+        {"TarrowM_attack1", gentle ? "TarrowM_attack2" : "TarrowM_spell1", "TarrowM_escape", "Tarrow_begintalk",
+            "Tarrow_attack1", "Tarrow_spell1", "Tarrow_attack2", "Tarrow_spell2", "Tarrow_break"},
+        {"TarrowM2_begintalk", "TarrowM2_attack1", "TarrowM2_spell1", "Lisket_begintalk", "Lisket_attack1",
+            "Lisket_spell1", "Lisket_attack2", "Lisket_spell2", "Lisket_spell3", "Lisket_break"},
+        {"NerelM_spell1", "NerelM_escape", "Nerel_begintalk", "Vossa_begintalk", "Nerel_attack1", "Nerel_spell1",
+            "Nerel_escape", "Vossa_attack1", "Vossa_spell1", "Vossa_escape", "Nerel_attack2", "Nerel_spell2",
+            "Vossa_attack2", "Vossa_spell" + finalCard, "Nerel_support" + support, "Vossa_break"},
+    };
+}
+
+std::vector<std::vector<std::string>> phasesByStage(const std::vector<testing_support::PhaseSeen>& phases)
+{
+    std::vector<std::vector<std::string>> stages(3);
+    for (const auto& phase : phases) {
+        if (phase.stage < 0 || phase.stage > 2 || phase.name.starts_with("Vossa_shadow"))
+            continue;
+        auto& names = stages[static_cast<std::size_t>(phase.stage)];
+        if (std::find(names.begin(), names.end(), phase.name) == names.end())
+            names.push_back(phase.name);
+    }
+    return stages;
+}
+
+// Play frames before the ending must have come; about 26000 are played.
 constexpr int ENDING_LIMIT = 60000;
 
 TEST_F(WholeGame, EveryStageMidBossBossAndSpellCardToTheEndingAndBackToTheTitle)
@@ -399,14 +433,16 @@ TEST_F(WholeGame, EveryStageMidBossBossAndSpellCardToTheEndingAndBackToTheTitle)
         const SaveDataRecord before = readSaveDataRecord();
         ASSERT_NO_FATAL_FAILURE(startGame(character, difficulty));
 
-        // Out of harm, and every boss phase falls in about four seconds of
-        // being hittable: the phases' patterns still run.
         // Nothing here reads the recorded draws, and recording every draw
         // of a whole game would take most of its time.
         game().frameLog().setEnabled(false);
+        // Out of harm, shooting, and every boss phase falls in about two
+        // seconds of being hittable; a card that no damage ends times out
+        // after ten seconds. The phases' patterns still run.
         testing_support::PlayRules rules;
-        rules.bossPhaseFrames = 240;
         rules.holdShot = true;
+        rules.bossPhaseFrames = 120;
+        rules.spellCardFrames = 600;
         testing_support::WholeGamePlay play(game(), rules, seed++);
         const auto started = std::chrono::steady_clock::now();
         while (play.inPlay() && play.frames() < ENDING_LIMIT)
@@ -415,20 +451,40 @@ TEST_F(WholeGame, EveryStageMidBossBossAndSpellCardToTheEndingAndBackToTheTitle)
 
         std::string seen;
         for (const auto& phase : play.phases())
-            seen += "\n  stage " + std::to_string(phase.stage + 1) + " " + phase.name + " " +
-                std::to_string(phase.frames) + (phase.spellCard ? " spell" : "");
-        std::printf("[ whole game ] %s %s: %d frames in %.1f s%s\n", character.c_str(), difficulty.c_str(),
-            play.frames(), seconds, seen.c_str());
+            seen += "\n  stage " + std::to_string(phase.stage + 1) + " " + phase.name + ", " +
+                std::to_string(phase.frames) + " frames" + (phase.spellCard ? ", spell card" : "");
+        std::printf("[ whole game ] %s %s: %d frames in %.1f s\n", character.c_str(), difficulty.c_str(),
+            play.frames(), seconds);
         ASSERT_FALSE(play.inPlay()) << "no ending within " << ENDING_LIMIT << " frames; stage "
                                     << play.stage() + 1 << ", boss phases so far:" << seen;
         EXPECT_EQ(game().sceneManager().current, g_titleScene);
         EXPECT_EQ(play.stages(), (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(phasesByStage(play.phases()), expectedPhases(character, difficulty)) << "boss phases:" << seen;
+        for (const auto& phase : play.phases()) {
+            if (phase.name.find("_spell") != std::string::npos) {
+                EXPECT_TRUE(phase.spellCard) << phase.name << " never played its card";
+            }
+        }
+
         // The records of the end of the game.
         const SaveDataRecord after = readSaveDataRecord();
         EXPECT_EQ(after.playCount, before.playCount + 1);
         EXPECT_EQ(after.lastStageIndex, 2);
         EXPECT_TRUE(game().messages().empty()) << listed(game().messages());
-        ASSERT_TRUE(stepUntil(game(), [&] { return titleOnPage(game(), TitleScene::MAIN_MENU_PAGE); }, 1200))
+
+        // A ranking score asks for a name first: the end cell at once (up
+        // from the first cell to the last row, left round to its end).
+        ASSERT_TRUE(stepUntil(game(), [&] {
+            return titleOnPage(game(), TitleScene::MAIN_MENU_PAGE) ||
+                titleOnPage(game(), TitleScene::NAME_REGISTER_PAGE);
+        }, 600)) << "the ending did not come back to the title's pages";
+        if (titleOnPage(game(), TitleScene::NAME_REGISTER_PAGE)) {
+            game().stepFrames(12);
+            tap(game(), DIK_UP);
+            tap(game(), DIK_LEFT);
+            tap(game(), DIK_RETURN);
+        }
+        ASSERT_TRUE(stepUntil(game(), [&] { return titleOnPage(game(), TitleScene::MAIN_MENU_PAGE); }, 600))
             << "the title did not come back to its main menu after the ending";
     }
 }
