@@ -5,12 +5,18 @@
 // message box, a scene that does not arrive, a page that stays stuck, or an
 // object of one game still alive in the next fails here (and the sanitizers
 // watch the whole run).
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,6 +27,7 @@
 #include "game/enemy/enemy_base.h"
 #include "game/framework/bullet_manager.h"
 #include "game/framework/globals.h"
+#include "game/framework/save_data.h"
 #include "game/framework/scene_manager.h"
 #include "game/menu/pause_pages.h"
 #include "game/menu/title_scene.h"
@@ -29,16 +36,21 @@
 #include "game/stg/enemy_list.h"
 #include "game/stg/item_base.h"
 #include "game/stg/stg_scene.h"
+#include "tests/support/game_steps.h"
 #include "tests/support/headless_game.h"
+#include "tests/support/whole_game_play.h"
 #include "tests/tools/generated_game_data.h"
 
 namespace {
 
 using testing_support::GeneratedGameData;
 using testing_support::HeadlessGame;
+using testing_support::stepUntil;
+using testing_support::stgCurrent;
+using testing_support::tap;
+using testing_support::tapUntil;
+using testing_support::titleOnPage;
 
-// Long enough for any page's opening, fade or closing sequence.
-constexpr int PAGE_LIMIT = 400;
 // The quit-to-title sequence takes 155 frames after its decision.
 constexpr int QUIT_LIMIT = 400;
 
@@ -48,52 +60,6 @@ std::string listed(const std::vector<std::string>& messages)
     for (const auto& message : messages)
         text += "\n  " + message;
     return text;
-}
-
-// A short press: down for one pass, up for the next.
-void tap(HeadlessGame& game, BYTE key)
-{
-    game.pressKey(key);
-    game.step();
-    game.releaseKey(key);
-    game.step();
-}
-
-// Steps until done() holds, at most limit passes; true when it came.
-bool stepUntil(HeadlessGame& game, const std::function<bool()>& done, int limit)
-{
-    for (int i = 0; i < limit; ++i) {
-        if (done())
-            return true;
-        if (!game.step())
-            return false;
-    }
-    return done();
-}
-
-// Taps key every few frames until done() holds: a page that is still
-// opening ignores the key, and the test should not depend on its exact
-// opening length.
-bool tapUntil(HeadlessGame& game, BYTE key, const std::function<bool()>& done, int limit = PAGE_LIMIT)
-{
-    for (int passes = 0; passes < limit; passes += 6) {
-        if (done())
-            return true;
-        tap(game, key);
-        for (int i = 0; i < 4 && !done(); ++i)
-            game.step();
-    }
-    return done();
-}
-
-bool stgCurrent(const HeadlessGame& game)
-{
-    return game.sceneManager().current == g_stgScene;
-}
-
-bool titleOnPage(const HeadlessGame& game, int page)
-{
-    return game.sceneManager().current == g_titleScene && g_titleScene->currentPageIndex == page;
 }
 
 PausePage* pausePage(int index)
@@ -173,31 +139,14 @@ protected:
 
     HeadlessGame& game() { return *game_; }
 
-    // From the main menu (its cursor on Start) to the first frames of play:
-    // the difficulty moved by difficultyMoves (left when negative), the
-    // character by characterMoves to the right.
-    void startGame(int difficultyMoves, int characterMoves)
+    // From the main menu (its cursor on Start) to the first frames of play.
+    void startGame(const std::string& character, const std::string& difficulty)
     {
-        HeadlessGame& g = game();
-        ASSERT_TRUE(tapUntil(g, DIK_RETURN, [&] { return titleOnPage(g, TitleScene::DIFFICULTY_PAGE); }))
-            << "the main menu did not open the difficulty page";
-        // The page reads keys after its opening.
-        g.stepFrames(40);
-        for (int i = 0; i < (difficultyMoves < 0 ? -difficultyMoves : difficultyMoves); ++i) {
-            tap(g, difficultyMoves < 0 ? DIK_LEFT : DIK_RIGHT);
-            g.stepFrames(20);
-        }
-        ASSERT_TRUE(tapUntil(g, DIK_RETURN, [&] { return titleOnPage(g, TitleScene::SELECT_PLAYER_PAGE); }))
-            << "the difficulty page did not open the character page";
-        g.stepFrames(40);
-        for (int i = 0; i < characterMoves; ++i) {
-            tap(g, DIK_RIGHT);
-            g.stepFrames(20);
-        }
-        // One press: the page then plays its closing into the game.
-        tap(g, DIK_RETURN);
-        ASSERT_TRUE(stepUntil(g, [&] { return stgCurrent(g); }, PAGE_LIMIT)) << "no game started";
+        std::string why;
+        ASSERT_TRUE(testing_support::startGameAs(game(), character, difficulty, why)) << why;
         ASSERT_NE(g_player, nullptr);
+        EXPECT_EQ(g_stgScene->playerName(), character);
+        EXPECT_EQ(getDifficulty(), difficulty);
     }
 
     // Plays frames with a seeded script: a new hold of directions, focus and
@@ -305,17 +254,13 @@ TEST_F(WholeGame, EachCharacterPlaysScriptedFramesWithPauseAndResume)
 {
     struct Run {
         const char* character;
-        int difficultyMoves;
         const char* difficulty;
     };
-    // The pages keep their cursors between games.
-    const Run runs[] = {{"FERRIN", -1, "EASY"}, {"HALDE", 2, "HARD"}, {"POMELIN", 1, "LUNATIC"}};
+    const Run runs[] = {{"FERRIN", "EASY"}, {"HALDE", "HARD"}, {"POMELIN", "LUNATIC"}};
     for (std::size_t index = 0; index < std::size(runs); ++index) {
         const Run& run = runs[index];
         SCOPED_TRACE(run.character);
-        ASSERT_NO_FATAL_FAILURE(startGame(run.difficultyMoves, index == 0 ? 0 : 1));
-        EXPECT_EQ(g_stgScene->playerName(), run.character);
-        EXPECT_EQ(getDifficulty(), run.difficulty);
+        ASSERT_NO_FATAL_FAILURE(startGame(run.character, run.difficulty));
 
         int drawn = playScripted(250, 17u + static_cast<std::uint32_t>(index));
 
@@ -340,7 +285,7 @@ TEST_F(WholeGame, EachCharacterPlaysScriptedFramesWithPauseAndResume)
 
 TEST_F(WholeGame, GameOverWithNameEntryThenContinueThenGameOverBackToTitle)
 {
-    ASSERT_NO_FATAL_FAILURE(startGame(0, 0));
+    ASSERT_NO_FATAL_FAILURE(startGame("FERRIN", "NORMAL"));
     playScripted(150, 5u);
     // A score that ranks first, so that the name is asked for.
     g_stgScene->addScore(900000000);
@@ -382,14 +327,14 @@ TEST_F(WholeGame, GameOverWithNameEntryThenContinueThenGameOverBackToTitle)
         << "the game-over menu did not return to the title";
     ASSERT_TRUE(stepUntil(game(), [&] { return titleOnPage(game(), TitleScene::MAIN_MENU_PAGE); }, 600));
     // And a new game starts from there.
-    ASSERT_NO_FATAL_FAILURE(startGame(0, 0));
+    ASSERT_NO_FATAL_FAILURE(startGame("FERRIN", "NORMAL"));
     EXPECT_EQ(g_stgScene->lives, 2);
     EXPECT_EQ(g_stgScene->continues, 5);
 }
 
 TEST_F(WholeGame, RestartAndQuitLeaveNothingOfTheGameBefore)
 {
-    ASSERT_NO_FATAL_FAILURE(startGame(0, 1));
+    ASSERT_NO_FATAL_FAILURE(startGame("HALDE", "NORMAL"));
     playScripted(400, 9u);
     GameObjects first = GameObjects::of();
     EXPECT_GT(first.count(), 0u) << "the first game made no objects to follow";
@@ -407,12 +352,141 @@ TEST_F(WholeGame, RestartAndQuitLeaveNothingOfTheGameBefore)
     playScripted(300, 10u);
     GameObjects second = GameObjects::of();
     ASSERT_NO_FATAL_FAILURE(quitToTitle());
-    ASSERT_NO_FATAL_FAILURE(startGame(0, 1));
+    ASSERT_NO_FATAL_FAILURE(startGame("HALDE", "NORMAL"));
     game().stepFrames(2);
     EXPECT_EQ(second.alive(), 0u) << "objects of the quit game live on in the next";
     EXPECT_EQ(g_stgScene->score, 0u);
     playScripted(100, 11u);
     EXPECT_TRUE(stgCurrent(game()));
+}
+
+
+// The games played to the ending: ORVALE_WHOLE_GAME_RUNS holds
+// CHARACTER:DIFFICULTY pairs separated by commas, or "all" for every
+// character on every difficulty; unset, one game.
+std::vector<std::pair<std::string, std::string>> endingRuns()
+{
+    const char* characters[] = {"FERRIN", "HALDE", "POMELIN"};
+    const char* difficulties[] = {"EASY", "NORMAL", "HARD", "LUNATIC", "ABYSS"};
+    std::vector<std::pair<std::string, std::string>> runs;
+    const char* wanted = std::getenv("ORVALE_WHOLE_GAME_RUNS");
+    const std::string list = wanted ? wanted : "";
+    if (list.empty()) {
+        runs.emplace_back("HALDE", "LUNATIC");
+    } else if (list == "all") {
+        for (const char* character : characters)
+            for (const char* difficulty : difficulties)
+                runs.emplace_back(character, difficulty);
+    } else {
+        std::stringstream items(list);
+        std::string item;
+        while (std::getline(items, item, ',')) {
+            const auto colon = item.find(':');
+            runs.emplace_back(item.substr(0, colon), colon == std::string::npos ? "" : item.substr(colon + 1));
+        }
+    }
+    return runs;
+}
+
+// The boss phases of each stage, in the order they first come (the
+// shadows the last boss sends out are left aside: their number follows
+// the card).
+std::vector<std::vector<std::string>> expectedPhases(const std::string& character, const std::string& difficulty)
+{
+    const bool gentle = difficulty == "EASY" || difficulty == "NORMAL";
+    // The last boss's final card, and the fish boss's support of it, are
+    // the ones made for the character.
+    const std::string finalCard = character == "FERRIN" ? "2" : character == "HALDE" ? "3" : "4";
+    const std::string support = character == "FERRIN" ? "" : character == "HALDE" ? "2" : "3";
+    return {
+        {"TarrowM_attack1", gentle ? "TarrowM_attack2" : "TarrowM_spell1", "TarrowM_escape", "Tarrow_begintalk",
+            "Tarrow_attack1", "Tarrow_spell1", "Tarrow_attack2", "Tarrow_spell2", "Tarrow_break"},
+        {"TarrowM2_begintalk", "TarrowM2_attack1", "TarrowM2_spell1", "Lisket_begintalk", "Lisket_attack1",
+            "Lisket_spell1", "Lisket_attack2", "Lisket_spell2", "Lisket_spell3", "Lisket_break"},
+        {"NerelM_spell1", "NerelM_escape", "Nerel_begintalk", "Vossa_begintalk", "Nerel_attack1", "Nerel_spell1",
+            "Nerel_escape", "Vossa_attack1", "Vossa_spell1", "Vossa_escape", "Nerel_attack2", "Nerel_spell2",
+            "Vossa_attack2", "Vossa_spell" + finalCard, "Nerel_support" + support, "Vossa_break"},
+    };
+}
+
+std::vector<std::vector<std::string>> phasesByStage(const std::vector<testing_support::PhaseSeen>& phases)
+{
+    std::vector<std::vector<std::string>> stages(3);
+    for (const auto& phase : phases) {
+        if (phase.stage < 0 || phase.stage > 2 || phase.name.starts_with("Vossa_shadow"))
+            continue;
+        auto& names = stages[static_cast<std::size_t>(phase.stage)];
+        if (std::find(names.begin(), names.end(), phase.name) == names.end())
+            names.push_back(phase.name);
+    }
+    return stages;
+}
+
+// Play frames before the ending must have come; about 26000 are played.
+constexpr int ENDING_LIMIT = 60000;
+
+TEST_F(WholeGame, EveryStageMidBossBossAndSpellCardToTheEndingAndBackToTheTitle)
+{
+    std::uint32_t seed = 1;
+    for (const auto& [character, difficulty] : endingRuns()) {
+        SCOPED_TRACE(character + " on " + difficulty);
+        const SaveDataRecord before = readSaveDataRecord();
+        ASSERT_NO_FATAL_FAILURE(startGame(character, difficulty));
+
+        // Nothing here reads the recorded draws, and recording every draw
+        // of a whole game would take most of its time.
+        game().frameLog().setEnabled(false);
+        // Out of harm, shooting, and every boss phase falls in about two
+        // seconds of being hittable; a card that no damage ends times out
+        // after ten seconds. The phases' patterns still run.
+        testing_support::PlayRules rules;
+        rules.holdShot = true;
+        rules.bossPhaseFrames = 120;
+        rules.spellCardFrames = 600;
+        testing_support::WholeGamePlay play(game(), rules, seed++);
+        const auto started = std::chrono::steady_clock::now();
+        while (play.inPlay() && play.frames() < ENDING_LIMIT)
+            ASSERT_TRUE(play.step()) << "the program ended in play";
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+        std::string seen;
+        for (const auto& phase : play.phases())
+            seen += "\n  stage " + std::to_string(phase.stage + 1) + " " + phase.name + ", " +
+                std::to_string(phase.frames) + " frames" + (phase.spellCard ? ", spell card" : "");
+        std::printf("[ whole game ] %s %s: %d frames in %.1f s\n", character.c_str(), difficulty.c_str(),
+            play.frames(), seconds);
+        ASSERT_FALSE(play.inPlay()) << "no ending within " << ENDING_LIMIT << " frames; stage "
+                                    << play.stage() + 1 << ", boss phases so far:" << seen;
+        EXPECT_EQ(game().sceneManager().current, g_titleScene);
+        EXPECT_EQ(play.stages(), (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(phasesByStage(play.phases()), expectedPhases(character, difficulty)) << "boss phases:" << seen;
+        for (const auto& phase : play.phases()) {
+            if (phase.name.find("_spell") != std::string::npos) {
+                EXPECT_TRUE(phase.spellCard) << phase.name << " never played its card";
+            }
+        }
+
+        // The records of the end of the game.
+        const SaveDataRecord after = readSaveDataRecord();
+        EXPECT_EQ(after.playCount, before.playCount + 1);
+        EXPECT_EQ(after.lastStageIndex, 2);
+        EXPECT_TRUE(game().messages().empty()) << listed(game().messages());
+
+        // A ranking score asks for a name first: the end cell at once (up
+        // from the first cell to the last row, left round to its end).
+        ASSERT_TRUE(stepUntil(game(), [&] {
+            return titleOnPage(game(), TitleScene::MAIN_MENU_PAGE) ||
+                titleOnPage(game(), TitleScene::NAME_REGISTER_PAGE);
+        }, 600)) << "the ending did not come back to the title's pages";
+        if (titleOnPage(game(), TitleScene::NAME_REGISTER_PAGE)) {
+            game().stepFrames(12);
+            tap(game(), DIK_UP);
+            tap(game(), DIK_LEFT);
+            tap(game(), DIK_RETURN);
+        }
+        ASSERT_TRUE(stepUntil(game(), [&] { return titleOnPage(game(), TitleScene::MAIN_MENU_PAGE); }, 600))
+            << "the title did not come back to its main menu after the ending";
+    }
 }
 
 } // namespace

@@ -1,0 +1,166 @@
+// The cost of every frame of a whole game: the real program, headless, from
+// the title's menus into stage 1 on "ABYSS" and on to the end of stage 3,
+// without a single shot, so that every boss phase runs to its time-out (the
+// player is kept out of harm from outside, and the shot key is tapped only
+// to turn the conversation pages). Each pass of the main loop (update, draw and
+// present) is timed; on the OpenGL backend the pass ends by reading the
+// back buffer back, so that the rasterizing is inside the time.
+//
+//   SDL_VIDEODRIVER=offscreen build-rel/bench/orvale_bench --benchmark_filter=wholeGame
+//   build-rel/bench/orvale_bench --benchmark_filter=wholeGame/null
+//
+// Printed: for every stage section (the road between bosses, and each boss
+// phase by its class) its frames, median and worst frame cost and the most
+// bullets and effects alive in it; then the whole game's median, 99th
+// percentile and the share of frames over the budget (2 ms on the null
+// backend, which draws nothing and shows what the game's own work costs;
+// 16.7 ms, one frame at 60 Hz, on OpenGL). The gl run needs an OpenGL 4.5
+// context (SDL's offscreen driver with Mesa when there is no display) and
+// is skipped without one. Build with -DCMAKE_BUILD_TYPE=Release or
+// RelWithDebInfo.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <platform/d3d11.h>
+#include <platform/frame_log.h>
+
+#include "game/framework/globals.h"
+#include "game/menu/title_scene.h"
+#include "tests/support/game_steps.h"
+#include "tests/support/headless_game.h"
+#include "tests/support/whole_game_play.h"
+#include "tests/tools/generated_game_data.h"
+
+namespace {
+
+// Frames of play before giving up: a game with every phase timed out takes
+// about 40000.
+constexpr int FRAME_LIMIT = 80000;
+
+struct Section {
+    std::string name;
+    std::vector<double> costs;
+    std::size_t mostBullets = 0;
+    std::size_t mostEffects = 0;
+};
+
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+std::string sectionName(const testing_support::WholeGamePlay& play)
+{
+    const std::string phase = play.leadingPhase();
+    return "stage " + std::to_string(play.stage() + 1) + " " + (phase.empty() ? "(road)" : phase);
+}
+
+void printTable(const char* backend, const std::vector<Section>& sections, const std::vector<double>& all,
+    double budget)
+{
+    std::printf("\nwhole game on ABYSS without shots, %s backend: frame cost in ms\n", backend);
+    std::printf("%-34s %7s %8s %8s %8s %8s\n", "section", "frames", "median", "worst", "bullets", "effects");
+    for (const Section& section : sections) {
+        std::printf("%-34s %7zu %8.3f %8.3f %8zu %8zu\n", section.name.c_str(), section.costs.size(),
+            percentile(section.costs, 0.5), *std::max_element(section.costs.begin(), section.costs.end()),
+            section.mostBullets, section.mostEffects);
+    }
+    const auto over = std::count_if(all.begin(), all.end(), [budget](double cost) { return cost > budget; });
+    std::printf("whole game: %zu frames, median %.3f ms, 99th percentile %.3f ms, worst %.3f ms, "
+                "%.2f%% of frames over %.1f ms\n\n",
+        all.size(), percentile(all, 0.5), percentile(all, 0.99), *std::max_element(all.begin(), all.end()),
+        100.0 * static_cast<double>(over) / static_cast<double>(all.size()), budget);
+    std::fflush(stdout);
+}
+
+void wholeGame(benchmark::State& state, const char* backend, double budget)
+{
+    const std::string video = backend;
+    if (video == "gl" && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("ORVALE_NO_DIALOGS", "1", 0);
+    const auto& data = testing_support::GeneratedGameData::get();
+    if (!data.ready()) {
+        state.SkipWithError(("no game data: " + data.error()).c_str());
+        return;
+    }
+    for (auto _ : state) {
+        testing_support::HeadlessOptions options;
+        options.gameArchive = data.archive();
+        options.video = video;
+        testing_support::HeadlessGame game(options);
+        std::string why;
+        if (!game.start()) {
+            state.SkipWithError(video == "gl" ? "no OpenGL context here" : "the game did not start");
+            return;
+        }
+        if (!testing_support::stepUntil(
+                game, [&] { return testing_support::titleOnPage(game, TitleScene::MAIN_MENU_PAGE); }, 600) ||
+            !testing_support::startGameAs(game, "FERRIN", "ABYSS", why)) {
+            state.SkipWithError(("no game: " + why).c_str());
+            return;
+        }
+        // The recorded frame log is for tests; the game does not keep it.
+        platform::frameLog().setEnabled(false);
+        ID3D11Resource* backBuffer = nullptr;
+        if (video == "gl" && g_graphics && g_graphics->renderTargetViews["DEFAULT"])
+            g_graphics->renderTargetViews["DEFAULT"]->GetResource(&backBuffer);
+        std::vector<std::uint8_t> pixels;
+
+        testing_support::PlayRules rules;
+        testing_support::WholeGamePlay play(game, rules, 1u);
+        std::vector<Section> sections;
+        std::vector<double> all;
+        all.reserve(FRAME_LIMIT);
+        while (play.inPlay() && play.frames() < FRAME_LIMIT) {
+            const auto start = std::chrono::steady_clock::now();
+            const bool stepped = play.step();
+            if (backBuffer) {
+                UINT width = 0;
+                UINT height = 0;
+                platform::readTexturePixels(backBuffer, pixels, width, height);
+                benchmark::DoNotOptimize(pixels.data());
+            }
+            const double cost = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (!stepped || !play.inPlay())
+                break;
+            const std::string name = sectionName(play);
+            if (sections.empty() || sections.back().name != name)
+                sections.push_back({name, {}, 0, 0});
+            Section& section = sections.back();
+            section.costs.push_back(cost);
+            section.mostBullets = std::max(section.mostBullets, testing_support::liveBullets());
+            section.mostEffects = std::max(section.mostEffects, testing_support::liveEffects());
+            all.push_back(cost);
+        }
+        if (backBuffer)
+            backBuffer->Release();
+        if (all.empty() || play.stage() != 2 || play.inPlay()) {
+            state.SkipWithError("the game did not reach the end of stage 3");
+            return;
+        }
+        printTable(backend, sections, all, budget);
+        const auto over = std::count_if(all.begin(), all.end(), [budget](double cost) { return cost > budget; });
+        state.counters["frames"] = static_cast<double>(all.size());
+        state.counters["median_ms"] = percentile(all, 0.5);
+        state.counters["p99_ms"] = percentile(all, 0.99);
+        state.counters["over_budget_%"] = 100.0 * static_cast<double>(over) / static_cast<double>(all.size());
+    }
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(wholeGame, null, "null", 2.0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_CAPTURE(wholeGame, gl, "gl", 16.7)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
