@@ -137,9 +137,10 @@ void Stage2::spawnBoss()
 
 void Stage2::spawnBossBreak()
 {
-    // Lisket's defeat talk, far outside the field.
+    // Lisket's defeat talk at (-10000, 0), far outside the field.
     if (g_enemyList)
-        g_enemyList->enemies.push_back(std::make_shared<Lisket_break>(-9999.0, 0.0));
+        g_enemyList->enemies.push_back(
+            std::make_shared<Lisket_break>(static_cast<double>(-10000.0f), static_cast<double>(0.0f)));
 }
 
 void Stage2::makeInitialClouds()
