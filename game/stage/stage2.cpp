@@ -137,9 +137,10 @@ void Stage2::spawnBoss()
 
 void Stage2::spawnBossBreak()
 {
-    // Lisket's defeat talk, far outside the field.
+    // Lisket's defeat talk at (-10000, 0), far outside the field.
     if (g_enemyList)
-        g_enemyList->enemies.push_back(std::make_shared<Lisket_break>(-9999.0, 0.0));
+        g_enemyList->enemies.push_back(
+            std::make_shared<Lisket_break>(static_cast<double>(-10000.0f), static_cast<double>(0.0f)));
 }
 
 void Stage2::makeInitialClouds()
@@ -604,9 +605,60 @@ void EF_back_cloud::update()
     }
 }
 
-void EF_back_cloud::draw()
+namespace {
+
+// The pixel width and height of the quad of "CLOUD_VB": that of the texture
+// "CLOUD_01" it was cut from, times the screen scale. False when there is
+// no such texture.
+bool cloudQuadSize(const Kestrix::Direct3D11Wrapper& graphics, double* width, double* height)
+{
+    const auto found = graphics.textures.find("CLOUD_01");
+    if (found == graphics.textures.end() || !found->second)
+        return false;
+    ID3D11Resource* resource = nullptr;
+    found->second->GetResource(&resource);
+    if (!resource)
+        return false;
+    ID3D11Texture2D* texture = nullptr;
+    const HRESULT hr = resource->QueryInterface(__uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&texture));
+    resource->Release();
+    if (FAILED(hr) || !texture)
+        return false;
+    D3D11_TEXTURE2D_DESC desc{};
+    texture->GetDesc(&desc);
+    texture->Release();
+    *width = desc.Width * graphics.screenScaleX;
+    *height = desc.Height * graphics.screenScaleY;
+    return true;
+}
+
+} // namespace
+
+bool EF_back_cloud::onScreen() const
 {
     if (!g_graphics)
+        return false;
+    const Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
+    // Both ways of drawing put the sprite's top-left corner at (x, y) less
+    // half of 256 x 256, times the scale; the point sprite is 256 x 256, the
+    // quad as large as the texture it was cut from. A sprite wholly off the
+    // target sets no pixel.
+    double width = 256.0 * graphics.screenWidth / 640.0;
+    double height = 256.0 * graphics.screenHeight / 480.0;
+    // Without the sheet's size nothing is left out.
+    if (!g_usePointSprites && !cloudQuadSize(graphics, &width, &height))
+        return true;
+    const double left = graphics.screenScaleX * (x - 128.0 * scale);
+    const double top = graphics.screenScaleY * (y - 128.0 * scale);
+    const double right = left + scale * width;
+    const double bottom = top + scale * height;
+    // One pixel of slack against rounding in the matrices.
+    return right > -1.0 && bottom > -1.0 && left < graphics.screenWidth + 1.0 && top < graphics.screenHeight + 1.0;
+}
+
+void EF_back_cloud::draw()
+{
+    if (!g_graphics || !onScreen())
         return;
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
     graphics.setViews("DEF_SEC");

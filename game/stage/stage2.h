@@ -53,6 +53,9 @@ public:
     EF_back_cloud(double x, double y, double speed, double scale);
     void update() override;
     void draw() override;
+    // Whether any part of the sprite lies on the render target; a cloud
+    // wholly beside or below it is not drawn.
+    bool onScreen() const;
 
     double x;
     double y;

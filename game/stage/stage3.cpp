@@ -157,7 +157,7 @@ void Stage3::spawnBossBreak()
 {
     // The wave boss's defeat talk at (-9999, 0).
     if (g_enemyList)
-        g_enemyList->addLater(std::make_shared<Vossa_break>(-9999.0, 0.0));
+        g_enemyList->enemies.push_back(std::make_shared<Vossa_break>(-9999.0, 0.0));
 }
 
 void Stage3::updateScript()
@@ -423,27 +423,24 @@ void Stage3::updateScript()
 
 namespace {
 
-// The set lasers of this stage are red, yellow on "ABYSS".
-std::string nodeLaserColour()
-{
-    return getDifficulty() == "ABYSS" ? "YELLOW" : "RED";
-}
+// The set-laser strips every node laser of this stage draws with: the
+// sunflowers fire yellow (red on "ABYSS"), the wave boss's line is white.
+// All of them are made whatever the difficulty, so that no laser that can
+// hit goes undrawn.
+constexpr const char* NODE_LASER_COLOURS[] = {"RED", "YELLOW", "WHITE"};
 
 } // namespace
 
 void Stage3::loadNodeLaserBuffers()
 {
-    laserColour_ = nodeLaserColour();
-    createNodeLaserVertexBuffer("SET", laserColour_);
-    createNodeLaserVertexBuffer("SET", "WHITE");
+    for (const char* colour : NODE_LASER_COLOURS)
+        createNodeLaserVertexBuffer("SET", colour);
 }
 
 void Stage3::releaseNodeLaserBuffers()
 {
-    // The colour of the load: the difficulty may be gone by now.
-    if (!laserColour_.empty())
-        deleteNodeLaserVertexBuffer("SET", laserColour_);
-    deleteNodeLaserVertexBuffer("SET", "WHITE");
+    for (const char* colour : NODE_LASER_COLOURS)
+        deleteNodeLaserVertexBuffer("SET", colour);
 }
 
 void Stage3::loadBossResources()

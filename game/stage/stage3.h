@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "game/stage/stage.h"
 
@@ -52,8 +51,6 @@ private:
     // The node-laser buffers of this stage's lasers.
     void loadNodeLaserBuffers();
     void releaseNodeLaserBuffers();
-
-    std::string laserColour_;
 };
 
 // Stops the two boss music keys of stage 3.

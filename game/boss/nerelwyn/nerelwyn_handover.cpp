@@ -29,8 +29,10 @@ void handOverToVossaAttack2(const Boss& from)
 
 void bringInVossaForTalk()
 {
-    // Joins with the next commit, so its first update is in the next frame.
-    queue(std::make_shared<Vossa_begintalk>(32.0, -112.0));
+    // Joins the live list at once; the enemy update running now stops at the
+    // size it began with, so its first update is in the next frame.
+    if (g_enemyList)
+        g_enemyList->enemies.push_back(std::make_shared<Vossa_begintalk>(32.0, -112.0));
 }
 
 void queueNerelAttack2(const Boss& from)

@@ -149,6 +149,50 @@ TEST_F(StageBackgroundTest, StageTwoFogsItsGroundUntilTheCloudsHaveParted)
     EXPECT_LE(countEffects<EF_back_cloud>(0), clouds);
 }
 
+TEST_F(StageBackgroundTest, CloudsWhollyOffTheScreenAreNotDrawn)
+{
+    // The cloud quad is cut from a 248 x 145 sheet and placed as a 256 x 256
+    // sprite: it reaches 120 to the right of its centre and 17 below it.
+    game.addSprite("CLOUD_01", "CLOUD_VB", 248, 145);
+    for (int n = 2; n <= 8; ++n)
+        game.addTexture("CLOUD_0" + std::to_string(n), 248, 145);
+    struct Case {
+        double x;
+        double y;
+        double scale;
+        bool pointSprite;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {224.0, 240.0, 1.0, false, true},
+        {-121.0, 240.0, 1.0, false, false}, // right edge at -1
+        {-119.0, 240.0, 1.0, false, true},
+        {769.0, 240.0, 1.0, false, false}, // left edge at 641
+        {767.0, 240.0, 1.0, false, true},
+        {224.0, 609.0, 1.0, false, false}, // top edge at 481
+        {224.0, 607.0, 1.0, false, true},
+        {224.0, 501.0, 0.15, false, false}, // a far cloud below the screen
+        {224.0, 498.0, 0.15, false, true},
+        {224.0, -19.0, 1.0, false, false}, // bottom edge at -2
+        {224.0, -16.0, 1.0, false, true},
+        // The point sprite is 256 x 256 whatever the sheet.
+        {-121.0, 240.0, 1.0, true, true},
+        {-129.0, 240.0, 1.0, true, false},
+        {224.0, -16.0, 1.0, true, true},
+        {224.0, -129.0, 1.0, true, false},
+    };
+    const bool pointSprites = g_usePointSprites;
+    for (const Case& c : cases) {
+        g_usePointSprites = c.pointSprite;
+        EF_back_cloud cloud(c.x, c.y, 1.0, c.scale);
+        const std::size_t before = game.frameLog().draws().size();
+        cloud.draw();
+        EXPECT_EQ(game.frameLog().draws().size() - before, c.drawn ? 1u : 0u)
+            << c.x << ", " << c.y << " x" << c.scale << (c.pointSprite ? " point sprite" : "");
+    }
+    g_usePointSprites = pointSprites;
+}
+
 TEST_F(StageBackgroundTest, StageThreeRipplesItsWaveMapAndClearsItsMist)
 {
     writeModel("GAMEDATA\\img\\back\\stage3\\stage\\ground.obj");

@@ -1,9 +1,15 @@
-// The talk balloons each stage cuts for the player character met, and their
-// release with the stage.
+// The talk balloons each stage cuts for the player character met, the
+// node-laser strips of stage 3, and their release with the stage.
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "game/boss/vossa/vossa.h"
+#include "game/boss/vossa/vossa_links.h"
+#include "game/bullet/node_laser.h"
+#include "game/enemy/sunflower.h"
+#include "game/framework/bullet_manager.h"
 #include "game/stage/stage1.h"
 #include "game/stage/stage3.h"
 #include "tests/game/stage/stage_test_fixture.h"
@@ -52,6 +58,42 @@ TEST_F(StageResourcesTest, BalloonRowsFollowThePlayerCharacterAndLeaveWithTheSta
         g_stgScene->reset();
         EXPECT_FALSE(hasBuffer("TALK_PLAYER_VB_0"));
         EXPECT_FALSE(hasBuffer("NEREL_DOT_NORMAL_VB_0"));
+    }
+}
+
+TEST_F(StageResourcesTest, EveryNodeLaserStageThreeFiresHasItsStripsOnEveryDifficulty)
+{
+    // A laser without strips draws nothing and still hits.
+    auto hasStrips = [](const std::string& kind, const std::string& colour) {
+        for (int n = 0; n < 100; ++n)
+            if (!hasBuffer("NODE_" + kind + "_VB_" + colour + std::to_string(n)))
+                return false;
+        return true;
+    };
+    for (const char* difficulty : {"EASY", "NORMAL", "HARD", "LUNATIC", "ABYSS"}) {
+        SCOPED_TRACE(difficulty);
+        game.sceneManager().playSettings->difficultyName = difficulty;
+        enterGame();
+        advanceStage();
+        advanceStage();
+        ASSERT_NE(dynamic_cast<Stage3*>(g_stage.get()), nullptr);
+        ASSERT_EQ(getDifficulty(), difficulty);
+
+        // Every node laser the stage's enemies and bosses can fire.
+        g_enemyList->enemies.push_back(std::make_shared<Sunflower3_2>(224.0, 100.0, 120, "SUNFLOWER", 3, true));
+        auto spell = std::make_shared<Vossa_spell1>(224.0, 120.0, 0, 0);
+        addFrontLine(spell.get());
+        game.step();
+        const auto& lasers = g_bulletManager->layer4;
+        ASSERT_GE(lasers.size(), 2u);
+        for (const auto& laser : lasers) {
+            ASSERT_NE(dynamic_cast<Laser_Node*>(laser.get()), nullptr);
+            EXPECT_TRUE(hasStrips(laser->kind, laser->colour)) << laser->kind << " " << laser->colour;
+        }
+
+        g_stgScene->reset();
+        for (const char* colour : {"RED", "YELLOW", "WHITE"})
+            EXPECT_FALSE(hasBuffer(std::string("NODE_SET_VB_") + colour + "0")) << colour;
     }
 }
 

@@ -1,10 +1,16 @@
 // The stage scripts stepped call by call: the spawn frames and arguments of
 // their waves, the orb stream of stage 2 and the waits around the bosses.
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "game/boss/lisket/lisket.h"
+#include "game/boss/nerelwyn/nerelwyn.h"
+#include "game/boss/tarrow/tarrow.h"
+#include "game/boss/vossa/vossa.h"
 #include "game/stage/stage1.h"
 #include "game/stage/stage2.h"
 #include "game/stage/stage3.h"
@@ -228,6 +234,81 @@ TEST_F(StageScriptTest, StageThreeHoldsItsFollowUpWavesUntilTheMidBossFalls)
     ASSERT_EQ(sunflowers.size(), 15u);
     EXPECT_EQ(sunflowers[0].spawn.extra[0], 0.0);
     EXPECT_EQ(sunflowers[1].spawn.extra[0], 1.0);
+}
+
+template <class T>
+bool isA(const EnemyBase* enemy)
+{
+    return dynamic_cast<const T*>(enemy) != nullptr;
+}
+
+TEST_F(StageScriptTest, BossPhasesJoinTheLiveListAtTheirPlacesOnTheirFrame)
+{
+    struct Case {
+        int stage;
+        int frame;
+        const char* phase;
+        std::function<bool(const EnemyBase*)> is;
+        double x;
+        double y;
+    };
+    const Case cases[] = {
+        {0, 1860, "TarrowM_attack1", isA<TarrowM_attack1>, STG_LEFT - 86.0, 330.0},
+        {0, 2480, "Tarrow_begintalk", isA<Tarrow_begintalk>, STG_RIGHT + 86.0, 330.0},
+        {0, 2620, "Tarrow_break", isA<Tarrow_break>, -9999.0, 0.0},
+        {1, 1623, "TarrowM2_begintalk", isA<TarrowM2_begintalk>, STG_CENTER_X, STG_CENTER_Y},
+        {1, 3740, "Lisket_begintalk", isA<Lisket_begintalk>, STG_CENTER_X + 96.0, -164.0},
+        {1, 3880, "Lisket_break", isA<Lisket_break>, -10000.0, 0.0},
+        {2, 1830, "NerelM_spell1", isA<NerelM_spell1>, STG_LEFT - 86.0, 330.0},
+        {2, 2500, "Nerel_begintalk", isA<Nerel_begintalk>, -9999.0, -9999.0},
+        {2, 2640, "Vossa_break", isA<Vossa_break>, -9999.0, 0.0},
+    };
+    enterGame();
+    int stageIndex = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phase);
+        for (; stageIndex < c.stage; ++stageIndex)
+            advanceStage();
+        g_enemyList->enemies.clear();
+        g_enemyList->pending.clear();
+        runFrom(g_stage.get(), c.frame, 5000, 1);
+        // Straight into the live list, so the enemy update of this very frame
+        // already reaches it.
+        EXPECT_TRUE(g_enemyList->pending.empty());
+        ASSERT_EQ(g_enemyList->enemies.size(), 1u);
+        const EnemyBase* phase = g_enemyList->enemies[0].get();
+        EXPECT_TRUE(c.is(phase));
+        EXPECT_EQ(phase->x, c.x);
+        EXPECT_EQ(phase->y, c.y);
+    }
+    g_enemyList->enemies.clear();
+}
+
+TEST_F(StageScriptTest, WaveBossJoinsTheOpeningTalkOnTheTimedLineAndMovesFromTheNextFrame)
+{
+    auto* stage = enterStage<Stage3>(2);
+    runFrom(stage, 2500, 5000, 1);
+    ASSERT_EQ(g_enemyList->enemies.size(), 1u);
+    auto* talk = dynamic_cast<Nerel_begintalk*>(g_enemyList->enemies[0].get());
+    ASSERT_NE(talk, nullptr);
+    // The timed line of the third character's script, shown a frame ago.
+    *talk->lineIndex = 5;
+    talk->frame = 1;
+
+    game.step();
+    EXPECT_TRUE(g_enemyList->pending.empty());
+    std::shared_ptr<Vossa_begintalk> vossa;
+    for (const auto& enemy : g_enemyList->enemies)
+        if (auto found = std::dynamic_pointer_cast<Vossa_begintalk>(enemy))
+            vossa = found;
+    ASSERT_NE(vossa, nullptr);
+    EXPECT_EQ(vossa->frame, 0) << "not updated in the frame it joined";
+    EXPECT_EQ(vossa->x, 32.0);
+    EXPECT_EQ(vossa->y, -112.0);
+    game.step();
+    EXPECT_FALSE(vossa->dead);
+    EXPECT_EQ(vossa->frame, 1);
+    g_enemyList->enemies.clear();
 }
 
 } // namespace
