@@ -173,6 +173,12 @@ void BGMObject::pauseBGM(bool pause)
         submitNext(false);
 }
 
+bool BGMObject::isPaused() const
+{
+    std::lock_guard lock(mutex_);
+    return paused_;
+}
+
 void BGMObject::stopBGM()
 {
     showPendingAudioReports();

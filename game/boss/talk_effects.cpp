@@ -130,7 +130,7 @@ EF_talk_stand::EF_talk_stand(bool isPlayer, int endLine, std::shared_ptr<int> li
 
 void EF_talk_stand::update()
 {
-    if (lineIndex && *lineIndex == endLine)
+    if (lineIndex && *lineIndex >= endLine)
         leaving = true;
     if (leaving) {
         if (leaveCounter == 0) {

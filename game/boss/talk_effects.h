@@ -42,7 +42,8 @@ private:
 };
 
 // One side's portrait: slides in, steps forward and brightens while its side
-// speaks, falls back and darkens otherwise, and leaves at endLine.
+// speaks, falls back and darkens otherwise, and leaves once the line index
+// reaches endLine (at once if it is already past it).
 class EF_talk_stand : public Effect {
 public:
     EF_talk_stand(bool isPlayer, int endLine, std::shared_ptr<int> lineIndex, std::shared_ptr<bool> playerSpeaking,

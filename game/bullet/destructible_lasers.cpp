@@ -55,8 +55,9 @@ void playOverwrite(const char* name)
 
 void addBreakLight(double x, double y, std::array<float, 3> colour)
 {
-    const float speed = static_cast<float>(20 + getRandomInt(0, 40)) * 0.1f;
+    // The angle is drawn before the size.
     const float angle = static_cast<float>(getRandomInt(0, 360));
+    const float speed = static_cast<float>(20 + getRandomInt(0, 40)) * 0.1f;
     addStgEffect(std::make_shared<EF_break_light>(x, y, speed, angle, 0.875f, colour, 1.0f, 10), 5);
 }
 

@@ -279,8 +279,10 @@ Shot_flower_child::Shot_flower_child(const ShotArgs& args, Params params)
 
 Shot_flower_child::~Shot_flower_child()
 {
-    // A petal that goes without being opened still counts down its flower.
-    if (released)
+    // A petal that dies in play without being opened still counts down its
+    // flower; one let go with its layer (a new game, shutdown) leaves its
+    // flower alone, so no sparkle outlives the game it belonged to.
+    if (released || !BulletManager::removingDead())
         return;
     if (const std::shared_ptr<Shot_flower_parent> p = parent.lock(); p && !p->dead)
         p->losePetal();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <iterator>
+#include <utility>
 
 #include "game/bullet/bullet_base.h"
 
@@ -31,9 +32,13 @@ void drawWalk(BulletManager::BulletList& layer)
     }
 }
 
+bool removingDeadInPlay = false;
+
 void removeDeadFrom(BulletManager::BulletList& layer)
 {
+    const bool outer = std::exchange(removingDeadInPlay, true);
     std::erase_if(layer, [](const std::shared_ptr<BulletBase>& b) { return !b || b->dead; });
+    removingDeadInPlay = outer;
 }
 
 // A bullet already marked dead (cancelled earlier in the frame, or ended by
@@ -74,6 +79,11 @@ BulletManager::~BulletManager()
     clearLayers();
     clearSubLayers();
     pending.clear();
+}
+
+bool BulletManager::removingDead()
+{
+    return removingDeadInPlay;
 }
 
 BulletManager::BulletList* BulletManager::layer(int n)

@@ -43,6 +43,10 @@ public:
     // Layers 3, 4, 0, 1, 2 in that order.
     void draw();
     void removeDead();
+    // True while update or removeDead drops the bullets that died in play,
+    // false while layers are emptied (a new game, shutdown): a bullet's
+    // destructor tells the two apart with it.
+    static bool removingDead();
 
     // Cancel every bullet, or only the erasable ones: erase, then dead.
     // They stay in their layers until the next update pass.

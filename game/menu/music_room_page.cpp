@@ -158,9 +158,9 @@ void MusicRoomPage::decide()
     fadeStarted = 0;
     clearLayer(4);
     clearLayer(5);
-    // A track not yet heard in play stays unheard here: it only shows the
-    // locked-track explanation.
-    if (readMusicFlag(cursor)) {
+    // A track not yet heard in play first shows the locked-track
+    // explanation and stops the music; deciding on it again plays it.
+    if (readMusicFlag(cursor) || (secretShown != 0 && secretTrack == cursor)) {
         playMusicRoomTrack();
         secretShown = 0;
     } else {

@@ -130,18 +130,27 @@ TEST_F(Music, EndsQuietlyWhenItCannotLoop)
 TEST_F(Music, PauseLetsQueuedAudioFinishAndResumeGoesOn)
 {
     load("MAIN", "tone.ogg", toneOnly());
+    const auto piece = audio.findBGM("MAIN");
     audio.playBGM("MAIN", true, 0.0);
+    EXPECT_FALSE(piece->isPaused());
     platform::audio::pull(SECOND / 4);
     audio.pauseBGM("MAIN", true);
+    EXPECT_TRUE(piece->isPaused());
     auto out = platform::audio::pull(SECOND / 4);
     // At most two 4096-byte buffers (about 46 ms) are still heard.
     EXPECT_GT(level(out, 0.0, 0.02), 0.2);
     EXPECT_LT(level(out, 0.05, 0.25), QUIET);
-    EXPECT_EQ(audio.findBGM("MAIN")->queuedBuffers(), 0u);
+    EXPECT_EQ(piece->queuedBuffers(), 0u);
     audio.pauseBGM("MAIN", false);
+    EXPECT_FALSE(piece->isPaused());
     out = platform::audio::pull(SECOND / 4);
     for (double t = 0.0; t < 0.24; t += 0.01)
         ASSERT_GT(level(out, t, t + 0.01), 0.2) << "at " << t;
+
+    // Stopping a paused piece clears its pause.
+    audio.pauseBGM("MAIN", true);
+    audio.stopBGM("MAIN");
+    EXPECT_FALSE(piece->isPaused());
 }
 
 TEST_F(Music, StoppedKeysAreGoneAndLoadingAKeyTwiceKeepsTheFirst)

@@ -35,6 +35,8 @@ TEST_F(GlWindowGone, DrawsPresentsAndReleaseAfterTheWindowIsDestroyedDoNothing)
     drawSprite("SIMPLE", "", "RED", 100, 100, 64, 64);
     gfx.presentBackBuffer();
     gfx.deleteTexture("RED");
+    EXPECT_EQ(gfx.textures.count("RED"), 0u);
+    EXPECT_TRUE(messages().empty()) << messages().front();
     // Release (in TearDown) lets every object go without a context.
 }
 

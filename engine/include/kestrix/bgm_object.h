@@ -53,6 +53,8 @@ public:
     bool hasVoice() const { return voice_ != nullptr; }
     // Blocks submitted and not yet finished.
     std::size_t queuedBuffers();
+    // Set by pauseBGM(true), cleared by pauseBGM(false) and stopBGM.
+    bool isPaused() const;
 
 private:
     // Decodes one buffer and submits it; the caller holds mutex_. From the
@@ -77,7 +79,7 @@ private:
     bool decoderOpen_ = false;
     // Keeps the game thread and the engine thread apart on the decoder, the
     // queue and the loop settings.
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
 };
 
 // Shows, on the game's thread, the reports that the audio engine's thread

@@ -250,6 +250,33 @@ TEST_F(BossTalkTest, APortraitStepsForwardWhileItsSideSpeaksAndLeavesAtItsEndLin
     EXPECT_EQ(updates, 11);
 }
 
+// A portrait made when its end line has already passed, or whose line index
+// jumps over the end line, still leaves: the fade-out of eleven updates.
+TEST_F(BossTalkTest, APortraitLeavesOnceTheLineIndexIsAtOrPastItsEndLine)
+{
+    const struct {
+        int lineAtCreation;
+        int lineLater;
+    } cases[] = {{3, 3}, {4, 4}, {9, 9}, {1, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lineAtCreation * 10 + c.lineLater);
+        auto line = std::make_shared<int>(c.lineAtCreation);
+        EF_talk_stand stand(false, 3, line, std::make_shared<bool>(false), std::make_shared<bool>(true),
+            std::make_shared<std::string>("BOSS01"));
+        for (int i = 0; i < 5; ++i)
+            stand.update();
+        *line = c.lineLater;
+        int updates = 0;
+        while (!stand.dead && updates < 100) {
+            stand.update();
+            ++updates;
+        }
+        EXPECT_TRUE(stand.leaving);
+        EXPECT_LE(updates, 11);
+        EXPECT_DOUBLE_EQ(stand.alpha, 0.0);
+    }
+}
+
 TEST_F(BossTalkTest, ABalloonIsBuiltFromItsWidthAndEndsWhenItsLineIsPast)
 {
     const struct {

@@ -1,11 +1,11 @@
 // The fish boss beside Vossa: the hand-overs between the two bosses and the
 // support phases during Vossa's final spell cards.
-#include <set>
 
 #include "game/boss/vossa/vossa.h"
 #include "game/bullet/fish_ring_emitter.h"
 #include "game/bullet/heart_scale_school_bullets.h"
 #include "tests/game/boss/nerelwyn_test_fixture.h"
+#include "tests/support/seen_objects.h"
 
 namespace nerelwyn_test {
 namespace {
@@ -156,12 +156,12 @@ TEST_F(NerelwynSupportTest, TheFirstSupportAnswersATalkRequestWithAimedShots)
         clearBullets();
         parent->supportRequest[1] = true;
         parent->supportRequest[3] = true;
-        std::set<const BulletBase*> shots;
+        testing_support::SeenObjects<BulletBase> shots;
         for (int i = 0; i < 61; ++i) {
             runFrames(1);
             for (const auto& bullet : g_bulletManager->layers[0])
                 if (bullet->kind == "WAKU")
-                    shots.insert(bullet.get());
+                    shots.note(bullet);
         }
         EXPECT_EQ(shots.size(), static_cast<std::size_t>(c.shots)) << c.difficulty;
         EXPECT_EQ(parent->supportRequest[1], c.shots == 0) << c.difficulty;

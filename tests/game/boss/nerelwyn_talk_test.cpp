@@ -3,7 +3,6 @@
 // first attack.
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
 
 #include <platform/win32.h>
@@ -11,6 +10,7 @@
 #include "game/boss/talk_effects.h"
 #include "game/framework/fade_effects.h"
 #include "tests/game/boss/nerelwyn_test_fixture.h"
+#include "tests/support/seen_objects.h"
 
 namespace nerelwyn_test {
 namespace {
@@ -48,11 +48,13 @@ protected:
     // Remembers every boss-side portrait seen so far.
     void noteBossPortraits()
     {
-        for (auto* stand : effectsIn<EF_talk_stand>(3))
-            if (!stand->isPlayer)
-                bossStands.insert(stand);
+        for (const auto& effect : g_effectManager->layers[3]) {
+            const auto* stand = dynamic_cast<const EF_talk_stand*>(effect.get());
+            if (stand && !stand->isPlayer)
+                bossStands.note(effect);
+        }
     }
-    std::set<const EF_talk_stand*> bossStands;
+    testing_support::SeenObjects<Effect> bossStands;
 };
 
 TEST_F(NerelwynTalkTest, SkippingRunsEveryLineButTheTimedOneAndStartsTheMusicOnItsLine)
@@ -75,7 +77,7 @@ TEST_F(NerelwynTalkTest, SkippingRunsEveryLineButTheTimedOneAndStartsTheMusicOnI
         writeMusic();
         g_effectManager = std::make_unique<EffectManager>();
         stage3()->bossTalkStarted = false;
-        bossStands.clear();
+        bossStands = {};
 
         auto talk = spawn(std::make_shared<Nerel_begintalk>(-9999.0, -9999.0));
         EXPECT_TRUE(scene->talkActive);

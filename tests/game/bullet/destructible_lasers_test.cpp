@@ -2,10 +2,13 @@
 // pushed by the waves, bursting, and moving their phase's level values.
 #include <cmath>
 #include <memory>
+#include <random>
 
 #include "game/bullet/common_shots.h"
 #include "game/bullet/destructible_lasers.h"
 #include "game/bullet/wave_bullets.h"
+#include "game/enemy/zako_death_effects.h"
+#include "game/framework/random.h"
 #include "game/player/ferrin_shots.h"
 #include "game/player/halde_shots.h"
 #include "tests/game/bullet/bullet_fixture.h"
@@ -219,6 +222,46 @@ TEST_F(BarrierLaserTest, NodeLineAbsorbsShotsAboveAndOnlyItsWindowWearsItDown)
     EXPECT_NEAR(phase->level, 0.75 - 0.1056, 1e-9);
     EXPECT_EQ(line->openSide, 1);
     EXPECT_EQ(line->durability, 60);
+}
+
+// A beam striking either barrier throws two lights; each takes its angle
+// from the random engine before its size, so one seed replays them.
+TEST_F(BarrierLaserTest, BeamSparksDrawTheirAngleBeforeTheirSize)
+{
+    for (const bool nodeLine : {false, true}) {
+        SCOPED_TRACE(nodeLine ? "node line" : "bar");
+        g_bulletManager->clearSubLayers();
+        g_effectManager->clearLayer(5);
+        g_playerShots->clear();
+        if (nodeLine)
+            makeLine();
+        else
+            makeBar();
+        // Field x 224 lies inside lane 2, 100 inside the node line's window.
+        auto beam = std::make_shared<FerrinLaser>((nodeLine ? 100.0 : 224.0) - player()->x, 0.0);
+        beam->frame = 3;
+        g_playerShots->push_back(beam);
+
+        g_random.seed(2024);
+        std::mt19937 reference(2024);
+        struct Expected {
+            double angle;
+            double speed;
+        } expected[2];
+        for (Expected& e : expected) {
+            e.angle = std::uniform_int_distribution<int>(0, 360)(reference);
+            e.speed = static_cast<float>(20 + std::uniform_int_distribution<int>(0, 40)(reference)) * 0.1f;
+        }
+        g_bulletManager->update();
+
+        const auto lights = effectsIn<EF_break_light>(5);
+        ASSERT_EQ(lights.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_DOUBLE_EQ(lights[i]->angle, expected[i].angle);
+            EXPECT_DOUBLE_EQ(lights[i]->speed, expected[i].speed);
+        }
+        EXPECT_EQ(g_random, reference); // nothing else drew
+    }
 }
 
 TEST_F(BarrierLaserTest, NodeLineWithoutAWindowCannotBeDamaged)

@@ -136,11 +136,36 @@ TEST_F(FlowerBulletTest, PetalsThatGoUnopenedStillCountDownTheirFlower)
 {
     auto centre = plantFlower(224, 200);
     // Gone without rain (left the field, or cancelled alone).
-    for (Shot_flower_child* petal : layerOf<Shot_flower_child>(0))
-        petal->dead = true;
+    g_effectManager->clearLayer(2);
+    auto petals = layerOf<Shot_flower_child>(0);
+    for (std::size_t i = 0; i + 1 < petals.size(); ++i)
+        petals[i]->dead = true;
+    g_bulletManager->update();
+    EXPECT_EQ(centre->livePetals, 1);
+    EXPECT_FALSE(centre->dead);
+    EXPECT_TRUE(effectsIn<EF_bullet_delete>(2).empty());
+    // The last one ends the centre with its sparkle.
+    petals.back()->dead = true;
     g_bulletManager->removeDead();
     EXPECT_EQ(centre->livePetals, 0);
     EXPECT_TRUE(centre->dead);
+    EXPECT_EQ(effectsIn<EF_bullet_delete>(2).size(), 1u);
+}
+
+TEST_F(FlowerBulletTest, EmptyingTheLayersLetsPetalsGoWithoutTouchingTheirFlower)
+{
+    auto centre = plantFlower(224, 200);
+    g_effectManager->clearLayer(2);
+    g_bulletManager->clearLayers();
+    EXPECT_EQ(centre->livePetals, 5);
+    EXPECT_FALSE(centre->dead);
+    EXPECT_TRUE(effectsIn<EF_bullet_delete>(2).empty());
+
+    // The same at shutdown, with the centre still in its layer.
+    auto other = plantFlower(100, 100);
+    g_bulletManager.reset();
+    EXPECT_EQ(other->livePetals, 5);
+    EXPECT_TRUE(effectsIn<EF_bullet_delete>(2).empty());
 }
 
 TEST_F(FlowerBulletTest, UnopenedFlowersVanishOnNormalAndFallOnHard)

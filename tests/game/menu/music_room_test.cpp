@@ -1,6 +1,7 @@
 // The music room inside the whole program: unlocked tracks play with their
-// loop points, locked ones only show the locked-track explanation, and a
-// broken track table is reported without harm.
+// loop points, a locked one shows the locked-track explanation first and
+// plays when decided on again, and a broken track table is reported without
+// harm.
 #include <platform/dinput.h>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,16 @@ protected:
         messagesBefore = game.messages().size();
     }
 
+    // The texture of the explanation on show (layer 5 holds at most one).
+    static std::string explanation()
+    {
+        for (const auto& effect : g_effectManager->layers[5]) {
+            if (const auto* e = dynamic_cast<EF_music_explain*>(effect.get()))
+                return e->texture;
+        }
+        return {};
+    }
+
     void writeTable(const std::string& text) { game.writeFile("GAMEDATA\\scenario\\music_room.csv", text); }
 
     void tap(BYTE key)
@@ -56,7 +67,7 @@ protected:
     std::size_t messagesBefore = 0;
 };
 
-TEST_F(MusicRoomTest, UnlockedTracksPlayAndLockedOnesNeverDo)
+TEST_F(MusicRoomTest, UnlockedTracksPlayAndLockedOnesOnTheSecondDecision)
 {
     int titles = 0;
     for (const auto& effect : g_effectManager->layers[2])
@@ -67,20 +78,42 @@ TEST_F(MusicRoomTest, UnlockedTracksPlayAndLockedOnesNeverDo)
     EXPECT_EQ(room->bgmPath, "GAMEDATA\\music\\a.ogg");
     EXPECT_DOUBLE_EQ(room->loopPoint, 0.5);
 
-    // Track 1 is locked: the music stops and the explanation says so, on
-    // every decision.
+    // Track 1 is locked: the first decision stops the music and explains.
     tap(DIK_DOWN);
-    for (int i = 0; i < 2; ++i) {
-        tap(DIK_Z);
-        EXPECT_EQ(g_audio->findBGM("MAIN"), nullptr);
-        EXPECT_EQ(room->secretShown, 1);
-        EXPECT_EQ(room->bgmPath, "GAMEDATA\\music\\a.ogg");
-    }
+    tap(DIK_Z);
+    EXPECT_EQ(g_audio->findBGM("MAIN"), nullptr);
+    EXPECT_EQ(room->secretShown, 1);
+    EXPECT_EQ(explanation(), "MUSIC_EXPLAIN_SECRET");
+    EXPECT_EQ(room->bgmPath, "GAMEDATA\\music\\a.ogg");
     // R does not restart anything while the locked track is shown.
     game.pressKey(DIK_R);
     game.step();
     game.releaseKey(DIK_R);
     EXPECT_EQ(g_audio->findBGM("MAIN"), nullptr);
+
+    // The second decision on the same track plays it.
+    tap(DIK_Z);
+    EXPECT_NE(g_audio->findBGM("MAIN"), nullptr);
+    EXPECT_EQ(room->secretShown, 0);
+    EXPECT_EQ(explanation(), "MUSIC_EXPLAIN_2");
+    EXPECT_EQ(room->bgmPath, "GAMEDATA\\music\\b.ogg");
+    EXPECT_DOUBLE_EQ(room->loopPoint, 0.25);
+    // A third starts over with the explanation.
+    tap(DIK_Z);
+    EXPECT_EQ(g_audio->findBGM("MAIN"), nullptr);
+    EXPECT_EQ(room->secretShown, 1);
+
+    // A decision on another locked track in between starts over too.
+    tap(DIK_DOWN);
+    tap(DIK_Z);
+    EXPECT_EQ(room->secretTrack, 2);
+    tap(DIK_UP);
+    tap(DIK_Z);
+    EXPECT_EQ(g_audio->findBGM("MAIN"), nullptr);
+    EXPECT_EQ(explanation(), "MUSIC_EXPLAIN_SECRET");
+    tap(DIK_Z);
+    EXPECT_NE(g_audio->findBGM("MAIN"), nullptr);
+    EXPECT_EQ(room->bgmPath, "GAMEDATA\\music\\b.ogg");
 
     // Up from track 0 wraps to track 3, which is unlocked.
     tap(DIK_UP);

@@ -177,7 +177,10 @@ TEST_F(StageMachineryTest, ThreeStagesHandOverTheirResourcesAndTheLastReturnsToT
     game.step();
     EXPECT_EQ(game.sceneManager().current, static_cast<GameScene*>(g_titleScene));
     EXPECT_EQ(readSaveDataRecord().playCount, playsBefore + 1);
-    EXPECT_EQ(g_stage.get(), stage3);
+    // Still the stage that ran to the end, not a fresh one.
+    const auto* endedStage = dynamic_cast<const Stage3*>(g_stage.get());
+    ASSERT_NE(endedStage, nullptr);
+    EXPECT_GE(endedStage->scriptFrame, 3150);
 
     // A new game releases every key of stage 3 and starts again at stage 1.
     game.sceneManager().changeScene(1);

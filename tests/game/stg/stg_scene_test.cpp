@@ -2,7 +2,10 @@
 // changes, pause, game over and continue.
 #include <algorithm>
 
+#include "game/bullet/bullet_feedback.h"
+#include "game/bullet/flower_bullets.h"
 #include "tests/game/stg/stg_fixture.h"
+#include "tests/support/audio_files.h"
 
 namespace stg_test {
 namespace {
@@ -111,6 +114,28 @@ TEST_F(StgSceneTest, ResetEmptiesTheListsButKeepsLayerOneAndThePendingEnemies)
     const auto destroyed = std::find(log.begin(), log.end(), "stage0.destroyed");
     const auto made = std::find(log.begin(), log.end(), "stage0.made");
     EXPECT_LT(destroyed, made);
+}
+
+// A flower whose petals are still waiting when the game restarts must not
+// end with its sparkle in the fresh game.
+TEST_F(StgSceneTest, RestartWithAWaitingFlowerLeavesNoSparkle)
+{
+    startGameQuietly();
+    auto centre = std::make_shared<Shot_flower_parent>(
+        ShotArgs{.x = 224, .y = 200, .kind = "SYOU", .colour = "YELLOW", .erasable = false},
+        Shot_flower_parent::Params{});
+    g_bulletManager->add(centre, 1);
+    g_bulletManager->update();
+    g_bulletManager->commit();
+    ASSERT_EQ(g_bulletManager->layers[0].size(), 5u);
+
+    scene->startGame();
+    EXPECT_TRUE(g_bulletManager->layers[0].empty());
+    EXPECT_EQ(centre->livePetals, 5);
+    for (const auto& layer : g_effectManager->layers) {
+        for (const auto& effect : layer)
+            EXPECT_EQ(dynamic_cast<const EF_bullet_delete*>(effect.get()), nullptr);
+    }
 }
 
 // Everything of a frame of play, in the order the scene must call it.
@@ -351,16 +376,41 @@ TEST_F(StgSceneTest, RestartFlagLastsUntilFrame111)
 TEST_F(StgSceneTest, BossMusicPausesOnlyOnceStartedAndPastFrame2500)
 {
     startGameQuietly();
-    stage()->scriptFrame = 2499;
-    stage()->bossTalkStarted = true;
-    pauseBossBGM(true);
-    stage()->scriptFrame = 2500;
-    stage()->bossTalkStarted = false;
-    pauseBossBGM(true);
+    const std::string path = (std::filesystem::current_path() / "boss.ogg").string();
+    audio_test::writeFile(path, audio_test::makeOgg(2, 44100, audio_test::silence(0.5, 44100, 2)));
+    const char* const keys[] = {"NEREL", "VOSSA"};
+    for (const char* key : keys) {
+        g_audio->loadBGM(key, path.c_str());
+        ASSERT_NE(g_audio->findBGM(key), nullptr) << key;
+        g_audio->playBGM(key, true, 0.0);
+    }
+    const auto paused = [&](bool expected) {
+        for (const char* key : keys)
+            EXPECT_EQ(g_audio->findBGM(key)->isPaused(), expected) << key;
+    };
+
+    const struct {
+        int scriptFrame;
+        bool talkStarted;
+        bool pauses;
+    } cases[] = {{2499, true, false}, {2500, false, false}, {2500, true, true}, {4000, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scriptFrame);
+        for (const char* key : keys)
+            g_audio->pauseBGM(key, false);
+        stage()->scriptFrame = c.scriptFrame;
+        stage()->bossTalkStarted = c.talkStarted;
+        pauseBossBGM(true);
+        paused(c.pauses);
+    }
+    pauseBossBGM(false);
+    paused(false);
+
     // Without a stage it does nothing either.
+    pauseBossBGM(true);
     g_stage.reset();
     pauseBossBGM(false);
-    SUCCEED();
+    paused(true);
 }
 
 TEST_F(StgSceneTest, FirstEnterRegistersTheAssetsOnceAndEveryEnterStartsAGame)
