@@ -268,17 +268,18 @@ void Direct3D11Wrapper::createVertexBuffer2DHelper_Array(std::string textureName
     }
 }
 
-void Direct3D11Wrapper::saveTextureAsFile(std::string textureName, std::string path)
+bool Direct3D11Wrapper::saveTextureAsFile(std::string textureName, std::string path)
 {
     ID3D11ShaderResourceView* view = getHashTableValue(textures, textureName);
     if (!view || !deviceContext)
-        return;
+        return false;
     ID3D11Resource* resource = nullptr;
     view->GetResource(&resource);
     if (!resource)
-        return;
-    D3DX11SaveTextureToFileA(deviceContext, resource, D3DX11_IFF_JPG, path.c_str());
+        return false;
+    const HRESULT result = D3DX11SaveTextureToFileA(deviceContext, resource, D3DX11_IFF_JPG, path.c_str());
     resource->Release();
+    return SUCCEEDED(result);
 }
 
 void Direct3D11Wrapper::setVertexShader(std::string name)

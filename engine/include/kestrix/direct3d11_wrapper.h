@@ -80,7 +80,8 @@ public:
     bool createIndexBuffer(std::string name, int triangleCount, int* indices, int number);
     void createVertexBuffer2DHelper(std::string textureName, std::string bufferName);
     void createVertexBuffer2DHelper_Array(std::string textureName, std::string baseName, int row, int column, int rows, int columns, bool horizontal, int end, double uStep, double vStep);
-    void saveTextureAsFile(std::string textureName, std::string path);
+    // False when nothing was written (no such texture, or the write failed).
+    bool saveTextureAsFile(std::string textureName, std::string path);
 
     void setVertexShader(std::string name);
     void setPixelShader(std::string name);
