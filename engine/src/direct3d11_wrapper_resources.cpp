@@ -267,17 +267,18 @@ void Direct3D11Wrapper::createVertexBuffer2DHelper_Array(const std::string& text
     }
 }
 
-void Direct3D11Wrapper::saveTextureAsFile(const std::string& textureName, const std::string& path)
+bool Direct3D11Wrapper::saveTextureAsFile(const std::string& textureName, const std::string& path)
 {
     ID3D11ShaderResourceView* view = getHashTableValue(textures, textureName);
     if (!view || !deviceContext)
-        return;
+        return false;
     ID3D11Resource* resource = nullptr;
     view->GetResource(&resource);
     if (!resource)
-        return;
-    D3DX11SaveTextureToFileA(deviceContext, resource, D3DX11_IFF_JPG, path.c_str());
+        return false;
+    const HRESULT result = D3DX11SaveTextureToFileA(deviceContext, resource, D3DX11_IFF_JPG, path.c_str());
     resource->Release();
+    return SUCCEEDED(result);
 }
 
 void Direct3D11Wrapper::setVertexShader(const std::string& name)

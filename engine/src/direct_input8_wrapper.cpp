@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <vector>
+
+#include <platform/file_replace.h>
 
 namespace Kestrix {
 namespace {
@@ -526,29 +529,30 @@ bool DirectInput8Wrapper::writeDefaultKeyConfig(const std::string& path, const s
     bytes.push_back('\0');
     bytes.insert(bytes.end(), padName.begin(), padName.end());
 
-    std::ofstream out(platform::loosePath(path), std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return !out.fail();
+    return platform::replaceFile(platform::loosePath(path), bytes.data(), bytes.size());
 }
 
 bool DirectInput8Wrapper::writeControllerTable(const std::string& path, const int (&table)[10])
 {
-    std::vector<char> bytes;
-    for (int code : table)
-        putInt32(bytes, code);
-
-    // Opened for reading and writing: fails on a missing file and keeps
-    // everything after the table.
-    std::fstream file(platform::loosePath(path), std::ios::in | std::ios::out | std::ios::binary);
-    if (!file)
+    // The file must exist; everything after the table stays, and the whole
+    // file goes back through a temporary file renamed over it.
+    const std::string loose = platform::loosePath(path);
+    std::ifstream in(loose, std::ios::binary);
+    if (!in)
         return false;
-    file.seekp(TABLE_OFFSET);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return !file.fail();
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return false;
+    in.close();
+
+    std::vector<char> codes;
+    for (int code : table)
+        putInt32(codes, code);
+    const auto offset = static_cast<std::size_t>(TABLE_OFFSET);
+    if (bytes.size() < offset + codes.size())
+        bytes.resize(offset + codes.size(), '\0');
+    std::copy(codes.begin(), codes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+    return platform::replaceFile(loose, bytes.data(), bytes.size());
 }
 
 } // namespace Kestrix

@@ -1,6 +1,7 @@
 #include "game/framework/application.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,11 +33,35 @@ void closeInstanceMutex()
     }
 }
 
+const char GAME_ARCHIVE_PATH[] = "GAMEDATA.dat";
+
+// The game's data is the archive GAMEDATA.dat or the loose folder GAMEDATA
+// in the working folder; without either every loader would fail on its own.
+bool gameDataPresent()
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(GAME_ARCHIVE_PATH, error)
+        || std::filesystem::is_directory("GAMEDATA", error);
+}
+
+std::string currentFolder()
+{
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    return error ? std::string(".") : folder.string();
+}
+
 } // namespace
 
 void showErrorMessage(const char* text)
 {
     MessageBoxA(nullptr, text, "Error", MB_OK | MB_ICONEXCLAMATION);
+}
+
+std::string gameDataMissingMessage(const std::string& folder)
+{
+    return "ゲームデータが見つかりません。\n作業フォルダ " + folder
+        + " に GAMEDATA.dat も GAMEDATA フォルダもありません。\nscripts/make_data.sh で作成してください。";
 }
 
 Application::Application() = default;
@@ -254,6 +279,13 @@ bool startUp(HINSTANCE instance, LPSTR commandLine, int* exitCode)
     }
     g_instanceMutex = mutex;
 
+    if (!gameDataPresent()) {
+        showErrorMessage(gameDataMissingMessage(currentFolder()).c_str());
+        closeInstanceMutex();
+        *exitCode = -1;
+        return false;
+    }
+
     bool fullScreen = false;
     bool shaderModel5 = false;
     if (!loadConfig(commandLine, &fullScreen, &shaderModel5)) {
@@ -266,7 +298,7 @@ bool startUp(HINSTANCE instance, LPSTR commandLine, int* exitCode)
         static_cast<int>(g_windowHeight + 4.0 * GetSystemMetrics(SM_CYFIXEDFRAME) + GetSystemMetrics(SM_CYCAPTION));
 
     // Without the archive every loader reads loose files.
-    MemoryMapManager::createMemoryMapManager("GAMEDATA.dat");
+    MemoryMapManager::createMemoryMapManager(GAME_ARCHIVE_PATH);
 
     if (!g_application || FAILED(g_application->createMainWindow(instance, 0.0, 0.0))) {
         closeInstanceMutex();
@@ -284,7 +316,8 @@ bool startUp(HINSTANCE instance, LPSTR commandLine, int* exitCode)
     std::string titleMusic = "GAMEDATA\\music\\title.ogg";
     g_audio->loadBGM("MAIN", titleMusic.data());
 
-    createDefaultSaveData();
+    if (!createDefaultSaveData())
+        showErrorMessage(SAVE_DATA_CREATE_FAILED_MESSAGE);
 
     // Volumes in percent; what cannot be read counts as 0.
     const SaveDataRecord saved = readSaveDataRecord();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <platform/win32.h>
 
@@ -48,12 +49,12 @@ private:
     void keepAwake();
 };
 
-// The entry: returns the process exit code (0, or -1 when a device cannot be
-// prepared).
+// The entry: returns the process exit code (0, or -1 when the game data is
+// missing or a device cannot be prepared).
 int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand);
 
-// WinMain up to the main loop: the instance mutex, the configuration, the
-// window size, the archive, the window, the devices, the effect manager, the
+// WinMain up to the main loop: the instance mutex, the game data's presence,
+// the configuration, the window size, the archive, the window, the devices, the effect manager, the
 // title music, the default save files and the volumes. True when the main
 // loop is to run; otherwise *exitCode is the program's exit code.
 bool startUp(HINSTANCE instance, LPSTR commandLine, int* exitCode);
@@ -71,3 +72,7 @@ LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Shows a failure the game's way: no owner window, caption "Error",
 // exclamation icon.
 void showErrorMessage(const char* text);
+// What the start-up says, once, when the working folder (folder) holds
+// neither GAMEDATA.dat nor a GAMEDATA folder: what is missing, where it was
+// looked for and how to make it.
+std::string gameDataMissingMessage(const std::string& folder);

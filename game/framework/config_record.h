@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <platform/file_replace.h>
+
 inline constexpr char CONFIG_FILE_PATH[] = "cfgdata\\config.cfg";
 
 struct ConfigRecord {
@@ -91,14 +93,10 @@ inline bool readConfigFileBytes(const std::string& path, std::vector<std::uint8_
     return true;
 }
 
-// Writes the whole record; false when the file cannot be written.
+// Writes the whole record, through a temporary file renamed over the old
+// one; false when the file cannot be written (the old one then stays).
 inline bool writeConfigFile(const std::string& path, const ConfigRecord& record)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
     const auto bytes = encodeConfigRecord(record);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
+    return platform::replaceFile(path, bytes.data(), bytes.size());
 }

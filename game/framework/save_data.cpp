@@ -4,9 +4,12 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
+#include <platform/file_replace.h>
 #include <platform/win32.h>
 
 namespace {
@@ -35,38 +38,78 @@ std::size_t readAt(const char* gamePath, std::size_t offset, std::uint8_t* out, 
     return got;
 }
 
-// Updates size bytes at offset of an existing file (no creation, no
-// truncation); a write past the end extends the file. False on any failure.
-bool writeAt(const char* gamePath, std::size_t offset, const std::uint8_t* data, std::size_t size)
+// The whole content of a file; false when it cannot be opened or read.
+bool readWhole(const char* gamePath, std::vector<std::uint8_t>& bytes)
 {
-    std::FILE* file = std::fopen(pathOf(gamePath).c_str(), "r+b");
-    if (!file)
-        return false;
-    bool ok = offset <= static_cast<std::size_t>(std::numeric_limits<long>::max())
-        && std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0
-        && std::fwrite(data, 1, size, file) == size;
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
-}
-
-bool exists(const char* gamePath)
-{
+    bytes.clear();
     std::FILE* file = std::fopen(pathOf(gamePath).c_str(), "rb");
     if (!file)
         return false;
+    std::uint8_t chunk[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    const bool ok = std::ferror(file) == 0;
     std::fclose(file);
-    return true;
+    return ok;
 }
 
-bool createWhole(const char* gamePath, const std::vector<std::uint8_t>& bytes)
+// The file is written whole, through a temporary file renamed over it, so
+// that a crash at any moment leaves the old file or the new one.
+bool writeWhole(const char* gamePath, const std::vector<std::uint8_t>& bytes)
 {
-    std::FILE* file = std::fopen(pathOf(gamePath).c_str(), "wb");
-    if (!file)
+    return platform::replaceFile(pathOf(gamePath), bytes.data(), bytes.size());
+}
+
+// Bytes of one field and where they go.
+struct FieldBytes {
+    std::size_t offset;
+    const std::uint8_t* data;
+    std::size_t size;
+};
+
+// Updates fields of an existing file (no creation) in one write; every other
+// byte stays, and a field past the end extends the file with zeros. False on
+// any failure, the file then unchanged.
+bool writeFields(const char* gamePath, std::initializer_list<FieldBytes> fields)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!readWhole(gamePath, bytes))
         return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+    for (const FieldBytes& field : fields) {
+        if (bytes.size() < field.offset + field.size)
+            bytes.resize(field.offset + field.size, 0);
+        std::copy(field.data, field.data + field.size, bytes.begin() + static_cast<std::ptrdiff_t>(field.offset));
+    }
+    return writeWhole(gamePath, bytes);
+}
+
+bool writeAt(const char* gamePath, std::size_t offset, const std::uint8_t* data, std::size_t size)
+{
+    return writeFields(gamePath, {{offset, data, size}});
+}
+
+bool missing(const char* gamePath)
+{
+    std::error_code error;
+    return std::filesystem::symlink_status(pathOf(gamePath), error).type() == std::filesystem::file_type::not_found;
+}
+
+// A missing file is created with its defaults, and one shorter than its
+// layout (a first start cut short) is completed with the defaults of what
+// it lacks; every byte it has stays. A file that exists but cannot be read
+// is left alone. False when the file is not whole afterwards.
+bool completeWithDefaults(const char* gamePath, std::vector<std::uint8_t> defaults)
+{
+    std::vector<std::uint8_t> bytes;
+    if (readWhole(gamePath, bytes)) {
+        if (bytes.size() >= defaults.size())
+            return true;
+        std::copy(bytes.begin(), bytes.end(), defaults.begin());
+    } else if (!missing(gamePath)) {
+        return false;
+    }
+    return writeWhole(gamePath, defaults);
 }
 
 // --- Little-endian fields -----------------------------------------------
@@ -239,37 +282,27 @@ ScoreRecord ScoreFileEntry::defaultRecord(int place)
 
 bool createDefaultSaveData()
 {
-    bool ok = true;
+    const SaveDataRecord d = SaveDataRecord::defaults();
+    std::vector<std::uint8_t> data(SaveDataRecord::SIZE, 0);
+    const std::int32_t fields[8] = {d.bgmVolume, d.seVolume, d.playCount, d.clearCount, d.playSeconds,
+        d.playMinutes, d.playHours, d.lastStageIndex};
+    for (std::size_t i = 0; i < 8; ++i)
+        putU32(data.data() + 4 * i, static_cast<std::uint32_t>(fields[i]));
+    data[SaveDataRecord::ALL_CLEAR_OFFSET] = d.allClear;
 
-    if (!exists(DATA_SVD_PATH)) {
-        const SaveDataRecord d = SaveDataRecord::defaults();
-        std::vector<std::uint8_t> bytes(SaveDataRecord::SIZE, 0);
-        const std::int32_t fields[8] = {d.bgmVolume, d.seVolume, d.playCount, d.clearCount, d.playSeconds,
-            d.playMinutes, d.playHours, d.lastStageIndex};
-        for (std::size_t i = 0; i < 8; ++i)
-            putU32(bytes.data() + 4 * i, static_cast<std::uint32_t>(fields[i]));
-        bytes[SaveDataRecord::ALL_CLEAR_OFFSET] = d.allClear;
-        ok = createWhole(DATA_SVD_PATH, bytes) && ok;
-    }
-
-    if (!exists(MUSIC_SVD_PATH))
-        ok = createWhole(MUSIC_SVD_PATH, std::vector<std::uint8_t>(MusicUnlockFile::TRACK_COUNT, 0)) && ok;
-
-    if (!exists(SCORES_SVD_PATH)) {
-        std::vector<std::uint8_t> bytes;
-        bytes.reserve(ScoreFileEntry::FILE_SIZE);
-        for (int block = 0; block < ScoreFileEntry::CHARACTER_COUNT * ScoreFileEntry::DIFFICULTY_COUNT; ++block) {
-            for (int place = 0; place < ScoreFileEntry::PLACE_COUNT; ++place) {
-                const auto entry = ScoreFileEntry::encode(ScoreFileEntry::defaultRecord(place));
-                bytes.insert(bytes.end(), entry.begin(), entry.end());
-            }
+    std::vector<std::uint8_t> scores;
+    scores.reserve(ScoreFileEntry::FILE_SIZE);
+    for (int block = 0; block < ScoreFileEntry::CHARACTER_COUNT * ScoreFileEntry::DIFFICULTY_COUNT; ++block) {
+        for (int place = 0; place < ScoreFileEntry::PLACE_COUNT; ++place) {
+            const auto entry = ScoreFileEntry::encode(ScoreFileEntry::defaultRecord(place));
+            scores.insert(scores.end(), entry.begin(), entry.end());
         }
-        ok = createWhole(SCORES_SVD_PATH, bytes) && ok;
     }
 
-    if (!exists(SPELL_SVD_PATH))
-        ok = createWhole(SPELL_SVD_PATH, std::vector<std::uint8_t>(SpellStatsRecord::FILE_SIZE, 0)) && ok;
-
+    bool ok = completeWithDefaults(DATA_SVD_PATH, std::move(data));
+    ok = completeWithDefaults(MUSIC_SVD_PATH, std::vector<std::uint8_t>(MusicUnlockFile::TRACK_COUNT, 0)) && ok;
+    ok = completeWithDefaults(SCORES_SVD_PATH, std::move(scores)) && ok;
+    ok = completeWithDefaults(SPELL_SVD_PATH, std::vector<std::uint8_t>(SpellStatsRecord::FILE_SIZE, 0)) && ok;
     return ok;
 }
 
@@ -323,19 +356,23 @@ bool saveSeVolume(int percent)
 
 bool savePlayCount(int stageIndex)
 {
-    const std::int32_t count = readInt32(DATA_SVD_PATH, SaveDataRecord::PLAY_COUNT_OFFSET);
-    return writeInt32(DATA_SVD_PATH, SaveDataRecord::PLAY_COUNT_OFFSET, incrementSaturated(count))
-        && writeInt32(DATA_SVD_PATH, SaveDataRecord::LAST_STAGE_OFFSET, stageIndex);
+    std::uint8_t count[4];
+    std::uint8_t stage[4];
+    putU32(count, static_cast<std::uint32_t>(incrementSaturated(readInt32(DATA_SVD_PATH, SaveDataRecord::PLAY_COUNT_OFFSET))));
+    putU32(stage, static_cast<std::uint32_t>(stageIndex));
+    return writeFields(DATA_SVD_PATH,
+        {{SaveDataRecord::PLAY_COUNT_OFFSET, count, 4}, {SaveDataRecord::LAST_STAGE_OFFSET, stage, 4}});
 }
 
 bool saveClearCount(bool cleared)
 {
     if (!cleared)
         return true;
-    const std::int32_t count = readInt32(DATA_SVD_PATH, SaveDataRecord::CLEAR_COUNT_OFFSET);
+    std::uint8_t count[4];
+    putU32(count, static_cast<std::uint32_t>(incrementSaturated(readInt32(DATA_SVD_PATH, SaveDataRecord::CLEAR_COUNT_OFFSET))));
     const std::uint8_t one = 1;
-    return writeInt32(DATA_SVD_PATH, SaveDataRecord::CLEAR_COUNT_OFFSET, incrementSaturated(count))
-        && writeAt(DATA_SVD_PATH, SaveDataRecord::ALL_CLEAR_OFFSET, &one, 1);
+    return writeFields(DATA_SVD_PATH,
+        {{SaveDataRecord::CLEAR_COUNT_OFFSET, count, 4}, {SaveDataRecord::ALL_CLEAR_OFFSET, &one, 1}});
 }
 
 bool savePlayTime(std::int64_t elapsedMs)

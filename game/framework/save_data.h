@@ -1,9 +1,11 @@
 // The save files under SAVEDATA\: volumes and play statistics, music-room
 // unlocks, the score ranking and the spell-card history. Every file is a
 // flat run of little-endian fields. Only createDefaultSaveData creates a
-// file; every other writer updates its own fields of an existing file in
-// place, and every reader yields 0 for what it cannot read. The folder
-// SAVEDATA itself is never created by the game.
+// file; every other writer changes only its own fields of an existing file,
+// and every reader yields 0 for what it cannot read. A file is always
+// written whole, to a temporary file renamed over it, so that a crash
+// leaves the old file or the new one. The folder SAVEDATA itself is never
+// created by the game.
 #pragma once
 
 #include <array>
@@ -16,6 +18,12 @@ inline constexpr char DATA_SVD_PATH[] = "SAVEDATA\\data.svd";
 inline constexpr char MUSIC_SVD_PATH[] = "SAVEDATA\\music.svd";
 inline constexpr char SCORES_SVD_PATH[] = "SAVEDATA\\scores.svd";
 inline constexpr char SPELL_SVD_PATH[] = "SAVEDATA\\spell.svd";
+
+// What the player is told when a save file cannot be written; the game goes
+// on.
+inline constexpr char SAVE_DATA_CREATE_FAILED_MESSAGE[] = "SAVEDATAフォルダにセーブデータを作成できません。";
+inline constexpr char RECORDS_SAVE_FAILED_MESSAGE[] = "プレイ記録を保存できません。";
+inline constexpr char RANKING_SAVE_FAILED_MESSAGE[] = "ランキングを保存できません。";
 
 // data.svd: volumes and play statistics, 33 bytes.
 struct SaveDataRecord {
@@ -106,9 +114,11 @@ struct SpellStatsRecord {
 
 // --- Creation and music room -------------------------------------------
 
-// Creates each of the four files that is missing, with its defaults; an
-// existing file is left as it is. False when a missing file could not be
-// created whole (for example without the SAVEDATA folder).
+// Creates each of the four files that is missing, with its defaults, and
+// completes one shorter than its layout with the defaults of what it lacks,
+// keeping every byte it has; a whole file is left as it is, and so is one
+// that cannot be read. False when a file is not whole afterwards (for
+// example without the SAVEDATA folder).
 bool createDefaultSaveData();
 
 // Sets the unlock flag of a music-room track (0..17). False when the file

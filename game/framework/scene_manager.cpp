@@ -28,16 +28,16 @@ bool snapshotExists(const std::string& gamePath)
 }
 
 // Saves into the first free slot; false when all are taken.
-bool saveIntoFreeSlot()
+enum class SlotSave { Saved, NoFreeSlot, WriteFailed };
+
+SlotSave saveIntoFreeSlot()
 {
     for (int n = 1; n <= SceneManager::SNAPSHOT_SLOTS; ++n) {
         const std::string path = snapshotPath(n);
-        if (!snapshotExists(path)) {
-            g_graphics->saveTextureAsFile("SECOND", path);
-            return true;
-        }
+        if (!snapshotExists(path))
+            return g_graphics->saveTextureAsFile("SECOND", path) ? SlotSave::Saved : SlotSave::WriteFailed;
     }
-    return false;
+    return SlotSave::NoFreeSlot;
 }
 
 // One digit-sized sprite of the frame-rate counter.
@@ -161,11 +161,16 @@ std::string snapshotPath(int n)
     return "SNAPSHOT\\SnapShot" + std::to_string(n) + ".jpg";
 }
 
-void saveSnapshot()
+bool saveSnapshot()
 {
-    if (saveIntoFreeSlot())
-        return;
-    showErrorMessage("スナップショットを保存する空き容量がありません。");
-    // A slot freed while the box was open is used.
-    saveIntoFreeSlot();
+    SlotSave result = saveIntoFreeSlot();
+    if (result == SlotSave::NoFreeSlot) {
+        showErrorMessage("スナップショットを保存する空き容量がありません。");
+        // A slot freed while the box was open is used.
+        result = saveIntoFreeSlot();
+    }
+    // The graphics object leaves no partial file behind.
+    if (result == SlotSave::WriteFailed)
+        showErrorMessage(SNAPSHOT_SAVE_FAILED_MESSAGE);
+    return result == SlotSave::Saved;
 }

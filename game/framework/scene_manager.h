@@ -86,7 +86,10 @@ public:
 // Clears the three full-window render targets and binds the default
 // sampler.
 void clearRenderTargets();
-// Saves the render target "SECOND" under the first free screenshot name.
-void saveSnapshot();
+// Saves the render target "SECOND" under the first free screenshot name;
+// false, after a message, when no name is free or the file cannot be
+// written (for example without the SNAPSHOT folder).
+bool saveSnapshot();
+inline constexpr char SNAPSHOT_SAVE_FAILED_MESSAGE[] = "スナップショットを保存できません。";
 // The screenshot file name of slot n (1..50).
 std::string snapshotPath(int n);

@@ -1,4 +1,5 @@
 // The play records and the ranking entry of a game.
+#include "game/framework/application.h"
 #include "game/framework/save_data.h"
 #include "game/stg/stg_scene.h"
 
@@ -10,9 +11,13 @@ void STGScene::loadHighScore()
 bool STGScene::registerScore()
 {
     const int slowdown = (owner && owner->playSettings) ? owner->playSettings->slowdownPercent : 0;
-    // A place whose entry could not be written has no name to enter.
-    return ::registerScore(characterIndex(playerName()), difficultyIndex(difficulty), score, stageIndex, slowdown,
-               currentScoreDate()) == ScoreRegistration::Ranked;
+    const ScoreRegistration result = ::registerScore(characterIndex(playerName()), difficultyIndex(difficulty), score,
+        stageIndex, slowdown, currentScoreDate());
+    // A place whose entry could not be written has no name to enter, but the
+    // player is told that the ranking was not saved.
+    if (result == ScoreRegistration::WriteFailed)
+        showErrorMessage(RANKING_SAVE_FAILED_MESSAGE);
+    return result == ScoreRegistration::Ranked;
 }
 
 void STGScene::computeSlowdownRate()
@@ -22,26 +27,35 @@ void STGScene::computeSlowdownRate()
         owner->playSettings->slowdownPercent = percent;
 }
 
-void STGScene::savePlayCount()
+bool STGScene::savePlayCount()
 {
-    ::savePlayCount(stageIndex);
+    return ::savePlayCount(stageIndex);
 }
 
-void STGScene::saveClearCount()
+bool STGScene::saveClearCount()
 {
-    // Only a stage index past the last stage counts as a clear.
-    ::saveClearCount(stageIndex >= 5);
+    return ::saveClearCount(true);
 }
 
-void STGScene::savePlayTime()
+bool STGScene::savePlayTime()
 {
-    ::savePlayTime(elapsedMilliseconds(startTime, currentTime100ns()));
+    return ::savePlayTime(elapsedMilliseconds(startTime, currentTime100ns()));
+}
+
+bool STGScene::recordPlay(bool cleared)
+{
+    computeSlowdownRate();
+    bool written = savePlayCount();
+    if (cleared)
+        written = saveClearCount() && written;
+    written = savePlayTime() && written;
+    if (!written)
+        showErrorMessage(RECORDS_SAVE_FAILED_MESSAGE);
+    return written;
 }
 
 void STGScene::saveRecords()
 {
-    computeSlowdownRate();
-    savePlayCount();
-    saveClearCount();
-    savePlayTime();
+    // The end of the last stage is the end of a cleared game.
+    recordPlay(stageIndex == LAST_STAGE_INDEX);
 }

@@ -370,10 +370,8 @@ void STGScene::gameOver()
     addStgOverlay(makeBoxFilterSampling(), 2);
     addStgOverlay(makeCredit(), 0);
 
-    computeSlowdownRate();
-    savePlayCount();
-    saveClearCount();
-    savePlayTime();
+    // A game over never counts a clear.
+    recordPlay(false);
     const bool ranked = registerScore();
 
     openPausePage(ranked ? NAME_REGISTER_PAGE : GAME_OVER_MENU_PAGE);

@@ -54,14 +54,22 @@ public:
     void feedRainGauge();
     void feedPointPool();
 
-    // Play records and the ranking.
+    // Play records and the ranking. The writers return false when their
+    // file could not be written; registerScore tells the player when a
+    // score that ranked could not be saved (and then returns false: there
+    // is no entry to name).
     void loadHighScore();
     bool registerScore();
     void computeSlowdownRate();
-    void savePlayCount();
-    void saveClearCount();
-    void savePlayTime();
+    bool savePlayCount();
+    // Counts one cleared game and sets the all-clear flag.
+    bool saveClearCount();
+    bool savePlayTime();
+    // The records of the end of the third stage: a cleared game.
     void saveRecords();
+
+    // The third and last stage.
+    static constexpr std::int32_t LAST_STAGE_INDEX = 2;
 
     // The status panel.
     void drawFrame();
@@ -118,6 +126,9 @@ public:
 private:
     void openPauseMenu();
     void gameOver();
+    // The slow-down rate, the play count, the clear (when cleared) and the
+    // play time, in this order; one message when any could not be written.
+    bool recordPlay(bool cleared);
     void openPausePage(int index);
 };
 

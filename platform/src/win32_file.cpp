@@ -1,5 +1,7 @@
-// Files opened for reading and their read-only memory mappings.
+// Files opened for reading, their read-only memory mappings, and files
+// written whole through a temporary file.
 #include "platform/fault.h"
+#include "platform/file_replace.h"
 #include "platform/win32.h"
 #include "win32_handles.h"
 
@@ -9,10 +11,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <string>
 #include <utility>
 
 namespace {
@@ -235,3 +239,90 @@ BOOL UnmapViewOfFile(LPCVOID baseAddress)
     ::munmap(const_cast<void*>(baseAddress), length);
     return TRUE;
 }
+
+namespace {
+
+DWORD errorOf(int error)
+{
+    return error == ENOENT || error == ENOTDIR ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
+}
+
+bool writeAll(int fd, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Makes the rename itself durable; the new file is in place either way.
+void syncFolder(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+namespace platform {
+
+bool replaceFile(const std::string& path, const void* data, std::size_t size)
+{
+    // A name of our own beside the file: the process id and a counter keep
+    // two writers apart.
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        SetLastError(errorOf(errno));
+        return false;
+    }
+
+    // The new file takes the old one's permissions.
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 07777);
+
+    DWORD error = ERROR_SUCCESS;
+    if (platform::fault::shouldFail("WriteFile") || !writeAll(fd, data, size))
+        error = ERROR_ACCESS_DENIED;
+    else if (platform::fault::shouldFail("FlushFileBuffers") || ::fsync(fd) != 0)
+        error = ERROR_ACCESS_DENIED;
+    if (::close(fd) != 0 && error == ERROR_SUCCESS)
+        error = ERROR_ACCESS_DENIED;
+    if (error == ERROR_SUCCESS) {
+        if (platform::fault::shouldFail("MoveFileExA"))
+            error = ERROR_ACCESS_DENIED;
+        else if (::rename(temp.c_str(), path.c_str()) != 0)
+            error = errorOf(errno);
+    }
+    if (error != ERROR_SUCCESS) {
+        ::unlink(temp.c_str());
+        SetLastError(error);
+        return false;
+    }
+    syncFolder(path);
+    SetLastError(ERROR_SUCCESS);
+    return true;
+}
+
+} // namespace platform

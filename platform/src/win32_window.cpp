@@ -1,6 +1,8 @@
 // Window classes, windows and the message queue. With the "gl" video
 // backend a window is an SDL window, and SDL's window events become the
 // messages the game handles; with "null" the window exists only here.
+// SIGTERM and SIGINT close every window, as the close box does, on every
+// backend.
 #include "platform/backend.h"
 #include "platform/fault.h"
 #include "platform/win32.h"
@@ -8,6 +10,9 @@
 
 #include <SDL.h>
 
+#include <signal.h>
+
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -112,13 +117,46 @@ void postCloseToAll()
 {
     WindowSystem& s = sys();
     std::lock_guard lock(s.mutex);
-    for (const auto& [value, window] : s.windows)
-        if (window.sdl) {
-            MSG msg{};
-            msg.hwnd = toHandle(value);
-            msg.message = WM_CLOSE;
-            s.queue.push_back(msg);
-        }
+    for (const auto& entry : s.windows) {
+        MSG msg{};
+        msg.hwnd = toHandle(entry.first);
+        msg.message = WM_CLOSE;
+        s.queue.push_back(msg);
+    }
+}
+
+// Set by the signal handler, taken by the message pump: a handler may do
+// nothing but set a flag.
+volatile std::sig_atomic_t g_closeRequested = 0;
+
+extern "C" void onCloseSignal(int)
+{
+    g_closeRequested = 1;
+}
+
+// Installed with the first window, so that a program without one keeps the
+// default (ending at once).
+void installCloseSignals()
+{
+    static const bool installed = [] {
+        struct sigaction action {};
+        action.sa_handler = onCloseSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        const bool done = sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
+        if (!done)
+            std::fprintf(stderr, "window: cannot handle SIGTERM and SIGINT\n");
+        return done;
+    }();
+    (void)installed;
+}
+
+void takeCloseSignal()
+{
+    if (g_closeRequested) {
+        g_closeRequested = 0;
+        postCloseToAll();
+    }
 }
 
 HWND windowOfSdlId(Uint32 id)
@@ -248,6 +286,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
     const std::uintptr_t value = s.nextWindow;
     s.nextWindow += 0x10;
     s.windows.emplace(value, window);
+    installCloseSignals();
     return toHandle(value);
 }
 
@@ -387,6 +426,7 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
 {
     if (!msg)
         return FALSE;
+    takeCloseSignal();
     pumpSdlEvents();
     WindowSystem& s = sys();
     std::lock_guard lock(s.mutex);

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <platform/fault.h>
+#include <platform/file_replace.h>
 #include <platform/win32.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "tests/support/scratch_folder.h"
 
@@ -136,4 +143,53 @@ TEST_F(FileTest, MappingFailures)
     EXPECT_EQ(MapViewOfFile(file, FILE_MAP_READ, 0, 0, 0), nullptr);     // not a mapping
     CloseHandle(mapping);
     CloseHandle(file);
+}
+
+namespace {
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+TEST_F(FileTest, ReplaceFileWritesTheWholeFileAndKeepsItsPermissions)
+{
+    const std::string path = folder.write("config.cfg", "old contents");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+
+    const std::string bytes("new\0bytes", 9);
+    ASSERT_TRUE(platform::replaceFile(path, bytes.data(), bytes.size()));
+    EXPECT_EQ(readAll(path), bytes);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+
+    // A missing file is created; an empty write gives an empty file.
+    ASSERT_TRUE(platform::replaceFile(folder.file("new.svd"), "", 0));
+    EXPECT_EQ(readAll(folder.file("new.svd")), "");
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"config.cfg", "new.svd"}));
+}
+
+TEST_F(FileTest, ReplaceFileFailingAnywhereLeavesTheOldFileAndNoTemporary)
+{
+    const std::string path = folder.write("scores.svd", "the old ranking");
+    for (const char* call : {"WriteFile", "FlushFileBuffers", "MoveFileExA"}) {
+        platform::fault::failNext(call);
+        EXPECT_FALSE(platform::replaceFile(path, "new", 3)) << call;
+        EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << call;
+        EXPECT_EQ(readAll(path), "the old ranking") << call;
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"scores.svd"}) << call;
+    }
+
+    // A folder that does not exist.
+    EXPECT_FALSE(platform::replaceFile(folder.file("SAVEDATA/data.svd"), "x", 1));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    // A folder in the file's place is not replaced.
+    std::filesystem::create_directory(folder.path() / "cfgdata");
+    EXPECT_FALSE(platform::replaceFile(folder.file("cfgdata"), "x", 1));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "cfgdata"));
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"cfgdata", "scores.svd"}));
 }

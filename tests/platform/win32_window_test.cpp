@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <vector>
 
 namespace {
@@ -96,6 +97,30 @@ TEST_F(WindowlessTest, CloseBoxEndsInTheQuitMessage)
     EXPECT_FALSE(GetWindowRect(window, &rect));
     EXPECT_FALSE(DestroyWindow(window));
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(WindowlessTest, TerminationSignalsCloseTheWindowLikeTheCloseBox)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        g_seen.clear();
+        HWND window = create();
+        ASSERT_NE(window, nullptr);
+        // The handler only notes the signal; the pump turns it into WM_CLOSE.
+        ASSERT_EQ(std::raise(signal), 0);
+        EXPECT_TRUE(g_seen.empty());
+
+        MSG msg{};
+        ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+        EXPECT_EQ(msg.message, WM_CLOSE);
+        EXPECT_EQ(msg.hwnd, window);
+        DispatchMessageA(&msg);
+        ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+        EXPECT_EQ(msg.message, WM_QUIT);
+        EXPECT_EQ(g_seen, (std::vector<UINT>{WM_CLOSE, WM_DESTROY}));
+        // One signal, one close.
+        EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    }
 }
 
 TEST_F(WindowlessTest, QueueOrderFiltersAndQuitLast)

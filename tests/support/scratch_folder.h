@@ -1,13 +1,27 @@
 // A fresh temporary folder for one test, removed with everything in it.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
+
+// The names of the entries of a folder, sorted (a temporary file left
+// behind shows here).
+inline std::vector<std::string> entryNames(const std::filesystem::path& folder)
+{
+    std::vector<std::string> found;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+        found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+}
 
 class ScratchFolder {
 public:
@@ -36,6 +50,9 @@ public:
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return full;
     }
+
+    // The names of the entries of the folder, sorted.
+    std::vector<std::string> names() const { return entryNames(path_); }
 
 private:
     std::filesystem::path path_;

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <platform/fault.h>
+
 #include "game/framework/config_record.h"
+#include "tests/support/scratch_folder.h"
 #include "tools/setwright/setwright_command.h"
 
 namespace fs = std::filesystem;
@@ -180,6 +183,26 @@ TEST_F(SetwrightTest, KeyTablesGetDefaultsWhenMissingAndOnReset)
     ASSERT_GE(xi.size(), 44u);
     EXPECT_EQ(Bytes(xi.begin(), xi.begin() + 44), defaultKeyTableStart());
     EXPECT_EQ(configBytes(), (Bytes{0, 0, 0, 0, 0, 0, 1, 1})); // the configuration is untouched
+}
+
+TEST_F(SetwrightTest, AWriteThatFailsLeavesTheOldFilesWholeAndNoTemporary)
+{
+    writeConfig({0, 1, 2, 0, 0, 0, 1, 1});
+    writeFile("keyconfig_DI.cfg", {9, 9, 9});
+    writeFile("keyconfig_XI.cfg", {8, 8});
+    for (const char* call : {"WriteFile", "FlushFileBuffers", "MoveFileExA"}) {
+        SCOPED_TRACE(call);
+        platform::fault::failNext(call);
+        EXPECT_EQ(run({"--window", "0"}), 1);
+        EXPECT_EQ(configBytes(), (Bytes{0, 1, 2, 0, 0, 0, 1, 1}));
+        // The first key table fails; the second is still reset.
+        platform::fault::failNext(call);
+        EXPECT_EQ(run({"--reset-keys"}), 1);
+        EXPECT_EQ(fileBytes("keyconfig_DI.cfg"), (Bytes{9, 9, 9}));
+        EXPECT_EQ(testing_support::entryNames(base_ / "cfgdata"),
+            (std::vector<std::string>{"config.cfg", "keyconfig_DI.cfg", "keyconfig_XI.cfg"}));
+    }
+    platform::fault::reset();
 }
 
 } // namespace

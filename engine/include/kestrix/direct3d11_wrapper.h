@@ -81,7 +81,8 @@ public:
     bool createIndexBuffer(const std::string& name, int triangleCount, int* indices, int number);
     void createVertexBuffer2DHelper(const std::string& textureName, const std::string& bufferName);
     void createVertexBuffer2DHelper_Array(const std::string& textureName, const std::string& baseName, int row, int column, int rows, int columns, bool horizontal, int end, double uStep, double vStep);
-    void saveTextureAsFile(const std::string& textureName, const std::string& path);
+    // False when nothing was written (no such texture, or the write failed).
+    bool saveTextureAsFile(const std::string& textureName, const std::string& path);
 
     void setVertexShader(const std::string& name);
     void setPixelShader(const std::string& name);

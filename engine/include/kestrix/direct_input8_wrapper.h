@@ -75,8 +75,10 @@ public:
     static bool writeDefaultKeyConfig(const std::string& path, const std::string& padName = "");
 
     // Rewrites the controller table (bytes 0-39) of an existing
-    // key-configuration file in place, leaving the rest as it is. False
-    // when the file does not exist or cannot be written; nothing is shown.
+    // key-configuration file, leaving the rest as it is. False when the
+    // file does not exist or cannot be written; nothing is shown.
+    // Both writers write the whole file to a temporary file renamed over the
+    // old one, which therefore stays whole when a write fails.
     static bool writeControllerTable(const std::string& path, const int (&table)[10]);
 
 private:

@@ -1,5 +1,7 @@
 // Start-up, configuration, main loop and shutdown of the whole program, run
 // headless.
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -12,6 +14,7 @@
 #include "game/framework/application.h"
 #include "game/framework/effect.h"
 #include "game/framework/globals.h"
+#include "game/framework/save_data.h"
 #include "game/framework/scene_manager.h"
 #include "game/menu/title_scene.h"
 #include "game/stg/stg_scene.h"
@@ -97,6 +100,32 @@ TEST(StartUp, FailuresEndTheProgramWithTheirMessageAndExitCode)
         EXPECT_EQ(lastMessage(game), c.message);
         EXPECT_EQ(g_effectManager, nullptr);
     }
+}
+
+TEST(StartUp, MissingGameDataIsToldOnceWithWhereAndHowToMakeIt)
+{
+    HeadlessOptions options;
+    options.copyGameData = false;
+    HeadlessGame game(options);
+    EXPECT_FALSE(game.start());
+    EXPECT_EQ(game.exitCode(), -1);
+    const std::string folder = std::filesystem::current_path().string();
+    ASSERT_EQ(game.messages(), std::vector<std::string>{gameDataMissingMessage(folder)});
+    for (const char* part : {"GAMEDATA.dat", "scripts/make_data.sh", folder.c_str()})
+        EXPECT_NE(game.messages().front().find(part), std::string::npos) << part;
+    EXPECT_EQ(platform::fault::callCount("CreateWindowExA"), 0);
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, "OVLMX");
+    EXPECT_NE(GetLastError(), ERROR_ALREADY_EXISTS) << "the instance mutex was let go";
+    CloseHandle(mutex);
+}
+
+TEST(StartUp, ALooseGameDataFolderIsEnoughToStart)
+{
+    HeadlessOptions options;
+    options.copyGameData = false;
+    HeadlessGame game(options);
+    std::filesystem::create_directory(game.folder() / "GAMEDATA");
+    EXPECT_TRUE(game.start());
 }
 
 TEST(StartUp, DevicesAreMadeInputAudioGraphics)
@@ -233,14 +262,17 @@ TEST(StartUp, VolumesComeFromTheSaveFile)
     EXPECT_FLOAT_EQ(g_audio->getVolumeSE(), 70.0f * 0.01f);
 }
 
-TEST(StartUp, UnreadableSaveFileGivesSilence)
+TEST(StartUp, WithoutTheSaveFolderThePlayerIsToldAndTheGameRunsSilent)
 {
     HeadlessOptions options;
     options.createSaveFolder = false;
     HeadlessGame game(options);
     ASSERT_TRUE(game.start());
+    const auto texts = game.messages();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), SAVE_DATA_CREATE_FAILED_MESSAGE), 1);
     EXPECT_FLOAT_EQ(g_audio->getMasterVolumeBGM(), 0.0f);
     EXPECT_FLOAT_EQ(g_audio->getVolumeSE(), 0.0f);
+    EXPECT_EQ(game.stepFrames(5), 5);
 }
 
 namespace {
@@ -364,6 +396,19 @@ TEST(MainLoop, CloseBoxEndsTheProgram)
     EXPECT_FALSE(game.running());
     const std::size_t presents = game.frameLog().presents().size();
     EXPECT_EQ(presents, 3u);
+}
+
+TEST(MainLoop, TerminationSignalsEndTheProgramLikeTheCloseBox)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        HeadlessGame game;
+        ASSERT_TRUE(game.start());
+        game.stepFrames(3);
+        ASSERT_EQ(std::raise(signal), 0);
+        EXPECT_TRUE(game.runUntilQuit(10));
+        EXPECT_EQ(game.frameLog().presents().size(), 3u);
+    }
 }
 
 TEST(MainLoop, WinMainReturnsZeroAfterTheQuitMessage)

@@ -1,6 +1,7 @@
 // The common samplers, vertex buffers, shaders and constant buffers made at
 // start-up, and what a missing or failing one leaves behind.
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,7 @@ TEST(CommonPipeline, MissingPixelShaderSourceLeavesOnlyThatKeyAbsent)
 TEST(CommonPipeline, FullScreenQuadFollowsTheWindowSize)
 {
     HeadlessGame game(withoutRepositoryData(2));
+    std::filesystem::create_directory(game.folder() / "GAMEDATA");
     ASSERT_TRUE(game.start());
     game.frameLog().reset();
     drawSprite(1, "2D", "SIMPLE", "CB_VERTEX_2D", "", "2D_ALL_VB", "");
@@ -122,6 +124,7 @@ TEST(CommonPipeline, FullScreenQuadFollowsTheWindowSize)
 TEST(CommonPipeline, FailedResourcesAreReportedAndTheRestAreMade)
 {
     HeadlessGame game(withoutRepositoryData());
+    std::filesystem::create_directory(game.folder() / "GAMEDATA");
     // The first sampler and the first common constant buffer fail.
     platform::fault::failNext("CreateSamplerState");
     platform::fault::failNext("CreateBuffer");

@@ -6,11 +6,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include <platform/fault.h>
+
 #include "game/framework/save_data.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -33,6 +37,7 @@ protected:
     }
     void TearDown() override
     {
+        platform::fault::reset();
         fs::current_path(previous_);
         std::error_code ec;
         fs::remove_all(folder_, ec);
@@ -105,16 +110,76 @@ TEST_F(SaveDataTest, FirstStartCreatesEveryFileWithItsDefaultsByteForByte)
         }
 }
 
-TEST_F(SaveDataTest, ExistingFilesAreLeftAsTheyAreEvenWhenShort)
+TEST_F(SaveDataTest, ShortFilesAreCompletedWithDefaultsKeepingTheirBytes)
 {
-    writeFile("data.svd", {1, 2, 3});
-    writeFile("scores.svd", {});
     ASSERT_TRUE(createDefaultSaveData());
-    const Bytes music = readFile("music.svd");
-    EXPECT_EQ(readFile("data.svd"), (Bytes{1, 2, 3}));
-    EXPECT_TRUE(readFile("scores.svd").empty());
-    EXPECT_TRUE(createDefaultSaveData());
+    const Bytes defaults[] = {readFile("data.svd"), readFile("music.svd"), readFile("scores.svd"), readFile("spell.svd")};
+
+    // What a first start cut short leaves, and files a player already has.
+    Bytes scores(4096, 0xAB);
+    Bytes music(18, 1);
+    Bytes longer(40, 7);
+    writeFile("data.svd", {1, 2, 3});
+    writeFile("music.svd", music);
+    writeFile("scores.svd", scores);
+    writeFile("spell.svd", {});
+    ASSERT_TRUE(createDefaultSaveData());
+
+    Bytes data = defaults[0];
+    data[0] = 1;
+    data[1] = 2;
+    data[2] = 3;
+    EXPECT_EQ(readFile("data.svd"), data);
     EXPECT_EQ(readFile("music.svd"), music);
+    const Bytes completed = readFile("scores.svd");
+    ASSERT_EQ(completed.size(), 5640u);
+    EXPECT_EQ(Bytes(completed.begin(), completed.begin() + 4096), scores);
+    EXPECT_EQ(Bytes(completed.begin() + 4096, completed.end()), Bytes(defaults[2].begin() + 4096, defaults[2].end()));
+    EXPECT_EQ(readFile("spell.svd"), defaults[3]);
+
+    // A whole file, or a longer one, is never touched.
+    writeFile("data.svd", longer);
+    ASSERT_TRUE(createDefaultSaveData());
+    EXPECT_EQ(readFile("data.svd"), longer);
+    EXPECT_EQ(readFile("scores.svd"), completed);
+}
+
+TEST_F(SaveDataTest, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile)
+{
+    ASSERT_TRUE(createDefaultSaveData());
+    ASSERT_TRUE(savePlayCount(1));
+    const std::vector<std::string> names = {"data.svd", "music.svd", "scores.svd", "spell.svd"};
+    std::vector<Bytes> before;
+    for (const auto& name : names)
+        before.push_back(readFile(name));
+
+    struct Writer {
+        const char* what;
+        std::function<bool()> write;
+    };
+    const Writer writers[] = {
+        {"play count", [] { return savePlayCount(2); }},
+        {"clear", [] { return saveClearCount(true); }},
+        {"play time", [] { return savePlayTime(65000); }},
+        {"volume", [] { return saveBgmVolume(10); }},
+        {"music", [] { return unlockMusicTrack(4); }},
+        {"ranking", [] { return registerScore(1, 2, 9999999, 2, 0, MARCH_5) == ScoreRegistration::Ranked; }},
+        {"name", [] { return writeScoreName(1, 2, 0, {1, 2, 3, 4, 5, 6, 7, 8}); }},
+        {"spell", [] { return addSpellCapture(2, 67); }},
+    };
+    for (const char* call : {"WriteFile", "FlushFileBuffers", "MoveFileExA"})
+        for (const Writer& writer : writers) {
+            SCOPED_TRACE(std::string(call) + " " + writer.what);
+            platform::fault::failNext(call);
+            EXPECT_FALSE(writer.write());
+            platform::fault::reset();
+            for (std::size_t i = 0; i < names.size(); ++i)
+                EXPECT_EQ(readFile(names[i]), before[i]) << names[i];
+            EXPECT_EQ(testing_support::entryNames("SAVEDATA"), names);
+        }
+    EXPECT_EQ(registerScore(1, 2, 9999999, 2, 0, MARCH_5), ScoreRegistration::Ranked);
+    platform::fault::failNext("MoveFileExA");
+    EXPECT_EQ(registerScore(1, 2, 9999999, 2, 0, MARCH_5), ScoreRegistration::WriteFailed);
 }
 
 TEST_F(SaveDataTest, WithoutTheFolderNothingIsCreatedReadsGiveZeroAndWritesFail)

@@ -206,6 +206,26 @@ TEST_F(SceneManagerTest, ScreenshotWithAllFiftyTakenShowsTheMessageEachPress)
     EXPECT_EQ(game.messages().size(), before + 2);
 }
 
+TEST_F(SceneManagerTest, AScreenshotThatCannotBeWrittenIsReported)
+{
+    std::filesystem::remove_all(game.folder() / "SNAPSHOT");
+    const std::size_t before = game.messages().size();
+    EXPECT_FALSE(saveSnapshot());
+    ASSERT_EQ(game.messages().size(), before + 1);
+    EXPECT_EQ(game.messages().back(), SNAPSHOT_SAVE_FAILED_MESSAGE);
+    EXPECT_FALSE(std::filesystem::exists(game.folder() / "SNAPSHOT"));
+
+    // The key reports it the same way, once per press.
+    game.pressKey(DIK_P);
+    game.stepFrames(3);
+    EXPECT_EQ(game.messages().size(), before + 2);
+
+    std::filesystem::create_directory(game.folder() / "SNAPSHOT");
+    EXPECT_TRUE(saveSnapshot());
+    EXPECT_TRUE(snapshotExists(1));
+    EXPECT_EQ(game.messages().size(), before + 2);
+}
+
 TEST_F(SceneManagerTest, ChangeSceneEntersTheNewScene)
 {
     SceneManager& scenes = game.sceneManager();

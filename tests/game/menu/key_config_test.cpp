@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <platform/fault.h>
 #include <platform/input_script.h>
 #include <platform/xinput.h>
 
 #include "game/menu/key_config_page.h"
 #include "tests/game/menu/title_fixture.h"
+#include "tests/support/scratch_folder.h"
 
 using namespace title_test;
 
@@ -140,6 +142,23 @@ TEST_F(PadKeyConfigTest, DefaultsRowRestoresThePageTableOnlyAndAMissingFileIsRep
     ASSERT_EQ(game.messages().size(), shown + 1);
     EXPECT_EQ(game.messages().back(), "キーコンフィグファイルを開けません。");
     EXPECT_FALSE(std::filesystem::exists(game.file(KeyConfigPage::XINPUT_FILE)));
+}
+
+TEST_F(PadKeyConfigTest, ATableThatCannotBeWrittenLeavesTheOldFileWhole)
+{
+    reachKeyConfig();
+    keyPage().cursor = 8;
+    tapButton(XINPUT_GAMEPAD_A);
+    const auto before = fileBytes(KeyConfigPage::XINPUT_FILE);
+    const auto names = testing_support::entryNames(game.folder() / "cfgdata");
+    const std::size_t shown = game.messages().size();
+
+    platform::fault::failNext("MoveFileExA");
+    leaveFrom(keyPage().cursor);
+    ASSERT_EQ(game.messages().size(), shown + 1);
+    EXPECT_EQ(game.messages().back(), "キーコンフィグファイルを開けません。");
+    EXPECT_EQ(fileBytes(KeyConfigPage::XINPUT_FILE), before);
+    EXPECT_EQ(testing_support::entryNames(game.folder() / "cfgdata"), names);
 }
 
 TEST_F(KeyConfigTest, WithoutAPadTheCursorMovesAndNothingIsWritten)
