@@ -341,12 +341,7 @@ HRESULT GlBackend::initialize(const DXGI_SWAP_CHAIN_DESC& desc, Texture2D& backB
     // large constant buffers.
     glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &uniformAlignment_);
     uniformAlignment_ = std::max(uniformAlignment_, 16);
-    glGetIntegerv(GL_SHADER_STORAGE_BUFFER_OFFSET_ALIGNMENT, &storageAlignment_);
-    storageAlignment_ = std::max(storageAlignment_, 16);
-    GLint vertexBlocks = 0, pixelBlocks = 0;
-    glGetIntegerv(GL_MAX_VERTEX_SHADER_STORAGE_BLOCKS, &vertexBlocks);
-    glGetIntegerv(GL_MAX_FRAGMENT_SHADER_STORAGE_BLOCKS, &pixelBlocks);
-    recordsReadable_ = vertexBlocks > 0 && pixelBlocks > 0 && std::getenv("ORVALE_GL_NO_MERGE") == nullptr;
+    mergeDraws_ = std::getenv("ORVALE_GL_NO_MERGE") == nullptr;
     if (!ring_.create(GLsizeiptr{8} << 20)) {
         std::fprintf(stderr, "gl: cannot map an upload buffer\n");
         return E_FAIL;

@@ -134,6 +134,7 @@ struct GlProgram {
     // Draws of this program may be merged into one instanced draw of its
     // batched twin, which reads each instance's record from the ring.
     bool mergeable = false;
+    std::uint32_t mostMerged = 1; // draws one batched draw takes
     GLuint batched = 0; // linked on first need
     bool batchedFailed = false;
 };
@@ -257,8 +258,7 @@ private:
     GLsizeiptr zerosSize_ = 0;
     UploadRing ring_;
     GLint uniformAlignment_ = 256;
-    GLint storageAlignment_ = 256;
-    bool recordsReadable_ = false; // storage buffers in the vertex and pixel stages
+    bool mergeDraws_ = true;
 
     // Draws held back: the same draw, under the same state, of one
     // mergeable program, differing only in their records. State is applied

@@ -21,9 +21,15 @@ constexpr const char* STAGE_PREFIX[STAGE_COUNT] = {"vs_", "gs_", "ps_"};
 // A draw that would read further than this past its buffers is dropped
 // rather than given a zero-filled copy of that size.
 constexpr GLsizeiptr PADDING_LIMIT = GLsizeiptr{64} << 20;
-// Where the batched programs find the records of their instances.
-constexpr GLuint RECORD_BINDING = 0;
-constexpr std::uint32_t MOST_MERGED = 4096;
+// Where the batched programs find the records of their instances: a
+// uniform block of at most the 16 KiB every driver offers, holding up to
+// MOST_MERGED records.
+constexpr GLuint RECORD_BINDING = 60;
+constexpr GLsizei RECORD_BLOCK_REGISTERS = 1024;
+constexpr std::uint32_t MOST_MERGED = 256;
+// Shorter runs go one at a time: switching to the batched twin and back
+// costs the driver more than the draws it saves.
+constexpr std::uint32_t FEWEST_MERGED = 4;
 
 std::atomic<std::uint64_t> g_mergedDraws{0};
 
@@ -165,8 +171,9 @@ std::string batchedSource(const std::string& source, const GlProgram& program, i
     if (main == std::string::npos || glsl.find(entry, main + 1) != std::string::npos)
         return {};
     glsl.replace(main, entry.size(), "void orvale_main()");
-    glsl += "\nlayout(std430, binding = " + std::to_string(RECORD_BINDING) +
-            ") readonly buffer orvale_records\n{\n    vec4 orvale_record[];\n};\n";
+    glsl += "\nlayout(std140, binding = " + std::to_string(RECORD_BINDING) +
+            ") uniform orvale_records\n{\n    vec4 orvale_record[" +
+            std::to_string(program.mostMerged * static_cast<std::uint32_t>(program.recordRegisters)) + "];\n};\n";
     const std::string instance = stage == VS ? "gl_InstanceID" : "orvale_instance";
     glsl += stage == VS ? (handOn ? "flat out int orvale_instance;\n" : "") : "flat in int orvale_instance;\n";
     glsl += "void main()\n{\n    int orvale_base = " + instance + " * " + std::to_string(program.recordRegisters) +
@@ -286,8 +293,8 @@ GlProgram* GlBackend::program(const PipelineState& state)
             }
             linked.uploaded.assign(static_cast<std::size_t>(linked.recordRegisters) * 16, 0);
             // Draws merge into instances of a twin that reads the records
-            // from a storage buffer: not with a geometry stage or uniform
-            // blocks, nor where the shaders use instances themselves.
+            // from a uniform block: not with a geometry stage or uniform
+            // blocks of their own, nor where the shaders use instances.
             const auto usesAny = [&](std::initializer_list<const char*> words) {
                 for (GlShader* shader : stages)
                     for (const char* word : words)
@@ -295,8 +302,11 @@ GlProgram* GlBackend::program(const PipelineState& state)
                             return true;
                 return false;
             };
-            linked.mergeable = recordsReadable_ && !stages[GS] && linked.blocks.empty() &&
-                               !usesAny({"gl_InstanceID", "gl_BaseInstance", "orvale_", " buffer "});
+            linked.mergeable = mergeDraws_ && !stages[GS] && linked.blocks.empty() &&
+                               linked.recordRegisters <= RECORD_BLOCK_REGISTERS &&
+                               !usesAny({"gl_InstanceID", "gl_BaseInstance", "orvale_"});
+            linked.mostMerged = std::min<std::uint32_t>(
+                MOST_MERGED, RECORD_BLOCK_REGISTERS / static_cast<std::uint32_t>(std::max(linked.recordRegisters, 1)));
         }
         found = programs_.emplace(key, std::move(linked)).first;
     }
@@ -723,8 +733,7 @@ void GlBackend::draw(const PipelineState& state, const DrawCall& call)
                           held.indexed == call.indexed && held.count == call.count &&
                           held.startVertex == call.startVertex && held.baseVertex == call.baseVertex &&
                           pending_.indexSize == indexSize && pending_.indexOffset == indexOffset &&
-                          pending_.draws < MOST_MERGED &&
-                          static_cast<GLsizeiptr>((pending_.draws + 1) * recordBytes) <= ring_.segmentSize();
+                          pending_.draws < linked->mostMerged;
         if (!same)
             drawPending();
     }
@@ -821,12 +830,13 @@ void GlBackend::drawPending()
         g_mergedDraws += draws;
         return;
     }
-    if (draws > 1 && (program.batched || (!program.batchedFailed && linkBatched(program)))) {
-        const GLsizeiptr bytes = static_cast<GLsizeiptr>(draws * recordBytes);
+    if (draws >= FEWEST_MERGED && (program.batched || (!program.batchedFailed && linkBatched(program)))) {
+        // The whole block is bound; only the records of these draws are read.
+        const auto block = static_cast<GLsizeiptr>(program.mostMerged * recordBytes);
         GLintptr offset = 0;
-        if (std::uint8_t* to = ring_.allocate(bytes, storageAlignment_, offset)) {
-            std::memcpy(to, pending_.records.data(), static_cast<std::size_t>(bytes));
-            glBindBufferRange(GL_SHADER_STORAGE_BUFFER, RECORD_BINDING, ring_.name(), offset, bytes);
+        if (std::uint8_t* to = ring_.allocate(block, uniformAlignment_, offset)) {
+            std::memcpy(to, pending_.records.data(), draws * recordBytes);
+            bindUniformRange(RECORD_BINDING, ring_.name(), offset, block);
             if (applied_.program != program.batched) {
                 glUseProgram(program.batched);
                 applied_.program = program.batched;
