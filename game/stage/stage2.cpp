@@ -642,18 +642,21 @@ bool EF_back_cloud::onScreen() const
     // Both ways of drawing put the sprite's top-left corner at (x, y) less
     // half of 256 x 256, times the scale; the point sprite is 256 x 256, the
     // quad as large as the texture it was cut from. A sprite wholly off the
-    // target sets no pixel.
+    // target sets no pixel. One pixel of slack against rounding in the
+    // matrices.
+    const double left = graphics.screenScaleX * (x - 128.0 * scale);
+    const double top = graphics.screenScaleY * (y - 128.0 * scale);
+    if (left >= graphics.screenWidth + 1.0 || top >= graphics.screenHeight + 1.0)
+        return false;
+    if (left > -1.0 && top > -1.0)
+        return true;
+    // Only a sprite that starts above or left of the target needs its size.
     double width = 256.0 * graphics.screenWidth / 640.0;
     double height = 256.0 * graphics.screenHeight / 480.0;
     // Without the sheet's size nothing is left out.
     if (!g_usePointSprites && !cloudQuadSize(graphics, &width, &height))
         return true;
-    const double left = graphics.screenScaleX * (x - 128.0 * scale);
-    const double top = graphics.screenScaleY * (y - 128.0 * scale);
-    const double right = left + scale * width;
-    const double bottom = top + scale * height;
-    // One pixel of slack against rounding in the matrices.
-    return right > -1.0 && bottom > -1.0 && left < graphics.screenWidth + 1.0 && top < graphics.screenHeight + 1.0;
+    return left + scale * width > -1.0 && top + scale * height > -1.0;
 }
 
 void EF_back_cloud::draw()

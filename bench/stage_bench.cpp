@@ -1,0 +1,200 @@
+// The stages on the game's own data (made by scripts/make_data.sh; the
+// folder is ORVALE_PLAY_DATA, else build/play of the repository):
+//   - entering a stage: one construction and destruction of the stage
+//     object, that is its background, boss and talk loads and releases, on
+//     the null graphics backend;
+//   - the stage-2 sky: one frame of the cloud sprites of a field grown by
+//     the stage's own spawning for 1,500 frames (and, parted, for 180 more
+//     with the clouds sliding apart), drawn and presented. On the OpenGL
+//     backend (Mesa's software rasterizer when there is no display) the
+//     frame ends by reading the back buffer back, so that the time includes
+//     the rasterizing.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <kestrix/direct3d11_wrapper.h>
+#include <kestrix/memory_map_manager.h>
+#include <platform/backend.h>
+#include <platform/frame_log.h>
+#include <platform/win32.h>
+
+#include "game/framework/common_pipeline.h"
+#include "game/framework/effect_manager.h"
+#include "game/framework/globals.h"
+#include "game/framework/random.h"
+#include "game/framework/title_assets.h"
+#include "game/stage/stage2.h"
+#include "game/stage/stage3.h"
+
+namespace {
+
+LRESULT CALLBACK stageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+std::filesystem::path playFolder()
+{
+    if (const char* folder = std::getenv("ORVALE_PLAY_DATA"))
+        return folder;
+    return std::filesystem::path(__FILE__).parent_path().parent_path() / "build" / "play";
+}
+
+// The game's graphics object on a backend, in the data folder; undone by
+// the destructor.
+class BenchGraphics {
+public:
+    explicit BenchGraphics(const char* backend)
+        : previousFolder_(std::filesystem::current_path())
+    {
+        if (std::string(backend) == "gl" && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+            setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        platform::setBackendOverride(platform::Family::Video, backend);
+        const std::filesystem::path folder = playFolder();
+        if (!std::filesystem::exists(folder / "GAMEDATA.dat"))
+            return;
+        std::filesystem::current_path(folder);
+        MemoryMapManager::createMemoryMapManager("GAMEDATA.dat");
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = stageWindowProc;
+        wc.lpszClassName = "orvale stage bench";
+        RegisterClassExA(&wc);
+        window_ = CreateWindowExA(
+            0, "orvale stage bench", "bench", 0, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+        g_graphics = std::make_unique<Kestrix::Direct3D11Wrapper>();
+        ready_ = window_ && g_graphics->init(640, 480, 60, window_, false, "5_0");
+        // The recorded frame log is for tests; the game does not keep it.
+        platform::frameLog().setEnabled(false);
+    }
+    ~BenchGraphics()
+    {
+        g_effectManager.reset();
+        if (g_graphics)
+            g_graphics->release();
+        g_graphics.reset();
+        if (window_)
+            DestroyWindow(window_);
+        platform::resetFrameLog();
+        platform::setBackendOverride(platform::Family::Video, "");
+        std::filesystem::current_path(previousFolder_);
+    }
+    BenchGraphics(const BenchGraphics&) = delete;
+    BenchGraphics& operator=(const BenchGraphics&) = delete;
+
+    bool ready() const { return ready_; }
+
+private:
+    std::filesystem::path previousFolder_;
+    HWND window_ = nullptr;
+    bool ready_ = false;
+};
+
+template <class S>
+void enterStage(benchmark::State& state)
+{
+    BenchGraphics graphics("null");
+    if (!graphics.ready()) {
+        state.SkipWithError("no game data (scripts/make_data.sh) or no graphics device");
+        return;
+    }
+    for (auto _ : state) {
+        auto stage = std::make_unique<S>(nullptr);
+        benchmark::DoNotOptimize(stage.get());
+    }
+}
+
+// Moves the clouds of layer 0 as their update does on stage 2 and drops
+// those that have fallen out.
+void moveClouds(bool parting)
+{
+    auto& layer = g_effectManager->layers[0];
+    for (auto& effect : layer) {
+        auto* cloud = dynamic_cast<EF_back_cloud*>(effect.get());
+        if (!cloud)
+            continue;
+        cloud->y += cloud->speed;
+        if (cloud->y >= 592.0)
+            cloud->dead = true;
+        if (parting)
+            cloud->x += cloud->x < STG_CENTER_X ? -static_cast<double>(1.66f) : static_cast<double>(1.66f);
+    }
+    std::erase_if(layer, [](const auto& effect) { return effect->dead; });
+}
+
+void frameOfCloudField(benchmark::State& state, const char* backend, bool parted)
+{
+    BenchGraphics graphics(backend);
+    if (!graphics.ready()) {
+        state.SkipWithError("no game data (scripts/make_data.sh) or no graphics device");
+        return;
+    }
+    createSamplersAndCommonBuffers();
+    createCommonVertexShaders();
+    createCommonPixelShaders();
+    createCommonGeometryShaders();
+    createCommonConstantBuffers();
+    registerTitleTextures();
+    registerTitleVertexBuffers();
+    g_graphics->samplerStateToPixelShader("LINEARSAMPLER");
+    g_effectManager = std::make_unique<EffectManager>();
+    // The same field on every run.
+    g_random.seed(20261215u);
+    {
+        Stage2 stage(nullptr);
+        for (int frame = 0; frame < 1500; ++frame) {
+            stage.totalFrames = frame;
+            stage.updateBackground();
+            moveClouds(false);
+        }
+        if (parted) {
+            stage.cloudsParting = true;
+            for (int frame = 1500; frame < 1680; ++frame) {
+                stage.totalFrames = frame;
+                stage.updateBackground();
+                moveClouds(true);
+            }
+        }
+    }
+    ID3D11Resource* backBuffer = nullptr;
+    g_graphics->renderTargetViews["DEFAULT"]->GetResource(&backBuffer);
+    std::vector<std::uint8_t> pixels;
+    auto frame = [&] {
+        g_graphics->clearViews("DEFAULT", D3DXVECTOR4(0.0f, 0.0f, 0.0f, 1.0f));
+        g_graphics->clearViews("SECOND", D3DXVECTOR4(0.0f, 0.0f, 0.0f, 1.0f));
+        g_effectManager->drawLayer(0);
+        g_graphics->presentBackBuffer();
+        UINT width = 0;
+        UINT height = 0;
+        platform::readTexturePixels(backBuffer, pixels, width, height);
+        benchmark::DoNotOptimize(pixels.data());
+    };
+    // The driver compiles its shader variants during the first frames.
+    for (int warmUp = 0; warmUp < 3; ++warmUp)
+        frame();
+    for (auto _ : state)
+        frame();
+    if (backBuffer)
+        backBuffer->Release();
+    std::size_t onScreen = 0;
+    for (const auto& effect : g_effectManager->layers[0])
+        if (auto* cloud = dynamic_cast<EF_back_cloud*>(effect.get()); cloud && cloud->onScreen())
+            ++onScreen;
+    state.SetLabel(std::to_string(g_effectManager->layers[0].size()) + " clouds, " + std::to_string(onScreen) +
+        " on the screen");
+}
+
+} // namespace
+
+BENCHMARK_TEMPLATE(enterStage, Stage2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(enterStage, Stage3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(frameOfCloudField, gl, "gl", false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(frameOfCloudField, gl_parted, "gl", true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(frameOfCloudField, null, "null", false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(frameOfCloudField, null_parted, "null", true)->Unit(benchmark::kMillisecond)->UseRealTime();
