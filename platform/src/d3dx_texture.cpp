@@ -142,14 +142,16 @@ bool tgaTooShortForItsPixels(const std::uint8_t* data, std::size_t size, int wid
 {
     // The readers here know four formats; TGA is the one without a signature.
     static const std::uint8_t PNG[4] = {0x89, 'P', 'N', 'G'};
-    if (size < 18 || std::memcmp(data, PNG, 4) == 0 || (data[0] == 0xff && data[1] == 0xd8) ||
-        (data[0] == 'B' && data[1] == 'M'))
+    if ((size >= 4 && std::memcmp(data, PNG, 4) == 0) || (size >= 2 && data[0] == 0xff && data[1] == 0xd8) ||
+        (size >= 2 && data[0] == 'B' && data[1] == 'M'))
         return false;
-    const std::size_t idLength = data[0];
-    const std::size_t mapEntries = data[1] ? static_cast<std::size_t>(data[5] | data[6] << 8) : 0;
-    const std::size_t mapEntryBytes = (static_cast<std::size_t>(data[7]) + 7) / 8;
-    const std::size_t pixelBytes = (static_cast<std::size_t>(data[16]) + 7) / 8;
-    const bool runLength = data[2] >= 8;
+    // The header is read as the decoder reads it, zeros past the end.
+    auto byte = [&](std::size_t i) -> std::size_t { return i < size ? data[i] : 0u; };
+    const std::size_t idLength = byte(0);
+    const std::size_t mapEntries = byte(1) ? (byte(5) | byte(6) << 8) : 0;
+    const std::size_t mapEntryBytes = (byte(7) + 7) / 8;
+    const std::size_t pixelBytes = (byte(16) + 7) / 8;
+    const bool runLength = byte(2) >= 8;
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     const std::size_t least = runLength ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
     return size < 18 + idLength + mapEntries * mapEntryBytes + least;

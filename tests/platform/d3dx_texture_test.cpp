@@ -336,6 +336,7 @@ TEST_F(D3DXTexture, RefusesATgaTooShortForItsPixels)
         const char* name;
     } cases[] = {
         {runLength, false, "run-length data far too short"},
+        {Bytes(runLength.begin(), runLength.begin() + 17), false, "header cut short"},
         {Bytes(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(plain.size() / 2)), false, "half a plain TGA"},
         {plain, true, "plain TGA"},
         {packed, true, "one colour at the best packing"},
