@@ -142,7 +142,7 @@ bool tgaTooShortForItsPixels(const std::uint8_t* data, std::size_t size, int wid
 {
     // The readers here know four formats; TGA is the one without a signature.
     static const std::uint8_t PNG[4] = {0x89, 'P', 'N', 'G'};
-    if ((size >= 4 && std::memcmp(data, PNG, 4) == 0) || (size >= 2 && data[0] == 0xff && data[1] == 0xd8) ||
+    if ((size >= 4 && std::memcmp(data, PNG, 4) == 0) || (size >= 2 && data[0] == 0xff && (data[1] == 0xd8 || data[1] == 0xff)) ||
         (size >= 2 && data[0] == 'B' && data[1] == 'M'))
         return false;
     // The header is read as the decoder reads it, zeros past the end.
