@@ -2,6 +2,7 @@
 // (libjpeg-turbo).
 #include "platform/d3dx.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -77,6 +78,63 @@ struct StbPixels {
     void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
 };
 
+// The JPEG decoder trusts the symbol counts of a Huffman table and writes
+// past its 256-entry list when they add up to more, even while it reads
+// only the header. Walks the markers as the decoder does (runs of 0xFF
+// before a marker skipped, stray bytes between segments passed over, the
+// coded data of a scan skipped up to the next marker) and checks every table
+// of every DHT segment, reading past the end as zeros as the decoder does.
+bool jpegHasOverfullHuffmanTable(const std::uint8_t* data, std::size_t size)
+{
+    auto byte = [&](std::size_t i) -> unsigned { return i < size ? data[i] : 0u; };
+    std::size_t at = 0;
+    bool opened = false;
+    while (at < size) {
+        if (data[at] != 0xff) {
+            if (!opened)
+                return false;
+            ++at;
+            continue;
+        }
+        while (at < size && data[at] == 0xff)
+            ++at;
+        if (at >= size)
+            break;
+        const unsigned marker = data[at++];
+        if (!opened) {
+            if (marker != 0xd8)
+                return false;
+            opened = true;
+            continue;
+        }
+        if (marker == 0xd9)
+            break;
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8))
+            continue;
+        const std::size_t length = byte(at) << 8 | byte(at + 1);
+        if (marker == 0xc4) {
+            std::size_t table = at + 2;
+            for (long left = static_cast<long>(length) - 2; left > 0 && table < size; left -= 17) {
+                unsigned symbols = 0;
+                for (std::size_t k = 1; k <= 16; ++k)
+                    symbols += byte(table + k);
+                if (symbols > 256)
+                    return true;
+                left -= static_cast<long>(symbols);
+                table += 17 + symbols;
+            }
+        }
+        at += std::max<std::size_t>(length, 2);
+        if (marker == 0xda) {
+            // Coded data: 0xFF is followed by a stuffed zero or a restart.
+            while (at + 1 < size && !(data[at] == 0xff && data[at + 1] != 0x00 &&
+                                      (data[at + 1] < 0xd0 || data[at + 1] > 0xd7)))
+                ++at;
+        }
+    }
+    return false;
+}
+
 // The decoder fills a TGA whose pixel data ends early with zeros, so a few
 // bytes that declare a large picture would decode in full. A TGA must hold
 // its pixels at least at the best packing: 128 pixels a run-length packet.
@@ -84,14 +142,16 @@ bool tgaTooShortForItsPixels(const std::uint8_t* data, std::size_t size, int wid
 {
     // The readers here know four formats; TGA is the one without a signature.
     static const std::uint8_t PNG[4] = {0x89, 'P', 'N', 'G'};
-    if (size < 18 || std::memcmp(data, PNG, 4) == 0 || (data[0] == 0xff && data[1] == 0xd8) ||
-        (data[0] == 'B' && data[1] == 'M'))
+    if ((size >= 4 && std::memcmp(data, PNG, 4) == 0) || (size >= 2 && data[0] == 0xff && (data[1] == 0xd8 || data[1] == 0xff)) ||
+        (size >= 2 && data[0] == 'B' && data[1] == 'M'))
         return false;
-    const std::size_t idLength = data[0];
-    const std::size_t mapEntries = data[1] ? static_cast<std::size_t>(data[5] | data[6] << 8) : 0;
-    const std::size_t mapEntryBytes = (static_cast<std::size_t>(data[7]) + 7) / 8;
-    const std::size_t pixelBytes = (static_cast<std::size_t>(data[16]) + 7) / 8;
-    const bool runLength = data[2] >= 8;
+    // The header is read as the decoder reads it, zeros past the end.
+    auto byte = [&](std::size_t i) -> std::size_t { return i < size ? data[i] : 0u; };
+    const std::size_t idLength = byte(0);
+    const std::size_t mapEntries = byte(1) ? (byte(5) | byte(6) << 8) : 0;
+    const std::size_t mapEntryBytes = (byte(7) + 7) / 8;
+    const std::size_t pixelBytes = (byte(16) + 7) / 8;
+    const bool runLength = byte(2) >= 8;
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     const std::size_t least = runLength ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
     return size < 18 + idLength + mapEntries * mapEntryBytes + least;
@@ -106,12 +166,15 @@ HRESULT createView(ID3D11Device* device, const void* bytes, std::size_t size, ID
     const auto* data = static_cast<const stbi_uc*>(bytes);
     const int length = static_cast<int>(size);
 
+    // Damage that the decoder itself would trip over, even on reading the
+    // header.
+    if (pngStartsWithEmptyData(data, size) || jpegHasOverfullHuffmanTable(data, size))
+        return E_FAIL;
     // Look at the header first, so that an absurd size is refused before
     // anything is allocated for it.
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(data, length, &width, &height, &channels) || width <= 0 || height <= 0 ||
-        width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE || pngStartsWithEmptyData(data, size) ||
-        tgaTooShortForItsPixels(data, size, width, height))
+        width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE || tgaTooShortForItsPixels(data, size, width, height))
         return E_FAIL;
     std::unique_ptr<stbi_uc, StbPixels> pixels(stbi_load_from_memory(data, length, &width, &height, &channels, 4));
     if (!pixels)

@@ -259,6 +259,9 @@ TEST_F(D3DXTexture, RefusesDataThatIsNoUsableImage)
     } cases[] = {
         {{}, "empty"}, {truncated, "truncated PNG"}, {garbage, "garbage"}, {huge, "too large"},
         {Bytes(png.begin(), png.begin() + 8), "signature only"},
+        // A Huffman table whose counts add up to far more than 256 symbols.
+        {{0xff, 0xff, 0xff, 0xff, 0xd8, 0xff, 0xc4, 0xff, 0xee, 0x01, 0x00, 0x00, 0x03, 0xff, 0xd8, 0xff},
+         "overfull Huffman table"},
     };
     for (const auto& c : cases) {
         HRESULT hr = S_OK;
@@ -333,6 +336,7 @@ TEST_F(D3DXTexture, RefusesATgaTooShortForItsPixels)
         const char* name;
     } cases[] = {
         {runLength, false, "run-length data far too short"},
+        {Bytes(runLength.begin(), runLength.begin() + 17), false, "header cut short"},
         {Bytes(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(plain.size() / 2)), false, "half a plain TGA"},
         {plain, true, "plain TGA"},
         {packed, true, "one colour at the best packing"},
