@@ -422,7 +422,7 @@ std::vector<std::vector<std::string>> phasesByStage(const std::vector<testing_su
     return stages;
 }
 
-// Play frames before the ending must have come; about 26000 are played.
+// Play frames before the ending must have come; about 32000 are played.
 constexpr int ENDING_LIMIT = 60000;
 
 TEST_F(WholeGame, EveryStageMidBossBossAndSpellCardToTheEndingAndBackToTheTitle)
@@ -436,13 +436,16 @@ TEST_F(WholeGame, EveryStageMidBossBossAndSpellCardToTheEndingAndBackToTheTitle)
         // Nothing here reads the recorded draws, and recording every draw
         // of a whole game would take most of its time.
         game().frameLog().setEnabled(false);
-        // Out of harm, shooting, and every boss phase falls in about two
-        // seconds of being hittable; a card that no damage ends times out
-        // after ten seconds. The phases' patterns still run.
+        // Out of harm and shooting; every small enemy falls as it comes,
+        // every boss phase within a second of being hittable, and a card
+        // that no damage ends times out after six seconds (once the fish
+        // boss has joined the last boss's final card). The phases still
+        // declare and start their patterns.
         testing_support::PlayRules rules;
         rules.holdShot = true;
-        rules.bossPhaseFrames = 120;
-        rules.spellCardFrames = 600;
+        rules.enemyFrames = 1;
+        rules.bossPhaseFrames = 30;
+        rules.spellCardFrames = 360;
         testing_support::WholeGamePlay play(game(), rules, seed++);
         const auto started = std::chrono::steady_clock::now();
         while (play.inPlay() && play.frames() < ENDING_LIMIT)
