@@ -361,9 +361,20 @@ TEST_F(WholeGame, RestartAndQuitLeaveNothingOfTheGameBefore)
 }
 
 
+// Whether the program runs under AddressSanitizer, where a frame of the
+// Debug build costs some twenty times what it costs optimized.
+constexpr bool SANITIZED =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#else
+    false;
+#endif
+
 // The games played to the ending: ORVALE_WHOLE_GAME_RUNS holds
 // CHARACTER:DIFFICULTY pairs separated by commas, or "all" for every
-// character on every difficulty; unset, one game.
+// character on every difficulty; unset, one game in the optimized build
+// and none under the sanitizers (a whole game there takes longer than a
+// test may; scripts/whole_game_all.sh plays them).
 std::vector<std::pair<std::string, std::string>> endingRuns()
 {
     const char* characters[] = {"FERRIN", "HALDE", "POMELIN"};
@@ -372,7 +383,8 @@ std::vector<std::pair<std::string, std::string>> endingRuns()
     const char* wanted = std::getenv("ORVALE_WHOLE_GAME_RUNS");
     const std::string list = wanted ? wanted : "";
     if (list.empty()) {
-        runs.emplace_back("HALDE", "LUNATIC");
+        if (!SANITIZED)
+            runs.emplace_back("HALDE", "LUNATIC");
     } else if (list == "all") {
         for (const char* character : characters)
             for (const char* difficulty : difficulties)
@@ -427,8 +439,11 @@ constexpr int ENDING_LIMIT = 60000;
 
 TEST_F(WholeGame, EveryStageMidBossBossAndSpellCardToTheEndingAndBackToTheTitle)
 {
+    const auto runs = endingRuns();
+    if (runs.empty())
+        GTEST_SKIP() << "a whole game under the sanitizers runs from scripts/whole_game_all.sh";
     std::uint32_t seed = 1;
-    for (const auto& [character, difficulty] : endingRuns()) {
+    for (const auto& [character, difficulty] : runs) {
         SCOPED_TRACE(character + " on " + difficulty);
         const SaveDataRecord before = readSaveDataRecord();
         ASSERT_NO_FATAL_FAILURE(startGame(character, difficulty));
