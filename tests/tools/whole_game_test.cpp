@@ -1,7 +1,9 @@
 // Whole games played the way a player plays them, on the generated data set:
 // through the title's menus with the keyboard, a seeded script of moves,
 // focus, shots, bombs and the rain special, the pause menu, losing every
-// life, continuing, name entry, restarting and quitting to the title. Any
+// life, continuing, name entry, restarting and quitting to the title; and
+// the whole game, kept out of harm, through every stage and boss phase to
+// the ending and back to the title. Any
 // message box, a scene that does not arrive, a page that stays stuck, or an
 // object of one game still alive in the next fails here (and the sanitizers
 // watch the whole run).
