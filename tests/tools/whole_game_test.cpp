@@ -3,10 +3,9 @@
 // focus, shots, bombs and the rain special, the pause menu, losing every
 // life, continuing, name entry, restarting and quitting to the title; and
 // the whole game, kept out of harm, through every stage and boss phase to
-// the ending and back to the title. Any
-// message box, a scene that does not arrive, a page that stays stuck, or an
-// object of one game still alive in the next fails here (and the sanitizers
-// watch the whole run).
+// the ending and back to the title. Any message box, a scene that does not
+// arrive, a page that stays stuck, or an object of one game still alive in
+// the next fails here (and the sanitizers watch the whole run).
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
