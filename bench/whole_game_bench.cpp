@@ -41,9 +41,9 @@
 
 namespace {
 
-// Frames of play before giving up: a game with every phase timed out takes
-// about 40000.
-constexpr int FRAME_LIMIT = 80000;
+// Frames of play before giving up: a game with every boss phase timed out
+// is much longer than one played.
+constexpr int FRAME_LIMIT = 250000;
 
 struct Section {
     std::string name;
@@ -148,7 +148,9 @@ void wholeGame(benchmark::State& state, const char* backend, double budget)
         if (backBuffer)
             backBuffer->Release();
         if (all.empty() || play.stage() != 2 || play.inPlay()) {
-            state.SkipWithError("the game did not reach the end of stage 3");
+            const std::string stuck = "the game did not reach the end of stage 3: " + std::to_string(play.frames()) +
+                " frames, stage " + std::to_string(play.stage() + 1) + ", " + play.leadingPhase();
+            state.SkipWithError(stuck.c_str());
             return;
         }
         printTable(backend, sections, all, budget);

@@ -140,12 +140,13 @@ void WholeGamePlay::applyRules()
     if (!g_enemyList)
         return;
     for (const auto& enemy : g_enemyList->enemies) {
-        auto* boss = enemy ? dynamic_cast<Boss*>(enemy.get()) : nullptr;
-        if (!boss || boss->dead)
+        if (!enemy || enemy->dead)
             continue;
-        if (rules_.bossPhaseFrames > 0 && !boss->intangible && !boss->damageImmune && boss->hp > 0 && onField(*boss))
-            boss->hp -= std::max(1, boss->maxHp / rules_.bossPhaseFrames);
-        if (rules_.spellCardFrames > 0 && boss->spellActive && boss->frame >= rules_.spellCardFrames)
+        auto* boss = dynamic_cast<Boss*>(enemy.get());
+        const int frames = boss ? rules_.bossPhaseFrames : rules_.enemyFrames;
+        if (frames > 0 && !enemy->intangible && !enemy->damageImmune && enemy->hp > 0 && onField(*enemy))
+            enemy->hp -= std::max(1, enemy->maxHp / frames);
+        if (boss && rules_.spellCardFrames > 0 && boss->spellActive && boss->frame >= rules_.spellCardFrames)
             boss->timeLeft = 0.0;
     }
 }

@@ -32,6 +32,9 @@ struct PlayRules {
     // points a frame, as if shot by a far stronger player. 0: no damage from
     // outside; the phases then run to their time-out unless shot.
     int bossPhaseFrames = 0;
+    // The same for every other enemy on the field: 1 breaks each as soon as
+    // it is there (fewer bullets, a cheaper frame).
+    int enemyFrames = 0;
     // A spell card still running this many frames after its start is made
     // to time out (its timer set to 0), for cards that no damage ends. 0:
     // every card runs its full time.

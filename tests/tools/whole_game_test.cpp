@@ -1,10 +1,11 @@
 // Whole games played the way a player plays them, on the generated data set:
 // through the title's menus with the keyboard, a seeded script of moves,
 // focus, shots, bombs and the rain special, the pause menu, losing every
-// life, continuing, name entry, restarting and quitting to the title. Any
-// message box, a scene that does not arrive, a page that stays stuck, or an
-// object of one game still alive in the next fails here (and the sanitizers
-// watch the whole run).
+// life, continuing, name entry, restarting and quitting to the title; and
+// the whole game, kept out of harm, through every stage and boss phase to
+// the ending and back to the title. Any message box, a scene that does not
+// arrive, a page that stays stuck, or an object of one game still alive in
+// the next fails here (and the sanitizers watch the whole run).
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -361,9 +362,20 @@ TEST_F(WholeGame, RestartAndQuitLeaveNothingOfTheGameBefore)
 }
 
 
+// Whether the program runs under AddressSanitizer, where a frame of the
+// Debug build costs some twenty times what it costs optimized.
+constexpr bool SANITIZED =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#else
+    false;
+#endif
+
 // The games played to the ending: ORVALE_WHOLE_GAME_RUNS holds
 // CHARACTER:DIFFICULTY pairs separated by commas, or "all" for every
-// character on every difficulty; unset, one game.
+// character on every difficulty; unset, one game in the optimized build
+// and none under the sanitizers (a whole game there takes longer than a
+// test may; scripts/whole_game_all.sh plays them).
 std::vector<std::pair<std::string, std::string>> endingRuns()
 {
     const char* characters[] = {"FERRIN", "HALDE", "POMELIN"};
@@ -372,7 +384,8 @@ std::vector<std::pair<std::string, std::string>> endingRuns()
     const char* wanted = std::getenv("ORVALE_WHOLE_GAME_RUNS");
     const std::string list = wanted ? wanted : "";
     if (list.empty()) {
-        runs.emplace_back("HALDE", "LUNATIC");
+        if (!SANITIZED)
+            runs.emplace_back("HALDE", "LUNATIC");
     } else if (list == "all") {
         for (const char* character : characters)
             for (const char* difficulty : difficulties)
@@ -422,13 +435,16 @@ std::vector<std::vector<std::string>> phasesByStage(const std::vector<testing_su
     return stages;
 }
 
-// Play frames before the ending must have come; about 26000 are played.
+// Play frames before the ending must have come; about 32000 are played.
 constexpr int ENDING_LIMIT = 60000;
 
 TEST_F(WholeGame, EveryStageMidBossBossAndSpellCardToTheEndingAndBackToTheTitle)
 {
+    const auto runs = endingRuns();
+    if (runs.empty())
+        GTEST_SKIP() << "a whole game under the sanitizers runs from scripts/whole_game_all.sh";
     std::uint32_t seed = 1;
-    for (const auto& [character, difficulty] : endingRuns()) {
+    for (const auto& [character, difficulty] : runs) {
         SCOPED_TRACE(character + " on " + difficulty);
         const SaveDataRecord before = readSaveDataRecord();
         ASSERT_NO_FATAL_FAILURE(startGame(character, difficulty));
@@ -436,13 +452,16 @@ TEST_F(WholeGame, EveryStageMidBossBossAndSpellCardToTheEndingAndBackToTheTitle)
         // Nothing here reads the recorded draws, and recording every draw
         // of a whole game would take most of its time.
         game().frameLog().setEnabled(false);
-        // Out of harm, shooting, and every boss phase falls in about two
-        // seconds of being hittable; a card that no damage ends times out
-        // after ten seconds. The phases' patterns still run.
+        // Out of harm and shooting; every small enemy falls as it comes,
+        // every boss phase within a second of being hittable, and a card
+        // that no damage ends times out after six seconds (once the fish
+        // boss has joined the last boss's final card). The phases still
+        // declare and start their patterns.
         testing_support::PlayRules rules;
         rules.holdShot = true;
-        rules.bossPhaseFrames = 120;
-        rules.spellCardFrames = 600;
+        rules.enemyFrames = 1;
+        rules.bossPhaseFrames = 30;
+        rules.spellCardFrames = 360;
         testing_support::WholeGamePlay play(game(), rules, seed++);
         const auto started = std::chrono::steady_clock::now();
         while (play.inPlay() && play.frames() < ENDING_LIMIT)
