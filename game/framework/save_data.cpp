@@ -273,7 +273,7 @@ ScoreRecord ScoreFileEntry::defaultRecord(int place)
     record.day = "--";
     record.hour = "--";
     record.minute = "--";
-    record.stage = "-";
+    record.stage.assign(1, '-');
     record.slowdown = "---";
     return record;
 }

@@ -86,7 +86,7 @@ void NameEntry::loadScoreRanking()
             // Shown as an unset entry.
             record.name.fill(NAME_PLACEHOLDER);
             record.year = "----";
-            record.stage = "-";
+            record.stage.assign(1, '-');
         }
         const bool isNew = entryRow < 0 && !unread && record.score == current;
         if (isNew)
