@@ -41,7 +41,7 @@ TEST_F(GraphicsResourcesTest, CreateKeepsTheFirstAndDeleteReleases)
 
 // Every registry: using a name before it is created leaves nothing behind,
 // so the create that follows registers its object and says so; a second
-// create under the same name keeps the first and says it did not register.
+// create under the same name keeps the first, and the name still holds it.
 TEST_F(GraphicsResourcesTest, LookupsLeaveNoEntryAndCreatesTellWhetherTheyRegistered)
 {
     const std::string hlsl = dataFile("gfx_sprite.hlsl");
@@ -61,7 +61,7 @@ TEST_F(GraphicsResourcesTest, LookupsLeaveNoEntryAndCreatesTellWhetherTheyRegist
         std::function<bool(const std::string&)> make;  // the create; a create without a result gives true
         std::function<std::size_t(const std::string&)> entries;
         std::function<bool(const std::string&)> held;  // an object stands under the name
-        bool reportsSecond;                            // a second create returns false
+        bool reportsSecond;                            // the create returns a result
     } rows[] = {
         {"textures", [&](const std::string& n) { gfx.textureToPixelShader(n, 0); gfx.saveTextureAsFile(n, "x.jpg");
              gfx.createVertexBuffer2DHelper(n, n + "_VB"); gfx.deleteVertexBuffer(n + "_VB"); },
@@ -118,14 +118,33 @@ TEST_F(GraphicsResourcesTest, LookupsLeaveNoEntryAndCreatesTellWhetherTheyRegist
         EXPECT_EQ(row.entries(name), 0u);
         EXPECT_TRUE(row.make(name));
         EXPECT_TRUE(row.held(name));
+        const bool second = row.make(name);
         if (row.reportsSecond) {
-            EXPECT_FALSE(row.make(name));
+            EXPECT_TRUE(second);
         }
         EXPECT_TRUE(row.held(name));
     }
     EXPECT_TRUE(messages().empty());
-    // The object made first stays: the model registry hands out the same one.
-    EXPECT_EQ(gfx.getOBJModel("LATE_models"), gfx.getOBJModel("LATE_models"));
+}
+
+// A second create under a name that holds an object says yes and keeps the
+// first object; only a delete frees the name for a new one.
+TEST_F(GraphicsResourcesTest, ASecondCreateKeepsTheFirstObject)
+{
+    ASSERT_TRUE(gfx.createTexture("KEPT", dataFile("gfx_64x64.png")));
+    ID3D11ShaderResourceView* first = gfx.textures.at("KEPT");
+    EXPECT_TRUE(gfx.createTexture("KEPT", dataFile("gfx_256x64.png")));
+    EXPECT_EQ(gfx.textures.at("KEPT"), first);
+    gfx.deleteTexture("KEPT");
+    EXPECT_TRUE(gfx.createTexture("KEPT", dataFile("gfx_256x64.png")));
+    ASSERT_NE(gfx.textures.at("KEPT"), nullptr);
+    ID3D11Resource* resource = nullptr;
+    gfx.textures.at("KEPT")->GetResource(&resource);
+    ASSERT_NE(resource, nullptr);
+    D3D11_TEXTURE2D_DESC desc{};
+    static_cast<ID3D11Texture2D*>(resource)->GetDesc(&desc);
+    resource->Release();
+    EXPECT_EQ(desc.Width, 256u);
 }
 
 // The states come with the device: an entry emptied by a failed creation is

@@ -185,8 +185,8 @@ private:
 
     // Registers object under name when the name holds nothing yet (absent,
     // or an entry left empty by a failed creation); a name that holds an
-    // object keeps it, and the new object is released. True only when the
-    // object now stands under the name.
+    // object keeps it, and the new object is released. True when an object
+    // stands under the name afterwards (the new one, or the first one kept).
     template <class T>
     static bool registerObject(Registry<T>& registry, const std::string& name, T object);
     template <class T>
@@ -212,7 +212,7 @@ bool Direct3D11Wrapper::registerObject(Registry<T>& registry, const std::string&
         if (object)
             object->Release();
     }
-    return false;
+    return true;
 }
 
 template <class T>
