@@ -489,6 +489,8 @@ TEST_F(WholeGame, EveryStageMidBossBossAndSpellCardToTheEndingAndBackToTheTitle)
         const SaveDataRecord after = readSaveDataRecord();
         EXPECT_EQ(after.playCount, before.playCount + 1);
         EXPECT_EQ(after.lastStageIndex, 2);
+        EXPECT_EQ(after.clearCount, before.clearCount + 1);
+        EXPECT_EQ(after.allClear, 1);
         EXPECT_TRUE(game().messages().empty()) << listed(game().messages());
 
         // A ranking score asks for a name first: the end cell at once (up
