@@ -341,7 +341,8 @@ TEST_F(SceneMakersTest, AMissingMakerStopsTheStartWithItsName)
     } cases[] = {
         {"no title maker", [](SceneFactories& f) { f.title = nullptr; }, "no maker for the title scene"},
         {"no shooting maker", [](SceneFactories& f) { f.stg = nullptr; }, "no maker for the shooting scene"},
-        {"title maker makes nothing", [](SceneFactories& f) { f.title = [](SceneManager*) { return std::unique_ptr<GameScene>(); }; },
+        {"title maker makes nothing",
+            [](SceneFactories& f) { f.title = [](SceneManager*) { return std::unique_ptr<GameScene>(); }; },
             "the maker of the title scene made nothing"},
         {"no publisher", [](SceneFactories& f) { f.publish = nullptr; }, "no publisher for the scene pointers"},
     };
