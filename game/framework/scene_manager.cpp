@@ -1,5 +1,6 @@
 #include "game/framework/scene_manager.h"
 
+#include <stdexcept>
 #include <string>
 
 #include <boost/filesystem/operations.hpp>
@@ -8,9 +9,8 @@
 #include "game/framework/application.h"
 #include "game/framework/common_pipeline.h"
 #include "game/framework/globals.h"
+#include "game/framework/scene_factories.h"
 #include "game/framework/sprite_drawing.h"
-#include "game/menu/title_scene.h"
-#include "game/stg/stg_scene.h"
 
 namespace {
 
@@ -38,6 +38,19 @@ SlotSave saveIntoFreeSlot()
             return g_graphics->saveTextureAsFile("SECOND", path) ? SlotSave::Saved : SlotSave::WriteFailed;
     }
     return SlotSave::NoFreeSlot;
+}
+
+// A scene from its maker; a missing maker, or one that makes nothing, stops
+// the start-up with the scene's name rather than a null scene.
+std::unique_ptr<GameScene> makeScene(
+    const std::function<std::unique_ptr<GameScene>(SceneManager*)>& maker, SceneManager* owner, const char* name)
+{
+    if (!maker)
+        throw std::logic_error(std::string("no maker for the ") + name + " scene");
+    std::unique_ptr<GameScene> scene = maker(owner);
+    if (!scene)
+        throw std::logic_error(std::string("the maker of the ") + name + " scene made nothing");
+    return scene;
 }
 
 // One digit-sized sprite of the frame-rate counter.
@@ -70,12 +83,14 @@ void SceneManager::init()
     fpsManager = std::make_unique<Kestrix::FPSManager>();
     createSamplersAndCommonBuffers();
     loadSystemSounds();
-    scenes[TITLE_SCENE] = std::make_unique<TitleScene>(this);
-    scenes[STG_SCENE] = std::make_unique<STGScene>(this);
+    const SceneFactories& makers = sceneFactories();
+    if (!makers.publish)
+        throw std::logic_error("no publisher for the scene pointers");
+    scenes[TITLE_SCENE] = makeScene(makers.title, this, "title");
+    scenes[STG_SCENE] = makeScene(makers.stg, this, "shooting");
     current = scenes[TITLE_SCENE].get();
     current->enter();
-    g_titleScene = static_cast<TitleScene*>(scenes[TITLE_SCENE].get());
-    g_stgScene = static_cast<STGScene*>(scenes[STG_SCENE].get());
+    makers.publish(scenes[TITLE_SCENE].get(), scenes[STG_SCENE].get());
 }
 
 void SceneManager::changeScene(int index)

@@ -2,6 +2,8 @@
 // screenshot key and the sprite-drawing sequence, seen in the frame log.
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include <platform/dinput.h>
 
 #include "game/framework/globals.h"
+#include "game/framework/scene_factories.h"
 #include "game/framework/scene_manager.h"
 #include "game/framework/sprite_drawing.h"
 #include "game/stg/stg_scene.h"
@@ -296,4 +299,65 @@ TEST_F(SceneManagerTest, CommonBuffersHaveTheirSizes)
     EXPECT_EQ(g_graphics->constantBuffers.count("CB_PIXEL_CIRCLE_SHADOW"), 0u);
     for (const char* sampler : {"LINEARSAMPLER", "BILINEARSAMPLER", "TRILINEARSAMPLER", "LINEARSAMPLER_NOWRAP"})
         EXPECT_NE(g_graphics->samplerStates[sampler], nullptr) << sampler;
+}
+
+// Puts the game's own scene makers back however a test ends.
+class SceneMakersTest : public ::testing::Test {
+protected:
+    void TearDown() override { sceneFactories() = defaultSceneFactories(); }
+};
+
+TEST_F(SceneMakersTest, ScenesAreMadeTitleFirstAndPublishedAfterTheTitleIsEntered)
+{
+    const SceneFactories gameMakers = defaultSceneFactories();
+    std::vector<std::string> steps;
+    sceneFactories().title = [&](SceneManager* owner) {
+        steps.push_back("title");
+        return gameMakers.title(owner);
+    };
+    sceneFactories().stg = [&](SceneManager* owner) {
+        steps.push_back("stg");
+        return gameMakers.stg(owner);
+    };
+    sceneFactories().publish = [&](GameScene* title, GameScene* stg) {
+        steps.push_back(title->prepared && !stg->prepared ? "publish after title entered" : "publish");
+        EXPECT_EQ(g_titleScene, nullptr);
+        gameMakers.publish(title, stg);
+    };
+
+    HeadlessGame game;
+    ASSERT_TRUE(game.start());
+    EXPECT_EQ(steps, (std::vector<std::string>{"title", "stg", "publish after title entered"}));
+    EXPECT_EQ(game.sceneManager().current, game.sceneManager().scenes[0].get());
+    EXPECT_EQ(static_cast<GameScene*>(g_stgScene), game.sceneManager().scenes[1].get());
+}
+
+TEST_F(SceneMakersTest, AMissingMakerStopsTheStartWithItsName)
+{
+    const struct {
+        const char* name;
+        void (*breakTable)(SceneFactories&);
+        const char* message;
+    } cases[] = {
+        {"no title maker", [](SceneFactories& f) { f.title = nullptr; }, "no maker for the title scene"},
+        {"no shooting maker", [](SceneFactories& f) { f.stg = nullptr; }, "no maker for the shooting scene"},
+        {"title maker makes nothing",
+            [](SceneFactories& f) { f.title = [](SceneManager*) { return std::unique_ptr<GameScene>(); }; },
+            "the maker of the title scene made nothing"},
+        {"no publisher", [](SceneFactories& f) { f.publish = nullptr; }, "no publisher for the scene pointers"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sceneFactories() = defaultSceneFactories();
+        c.breakTable(sceneFactories());
+        HeadlessGame game;
+        try {
+            game.start();
+            ADD_FAILURE() << "the start went on without a scene";
+        } catch (const std::logic_error& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+        EXPECT_EQ(g_titleScene, nullptr);
+        EXPECT_EQ(g_stgScene, nullptr);
+    }
 }

@@ -1,0 +1,7 @@
+#include "game/framework/scene_factories.h"
+
+SceneFactories& sceneFactories()
+{
+    static SceneFactories factories = defaultSceneFactories();
+    return factories;
+}
