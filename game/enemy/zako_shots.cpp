@@ -31,6 +31,26 @@ ShotArgs toShotArgs(const ZakoShot& shot)
     return args;
 }
 
+// The moving and the standing laser name their common fields alike.
+template <class Laser>
+LaserArgs toLaserArgs(const Laser& laser)
+{
+    LaserArgs args;
+    args.x = laser.x;
+    args.y = laser.y;
+    args.speed = laser.speed;
+    args.angle = laser.angle;
+    args.kind = laser.kind;
+    args.colour = laser.colour;
+    args.scaleX = laser.widthScale;
+    args.scaleY = laser.lengthScale;
+    args.hitWidth = laser.hitWidthFactor;
+    args.grazeWidth = laser.grazeWidthFactor;
+    args.erasable = laser.erasable;
+    args.seVolume = laser.seVolume;
+    return args;
+}
+
 void addBullet(std::shared_ptr<BulletBase> bullet, int layer)
 {
     if (g_bulletManager)
@@ -61,45 +81,19 @@ void fireDeleteShot(const ZakoShot& shot, int lifeFrames, int layer)
 
 void fireShootLaser(const ZakoShootLaser& laser)
 {
-    LaserArgs args;
-    args.x = laser.x;
-    args.y = laser.y;
-    args.speed = laser.speed;
-    args.angle = laser.angle;
-    args.kind = laser.kind;
-    args.colour = laser.colour;
-    args.scaleX = laser.widthScale;
-    args.scaleY = laser.lengthScale;
-    args.hitWidth = laser.hitWidthFactor;
-    args.grazeWidth = laser.grazeWidthFactor;
-    args.erasable = laser.erasable;
-    args.seVolume = laser.seVolume;
     if (g_bulletManager)
-        g_bulletManager->addLaser(std::make_shared<ShootLaser_Normal>(args));
+        g_bulletManager->addLaser(std::make_shared<ShootLaser_Normal>(toLaserArgs(laser)));
 }
 
 void fireSetLaser(const ZakoSetLaser& laser)
 {
-    LaserArgs args;
-    args.x = laser.x;
-    args.y = laser.y;
-    args.speed = laser.speed;
-    args.angle = laser.angle;
-    args.kind = laser.kind;
-    args.colour = laser.colour;
-    args.scaleX = laser.widthScale;
-    args.scaleY = laser.lengthScale;
-    args.hitWidth = laser.hitWidthFactor;
-    args.grazeWidth = laser.grazeWidthFactor;
-    args.erasable = laser.erasable;
-    args.seVolume = laser.seVolume;
     SetLaser_Normal::Params params;
     params.waitFrames = laser.delayFrames;
     params.growFrames = laser.openFrames;
     params.holdFrames = laser.holdFrames;
     params.shrinkFrames = laser.closeFrames;
     if (g_bulletManager)
-        g_bulletManager->addLaser(std::make_shared<SetLaser_Normal>(args, params));
+        g_bulletManager->addLaser(std::make_shared<SetLaser_Normal>(toLaserArgs(laser), params));
 }
 
 void fireFlickLaser(const ZakoFlickLaser& laser)
