@@ -31,11 +31,12 @@ ShotArgs toShotArgs(const ZakoShot& shot)
     return args;
 }
 
-// The moving and the standing laser name their common fields alike.
-template <class Laser>
-LaserArgs toLaserArgs(const Laser& laser)
+// Every zako laser names its placement and look alike; the widths of its
+// hit and graze areas are its own.
+template <class Args, class Laser>
+Args placedLaserArgs(const Laser& laser)
 {
-    LaserArgs args;
+    Args args;
     args.x = laser.x;
     args.y = laser.y;
     args.speed = laser.speed;
@@ -44,10 +45,18 @@ LaserArgs toLaserArgs(const Laser& laser)
     args.colour = laser.colour;
     args.scaleX = laser.widthScale;
     args.scaleY = laser.lengthScale;
-    args.hitWidth = laser.hitWidthFactor;
-    args.grazeWidth = laser.grazeWidthFactor;
     args.erasable = laser.erasable;
     args.seVolume = laser.seVolume;
+    return args;
+}
+
+// The moving and the standing laser.
+template <class Laser>
+LaserArgs toLaserArgs(const Laser& laser)
+{
+    LaserArgs args = placedLaserArgs<LaserArgs>(laser);
+    args.hitWidth = laser.hitWidthFactor;
+    args.grazeWidth = laser.grazeWidthFactor;
     return args;
 }
 
@@ -98,19 +107,9 @@ void fireSetLaser(const ZakoSetLaser& laser)
 
 void fireFlickLaser(const ZakoFlickLaser& laser)
 {
-    NodeLaserArgs args;
-    args.x = laser.x;
-    args.y = laser.y;
-    args.speed = laser.speed;
-    args.angle = laser.angle;
-    args.kind = laser.kind;
-    args.colour = laser.colour;
-    args.scaleX = laser.widthScale;
-    args.scaleY = laser.lengthScale;
+    NodeLaserArgs args = placedLaserArgs<NodeLaserArgs>(laser);
     args.nodeCount = laser.nodeCount;
     args.hitWidth = laser.quadWidthFactor;
-    args.erasable = laser.erasable;
-    args.seVolume = laser.seVolume;
     SetLaser_Node_flick::Params params;
     params.turnBack = laser.turnAnticlockwise;
     params.waitFrames = laser.delayFrames;
