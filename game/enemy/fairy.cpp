@@ -76,6 +76,36 @@ std::int32_t drawSwoopInterval(int difficulty)
     return 0;
 }
 
+// The second swooping fairy's laser, one row per difficulty: at a fixed
+// frame (fixedFrame) or leadFrames before the end of each drawn interval.
+struct SwoopLaser {
+    int fixedFrame;
+    int leadFrames;
+    double speed;
+    double length;
+};
+constexpr SwoopLaser SWOOP_LASERS[] = {
+    {-1, 0, 0.0, 0.0},
+    {90, 0, 3.0, 0.5},
+    {-1, 45, 4.0, 0.5},
+    {-1, 1, 5.0, 0.5},
+    {-1, 1, 10.0, 1.5},
+};
+
+// The swinging fairy's aimed bullets; no period, no shot.
+struct SwingShot {
+    int period;
+    double limit;
+    const char* colour;
+};
+constexpr SwingShot SWING_SHOTS[] = {
+    {0, 0.0, nullptr},
+    {0, 0.0, nullptr},
+    {45, 3.0, "GREEN"},
+    {15, 4.0, "GREEN"},
+    {5, 5.0, "RED"},
+};
+
 } // namespace
 
 Fairy1_1::Fairy1_1(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour,
@@ -173,40 +203,29 @@ void Fairy1_2::update()
 void Fairy1_2::shoot()
 {
     const int difficulty = zakoDifficultyIndex();
-    double speed = 0.0;
-    switch (difficulty) {
-    case 1:
-        if (frame != 90)
+    if (difficulty < 0)
+        return;
+    const SwoopLaser& volley = SWOOP_LASERS[difficulty];
+    if (volley.fixedFrame >= 0) {
+        if (frame != volley.fixedFrame)
             return;
-        speed = 3.0;
-        break;
-    case 2:
-        if (shotInterval <= 0 || frame % shotInterval != shotInterval - 45)
-            return;
-        speed = 4.0;
-        break;
-    case 3:
-    case 4:
-        if (shotInterval <= 0 || frame % shotInterval != shotInterval - 1)
-            return;
-        speed = difficulty == 3 ? 5.0 : 10.0;
-        break;
-    default:
+    } else if (volley.leadFrames == 0 || shotInterval <= 0
+        || frame % shotInterval != shotInterval - volley.leadFrames) {
         return;
     }
     playZakoSE("SHOOT_LASER");
     ZakoShootLaser laser;
     laser.x = x;
     laser.y = y;
-    laser.speed = speed;
+    laser.speed = volley.speed;
     laser.angle = getAngleToPlayer(x, y);
     laser.colour = "WHITE";
     laser.widthScale = 0.75;
-    laser.lengthScale = difficulty == 4 ? 1.5 : 0.5;
+    laser.lengthScale = volley.length;
     laser.hitWidthFactor = 0.5;
     laser.grazeWidthFactor = 6.0;
     fireShootLaser(laser);
-    if (difficulty >= 2)
+    if (volley.fixedFrame < 0)
         shotInterval = drawSwoopInterval(difficulty);
 }
 
@@ -263,27 +282,11 @@ void Fairy1_3::shoot()
 {
     if (y >= STG_CENTER_Y + 120.0)
         return;
-    int period = 0;
-    double limit = 0.0;
-    const char* colour = "GREEN";
-    switch (zakoDifficultyIndex()) {
-    case 2:
-        period = 45;
-        limit = 3.0;
-        break;
-    case 3:
-        period = 15;
-        limit = 4.0;
-        break;
-    case 4:
-        period = 5;
-        limit = 5.0;
-        colour = "RED";
-        break;
-    default:
+    const int difficulty = zakoDifficultyIndex();
+    if (difficulty < 0)
         return;
-    }
-    if (frame % period != period - 1)
+    const SwingShot& volley = SWING_SHOTS[difficulty];
+    if (volley.period == 0 || frame % volley.period != volley.period - 1)
         return;
     playZakoSE("SHOT");
     ZakoShot shot;
@@ -291,10 +294,10 @@ void Fairy1_3::shoot()
     shot.y = y;
     shot.speed = 8.0;
     shot.accel = -0.3f;
-    shot.speedLimit = limit;
+    shot.speedLimit = volley.limit;
     shot.angle = getAngleToPlayer(x, y);
     shot.kind = "SYOU";
-    shot.colour = colour;
+    shot.colour = volley.colour;
     shot.spin = 150.0;
     fireAccelShot(shot, 0);
 }

@@ -38,6 +38,70 @@ void dropRing(double x, double y, int n, Drop drop)
     }
 }
 
+struct Fan {
+    int count;
+    double offset;
+    double speed;
+};
+
+// The diving fairy's volley, one row per difficulty: two fans on each of
+// `arms` arms 60 degrees apart, then a ring of ringCount light-blue bullets
+// (none for a zero count).
+struct DiveVolley {
+    int volleyFrame;
+    int arms;
+    Fan fans[2];
+    int ringCount;
+    float ringStep;
+    double ringTurn;
+    double ringSpeed;
+};
+constexpr DiveVolley DIVE_VOLLEYS[] = {
+    {91, 1, {{1, 0.0, 1.5}, {0, 0.0, 0.0}}, 0, 0.0f, 0.0, 0.0},
+    {91, 1, {{3, 4.0, 1.5}, {0, 0.0, 0.0}}, 0, 0.0f, 0.0, 0.0},
+    {61, 1, {{4, 6.0, 2.0}, {3, 4.0, 1.9f}}, 0, 0.0f, 0.0, 0.0},
+    {61, 1, {{5, 8.0, 2.0}, {4, 6.0, 1.9f}}, 24, 15.0f, 0.0, 1.8f},
+    {61, 6, {{6, 10.0, 2.5}, {5, 8.0, 2.4f}}, 36, 10.0f, 360.0, 2.3f},
+};
+
+// The column fairy's big bullets: on the frames first .. last that are a
+// multiple of period, a green bullet (with a pink and an accelerating red
+// one where set) down each column.
+struct ColumnVolley {
+    int first;
+    int last;
+    int period;
+    float volume;
+    bool red;
+    bool pink;
+    int columns;
+    double columnOffsets[2];
+};
+constexpr ColumnVolley COLUMN_VOLLEYS[] = {
+    {150, 150, 1, 1.0f, false, false, 1, {0.0, 0.0}},
+    {120, 180, 22, 1.0f, false, false, 1, {0.0, 0.0}},
+    {120, 180, 22, 1.0f, false, true, 1, {0.0, 0.0}},
+    {120, 180, 15, 0.5f, true, true, 1, {0.0, 0.0}},
+    {120, 180, 15, 0.5f, true, true, 2, {24.0, -24.0}},
+};
+
+// The hunting fairy's sliding bullets: on the frames from .. before that are
+// a multiple of period (none for no period), one per x step.
+struct SlideVolley {
+    int from;
+    int before;
+    int period;
+    int count;
+    double xSteps[3];
+};
+constexpr SlideVolley SLIDE_VOLLEYS[] = {
+    {0, 0, 0, 0, {}},
+    {45, 46, 1, 1, {2.0}},
+    {0, 150, 35, 1, {2.0}},
+    {0, 150, 30, 2, {0.5, 2.0}},
+    {0, 150, 25, 3, {0.5, 2.0, 3.5}},
+};
+
 } // namespace
 
 Fairy3_1::Fairy3_1(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour,
@@ -78,8 +142,8 @@ void Fairy3_1::shoot()
     const int difficulty = zakoDifficultyIndex();
     if (difficulty < 0)
         return;
-    const int volleyFrame = difficulty <= 1 ? 91 : 61;
-    if (frame % 180 != volleyFrame)
+    const DiveVolley& volley = DIVE_VOLLEYS[difficulty];
+    if (frame % 180 != volley.volleyFrame)
         return;
     playZakoSE("SHOT");
     ZakoShot shot;
@@ -89,40 +153,16 @@ void Fairy3_1::shoot()
     shot.colour = "DBLUE";
     shot.spin = 150.0;
     const double a = getAngleToPlayer(x, y);
-    switch (difficulty) {
-    case 0:
-        fireFan(shot, 1, a, 1.5);
-        break;
-    case 1:
-        fireFan(shot, 3, a - 4.0, 1.5);
-        break;
-    case 2:
-        fireFan(shot, 4, a - 6.0, 2.0);
-        fireFan(shot, 3, a - 4.0, 1.9f);
-        break;
-    case 3:
-        fireFan(shot, 5, a - 8.0, 2.0);
-        fireFan(shot, 4, a - 6.0, 1.9f);
-        shot.colour = "LBLUE";
-        shot.speed = 1.8f;
-        for (int i = 0; i < 24; ++i) {
-            shot.angle = a + static_cast<double>(15.0f * static_cast<float>(i));
-            fireNormalShot(shot, 1);
-        }
-        break;
-    default:
-        for (int k = 0; k < 6; ++k) {
-            const double ak = a + 60.0 * k;
-            fireFan(shot, 6, ak - 10.0, 2.5);
-            fireFan(shot, 5, ak - 8.0, 2.4f);
-        }
-        shot.colour = "LBLUE";
-        shot.speed = 2.3f;
-        for (int i = 0; i < 36; ++i) {
-            shot.angle = a + 360.0 + static_cast<double>(10.0f * static_cast<float>(i));
-            fireNormalShot(shot, 1);
-        }
-        break;
+    for (int k = 0; k < volley.arms; ++k) {
+        const double ak = a + 60.0 * k;
+        for (const Fan& fan : volley.fans)
+            fireFan(shot, fan.count, ak - fan.offset, fan.speed);
+    }
+    shot.colour = "LBLUE";
+    shot.speed = volley.ringSpeed;
+    for (int i = 0; i < volley.ringCount; ++i) {
+        shot.angle = a + volley.ringTurn + static_cast<double>(volley.ringStep * static_cast<float>(i));
+        fireNormalShot(shot, 1);
     }
 }
 
@@ -169,25 +209,12 @@ void Fairy3_2::move()
 void Fairy3_2::shoot()
 {
     const int difficulty = zakoDifficultyIndex();
-    bool volley = false;
-    switch (difficulty) {
-    case 0:
-        volley = frame == 150;
-        break;
-    case 1:
-    case 2:
-        volley = frame >= 120 && frame <= 180 && frame % 22 == 0;
-        break;
-    case 3:
-    case 4:
-        volley = frame >= 120 && frame <= 180 && frame % 15 == 0;
-        break;
-    default:
-        break;
-    }
-    if (!volley)
+    if (difficulty < 0)
         return;
-    playZakoSE("SMALL_NOISE", difficulty >= 3 ? 0.5f : 1.0f);
+    const ColumnVolley& volley = COLUMN_VOLLEYS[difficulty];
+    if (frame < volley.first || frame > volley.last || frame % volley.period != 0)
+        return;
+    playZakoSE("SMALL_NOISE", volley.volume);
     ZakoShot shot;
     shot.y = y;
     shot.angle = 90.0;
@@ -214,22 +241,8 @@ void Fairy3_2::shoot()
             fireNormalShot(shot, 0);
         }
     };
-    switch (difficulty) {
-    case 0:
-    case 1:
-        fireColumn(x, false, false);
-        break;
-    case 2:
-        fireColumn(x, false, true);
-        break;
-    case 3:
-        fireColumn(x, true, true);
-        break;
-    default:
-        fireColumn(x + 24.0, true, true);
-        fireColumn(x - 24.0, true, true);
-        break;
-    }
+    for (int c = 0; c < volley.columns; ++c)
+        fireColumn(x + volley.columnOffsets[c], volley.red, volley.pink);
 }
 
 void Fairy3_2::onBreak()
@@ -300,34 +313,16 @@ void Fairy3_3::shoot()
     shot.blend = 1;
     shot.spin = 150.0;
 
-    bool homing = false;
-    switch (difficulty) {
-    case 1:
-        homing = frame == 45;
-        break;
-    case 2:
-        homing = frame < 150 && frame % 35 == 0;
-        break;
-    case 3:
-        homing = frame < 150 && frame % 30 == 0;
-        break;
-    case 4:
-        homing = frame < 150 && frame % 25 == 0;
-        break;
-    default:
-        break;
-    }
-    if (homing) {
+    const SlideVolley& volley = SLIDE_VOLLEYS[difficulty];
+    if (volley.period > 0 && frame >= volley.from && frame < volley.before && frame % volley.period == 0) {
         playZakoSE("SMALL_NOISE");
         ZakoShot slide = shot;
         slide.colour = "PURPLE";
         slide.speed = 0.0;
         slide.accel = 0.03f;
         slide.speedLimit = 2.5;
-        static const double steps[][3] = {{2.0}, {2.0}, {2.0}, {0.5, 2.0}, {0.5, 2.0, 3.5}};
-        const int count = difficulty <= 2 ? 1 : difficulty == 3 ? 2 : 3;
-        for (int i = 0; i < count; ++i)
-            fireXHomingShot(slide, steps[difficulty][i], 0);
+        for (int i = 0; i < volley.count; ++i)
+            fireXHomingShot(slide, volley.xSteps[i], 0);
     }
     if (frame == 150) {
         playZakoSE("SMALL_NOISE");

@@ -28,6 +28,56 @@ void dropScattered(double x, double y)
     dropItem<T>(x + dx, y + dy);
 }
 
+// The aimed rings of the first orbs: count bullets on the frames after
+// `after` up to `through` that are a multiple of period; no period, no ring.
+struct RingShot {
+    int after;
+    int through;
+    int period;
+    int count;
+    double speed;
+    int appear;
+};
+constexpr RingShot RING_SHOTS[] = {
+    {0, 0, 0, 0, 0.0, 0},
+    {89, 90, 1, 4, 1.5, 10},
+    {15, 233, 50, 4, 1.75, 10},
+    {15, 233, 40, 4, 2.0, 5},
+    {8, 240, 30, 6, 2.25, 5},
+};
+
+// The fleeing orbs' stray bullets: one a period, at phase. Slow on the
+// easy rows, of a drawn speed on the others.
+struct StrayShot {
+    int period;
+    int phase;
+    float volume;
+    bool drawnSpeed;
+};
+constexpr StrayShot STRAY_SHOTS[] = {
+    {90, 89, 1.0f, false},
+    {90, 0, 1.0f, false},
+    {30, 0, 1.0f, true},
+    {15, 0, 0.5f, true},
+    {8, 0, 0.25f, true},
+};
+
+// The crossing orbs' talismans, the first count of the fixed directions;
+// no period, no volley.
+struct CrossShot {
+    int period;
+    int phase;
+    int count;
+    double speed;
+};
+constexpr CrossShot CROSS_SHOTS[] = {
+    {0, 0, 0, 0.0},
+    {30, 15, 1, 1.5},
+    {15, 10, 2, 2.0},
+    {15, 10, 6, 2.0},
+    {10, 5, 6, 2.5},
+};
+
 } // namespace
 
 Onmyou::Onmyou(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour)
@@ -104,47 +154,23 @@ void Onmyou2_1::update()
 
 void Onmyou2_1::shoot()
 {
-    int count = 4;
-    double speed = 0.0;
-    int appear = 10;
-    switch (zakoDifficultyIndex()) {
-    case 1:
-        if (frame != 90)
-            return;
-        speed = 1.5;
-        break;
-    case 2:
-        if (!(frame > 15 && frame <= 233 && frame % 50 == 0))
-            return;
-        speed = 1.75;
-        break;
-    case 3:
-        if (!(frame > 15 && frame <= 233 && frame % 40 == 0))
-            return;
-        speed = 2.0;
-        appear = 5;
-        break;
-    case 4:
-        if (!(frame > 8 && frame <= 240 && frame % 30 == 0))
-            return;
-        count = 6;
-        speed = 2.25;
-        appear = 5;
-        break;
-    default:
+    const int difficulty = zakoDifficultyIndex();
+    if (difficulty < 0)
         return;
-    }
+    const RingShot& ring = RING_SHOTS[difficulty];
+    if (ring.period == 0 || !(frame > ring.after && frame <= ring.through && frame % ring.period == 0))
+        return;
     playZakoSE("SHOT");
     const double aim = getAngleToPlayer(x, y);
-    const float step = 360.0f / static_cast<float>(count);
+    const float step = 360.0f / static_cast<float>(ring.count);
     ZakoShot shot;
     shot.x = x;
     shot.y = y;
-    shot.speed = speed;
+    shot.speed = ring.speed;
     shot.kind = "FUDA";
     shot.colour = "BLUE";
-    shot.appearFrames = appear;
-    for (int i = 0; i < count; ++i) {
+    shot.appearFrames = ring.appear;
+    for (int i = 0; i < ring.count; ++i) {
         shot.angle = aim + static_cast<double>(static_cast<float>(i) * step);
         fireNormalShot(shot, 0);
     }
@@ -222,34 +248,12 @@ void Onmyou2_2::update()
 void Onmyou2_2::shoot()
 {
     const int difficulty = zakoDifficultyIndex();
-    float volume = 1.0f;
-    switch (difficulty) {
-    case 0:
-        if (frame % 90 != 89)
-            return;
-        break;
-    case 1:
-        if (frame % 90 != 0)
-            return;
-        break;
-    case 2:
-        if (frame % 30 != 0)
-            return;
-        break;
-    case 3:
-        if (frame % 15 != 0)
-            return;
-        volume = 0.5f;
-        break;
-    case 4:
-        if (frame % 8 != 0)
-            return;
-        volume = 0.25f;
-        break;
-    default:
+    if (difficulty < 0)
         return;
-    }
-    playZakoSE("SHOT", volume);
+    const StrayShot& stray = STRAY_SHOTS[difficulty];
+    if (frame % stray.period != stray.phase)
+        return;
+    playZakoSE("SHOT", stray.volume);
     ZakoShot shot;
     shot.x = x;
     shot.y = y;
@@ -257,7 +261,7 @@ void Onmyou2_2::shoot()
     shot.colour = "LBLUE";
     shot.appearFrames = 5;
     shot.angle = getRandomInt(0, 360);
-    shot.speed = difficulty <= 1 ? 0.5 : (getRandomInt(0, 50) + 50) * static_cast<double>(0.01f);
+    shot.speed = stray.drawnSpeed ? (getRandomInt(0, 50) + 50) * static_cast<double>(0.01f) : 0.5;
     fireNormalShot(shot, 0);
 }
 
@@ -342,45 +346,21 @@ void Onmyou2_3::shoot()
     if (frame < 90 || frame >= 270)
         return;
     static const double directions[] = {90.0, 270.0, 45.0, 135.0, 225.0, 315.0};
-    int count = 0;
-    double speed = 0.0;
-    switch (zakoDifficultyIndex()) {
-    case 1:
-        if (frame % 30 != 15)
-            return;
-        count = 1;
-        speed = 1.5;
-        break;
-    case 2:
-        if (frame % 15 != 10)
-            return;
-        count = 2;
-        speed = 2.0;
-        break;
-    case 3:
-        if (frame % 15 != 10)
-            return;
-        count = 6;
-        speed = 2.0;
-        break;
-    case 4:
-        if (frame % 10 != 5)
-            return;
-        count = 6;
-        speed = 2.5;
-        break;
-    default:
+    const int difficulty = zakoDifficultyIndex();
+    if (difficulty < 0)
         return;
-    }
+    const CrossShot& volley = CROSS_SHOTS[difficulty];
+    if (volley.period == 0 || frame % volley.period != volley.phase)
+        return;
     playZakoSE("SHOT");
     ZakoShot shot;
     shot.x = x;
     shot.y = y;
-    shot.speed = speed;
+    shot.speed = volley.speed;
     shot.kind = "FUDA";
     shot.colour = "RED";
     shot.appearFrames = 5;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < volley.count; ++i) {
         shot.angle = directions[i];
         fireNormalShot(shot, 0);
     }

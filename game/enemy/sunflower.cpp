@@ -94,6 +94,70 @@ double slideEase(std::int32_t f)
     return std::sin(degrees * DEG_TO_RAD) * std::sin(static_cast<double>(1.57079637f));
 }
 
+// The drifting sunflower's bell, one row per difficulty; no period, no bell.
+struct BellVolley {
+    int period;
+    int phase;
+    int count;
+    double step;
+    double radius;
+};
+constexpr BellVolley BELLS[] = {
+    {0, 0, 0, 0.0, 0.0},
+    {90, 89, 45, 8.0, 60.0},
+    {60, 0, 60, 6.0, 80.0},
+    {60, 0, 75, 4.8f, 100.0},
+    {43, 0, 90, 4.0, 125.0},
+};
+
+// The sweeping sunflower's star of lasers. Every so often (a nonzero
+// longPeriod) one volley is of long, fast dark-blue lasers instead.
+struct SweepVolley {
+    int period;
+    int phase;
+    int count;
+    double step;
+    double speed;
+    int longPeriod;
+    int longPhase;
+    double longSpeed;
+    double longLength;
+};
+constexpr SweepVolley SWEEPS[] = {
+    {90, 89, 5, 72.0, 2.5, 0, 0, 0.0, 0.0},
+    {60, 0, 5, 72.0, 3.5, 0, 0, 0.0, 0.0},
+    {30, 0, 9, 40.0, 4.5, 0, 0, 0.0, 0.0},
+    {20, 0, 9, 40.0, 5.0, 100, 40, 7.0, 2.0},
+    {10, 0, 9, 40.0, 6.0, 300, 130, 8.0, 3.0},
+};
+
+// The growing sunflower's rings. A ring is laid on every ringEvery-th firing
+// frame up to ringLast; with k rings laid it holds countPer x (k + countBase)
+// bullets at radius + radiusGrow x k. A nonzero fixedStep spaces the bullets
+// by that many degrees, in single precision; otherwise they share the circle.
+// A nonzero turn makes each ring turn on from the last and alternate pink.
+struct RingVolley {
+    int ringEvery;
+    int ringLast;
+    int countPer;
+    int countBase;
+    double radius;
+    double radiusGrow;
+    double wobble;
+    double baseLimit;
+    double limitFrequency;
+    const char* colour;
+    double fixedStep;
+    double turn;
+};
+constexpr RingVolley RINGS[] = {
+    {1, 0, 90, 1, 90.0, 0.0, 10.0, 1.0, 0.0, "BLUE", 4.0, 0.0},
+    {1, 0, 180, 1, 90.0, 0.0, 10.0, 1.0, 20.0, "BLUE", 2.0, 0.0},
+    {30, 60, 30, 4, 60.0, 15.0, 10.0, 1.25, 20.0, "BLUE", 0.0, 12.5},
+    {10, 60, 10, 12, 60.0, 15.0, 15.0, 1.5, 30.0, "BLUE", 0.0, 12.5},
+    {5, 60, 5, 24, 60.0, 10.0, 15.0, 1.75, 40.0, "YELLOW", 0.0, 7.5},
+};
+
 } // namespace
 
 Sunflower1_1::Sunflower1_1(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour)
@@ -194,41 +258,12 @@ void Sunflower1_2::update()
 
 void Sunflower1_2::shoot()
 {
-    int count = 0;
-    double step = 0.0;
-    double radius = 0.0;
-    switch (zakoDifficultyIndex()) {
-    case 1:
-        if (frame % 90 != 89)
-            return;
-        count = 45;
-        step = 8.0;
-        radius = 60.0;
-        break;
-    case 2:
-        if (frame % 60 != 0)
-            return;
-        count = 60;
-        step = 6.0;
-        radius = 80.0;
-        break;
-    case 3:
-        if (frame % 60 != 0)
-            return;
-        count = 75;
-        step = 4.8f;
-        radius = 100.0;
-        break;
-    case 4:
-        if (frame % 43 != 0)
-            return;
-        count = 90;
-        step = 4.0;
-        radius = 125.0;
-        break;
-    default:
+    const int difficulty = zakoDifficultyIndex();
+    if (difficulty < 0)
         return;
-    }
+    const BellVolley& bell = BELLS[difficulty];
+    if (bell.period == 0 || frame % bell.period != bell.phase)
+        return;
     playZakoSE("BELL");
     const double turn = static_cast<double>(-1.57079637f);
     ZakoShot shot;
@@ -239,10 +274,10 @@ void Sunflower1_2::shoot()
     shot.kind = "WAKU";
     shot.colour = "LBLUE";
     shot.spin = 150.0;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < bell.count; ++i) {
         // A bell outline: the tip R above the flower, the mouth R/5 below.
-        const double theta = static_cast<double>(static_cast<float>(i) * static_cast<float>(step));
-        const double r = radius / (1.0 + 4.0 * std::sin(theta / 2.0 * DEG_TO_RAD));
+        const double theta = static_cast<double>(static_cast<float>(i) * static_cast<float>(bell.step));
+        const double r = bell.radius / (1.0 + 4.0 * std::sin(theta / 2.0 * DEG_TO_RAD));
         const double px = r * std::cos(theta * DEG_TO_RAD);
         const double py = r * std::sin(theta * DEG_TO_RAD);
         shot.x = x + px * std::cos(turn) - py * std::sin(turn);
@@ -307,55 +342,21 @@ void Sunflower2_1::shoot()
 {
     if (!firing)
         return;
-    int count = 9;
-    double step = 40.0;
-    ZakoShootLaser laser;
-    laser.colour = "PURPLE";
-    laser.lengthScale = 0.2;
-    switch (zakoDifficultyIndex()) {
-    case 0:
-        if (frame % 90 != 89)
-            return;
-        count = 5;
-        step = 72.0;
-        laser.speed = 2.5;
-        break;
-    case 1:
-        if (frame % 60 != 0)
-            return;
-        count = 5;
-        step = 72.0;
-        laser.speed = 3.5;
-        break;
-    case 2:
-        if (frame % 30 != 0)
-            return;
-        laser.speed = 4.5;
-        break;
-    case 3:
-        if (frame % 20 != 0)
-            return;
-        if (frame % 100 == 40) {
-            laser.colour = "DBLUE";
-            laser.speed = 7.0;
-            laser.lengthScale = 2.0;
-        } else {
-            laser.speed = 5.0;
-        }
-        break;
-    case 4:
-        if (frame % 10 != 0)
-            return;
-        if (frame % 300 == 130) {
-            laser.colour = "DBLUE";
-            laser.speed = 8.0;
-            laser.lengthScale = 3.0;
-        } else {
-            laser.speed = 6.0;
-        }
-        break;
-    default:
+    const int difficulty = zakoDifficultyIndex();
+    if (difficulty < 0)
         return;
+    const SweepVolley& sweep = SWEEPS[difficulty];
+    if (frame % sweep.period != sweep.phase)
+        return;
+    ZakoShootLaser laser;
+    if (sweep.longPeriod > 0 && frame % sweep.longPeriod == sweep.longPhase) {
+        laser.colour = "DBLUE";
+        laser.speed = sweep.longSpeed;
+        laser.lengthScale = sweep.longLength;
+    } else {
+        laser.colour = "PURPLE";
+        laser.speed = sweep.speed;
+        laser.lengthScale = 0.2;
     }
     playZakoSE("SHOOT_LASER");
     laser.x = x;
@@ -363,8 +364,8 @@ void Sunflower2_1::shoot()
     laser.widthScale = 0.75;
     laser.hitWidthFactor = 0.5;
     laser.grazeWidthFactor = 6.0;
-    for (int i = 0; i < count; ++i) {
-        laser.angle = static_cast<double>(static_cast<float>(i) * static_cast<float>(step)) + baseAngle;
+    for (int i = 0; i < sweep.count; ++i) {
+        laser.angle = static_cast<double>(static_cast<float>(i) * static_cast<float>(sweep.step)) + baseAngle;
         fireShootLaser(laser);
     }
     baseAngle -= 27.5;
@@ -445,88 +446,42 @@ void Sunflower2_2::shoot()
     if (!firing)
         return;
     const int difficulty = zakoDifficultyIndex();
-    const int t = fireFrames;
+    const int t = fireFrames++;
+    if (difficulty < 0)
+        return;
+    const RingVolley& ring = RINGS[difficulty];
+    if (t > ring.ringLast || t % ring.ringEvery != 0)
+        return;
+    playZakoSE("SMALL_NOISE");
     const int k = ringCount;
-    int n = 0;
-    double radius = 0.0;
-    double wobble = 10.0;
-    double baseLimit = 0.0;
-    double limitFrequency = 0.0;
-    const char* colour = "BLUE";
-    bool ring = false;
-    switch (difficulty) {
-    case 0:
-        ring = t == 0;
-        n = 90;
-        radius = 90.0;
-        baseLimit = 1.0;
-        break;
-    case 1:
-        ring = t == 0;
-        n = 180;
-        radius = 90.0;
-        baseLimit = 1.0;
-        limitFrequency = 20.0;
-        break;
-    case 2:
-        ring = t == 0 || t == 30 || t == 60;
-        n = 30 * (k + 4);
-        radius = 60.0 + 15.0 * k;
-        baseLimit = 1.25;
-        limitFrequency = 20.0;
-        break;
-    case 3:
-        ring = t <= 60 && t % 10 == 0;
-        n = 10 * (k + 12);
-        radius = 60.0 + 15.0 * k;
-        wobble = 15.0;
-        baseLimit = 1.5;
-        limitFrequency = 30.0;
-        break;
-    case 4:
-        ring = t <= 60 && t % 5 == 0;
-        n = 5 * (k + 24);
-        radius = 60.0 + 10.0 * k;
-        wobble = 15.0;
-        baseLimit = 1.75;
-        limitFrequency = 40.0;
-        colour = "YELLOW";
-        break;
-    default:
-        break;
+    const int n = ring.countPer * (k + ring.countBase);
+    const double radius = ring.radius + ring.radiusGrow * k;
+    const double step = ring.fixedStep > 0.0 ? ring.fixedStep : 360.0 / n;
+    ZakoShot shot;
+    shot.speed = 0.0;
+    shot.accel = 0.02f;
+    shot.kind = "SYOU";
+    shot.colour = ring.turn > 0.0 && pinkRing == 1 ? "PINK" : ring.colour;
+    for (int i = 0; i < n; ++i) {
+        const double offset = ring.fixedStep > 0.0
+            ? static_cast<double>(static_cast<float>(i) * static_cast<float>(step))
+            : i * step;
+        const double a = offset + baseAngle;
+        const double w = 15.0 * std::sin(ring.wobble * a * DEG_TO_RAD);
+        shot.x = x + radius * std::cos(a * DEG_TO_RAD) + w;
+        shot.y = y + radius * std::sin(a * DEG_TO_RAD) + w;
+        shot.angle = a;
+        const double petal = ring.limitFrequency > 0.0
+            ? std::sin(static_cast<double>(static_cast<float>(i) * static_cast<float>(ring.limitFrequency)) * DEG_TO_RAD)
+            : 0.0;
+        shot.speedLimit = ring.baseLimit + 0.75 * petal;
+        fireAccelShot(shot, 0);
     }
-    if (ring) {
-        playZakoSE("SMALL_NOISE");
-        if (difficulty >= 2 && pinkRing == 1)
-            colour = "PINK";
-        const double step = difficulty <= 1 ? (difficulty == 0 ? 4.0 : 2.0) : 360.0 / n;
-        ZakoShot shot;
-        shot.speed = 0.0;
-        shot.accel = 0.02f;
-        shot.kind = "SYOU";
-        shot.colour = colour;
-        for (int i = 0; i < n; ++i) {
-            const double offset = difficulty <= 1
-                ? static_cast<double>(static_cast<float>(i) * static_cast<float>(step))
-                : i * step;
-            const double a = offset + baseAngle;
-            const double w = 15.0 * std::sin(wobble * a * DEG_TO_RAD);
-            shot.x = x + radius * std::cos(a * DEG_TO_RAD) + w;
-            shot.y = y + radius * std::sin(a * DEG_TO_RAD) + w;
-            shot.angle = a;
-            const double petal = limitFrequency > 0.0
-                ? std::sin(static_cast<double>(static_cast<float>(i) * static_cast<float>(limitFrequency)) * DEG_TO_RAD)
-                : 0.0;
-            shot.speedLimit = baseLimit + 0.75 * petal;
-            fireAccelShot(shot, 0);
-        }
-        if (difficulty >= 2) {
-            baseAngle += difficulty == 4 ? 7.5 : 12.5;
-            pinkRing = 1 - pinkRing;
-            ++ringCount;
-        }
+    if (ring.turn > 0.0) {
+        baseAngle += ring.turn;
+        pinkRing = 1 - pinkRing;
+        ++ringCount;
     }
-    ++fireFrames;
 }
 
 void Sunflower2_2::onBreak()

@@ -31,6 +31,35 @@ ShotArgs toShotArgs(const ZakoShot& shot)
     return args;
 }
 
+// Every zako laser names its placement and look alike; the widths of its
+// hit and graze areas are its own.
+template <class Args, class Laser>
+Args placedLaserArgs(const Laser& laser)
+{
+    Args args;
+    args.x = laser.x;
+    args.y = laser.y;
+    args.speed = laser.speed;
+    args.angle = laser.angle;
+    args.kind = laser.kind;
+    args.colour = laser.colour;
+    args.scaleX = laser.widthScale;
+    args.scaleY = laser.lengthScale;
+    args.erasable = laser.erasable;
+    args.seVolume = laser.seVolume;
+    return args;
+}
+
+// The moving and the standing laser.
+template <class Laser>
+LaserArgs toLaserArgs(const Laser& laser)
+{
+    LaserArgs args = placedLaserArgs<LaserArgs>(laser);
+    args.hitWidth = laser.hitWidthFactor;
+    args.grazeWidth = laser.grazeWidthFactor;
+    return args;
+}
+
 void addBullet(std::shared_ptr<BulletBase> bullet, int layer)
 {
     if (g_bulletManager)
@@ -61,62 +90,26 @@ void fireDeleteShot(const ZakoShot& shot, int lifeFrames, int layer)
 
 void fireShootLaser(const ZakoShootLaser& laser)
 {
-    LaserArgs args;
-    args.x = laser.x;
-    args.y = laser.y;
-    args.speed = laser.speed;
-    args.angle = laser.angle;
-    args.kind = laser.kind;
-    args.colour = laser.colour;
-    args.scaleX = laser.widthScale;
-    args.scaleY = laser.lengthScale;
-    args.hitWidth = laser.hitWidthFactor;
-    args.grazeWidth = laser.grazeWidthFactor;
-    args.erasable = laser.erasable;
-    args.seVolume = laser.seVolume;
     if (g_bulletManager)
-        g_bulletManager->addLaser(std::make_shared<ShootLaser_Normal>(args));
+        g_bulletManager->addLaser(std::make_shared<ShootLaser_Normal>(toLaserArgs(laser)));
 }
 
 void fireSetLaser(const ZakoSetLaser& laser)
 {
-    LaserArgs args;
-    args.x = laser.x;
-    args.y = laser.y;
-    args.speed = laser.speed;
-    args.angle = laser.angle;
-    args.kind = laser.kind;
-    args.colour = laser.colour;
-    args.scaleX = laser.widthScale;
-    args.scaleY = laser.lengthScale;
-    args.hitWidth = laser.hitWidthFactor;
-    args.grazeWidth = laser.grazeWidthFactor;
-    args.erasable = laser.erasable;
-    args.seVolume = laser.seVolume;
     SetLaser_Normal::Params params;
     params.waitFrames = laser.delayFrames;
     params.growFrames = laser.openFrames;
     params.holdFrames = laser.holdFrames;
     params.shrinkFrames = laser.closeFrames;
     if (g_bulletManager)
-        g_bulletManager->addLaser(std::make_shared<SetLaser_Normal>(args, params));
+        g_bulletManager->addLaser(std::make_shared<SetLaser_Normal>(toLaserArgs(laser), params));
 }
 
 void fireFlickLaser(const ZakoFlickLaser& laser)
 {
-    NodeLaserArgs args;
-    args.x = laser.x;
-    args.y = laser.y;
-    args.speed = laser.speed;
-    args.angle = laser.angle;
-    args.kind = laser.kind;
-    args.colour = laser.colour;
-    args.scaleX = laser.widthScale;
-    args.scaleY = laser.lengthScale;
+    NodeLaserArgs args = placedLaserArgs<NodeLaserArgs>(laser);
     args.nodeCount = laser.nodeCount;
     args.hitWidth = laser.quadWidthFactor;
-    args.erasable = laser.erasable;
-    args.seVolume = laser.seVolume;
     SetLaser_Node_flick::Params params;
     params.turnBack = laser.turnAnticlockwise;
     params.waitFrames = laser.delayFrames;
