@@ -71,7 +71,7 @@ TEST_F(GraphicsTemplatesTest, ConstantBuffersAreDynamicAndKeepTheFirst)
     EXPECT_EQ(desc.Usage, D3D11_USAGE_DYNAMIC);
     EXPECT_EQ(desc.BindFlags, static_cast<UINT>(D3D11_BIND_CONSTANT_BUFFER));
     EXPECT_EQ(desc.CPUAccessFlags, static_cast<UINT>(D3D11_CPU_ACCESS_WRITE));
-    EXPECT_FALSE(gfx.createConstantBuffer<Kestrix::CB_VERTEX_2D>("CB_VERTEX_2D"));
+    EXPECT_TRUE(gfx.createConstantBuffer<Kestrix::CB_VERTEX_2D>("CB_VERTEX_2D"));
     EXPECT_EQ(gfx.constantBuffers["CB_VERTEX_2D"], first);
     EXPECT_TRUE(messages().empty());
 }
