@@ -21,8 +21,11 @@ public:
     void str(const void* data, std::size_t size)
     {
         u32(static_cast<std::uint32_t>(size));
+        // Byte by byte: GCC 12 at -O3 takes a range insert of an empty text
+        // for an overread.
         const auto* p = static_cast<const std::uint8_t*>(data);
-        bytes.insert(bytes.end(), p, p + size);
+        for (std::size_t i = 0; i < size; ++i)
+            bytes.push_back(p[i]);
     }
     std::vector<std::uint8_t> bytes;
 };

@@ -80,8 +80,10 @@ bool collectFolder(const std::string& root, std::vector<ArchiveEntry>& entries, 
         if (!it->is_regular_file(ec))
             continue;
         std::string name = "GAMEDATA";
-        for (const fs::path& part : fs::relative(it->path(), base))
-            name += "\\" + part.string();
+        for (const fs::path& part : fs::relative(it->path(), base)) {
+            name += '\\';
+            name += part.string();
+        }
         files.emplace_back(name, it->path());
     }
     // Byte order of the names keeps the archive the same from run to run.
