@@ -14,6 +14,7 @@
 #include "game/framework/bullet_manager.h"
 #include "game/framework/globals.h"
 #include "game/framework/random.h"
+#include "game/framework/save_data.h"
 #include "game/framework/sprite_drawing.h"
 #include "game/stg/items.h"
 #include "game/stg/stg_services.h"
@@ -39,6 +40,39 @@ void dropRainRing(double x, double y, int count, int base)
     }
 }
 
+struct Colour {
+    float r, g, b;
+};
+
+// The charge colours by difficulty index.
+constexpr Colour CHARGE_COLOURS[] = {
+    {0.5f, 0.5f, 1.0f}, {0.5f, 0.25f, 1.0f}, {0.25f, 0.25f, 1.0f}, {0.25f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}};
+
+struct PhaseStart {
+    bool spellCard;
+    int hp;
+    int seconds;
+    bool continued;
+    Colour aura;
+    int stars;
+    bool lastStarBursts;
+    bool starsFadeIn;
+    int gaugeKind;
+    bool gaugeGrows;
+    bool fliesIn;
+};
+
+// One row per fighting phase, in the order of Lisket::Phase: card, hit
+// points, seconds, continued, aura; star count, last star bursts, stars fade
+// in; gauge kind, gauge grows; flies in.
+constexpr PhaseStart PHASE_STARTS[] = {
+    {false, 700, 45, false, {0.0f, 1.0f, 1.0f}, 2, false, true, 2, true, false},
+    {true, 1500, 50, true, {0.5f, 0.5f, 1.0f}, 2, false, false, 2, false, true},
+    {false, 1000, 40, true, {0.0f, 1.0f, 1.0f}, 2, true, false, 2, true, false},
+    {true, 1750, 50, true, {0.5f, 0.5f, 1.0f}, 1, false, false, 2, false, false},
+    {true, 2000, 60, true, {0.5f, 0.5f, 1.0f}, 1, true, false, 1, true, true},
+};
+
 } // namespace
 
 Lisket::Lisket(double x, double y, int bobCounter)
@@ -46,6 +80,42 @@ Lisket::Lisket(double x, double y, int bobCounter)
 {
     idleFrame = 0;
     animPeriod = 12;
+}
+
+void Lisket::startFightingPhase(Phase phase, int circleCounter)
+{
+    const PhaseStart& start = PHASE_STARTS[static_cast<int>(phase)];
+    if (start.spellCard) {
+        setSpellBonus(2);
+        startTicks = currentTime100ns();
+    }
+    startPhase(start.hp, start.seconds, 1, start.continued, start.aura.r, start.aura.g, start.aura.b, circleCounter);
+    addStgEffect(std::make_shared<EF_spell_star>(this, start.stars, start.lastStarBursts, start.starsFadeIn), 4);
+    addStgEffect(std::make_shared<EF_life_gauge>(this, start.gaugeKind, start.gaugeGrows), 4);
+    if (start.fliesIn) {
+        animPeriod = 7;
+        if (x > STG_CENTER_X)
+            facingLeft = true;
+        else
+            facingRight = true;
+    }
+}
+
+void Lisket::shortCharge(int level)
+{
+    const Colour c = CHARGE_COLOURS[level];
+    playStgSE("SHORTPOWER");
+    addStgEffect(std::make_shared<EF_power_charge>(this, 0.0f, 1.0f, 1.0f), 11);
+    addStgEffect(std::make_shared<EF_power_creator>(this, c.r, c.g, c.b, true, 30), 11);
+}
+
+void Lisket::longCharge(int level, double meetX, double meetY)
+{
+    playStgSE("LONGPOWER");
+    if (level >= 0) {
+        const Colour c = CHARGE_COLOURS[level];
+        addStgEffect(std::make_shared<EF_power_creator>(this, c.r, c.g, c.b, true, 90, meetX, meetY), 11);
+    }
 }
 
 void Lisket::animate()

@@ -21,6 +21,21 @@ public:
     int idleFrame = 0;
 
 protected:
+    // The fighting phases in the order of the fight; each row of the start
+    // table in lisket.cpp belongs to one.
+    enum class Phase { Attack1, Spell1, Attack2, Spell2, Spell3 };
+    // The start every fighting phase's constructor makes after its own
+    // fields: spell bonus and clock for the cards, hit points, time and
+    // aura, the star row and the life gauge, and for the cards that fly in,
+    // the entrance pose.
+    void startFightingPhase(Phase phase, int circleCounter);
+    // The short charge before a pattern: sound, the charge ring and the
+    // gathering particles in the colour of the difficulty.
+    void shortCharge(int level);
+    // The long charge of the cards: on the boss, or for the final card on
+    // the centre of the field (meetX, meetY).
+    void longCharge(int level, double meetX = 0.0, double meetY = 0.0);
+
     // The ends of the attack and the spell phases: items, sound, bullets
     // cancelled and the dead flag (the successor is the caller's).
     void attackBreak();
@@ -116,7 +131,7 @@ public:
     double flowerAngle = 0.0;
 
 private:
-    void charge(float r, float g, float b);
+    void charge(int colourLevel);
     void flowers(bool yellow, bool both);
     void balloons(bool lowerPair);
 };

@@ -17,21 +17,6 @@ namespace {
 
 constexpr double DEGREE = 0.017453293;
 
-struct Colour {
-    float r, g, b;
-};
-
-// The charge colours of the attacks by difficulty index.
-constexpr Colour CHARGE_COLOURS[] = {
-    {0.5f, 0.5f, 1.0f}, {0.5f, 0.25f, 1.0f}, {0.25f, 0.25f, 1.0f}, {0.25f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}};
-
-void charge(EnemyBase* owner, Colour c)
-{
-    playStgSE("SHORTPOWER");
-    addStgEffect(std::make_shared<EF_power_charge>(owner, 0.0f, 1.0f, 1.0f), 11);
-    addStgEffect(std::make_shared<EF_power_creator>(owner, c.r, c.g, c.b, true, 30), 11);
-}
-
 ShotArgs waterDrop(double x, double y, double accel, double angle)
 {
     return ShotArgs{.x = x,
@@ -59,9 +44,7 @@ void addBullet(std::shared_ptr<BulletBase> bullet, int layer)
 Lisket_attack1::Lisket_attack1(double x, double y, int circleCounter, int bobCounter)
     : Lisket(x, y, bobCounter)
 {
-    startPhase(700, 45, 1, false, 0.0f, 1.0f, 1.0f, circleCounter);
-    addStgEffect(std::make_shared<EF_spell_star>(this, 2, false, true), 4);
-    addStgEffect(std::make_shared<EF_life_gauge>(this, 2, true), 4);
+    startFightingPhase(Phase::Attack1, circleCounter);
 }
 
 void Lisket_attack1::update()
@@ -73,7 +56,7 @@ void Lisket_attack1::update()
     const int level = getDifficultyIndex();
     if (level >= 0) {
         if (frame == 60) {
-            charge(this, CHARGE_COLOURS[level]);
+            shortCharge(level);
         } else if (frame >= 150) {
             damageImmune = false;
             if (frame % PERIODS[level] == 0)
@@ -166,9 +149,7 @@ void Lisket_attack1::onBreak()
 Lisket_attack2::Lisket_attack2(double x, double y, int circleCounter, int bobCounter)
     : Lisket(x, y, bobCounter)
 {
-    startPhase(1000, 40, 1, true, 0.0f, 1.0f, 1.0f, circleCounter);
-    addStgEffect(std::make_shared<EF_spell_star>(this, 2, true, false), 4);
-    addStgEffect(std::make_shared<EF_life_gauge>(this, 2, true), 4);
+    startFightingPhase(Phase::Attack2, circleCounter);
 }
 
 void Lisket_attack2::update()
@@ -180,7 +161,7 @@ void Lisket_attack2::update()
     const int level = getDifficultyIndex();
     if (level >= 0 && level <= 3) {
         if (frame == 60) {
-            charge(this, CHARGE_COLOURS[level]);
+            shortCharge(level);
             sweepAngle = START_ANGLES[level];
         } else if (frame >= 150 && frame < 330) {
             damageImmune = false;
@@ -195,7 +176,7 @@ void Lisket_attack2::update()
     } else if (level == 4) {
         // No cycle: the sweep turns on without end while she moves.
         if (frame == 60) {
-            charge(this, CHARGE_COLOURS[level]);
+            shortCharge(level);
             sweepAngle = START_ANGLES[level];
         } else if (frame >= 150) {
             damageImmune = false;

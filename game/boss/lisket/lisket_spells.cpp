@@ -25,13 +25,6 @@ namespace {
 
 constexpr double DEGREE = 0.017453293;
 
-struct Colour {
-    float r, g, b;
-};
-
-constexpr Colour CHARGE_COLOURS[] = {
-    {0.5f, 0.5f, 1.0f}, {0.5f, 0.25f, 1.0f}, {0.25f, 0.25f, 1.0f}, {0.25f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}};
-
 // The name-plate row of a card by difficulty index, -1 for an unknown one.
 int nameRow(const int (&rows)[5])
 {
@@ -67,15 +60,23 @@ std::shared_ptr<BulletBase> bellBullet(double x, double y, double angle)
         .blend = 1});
 }
 
-// The final card gathers its charge on the centre of the field, the first
-// card on the boss.
-void longCharge(EnemyBase* owner, int level, double meetX = 0.0, double meetY = 0.0)
+// The large green water balloon of the first and last cards, slowing from
+// its throw.
+ShotArgs balloonArgs(double x, double y, double angle)
 {
-    playStgSE("LONGPOWER");
-    if (level >= 0) {
-        const Colour c = CHARGE_COLOURS[level];
-        addStgEffect(std::make_shared<EF_power_creator>(owner, c.r, c.g, c.b, true, 90, meetX, meetY), 11);
-    }
+    return ShotArgs{.x = x,
+        .y = y,
+        .speed = 4.0,
+        .accel = -0.1f,
+        .speedLimit = 0.0,
+        .angle = angle,
+        .kind = "OODAMA",
+        .colour = "GREEN",
+        .scaleX = 1.5,
+        .scaleY = 1.5,
+        .spin = 150.0,
+        .appearFrames = 10,
+        .blend = 1};
 }
 
 } // namespace
@@ -85,16 +86,7 @@ void longCharge(EnemyBase* owner, int level, double meetX = 0.0, double meetY = 
 Lisket_spell1::Lisket_spell1(double x, double y, int circleCounter, int bobCounter)
     : Lisket(x, y, bobCounter)
 {
-    setSpellBonus(2);
-    startTicks = currentTime100ns();
-    startPhase(1500, 50, 1, true, 0.5f, 0.5f, 1.0f, circleCounter);
-    addStgEffect(std::make_shared<EF_spell_star>(this, 2, false, false), 4);
-    addStgEffect(std::make_shared<EF_life_gauge>(this, 2, false), 4);
-    animPeriod = 7;
-    if (x > STG_CENTER_X)
-        facingLeft = true;
-    else
-        facingRight = true;
+    startFightingPhase(Phase::Spell1, circleCounter);
 }
 
 void Lisket_spell1::declare()
@@ -126,7 +118,7 @@ void Lisket_spell1::update()
         declare();
     } else if (level >= 0) {
         if (frame == 60) {
-            longCharge(this, level);
+            longCharge(level);
             attackPose = true;
             animPeriod = 7;
             animFrame = 0;
@@ -144,19 +136,7 @@ void Lisket_spell1::update()
             if (frame == 150) {
                 playStgSE("SHOT");
                 addBullet(std::make_shared<Shot_water_balloon>(
-                              ShotArgs{.x = x,
-                                  .y = y,
-                                  .speed = 4.0,
-                                  .accel = -0.1f,
-                                  .speedLimit = 0.0,
-                                  .angle = getAngleTo(x, y, STG_CENTER_X, STG_CENTER_Y),
-                                  .kind = "OODAMA",
-                                  .colour = "GREEN",
-                                  .scaleX = 1.5,
-                                  .scaleY = 1.5,
-                                  .spin = 150.0,
-                                  .appearFrames = 10,
-                                  .blend = 1},
+                              balloonArgs(x, y, getAngleTo(x, y, STG_CENTER_X, STG_CENTER_Y)),
                               Shot_water_balloon::Params{.burstFrame = 120}),
                     1);
                 laserVolley(level);
@@ -284,18 +264,12 @@ void Lisket_spell1::onBreak()
 Lisket_spell2::Lisket_spell2(double x, double y, int circleCounter, int bobCounter)
     : Lisket(x, y, bobCounter)
 {
-    setSpellBonus(2);
-    startTicks = currentTime100ns();
-    startPhase(1750, 50, 1, true, 0.5f, 0.5f, 1.0f, circleCounter);
-    addStgEffect(std::make_shared<EF_spell_star>(this, 1, false, false), 4);
-    addStgEffect(std::make_shared<EF_life_gauge>(this, 2, false), 4);
+    startFightingPhase(Phase::Spell2, circleCounter);
 }
 
-void Lisket_spell2::charge(float r, float g, float b)
+void Lisket_spell2::charge(int colourLevel)
 {
-    playStgSE("SHORTPOWER");
-    addStgEffect(std::make_shared<EF_power_charge>(this, 0.0f, 1.0f, 1.0f), 11);
-    addStgEffect(std::make_shared<EF_power_creator>(this, r, g, b, true, 30), 11);
+    shortCharge(colourLevel);
     attackPose = true;
     animPeriod = 7;
     animFrame = 0;
@@ -357,10 +331,8 @@ void Lisket_spell2::update()
         const bool easy = level <= 1;
         bool acted = true;
         if (frame == 60) {
-            if (easy)
-                charge(0.5f, 0.25f, 1.0f);
-            else
-                charge(0.25f, 0.25f, 1.0f);
+            // The colours of NORMAL and HARD.
+            charge(easy ? 1 : 2);
         } else if (frame == 150) {
             flowers(false, !easy);
         } else if (frame == 274) {
@@ -402,16 +374,7 @@ void Lisket_spell2::onBreak()
 Lisket_spell3::Lisket_spell3(double x, double y, int circleCounter, int bobCounter)
     : Lisket(x, y, bobCounter)
 {
-    setSpellBonus(2);
-    startTicks = currentTime100ns();
-    startPhase(2000, 60, 1, true, 0.5f, 0.5f, 1.0f, circleCounter);
-    addStgEffect(std::make_shared<EF_spell_star>(this, 1, true, false), 4);
-    addStgEffect(std::make_shared<EF_life_gauge>(this, 1, true), 4);
-    animPeriod = 7;
-    if (x > STG_CENTER_X)
-        facingLeft = true;
-    else
-        facingRight = true;
+    startFightingPhase(Phase::Spell3, circleCounter);
 }
 
 void Lisket_spell3::declare()
@@ -426,7 +389,7 @@ void Lisket_spell3::declare()
         attackPose = true;
         animPeriod = 7;
         animFrame = 0;
-        longCharge(this, level, STG_CENTER_X, STG_CENTER_Y);
+        longCharge(level, STG_CENTER_X, STG_CENTER_Y);
         break;
     case 240:
         addStgEffect(std::make_shared<EF_aquarium2>(this), 10);
@@ -497,19 +460,7 @@ void Lisket_spell3::active()
 {
     if (frame == 120 && getDifficultyIndex() >= 1) {
         playStgSE("SHOT");
-        addBullet(std::make_shared<Shot_water_balloon3>(ShotArgs{.x = x,
-                                                            .y = y,
-                                                            .speed = 4.0,
-                                                            .accel = -0.1f,
-                                                            .speedLimit = 0.0,
-                                                            .angle = getAngleToPlayer(x, y),
-                                                            .kind = "OODAMA",
-                                                            .colour = "GREEN",
-                                                            .scaleX = 1.5,
-                                                            .scaleY = 1.5,
-                                                            .spin = 150.0,
-                                                            .appearFrames = 10,
-                                                            .blend = 1},
+        addBullet(std::make_shared<Shot_water_balloon3>(balloonArgs(x, y, getAngleToPlayer(x, y)),
                       Shot_water_balloon3::Params{.burstFrame = 120,
                           .generation = balloonCount,
                           .owner = this,
