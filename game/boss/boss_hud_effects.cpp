@@ -9,7 +9,7 @@ using namespace boss_draw;
 // --- EF_boss_timer --------------------------------------------------------
 
 EF_boss_timer::EF_boss_timer(Boss* owner)
-    : owner(owner)
+    : BossEffect(owner)
 {
 }
 
@@ -19,11 +19,9 @@ void EF_boss_timer::update()
         scale -= 0.04f;
     else
         scale = 1.1f;
-    const Boss* boss = liveOwner(owner);
-    if (!boss) {
-        dead = true;
+    const Boss* boss = watchOwner();
+    if (!boss)
         return;
-    }
     if (boss->secondsShown < 10) {
         if (pulseCounter % 60 == 0)
             scale = 1.5;
@@ -33,7 +31,7 @@ void EF_boss_timer::update()
 
 void EF_boss_timer::draw()
 {
-    const Boss* boss = liveOwner(owner);
+    const Boss* boss = liveBoss();
     if (!boss)
         return;
     const double t = boss->timeLeft;
@@ -68,7 +66,7 @@ void EF_boss_timer::draw()
 // --- EF_life_gauge --------------------------------------------------------
 
 EF_life_gauge::EF_life_gauge(Boss* owner, int kind, bool attackPart)
-    : owner(owner)
+    : BossEffect(owner)
     , attackPart(attackPart)
     , kind(kind)
 {
@@ -76,14 +74,11 @@ EF_life_gauge::EF_life_gauge(Boss* owner, int kind, bool attackPart)
 
 void EF_life_gauge::update()
 {
-    const Boss* boss = liveOwner(owner);
-    if (!boss) {
-        dead = true;
+    const Boss* boss = watchOwner();
+    if (!boss)
         return;
-    }
-    if (attackPart && frame < 30) {
+    if (stepOpening(!attackPart, 30)) {
         fill += 0.033f;
-        ++frame;
         return;
     }
     fill = boss->maxHp != 0 ? static_cast<double>(boss->hp) / static_cast<double>(boss->maxHp) : 0.0;
@@ -116,25 +111,23 @@ void EF_life_gauge::draw()
 // --- EF_time_circle -------------------------------------------------------
 
 EF_time_circle::EF_time_circle(Boss* owner)
-    : owner(owner)
+    : BossEffect(owner)
 {
 }
 
 void EF_time_circle::update()
 {
-    const Boss* boss = liveOwner(owner);
+    const Boss* boss = watchOwner();
     if (frame < 90)
         scale = 3.0 * std::sin(static_cast<float>(frame * 1.7f) * DEGREE);
     else if (boss && boss->totalTime > 0.0)
         scale = boss->timeLeft * 1.5 / boss->totalTime;
-    if (!boss)
-        dead = true;
     ++frame;
 }
 
 void EF_time_circle::draw()
 {
-    const Boss* boss = liveOwner(owner);
+    const Boss* boss = liveBoss();
     if (!boss)
         return;
     beginPass();
@@ -148,7 +141,7 @@ void EF_time_circle::draw()
 // --- EF_spell_star --------------------------------------------------------
 
 EF_spell_star::EF_spell_star(Boss* owner, int starCount, bool lastStarBursts, bool fadeIn)
-    : owner(owner)
+    : BossEffect(owner)
     , starCount(starCount)
     , fadeIn(fadeIn)
     , lastStarBursts(lastStarBursts)
@@ -157,16 +150,13 @@ EF_spell_star::EF_spell_star(Boss* owner, int starCount, bool lastStarBursts, bo
 
 void EF_spell_star::update()
 {
-    if (!lastStarBursts && fadeIn && frame < 60) {
+    if (stepOpening(lastStarBursts || !fadeIn, 60))
         alpha += 0.0166f;
-        ++frame;
-    } else {
+    else
         alpha = playerY() < 150.0 ? 0.5 : 1.0;
-    }
     if (lastStarBursts && burst < 15.0)
         burst += 1.0;
-    if (!liveOwner(owner))
-        dead = true;
+    watchOwner();
 }
 
 void EF_spell_star::draw()

@@ -4,18 +4,16 @@
 // the fight still to come. Each ends with the phase that made it.
 #pragma once
 
-#include "game/boss/boss.h"
-#include "game/framework/effect.h"
+#include "game/boss/boss_effect.h"
 
 // Seconds and hundredths left, pulsing and turning red in the last ten
 // seconds (layer 4).
-class EF_boss_timer : public Effect {
+class EF_boss_timer : public BossEffect {
 public:
     explicit EF_boss_timer(Boss* owner);
     void update() override;
     void draw() override;
 
-    EnemyLink<Boss> owner;
     int pulseCounter = 0;
     double scale = 1.1f;
 };
@@ -23,13 +21,12 @@ public:
 // The hit-point bar (layer 4). kind: 0 plain, 1 red, 2 with a red segment
 // of 0.2 for the spell card after an attack, 3 split in halves for two
 // attacks. attackPart: the first of the two parts; it fills in first.
-class EF_life_gauge : public Effect {
+class EF_life_gauge : public BossEffect {
 public:
     EF_life_gauge(Boss* owner, int kind, bool attackPart);
     void update() override;
     void draw() override;
 
-    EnemyLink<Boss> owner;
     bool attackPart = false;
     int kind = 0;
     double alpha = 1.0;
@@ -38,25 +35,23 @@ public:
 
 // The circle that opens around the boss at a spell card's declaration and
 // then shrinks with the time left (layer 8).
-class EF_time_circle : public Effect {
+class EF_time_circle : public BossEffect {
 public:
     explicit EF_time_circle(Boss* owner);
     void update() override;
     void draw() override;
 
-    EnemyLink<Boss> owner;
     double scale = 0.0;
 };
 
 // Stars at the top left, one per part of the fight still to come; the last
 // may burst (layer 4).
-class EF_spell_star : public Effect {
+class EF_spell_star : public BossEffect {
 public:
     EF_spell_star(Boss* owner, int starCount, bool lastStarBursts, bool fadeIn);
     void update() override;
     void draw() override;
 
-    EnemyLink<Boss> owner;
     int starCount = 0;
     bool fadeIn = false;
     bool lastStarBursts = false;

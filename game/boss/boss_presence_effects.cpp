@@ -11,20 +11,19 @@ using namespace boss_draw;
 // --- EF_distortion --------------------------------------------------------
 
 EF_distortion::EF_distortion(Boss* owner)
-    : owner(owner)
+    : BossEffect(owner)
 {
 }
 
 void EF_distortion::update()
 {
     ++frame;
-    if (!liveOwner(owner))
-        dead = true;
+    watchOwner();
 }
 
 void EF_distortion::draw()
 {
-    const Boss* boss = liveOwner(owner);
+    const Boss* boss = liveBoss();
     if (!boss)
         return;
     centreX = boss->x;
@@ -51,7 +50,7 @@ void EF_distortion::draw()
 // --- EF_boss_back_aura ----------------------------------------------------
 
 EF_boss_back_aura::EF_boss_back_aura(Boss* owner, bool continued, float r, float g, float b)
-    : owner(owner)
+    : BossEffect(owner)
     , continued(continued)
     , colour{r, g, b}
 {
@@ -59,12 +58,9 @@ EF_boss_back_aura::EF_boss_back_aura(Boss* owner, bool continued, float r, float
 
 void EF_boss_back_aura::update()
 {
-    if (!liveOwner(owner)) {
-        dead = true;
+    if (!watchOwner())
         return;
-    }
-    if (!continued && frame < 30) {
-        ++frame;
+    if (stepOpening(continued, 30)) {
         alpha += 0.0125f;
         subAlpha += 0.003375f;
     } else {
@@ -75,7 +71,7 @@ void EF_boss_back_aura::update()
 
 void EF_boss_back_aura::draw()
 {
-    const Boss* boss = liveOwner(owner);
+    const Boss* boss = liveBoss();
     if (!boss)
         return;
     beginPass();
@@ -90,21 +86,61 @@ void EF_boss_back_aura::draw()
     blend("NOTHING");
 }
 
+// --- BossAuraEffect -------------------------------------------------------
+
+BossAuraEffect::BossAuraEffect(Boss* owner, double alpha, float r, float g, float b)
+    : BossEffect(owner)
+    , alpha(alpha)
+    , colour{r, g, b}
+{
+}
+
+bool BossAuraEffect::placeOnOwner()
+{
+    const Boss* boss = watchOwner();
+    if (!boss)
+        return false;
+    x = boss->x;
+    y = boss->y;
+    return true;
+}
+
+void BossAuraEffect::drawOffset()
+{
+    offsetX = getRandomInt(0, 20);
+    offsetY = getRandomInt(0, 20);
+}
+
+void BossAuraEffect::followAndAge(int lifeFrames)
+{
+    if (const Boss* boss = liveBoss()) {
+        x = boss->x;
+        y = boss->y;
+    } else {
+        owner = EnemyLink<Boss>();
+    }
+    if (++frame >= lifeFrames)
+        dead = true;
+}
+
+void BossAuraEffect::drawQuad(double riseY, double width, double height, double scaleX, double scaleY, double angle,
+    const char* vertexBuffer, const char* texture) const
+{
+    beginPass();
+    blend("ADD");
+    colourAlpha(colour[0], colour[1], colour[2], 1.0f, alpha);
+    quad(x + offsetX, y + offsetY - riseY, width, height, scaleX, scaleY, angle, "SIMPLE_COLOR_ALPHA",
+        "CB_PIXEL_COLOR_ALPHA", vertexBuffer, texture);
+    blend("NOTHING");
+}
+
 // --- EF_boss_rise_aura ----------------------------------------------------
 
 EF_boss_rise_aura::EF_boss_rise_aura(Boss* owner, float r, float g, float b)
-    : owner(owner)
-    , colour{r, g, b}
+    : BossAuraEffect(owner, 0.625, r, g, b)
 {
-    const Boss* boss = liveOwner(this->owner);
-    if (!boss) {
-        dead = true;
-        return;
-    }
-    offsetX = getRandomInt(0, 20);
-    offsetY = getRandomInt(0, 20);
-    x = boss->x;
-    y = boss->y;
+    if (placeOnOwner())
+        drawOffset();
 }
 
 void EF_boss_rise_aura::update()
@@ -112,75 +148,44 @@ void EF_boss_rise_aura::update()
     if (frame >= 15)
         alpha -= 0.0416f;
     scaleY += 0.09f;
-    if (const Boss* boss = liveOwner(owner)) {
-        x = boss->x;
-        y = boss->y;
-    } else {
-        owner = EnemyLink<Boss>();
-    }
-    if (++frame >= 30)
-        dead = true;
+    followAndAge(30);
 }
 
 void EF_boss_rise_aura::draw()
 {
-    beginPass();
-    blend("ADD");
-    colourAlpha(colour[0], colour[1], colour[2], 1.0f, alpha);
     const double rise = static_cast<float>(frame * 1.75f);
-    quad(x + offsetX, y + offsetY - rise, 25.0, 42.0, 1.0, scaleY, 0.0, "SIMPLE_COLOR_ALPHA",
-        "CB_PIXEL_COLOR_ALPHA", "RISE_AURA_VB", "RISE_AURA");
-    blend("NOTHING");
+    drawQuad(rise, 25.0, 42.0, 1.0, scaleY, 0.0, "RISE_AURA_VB", "RISE_AURA");
 }
 
 // --- EF_boss_smoke_aura ---------------------------------------------------
 
 EF_boss_smoke_aura::EF_boss_smoke_aura(Boss* owner, float r, float g, float b)
-    : owner(owner)
-    , colour{r, g, b}
+    : BossAuraEffect(owner, 0.0, r, g, b)
 {
-    const Boss* boss = liveOwner(this->owner);
-    if (!boss) {
-        dead = true;
+    if (!placeOnOwner())
         return;
-    }
     angle = getRandomInt(0, 360);
     scale = (getRandomInt(0, 10) + 15) * 0.1f;
     scaleStep = scale / 50.0;
-    x = boss->x;
-    y = boss->y;
-    offsetX = getRandomInt(0, 20);
-    offsetY = getRandomInt(0, 20);
+    drawOffset();
 }
 
 void EF_boss_smoke_aura::update()
 {
     alpha += 0.02f;
     scale -= scaleStep;
-    if (const Boss* boss = liveOwner(owner)) {
-        x = boss->x;
-        y = boss->y;
-    } else {
-        owner = EnemyLink<Boss>();
-    }
-    if (++frame >= 50)
-        dead = true;
+    followAndAge(50);
 }
 
 void EF_boss_smoke_aura::draw()
 {
-    beginPass();
-    blend("ADD");
-    colourAlpha(colour[0], colour[1], colour[2], 1.0f, alpha);
-    quad(x + offsetX, y + offsetY, 64.0, 64.0, scale, scale, angle, "SIMPLE_COLOR_ALPHA", "CB_PIXEL_COLOR_ALPHA",
-        "SMOKE_AURA_VB", "SMOKE_AURA");
-    blend("NOTHING");
+    drawQuad(0.0, 64.0, 64.0, scale, scale, angle, "SMOKE_AURA_VB", "SMOKE_AURA");
 }
 
 // --- EF_magic_circle ------------------------------------------------------
 
 EF_magic_circle::EF_magic_circle(Boss* owner, bool continued, int counter)
-    : owner(owner)
+    : BossEffect(owner)
     , continued(continued)
     , counter(counter)
 {
@@ -188,8 +193,7 @@ EF_magic_circle::EF_magic_circle(Boss* owner, bool continued, int counter)
 
 void EF_magic_circle::update()
 {
-    if (!continued && frame < 30) {
-        ++frame;
+    if (stepOpening(continued, 30)) {
         scale += 0.0291f;
     } else {
         scale = 0.875;
@@ -198,17 +202,15 @@ void EF_magic_circle::update()
     spin = c * 0.5;
     tiltX = 20.0 * std::sin(static_cast<float>(c * 0.5f) * DEGREE);
     tiltY = -20.0 * std::sin(static_cast<float>(c * 0.25f) * DEGREE);
-    if (Boss* boss = liveOwner(owner)) {
+    if (Boss* boss = watchOwner()) {
         counter = c + 1;
         boss->circleCounter = c + 1;
-    } else {
-        dead = true;
     }
 }
 
 void EF_magic_circle::draw()
 {
-    const Boss* boss = liveOwner(owner);
+    const Boss* boss = liveBoss();
     if (!boss)
         return;
     beginPass();
@@ -249,7 +251,7 @@ void EF_magic_circle::draw()
 // --- EF_boss_name ---------------------------------------------------------
 
 EF_boss_name::EF_boss_name(Boss* owner, int bossIndex, bool continued)
-    : owner(owner)
+    : BossEffect(owner)
     , bossIndex(bossIndex)
     , continued(continued)
 {
@@ -257,14 +259,11 @@ EF_boss_name::EF_boss_name(Boss* owner, int bossIndex, bool continued)
 
 void EF_boss_name::update()
 {
-    if (!continued && frame < 60) {
+    if (stepOpening(continued, 60))
         alpha += 0.0166f;
-        ++frame;
-    } else {
+    else
         alpha = playerY() < 150.0 ? 0.5 : 1.0;
-    }
-    if (!liveOwner(owner))
-        dead = true;
+    watchOwner();
 }
 
 void EF_boss_name::draw()
@@ -280,26 +279,24 @@ void EF_boss_name::draw()
 // --- EF_enemy_marker ------------------------------------------------------
 
 EF_enemy_marker::EF_enemy_marker(Boss* owner)
-    : owner(owner)
+    : BossEffect(owner)
 {
-    if (const Boss* boss = liveOwner(this->owner))
+    if (const Boss* boss = liveBoss())
         markerX = boss->x;
 }
 
 void EF_enemy_marker::update()
 {
-    const Boss* boss = liveOwner(owner);
-    if (!boss) {
-        dead = true;
+    const Boss* boss = watchOwner();
+    if (!boss)
         return;
-    }
     markerX = boss->x;
     ++frame;
 }
 
 void EF_enemy_marker::draw()
 {
-    const Boss* boss = liveOwner(owner);
+    const Boss* boss = liveBoss();
     if (!boss || markerX < STG_LEFT + 20.0 || markerX > STG_RIGHT - 20.0)
         return;
     if (boss->hp <= 0.2 * boss->maxHp && frame % 6 >= 3)
