@@ -108,21 +108,16 @@ constexpr SwingShot SWING_SHOTS[] = {
 
 } // namespace
 
-Fairy1_1::Fairy1_1(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour,
-    bool toRight, bool dipNearStart)
-    : Fairy(x, y, hp, std::move(colourName), glowColour)
-    , startX(x)
-    , startY(y)
-    , dipNearStart(dipNearStart)
+std::int32_t Fairy::startSwoop(bool toRight)
 {
     if (toRight)
         faceRight();
     else
         faceLeft();
-    shotInterval = drawSwoopInterval(zakoDifficultyIndex());
+    return drawSwoopInterval(zakoDifficultyIndex());
 }
 
-void Fairy1_1::update()
+void Fairy::flySwoop(double startX, double startY, bool dipNearStart, const std::function<void()>& shoot)
 {
     swoop(x, y, frame, startX, startY, dipNearStart);
     shoot();
@@ -131,6 +126,36 @@ void Fairy1_1::update()
     advanceFrame();
     if (frame == 240)
         dead = true;
+}
+
+template <class Item>
+void Fairy::breakIntoRing(int outsideRain, int inRain)
+{
+    if (!beginBreak())
+        return;
+    const int start = getRandomInt(0, 360);
+    const int n = isInRainArea() ? inRain : outsideRain;
+    const double step = ringStep(n);
+    for (int i = 0; i < n; ++i) {
+        const double a = (i * step + start) * DEG_TO_RAD;
+        dropItem<Item>(x + std::cos(a) * 20.0, y + std::sin(a) * 20.0);
+    }
+    finishBreak();
+}
+
+Fairy1_1::Fairy1_1(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour,
+    bool toRight, bool dipNearStart)
+    : Fairy(x, y, hp, std::move(colourName), glowColour)
+    , startX(x)
+    , startY(y)
+    , dipNearStart(dipNearStart)
+    , shotInterval(startSwoop(toRight))
+{
+}
+
+void Fairy1_1::update()
+{
+    flySwoop(startX, startY, dipNearStart, [this] { shoot(); });
 }
 
 void Fairy1_1::shoot()
@@ -163,16 +188,7 @@ void Fairy1_1::shoot()
 
 void Fairy1_1::onBreak()
 {
-    if (!beginBreak())
-        return;
-    const int start = getRandomInt(0, 360);
-    const int n = isInRainArea() ? 6 : 3;
-    const double step = ringStep(n);
-    for (int i = 0; i < n; ++i) {
-        const double a = (i * step + start) * DEG_TO_RAD;
-        dropItem<ItemScore>(x + std::cos(a) * 20.0, y + std::sin(a) * 20.0);
-    }
-    finishBreak();
+    breakIntoRing<ItemScore>(3, 6);
 }
 
 Fairy1_2::Fairy1_2(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour,
@@ -181,23 +197,13 @@ Fairy1_2::Fairy1_2(double x, double y, std::int32_t hp, std::string colourName, 
     , startX(x)
     , startY(y)
     , dipNearStart(dipNearStart)
+    , shotInterval(startSwoop(toRight))
 {
-    if (toRight)
-        faceRight();
-    else
-        faceLeft();
-    shotInterval = drawSwoopInterval(zakoDifficultyIndex());
 }
 
 void Fairy1_2::update()
 {
-    swoop(x, y, frame, startX, startY, dipNearStart);
-    shoot();
-    if (outsideZakoField(x, y))
-        dead = true;
-    advanceFrame();
-    if (frame == 240)
-        dead = true;
+    flySwoop(startX, startY, dipNearStart, [this] { shoot(); });
 }
 
 void Fairy1_2::shoot()
@@ -231,16 +237,7 @@ void Fairy1_2::shoot()
 
 void Fairy1_2::onBreak()
 {
-    if (!beginBreak())
-        return;
-    const int start = getRandomInt(0, 360);
-    const int n = isInRainArea() ? 20 : 10;
-    const double step = ringStep(n);
-    for (int i = 0; i < n; ++i) {
-        const double a = (i * step + start) * DEG_TO_RAD;
-        dropItem<ItemRain>(x + std::cos(a) * 20.0, y + std::sin(a) * 20.0);
-    }
-    finishBreak();
+    breakIntoRing<ItemRain>(10, 20);
 }
 
 Fairy1_3::Fairy1_3(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "game/enemy/zako_base.h"
@@ -27,6 +28,16 @@ protected:
     // Turned to one side from the start, already in the walking cells.
     void faceLeft();
     void faceRight();
+
+    // The two swooping stage-1 fairies. At the start: turned toward toRight,
+    // and the first shot interval of the difficulty. Each update: along the
+    // curve, then their own shot, then dead out of the field or after 240
+    // frames. Shot down: a ring of items of the given kind, more of them in
+    // the rain.
+    std::int32_t startSwoop(bool toRight);
+    void flySwoop(double startX, double startY, bool dipNearStart, const std::function<void()>& shoot);
+    template <class Item>
+    void breakIntoRing(int outsideRain, int inRain);
 
 private:
     TurningStrips strips_;
