@@ -60,16 +60,11 @@ std::shared_ptr<BulletBase> bellBullet(double x, double y, double angle)
         .blend = 1});
 }
 
-// The large green water balloon of the first and last cards, slowing from
-// its throw.
-ShotArgs balloonArgs(double x, double y, double angle)
+// The large green water balloon of the three cards.
+ShotArgs balloonArgs(double x, double y)
 {
     return ShotArgs{.x = x,
         .y = y,
-        .speed = 4.0,
-        .accel = -0.1f,
-        .speedLimit = 0.0,
-        .angle = angle,
         .kind = "OODAMA",
         .colour = "GREEN",
         .scaleX = 1.5,
@@ -77,6 +72,18 @@ ShotArgs balloonArgs(double x, double y, double angle)
         .spin = 150.0,
         .appearFrames = 10,
         .blend = 1};
+}
+
+// The balloon of the first and last cards, thrown along angle and slowing
+// to rest.
+ShotArgs thrownBalloonArgs(double x, double y, double angle)
+{
+    ShotArgs args = balloonArgs(x, y);
+    args.speed = 4.0;
+    args.accel = -0.1f;
+    args.speedLimit = 0.0;
+    args.angle = angle;
+    return args;
 }
 
 } // namespace
@@ -136,7 +143,7 @@ void Lisket_spell1::update()
             if (frame == 150) {
                 playStgSE("SHOT");
                 addBullet(std::make_shared<Shot_water_balloon>(
-                              balloonArgs(x, y, getAngleTo(x, y, STG_CENTER_X, STG_CENTER_Y)),
+                              thrownBalloonArgs(x, y, getAngleTo(x, y, STG_CENTER_X, STG_CENTER_Y)),
                               Shot_water_balloon::Params{.burstFrame = 120}),
                     1);
                 laserVolley(level);
@@ -299,17 +306,10 @@ void Lisket_spell2::balloons(bool lowerPair)
     const double targets[4][2] = {{STG_LEFT + 48.0, 124.0}, {STG_RIGHT - 48.0, 124.0}, {STG_LEFT + 48.0, 226.0},
         {STG_RIGHT - 48.0, 226.0}};
     const int count = lowerPair ? 4 : 2;
+    ShotArgs args = balloonArgs(x, y);
+    args.erasable = false;
     for (int i = 0; i < count; ++i) {
-        addBullet(std::make_shared<Shot_water_balloon2>(ShotArgs{.x = x,
-                                                            .y = y,
-                                                            .kind = "OODAMA",
-                                                            .colour = "GREEN",
-                                                            .scaleX = 1.5,
-                                                            .scaleY = 1.5,
-                                                            .spin = 150.0,
-                                                            .appearFrames = 10,
-                                                            .blend = 1,
-                                                            .erasable = false},
+        addBullet(std::make_shared<Shot_water_balloon2>(args,
                       Shot_water_balloon2::Params{
                           .targetX = targets[i][0], .targetY = targets[i][1], .travelFrames = 120}),
             1);
@@ -460,7 +460,7 @@ void Lisket_spell3::active()
 {
     if (frame == 120 && getDifficultyIndex() >= 1) {
         playStgSE("SHOT");
-        addBullet(std::make_shared<Shot_water_balloon3>(balloonArgs(x, y, getAngleToPlayer(x, y)),
+        addBullet(std::make_shared<Shot_water_balloon3>(thrownBalloonArgs(x, y, getAngleToPlayer(x, y)),
                       Shot_water_balloon3::Params{.burstFrame = 120,
                           .generation = balloonCount,
                           .owner = this,
