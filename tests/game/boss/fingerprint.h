@@ -13,6 +13,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <platform/frame_log.h>
 
 #include "game/bullet/bullet_base.h"
@@ -133,6 +134,35 @@ inline std::string describe(const Fingerprint& f)
     char text[64];
     std::snprintf(text, sizeof text, "{%zu, 0x%016llxull}", f.count, static_cast<unsigned long long>(f.hash));
     return text;
+}
+
+// A row of a record table: what to run and its fingerprint on each level.
+template <class Maker, std::size_t N>
+struct Recorded {
+    const char* name;
+    Maker make;
+    Fingerprint levels[N];
+};
+
+// Runs every row on every level (run(make, level) gives the fingerprint)
+// and holds it to the record; a row that fails reports all it now gives.
+template <class Maker, std::size_t N, class Run>
+void expectRecorded(const std::vector<Recorded<Maker, N>>& table, const char* const (&levels)[N], Run run)
+{
+    for (const auto& row : table) {
+        std::string now;
+        bool same = true;
+        for (std::size_t level = 0; level < N; ++level) {
+            SCOPED_TRACE(std::string(row.name) + " " + levels[level]);
+            const Fingerprint f = run(row.make, levels[level]);
+            EXPECT_EQ(f.count, row.levels[level].count);
+            EXPECT_EQ(f.hash, row.levels[level].hash);
+            same = same && f.count == row.levels[level].count && f.hash == row.levels[level].hash;
+            now += describe(f) + (level + 1 < N ? ", " : "");
+        }
+        if (!same)
+            ADD_FAILURE() << row.name << " now gives {" << now << "}";
+    }
 }
 
 } // namespace record_test

@@ -20,11 +20,7 @@ using record_test::Fingerprint;
 
 const char* const LEVELS[] = {"EASY", "NORMAL", "HARD", "LUNATIC", "ABYSS"};
 
-struct Recorded {
-    const char* name;
-    std::function<std::shared_ptr<Lisket>()> make;
-    Fingerprint levels[5];
-};
+using Maker = std::function<std::shared_ptr<Lisket>()>;
 
 class LisketRecordTest : public BossTest {
 protected:
@@ -71,7 +67,7 @@ protected:
         }
     }
 
-    Fingerprint fingerprintOf(const std::function<std::shared_ptr<Lisket>()>& make)
+    Fingerprint fingerprintOf(const Maker& make)
     {
         g_random.seed(11);
         for (int layer = 0; layer < 5; ++layer)
@@ -106,7 +102,7 @@ protected:
 
 TEST_F(LisketRecordTest, EveryPhaseLeavesWhatItWasRecordedToLeave)
 {
-    const std::vector<Recorded> table = {
+    const std::vector<record_test::Recorded<Maker, 5>> table = {
         {"Lisket_attack1", [] { return std::make_shared<Lisket_attack1>(224.0, 136.0, 10, 20); },
             {{1814, 0x217409a9c8632df4ull}, {2304, 0x893c51a2a3c93d28ull}, {2899, 0x000dff6c9b878681ull},
                 {2899, 0x151e51fea40ed42dull}, {3292, 0x1431d47cfc35d86aull}}},
@@ -123,19 +119,10 @@ TEST_F(LisketRecordTest, EveryPhaseLeavesWhatItWasRecordedToLeave)
             {{1300, 0x6c236676056000a7ull}, {1309, 0x330bd846a73debdfull}, {1348, 0x585c0f4ae0a88a46ull},
                 {1348, 0x4156c57e4452d1c8ull}, {1348, 0x3868286abe6a7bd5ull}}},
     };
-    for (const Recorded& r : table) {
-        std::string got;
-        for (int d = 0; d < 5; ++d) {
-            SCOPED_TRACE(std::string(r.name) + " " + LEVELS[d]);
-            scene->difficulty = LEVELS[d];
-            const Fingerprint f = fingerprintOf(r.make);
-            EXPECT_EQ(f.count, r.levels[d].count);
-            EXPECT_EQ(f.hash, r.levels[d].hash);
-            got += record_test::describe(f) + ", ";
-        }
-        if (HasFailure())
-            ADD_FAILURE() << r.name << " now gives {" << got << "}";
-    }
+    record_test::expectRecorded(table, LEVELS, [&](const Maker& make, const char* level) {
+        scene->difficulty = level;
+        return fingerprintOf(make);
+    });
 }
 
 } // namespace

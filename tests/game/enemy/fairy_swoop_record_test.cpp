@@ -20,11 +20,6 @@ const char* const LEVELS[] = {"EASY", "NORMAL", "HARD", "LUNATIC", "ABYSS", "EXT
 
 using Maker = std::function<std::shared_ptr<Fairy>()>;
 
-struct Recorded {
-    const char* name;
-    Maker make;
-    Fingerprint levels[6];
-};
 
 class FairySwoopRecordTest : public ZakoTest {
 protected:
@@ -74,7 +69,7 @@ protected:
 
 TEST_F(FairySwoopRecordTest, BothSwoopingFairiesFlyFireAndDropAsRecorded)
 {
-    const std::vector<Recorded> table = {
+    const std::vector<record_test::Recorded<Maker, 6>> table = {
         {"Fairy1_1 from the left, far dip",
             [] { return std::make_shared<Fairy1_1>(16.0, 100.0, 10, "BLUE", 0, true, false); },
             {{9, 0xf9452a1d2afb2c4cull}, {9, 0xf9452a1d2afb2c4cull}, {15, 0x46ff619c8e80e25cull},
@@ -92,19 +87,10 @@ TEST_F(FairySwoopRecordTest, BothSwoopingFairiesFlyFireAndDropAsRecorded)
             {{30, 0xf35b430517c89958ull}, {31, 0xe6afa9cb46e09971ull}, {36, 0x0982c47314fbea34ull},
                 {42, 0x73eed91e5d5bcec0ull}, {42, 0x9064e909cf72b4d4ull}, {30, 0xf35b430517c89958ull}}},
     };
-    for (const Recorded& r : table) {
-        std::string got;
-        for (int d = 0; d < 6; ++d) {
-            SCOPED_TRACE(std::string(r.name) + " " + LEVELS[d]);
-            setDifficulty(LEVELS[d]);
-            const Fingerprint f = fingerprintOf(r.make);
-            EXPECT_EQ(f.count, r.levels[d].count);
-            EXPECT_EQ(f.hash, r.levels[d].hash);
-            got += record_test::describe(f) + ", ";
-        }
-        if (HasFailure())
-            ADD_FAILURE() << r.name << " now gives {" << got << "}";
-    }
+    record_test::expectRecorded(table, LEVELS, [&](const Maker& make, const char* level) {
+        setDifficulty(level);
+        return fingerprintOf(make);
+    });
 }
 
 } // namespace
