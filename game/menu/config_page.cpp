@@ -15,7 +15,7 @@ constexpr int REPEAT_PERIOD = 8;
 constexpr int VOLUME_STEP = 5;
 
 // One column of rows, a line apart.
-constexpr ConfigRowSpec ROWS[ConfigPage::ROW_COUNT] = {
+constexpr ConfigRowLayout ROWS[ConfigPage::ROW_COUNT] = {
     {SCREEN_CENTER_X - 85.0, configRowY(0)},
     {SCREEN_CENTER_X - 85.0, configRowY(1)},
     {SCREEN_CENTER_X - 85.0, configRowY(2)},

@@ -16,7 +16,7 @@
 #include "game/menu/title_scene.h"
 
 // Where a row stands and the help note it shows.
-struct ConfigRowSpec {
+struct ConfigRowLayout {
     double x;
     double y;
     // Cell of "KEYCONFIG_MENU_HELP"; none when negative.
@@ -53,7 +53,7 @@ protected:
 // One row effect for each row of the table, added to effect layer 1; row i
 // shows cell i of texture.
 template <class Row, class Page>
-void addConfigRows(std::span<const ConfigRowSpec> rows, const std::string& texture, Page* page)
+void addConfigRows(std::span<const ConfigRowLayout> rows, const std::string& texture, Page* page)
 {
     for (std::size_t row = 0; row < rows.size(); ++row)
         g_effectManager->add(std::make_shared<Row>(rows[row].x, rows[row].y, texture, static_cast<int>(row), page), 1);

@@ -21,7 +21,7 @@ bool padInUse()
 // the keys that also serve the menus and the conversations carry a note.
 constexpr double LEFT_COLUMN = SCREEN_CENTER_X - 175.0;
 constexpr double RIGHT_COLUMN = SCREEN_CENTER_X + 145.0;
-constexpr ConfigRowSpec ROWS[KeyConfigPage::ROW_COUNT] = {
+constexpr ConfigRowLayout ROWS[KeyConfigPage::ROW_COUNT] = {
     {LEFT_COLUMN, configRowY(0)},
     {LEFT_COLUMN, configRowY(1)},
     {LEFT_COLUMN, configRowY(2)},

@@ -12,43 +12,35 @@ namespace {
 
 using ZakoShotsTest = ZakoTest;
 
+// What the bullet should show: its placement and its two scales.
 struct Placed {
-    double x, y, speed, angle;
-    std::string kind, colour;
+    ZakoPlacement placement;
     double scaleX, scaleY;
-    bool erasable;
-    float seVolume;
 };
 
 TEST_F(ZakoShotsTest, EveryHelperPassesPlacementAndLookToItsBullet)
 {
-    const Placed shotLook{101.0, 52.0, 3.5, 33.0, "KOME", "RED", 1.5, 2.5, false, 0.25f};
-    const Placed laserLook{121.0, 62.0, 4.5, 47.0, "SET", "BLUE", 0.75, 1.75, false, 0.5f};
+    const Placed shotLook{{.x = 101.0, .y = 52.0, .speed = 3.5, .angle = 33.0, .kind = "KOME", .colour = "RED",
+                              .erasable = false, .seVolume = 0.25f},
+        1.5, 2.5};
+    // A laser keeps the kind it is made with: "SET" for these two, "SHOOT"
+    // for the moving one.
+    const Placed laserLook{{.x = 121.0, .y = 62.0, .speed = 4.5, .angle = 47.0, .kind = "SET", .colour = "BLUE",
+                               .erasable = false, .seVolume = 0.5f},
+        0.75, 1.75};
     const auto shot = [&] {
         ZakoShot s;
-        s.x = shotLook.x;
-        s.y = shotLook.y;
-        s.speed = shotLook.speed;
-        s.angle = shotLook.angle;
-        s.kind = shotLook.kind;
-        s.colour = shotLook.colour;
+        static_cast<ZakoPlacement&>(s) = shotLook.placement;
         s.scaleX = shotLook.scaleX;
         s.scaleY = shotLook.scaleY;
-        s.erasable = shotLook.erasable;
-        s.seVolume = shotLook.seVolume;
         return s;
     };
-    const auto place = [&](auto& laser, const std::string& kind) {
-        laser.x = laserLook.x;
-        laser.y = laserLook.y;
-        laser.speed = laserLook.speed;
-        laser.angle = laserLook.angle;
+    const auto place = [&](ZakoLaserLook& laser) {
+        const std::string kind = laser.kind;
+        static_cast<ZakoPlacement&>(laser) = laserLook.placement;
         laser.kind = kind;
-        laser.colour = laserLook.colour;
         laser.widthScale = laserLook.scaleX;
         laser.lengthScale = laserLook.scaleY;
-        laser.erasable = laserLook.erasable;
-        laser.seVolume = laserLook.seVolume;
     };
     struct Case {
         const char* name;
@@ -57,11 +49,11 @@ TEST_F(ZakoShotsTest, EveryHelperPassesPlacementAndLookToItsBullet)
         Placed expected;
     };
     Placed shootLook = laserLook;
-    shootLook.kind = "SHOOT";
+    shootLook.placement.kind = "SHOOT";
     // The bullet that stands still keeps neither speed nor heading.
     Placed stillLook = shotLook;
-    stillLook.speed = 0.0;
-    stillLook.angle = 0.0;
+    stillLook.placement.speed = 0.0;
+    stillLook.placement.angle = 0.0;
     const Case cases[] = {
         {"normal", [&] { fireNormalShot(shot(), 1); }, 1, shotLook},
         {"accelerating", [&] { fireAccelShot(shot(), 1); }, 1, shotLook},
@@ -70,21 +62,21 @@ TEST_F(ZakoShotsTest, EveryHelperPassesPlacementAndLookToItsBullet)
         {"moving laser",
             [&] {
                 ZakoShootLaser laser;
-                place(laser, "SHOOT");
+                place(laser);
                 fireShootLaser(laser);
             },
             3, shootLook},
         {"standing laser",
             [&] {
                 ZakoSetLaser laser;
-                place(laser, "SET");
+                place(laser);
                 fireSetLaser(laser);
             },
             3, laserLook},
         {"node laser",
             [&] {
                 ZakoFlickLaser laser;
-                place(laser, "SET");
+                place(laser);
                 fireFlickLaser(laser);
             },
             4, laserLook},
@@ -95,16 +87,17 @@ TEST_F(ZakoShotsTest, EveryHelperPassesPlacementAndLookToItsBullet)
         c.fire();
         ASSERT_EQ(bulletsIn(c.layer), 1u);
         const BulletBase& b = *g_bulletManager->layer(c.layer)->front();
-        EXPECT_DOUBLE_EQ(b.x, c.expected.x);
-        EXPECT_DOUBLE_EQ(b.y, c.expected.y);
-        EXPECT_DOUBLE_EQ(b.speed, c.expected.speed);
-        EXPECT_DOUBLE_EQ(b.angle, c.expected.angle);
-        EXPECT_EQ(b.kind, c.expected.kind);
-        EXPECT_EQ(b.colour, c.expected.colour);
+        const ZakoPlacement& p = c.expected.placement;
+        EXPECT_DOUBLE_EQ(b.x, p.x);
+        EXPECT_DOUBLE_EQ(b.y, p.y);
+        EXPECT_DOUBLE_EQ(b.speed, p.speed);
+        EXPECT_DOUBLE_EQ(b.angle, p.angle);
+        EXPECT_EQ(b.kind, p.kind);
+        EXPECT_EQ(b.colour, p.colour);
+        EXPECT_EQ(b.erasable, p.erasable);
+        EXPECT_FLOAT_EQ(b.seVolume, p.seVolume);
         EXPECT_DOUBLE_EQ(b.scaleX, c.expected.scaleX);
         EXPECT_DOUBLE_EQ(b.scaleY, c.expected.scaleY);
-        EXPECT_EQ(b.erasable, c.expected.erasable);
-        EXPECT_FLOAT_EQ(b.seVolume, c.expected.seVolume);
     }
 }
 
