@@ -174,12 +174,18 @@ protected:
         frames(35);
     }
 
-    void leaveKeyConfigPage()
+    // Down from the defaults row to Back and out by it, then the draws of
+    // the whole walk against their record.
+    void leaveAndExpect(std::size_t draws, std::uint64_t hash)
     {
+        press(KEY_DOWN);
+        ASSERT_EQ(page(TitleScene::KEY_CONFIG_PAGE)->cursor, KeyConfigPage::BACK_ROW);
         press(KEY_DECIDE);
         frames(35);
         EXPECT_EQ(title().currentPageIndex, TitleScene::CONFIG_PAGE);
         frames(35);
+        EXPECT_EQ(print.draws, draws);
+        EXPECT_EQ(print.hash, hash);
     }
 
     Fingerprint print;
@@ -207,12 +213,7 @@ TEST_F(ConfigRowsRecordTest, RowsDrawAsRecordedWithoutAPad)
     press(KEY_UP);
     press(KEY_UP);
     press(KEY_DECIDE);
-    press(KEY_DOWN);
-    ASSERT_EQ(static_cast<KeyConfigPage*>(page(TitleScene::KEY_CONFIG_PAGE))->cursor, KeyConfigPage::BACK_ROW);
-    leaveKeyConfigPage();
-
-    EXPECT_EQ(print.draws, 4367u);
-    EXPECT_EQ(print.hash, 16012819025814291387ull);
+    leaveAndExpect(4367u, 16012819025814291387ull);
 }
 
 TEST_F(PadConfigRowsRecordTest, RowsDrawAsRecordedWithAPad)
@@ -231,10 +232,5 @@ TEST_F(PadConfigRowsRecordTest, RowsDrawAsRecordedWithAPad)
         press(KEY_DOWN);
     pressButton(XINPUT_GAMEPAD_LEFT_SHOULDER); // game key 8's button, on row 9
     press(KEY_DECIDE);
-    press(KEY_DOWN);
-    ASSERT_EQ(static_cast<KeyConfigPage*>(page(TitleScene::KEY_CONFIG_PAGE))->cursor, KeyConfigPage::BACK_ROW);
-    leaveKeyConfigPage();
-
-    EXPECT_EQ(print.draws, 4943u);
-    EXPECT_EQ(print.hash, 2662649939370338421ull);
+    leaveAndExpect(4943u, 2662649939370338421ull);
 }
