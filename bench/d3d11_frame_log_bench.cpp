@@ -11,6 +11,8 @@
 #include <platform/frame_log.h>
 #include <platform/shader_binary.h>
 
+#include "bench/bench_support.h"
+
 namespace {
 
 std::vector<std::uint8_t> blob(platform::ShaderStage stage)
@@ -46,11 +48,8 @@ struct SpriteDevice {
         const auto psBytes = blob(platform::ShaderStage::Pixel);
         device->CreateVertexShader(vsBytes.data(), vsBytes.size(), nullptr, &vs);
         device->CreatePixelShader(psBytes.data(), psBytes.size(), nullptr, &ps);
-        const D3D11_INPUT_ELEMENT_DESC elements[] = {
-            {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
-            {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
-        };
-        device->CreateInputLayout(elements, 2, vsBytes.data(), vsBytes.size(), &layout);
+        const auto elements = bench_support::spriteLayout();
+        device->CreateInputLayout(elements.data(), 2, vsBytes.data(), vsBytes.size(), &layout);
         const float quad[20] = {};
         const D3D11_BUFFER_DESC vbDesc{80, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
         const D3D11_SUBRESOURCE_DATA vbData{quad, 0, 0};

@@ -19,30 +19,23 @@
 
 #include <kestrix/direct3d11_wrapper.h>
 #include <kestrix/memory_map_manager.h>
-#include <platform/backend.h>
-#include <platform/frame_log.h>
 #include <platform/win32.h>
+
+#include "bench/bench_support.h"
 
 namespace {
 
 constexpr int SPRITES = 2000;
 constexpr int KINDS = 8; // textures and quads the sprites cycle through
 
-LRESULT CALLBACK benchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 // The game's common sprite resources, compiled from the repository's data.
 bool createResources(Kestrix::Direct3D11Wrapper& gfx)
 {
     const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
     const std::string lineHlsl = (root / "GAMEDATA" / "line_hlsl").string();
-    D3D11_INPUT_ELEMENT_DESC sprite[] = {
-        {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
-        {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
-    };
-    if (!gfx.createVertexShader(lineHlsl + "/VertexShader/common/Draw2D.hlsl", "2D_VS", "2D_LAYOUT", sprite, 2) ||
+    auto sprite = bench_support::spriteLayout();
+    if (!gfx.createVertexShader(
+            lineHlsl + "/VertexShader/common/Draw2D.hlsl", "2D_VS", "2D_LAYOUT", sprite.data(), 2) ||
         !gfx.createPixelShader(lineHlsl + "/PixelShader/common/Simple_Alpha.hlsl", "SIMPLE_ALPHA_PS") ||
         !gfx.createSamplerState("LINEARSAMPLER", D3D11_FILTER_MIN_MAG_MIP_LINEAR, D3D11_TEXTURE_ADDRESS_WRAP))
         return false;
@@ -60,51 +53,21 @@ bool createResources(Kestrix::Direct3D11Wrapper& gfx)
                 p[2] = 200;
                 p[3] = dx * dx + dy * dy < 256 ? 255 : 0;
             }
-        D3D11_TEXTURE2D_DESC desc{};
-        desc.Width = 32;
-        desc.Height = 32;
-        desc.MipLevels = 1;
-        desc.ArraySize = 1;
-        desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-        desc.SampleDesc.Count = 1;
-        desc.Usage = D3D11_USAGE_DEFAULT;
-        desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-        D3D11_SUBRESOURCE_DATA data{rgba.data(), 32 * 4, 0};
-        ID3D11Texture2D* texture = nullptr;
-        ID3D11ShaderResourceView* view = nullptr;
-        if (FAILED(gfx.device->CreateTexture2D(&desc, &data, &texture)))
+        if (!bench_support::addRgbaTexture(gfx, "BULLET_" + std::to_string(k), 32, 32, rgba.data()))
             return false;
-        const HRESULT hr = gfx.device->CreateShaderResourceView(texture, nullptr, &view);
-        texture->Release();
-        if (FAILED(hr))
-            return false;
-        const std::string name = "BULLET_" + std::to_string(k);
-        gfx.textures.emplace(name, view);
-        gfx.createVertexBuffer2DHelper(name, name + "_VB");
     }
     return true;
 }
 
 void frameOf2000Sprites(benchmark::State& state, const char* backend, bool byKind = false)
 {
-    if (std::string(backend) == "gl" && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    platform::setBackendOverride(platform::Family::Video, backend);
+    bench_support::VideoSession session(backend);
     MemoryMapManager::createMemoryMapManager("no-archive-here.dat");
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = benchWindowProc;
-    wc.lpszClassName = "orvale sprite bench";
-    RegisterClassExA(&wc);
-    HWND window = CreateWindowExA(0, "orvale sprite bench", "bench", 0, 0, 0, 640, 480, nullptr, nullptr, nullptr,
-                                  nullptr);
     {
         Kestrix::Direct3D11Wrapper gfx;
-        if (!window || !gfx.init(640, 480, 60, window, false, "5_0") || !createResources(gfx)) {
+        if (!session.startGraphics(gfx) || !createResources(gfx)) {
             state.SkipWithError("no graphics device on this backend here");
         } else {
-            // The recorded frame log is for tests; the game does not keep it.
-            platform::frameLog().setEnabled(false);
             gfx.samplerStateToPixelShader("LINEARSAMPLER");
             ID3D11Resource* backBuffer = nullptr;
             gfx.renderTargetViews["DEFAULT"]->GetResource(&backBuffer);
@@ -159,10 +122,6 @@ void frameOf2000Sprites(benchmark::State& state, const char* backend, bool byKin
         }
         gfx.release();
     }
-    if (window)
-        DestroyWindow(window);
-    platform::resetFrameLog();
-    platform::setBackendOverride(platform::Family::Video, "");
 }
 
 } // namespace

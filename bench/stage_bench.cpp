@@ -20,10 +20,9 @@
 
 #include <kestrix/direct3d11_wrapper.h>
 #include <kestrix/memory_map_manager.h>
-#include <platform/backend.h>
-#include <platform/frame_log.h>
 #include <platform/win32.h>
 
+#include "bench/bench_support.h"
 #include "game/framework/common_pipeline.h"
 #include "game/framework/effect_manager.h"
 #include "game/framework/globals.h"
@@ -33,11 +32,6 @@
 #include "game/stage/stage3.h"
 
 namespace {
-
-LRESULT CALLBACK stageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
 
 std::filesystem::path playFolder()
 {
@@ -52,26 +46,15 @@ class BenchGraphics {
 public:
     explicit BenchGraphics(const char* backend)
         : previousFolder_(std::filesystem::current_path())
+        , session_(backend)
     {
-        if (std::string(backend) == "gl" && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-            setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        platform::setBackendOverride(platform::Family::Video, backend);
         const std::filesystem::path folder = playFolder();
         if (!std::filesystem::exists(folder / "GAMEDATA.dat"))
             return;
         std::filesystem::current_path(folder);
         MemoryMapManager::createMemoryMapManager("GAMEDATA.dat");
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = stageWindowProc;
-        wc.lpszClassName = "orvale stage bench";
-        RegisterClassExA(&wc);
-        window_ = CreateWindowExA(
-            0, "orvale stage bench", "bench", 0, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
         g_graphics = std::make_unique<Kestrix::Direct3D11Wrapper>();
-        ready_ = window_ && g_graphics->init(640, 480, 60, window_, false, "5_0");
-        // The recorded frame log is for tests; the game does not keep it.
-        platform::frameLog().setEnabled(false);
+        ready_ = session_.startGraphics(*g_graphics);
     }
     ~BenchGraphics()
     {
@@ -79,10 +62,7 @@ public:
         if (g_graphics)
             g_graphics->release();
         g_graphics.reset();
-        if (window_)
-            DestroyWindow(window_);
-        platform::resetFrameLog();
-        platform::setBackendOverride(platform::Family::Video, "");
+        session_.destroyWindow();
         std::filesystem::current_path(previousFolder_);
     }
     BenchGraphics(const BenchGraphics&) = delete;
@@ -92,7 +72,7 @@ public:
 
 private:
     std::filesystem::path previousFolder_;
-    HWND window_ = nullptr;
+    bench_support::VideoSession session_;
     bool ready_ = false;
 };
 

@@ -32,6 +32,7 @@
 #include <platform/d3d11.h>
 #include <platform/frame_log.h>
 
+#include "bench/bench_support.h"
 #include "game/framework/globals.h"
 #include "game/menu/title_scene.h"
 #include "tests/support/game_steps.h"
@@ -88,8 +89,7 @@ void printTable(const char* backend, const std::vector<Section>& sections, const
 void wholeGame(benchmark::State& state, const char* backend, double budget)
 {
     const std::string video = backend;
-    if (video == "gl" && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    bench_support::preferOffscreenVideo(video);
     setenv("ORVALE_NO_DIALOGS", "1", 0);
     const auto& data = testing_support::GeneratedGameData::get();
     if (!data.ready()) {

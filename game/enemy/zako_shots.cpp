@@ -9,45 +9,42 @@
 
 namespace {
 
-ShotArgs toShotArgs(const ZakoShot& shot)
+// Every zako bullet and laser names its placement and look alike; a laser
+// gives its width and length scales where a bullet gives its two scales.
+template <class Args>
+Args placedArgs(const ZakoPlacement& shot, double scaleX, double scaleY)
 {
-    ShotArgs args;
+    Args args;
     args.x = shot.x;
     args.y = shot.y;
     args.speed = shot.speed;
-    args.accel = shot.accel;
-    args.speedLimit = shot.speedLimit;
     args.angle = shot.angle;
     args.kind = shot.kind;
     args.colour = shot.colour;
-    args.scaleX = shot.scaleX;
-    args.scaleY = shot.scaleY;
-    args.spin = shot.spin;
-    args.appearFrames = shot.appearFrames;
-    args.drawStyle = shot.drawStyle;
-    args.blend = shot.blend;
+    args.scaleX = scaleX;
+    args.scaleY = scaleY;
     args.erasable = shot.erasable;
     args.seVolume = shot.seVolume;
     return args;
 }
 
-// Every zako laser names its placement and look alike; the widths of its
-// hit and graze areas are its own.
-template <class Args, class Laser>
-Args placedLaserArgs(const Laser& laser)
+ShotArgs toShotArgs(const ZakoShot& shot)
 {
-    Args args;
-    args.x = laser.x;
-    args.y = laser.y;
-    args.speed = laser.speed;
-    args.angle = laser.angle;
-    args.kind = laser.kind;
-    args.colour = laser.colour;
-    args.scaleX = laser.widthScale;
-    args.scaleY = laser.lengthScale;
-    args.erasable = laser.erasable;
-    args.seVolume = laser.seVolume;
+    ShotArgs args = placedArgs<ShotArgs>(shot, shot.scaleX, shot.scaleY);
+    args.accel = shot.accel;
+    args.speedLimit = shot.speedLimit;
+    args.spin = shot.spin;
+    args.appearFrames = shot.appearFrames;
+    args.drawStyle = shot.drawStyle;
+    args.blend = shot.blend;
     return args;
+}
+
+// The widths of a laser's hit and graze areas are its own.
+template <class Args>
+Args placedLaserArgs(const ZakoLaserLook& laser)
+{
+    return placedArgs<Args>(laser, laser.widthScale, laser.lengthScale);
 }
 
 // The moving and the standing laser.

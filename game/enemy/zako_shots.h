@@ -4,16 +4,22 @@
 
 #include <string>
 
-// A moving bullet: straight (CommonShot_Normal), accelerating towards a
-// limit (CommonShot_AccelSpeed) or sliding into the player's column first
-// (Shot_x_homing).
-struct ZakoShot {
+// Where a zako bullet or laser starts, where it heads, and how it looks.
+struct ZakoPlacement {
     double x = 0.0;
     double y = 0.0;
     double speed = 0.0;
     double angle = 0.0;
     std::string kind;
     std::string colour;
+    bool erasable = true;
+    float seVolume = 1.0f;
+};
+
+// A moving bullet: straight (CommonShot_Normal), accelerating towards a
+// limit (CommonShot_AccelSpeed) or sliding into the player's column first
+// (Shot_x_homing).
+struct ZakoShot : ZakoPlacement {
     double accel = 0.0;
     double speedLimit = 0.0;
     double scaleX = 1.0;
@@ -23,48 +29,36 @@ struct ZakoShot {
     int drawStyle = 0;
     // 0 alpha blending, 1 additive.
     int blend = 0;
-    bool erasable = true;
-    float seVolume = 1.0f;
 };
 
 void fireNormalShot(const ZakoShot& shot, int layer);
 void fireAccelShot(const ZakoShot& shot, int layer);
 void fireXHomingShot(const ZakoShot& shot, double xStep, int layer);
 
-// A moving laser (ShootLaser_Normal), its head starting at (x, y).
-struct ZakoShootLaser {
-    double x = 0.0;
-    double y = 0.0;
-    double speed = 0.0;
-    double angle = 0.0;
-    std::string kind = "SHOOT";
-    std::string colour;
+// A zako laser's width and length scales.
+struct ZakoLaserLook : ZakoPlacement {
     double widthScale = 1.0;
     double lengthScale = 1.0;
+};
+
+// A moving laser (ShootLaser_Normal), its head starting at (x, y).
+struct ZakoShootLaser : ZakoLaserLook {
+    ZakoShootLaser() { kind = "SHOOT"; }
+
     double hitWidthFactor = 1.0;
     double grazeWidthFactor = 1.0;
-    bool erasable = true;
-    float seVolume = 1.0f;
 };
 
 void fireShootLaser(const ZakoShootLaser& laser);
 
 // A standing laser (SetLaser_Normal) centred on (x, y).
-struct ZakoSetLaser {
+struct ZakoSetLaser : ZakoLaserLook {
+    ZakoSetLaser() { kind = "SET"; }
+
     int delayFrames = 0;
     int openFrames = 0;
     int holdFrames = 0;
     int closeFrames = -1;
-    bool erasable = true;
-    float seVolume = 1.0f;
-    double x = 0.0;
-    double y = 0.0;
-    double speed = 0.0;
-    double angle = 0.0;
-    std::string kind = "SET";
-    std::string colour;
-    double widthScale = 1.0;
-    double lengthScale = 1.0;
     double hitWidthFactor = 1.0;
     double grazeWidthFactor = 1.0;
 };
@@ -75,23 +69,15 @@ void fireSetLaser(const ZakoSetLaser& laser);
 void fireDeleteShot(const ZakoShot& shot, int lifeFrames, int layer);
 
 // A node laser that turns steadily while sliding down (SetLaser_Node_flick).
-struct ZakoFlickLaser {
+struct ZakoFlickLaser : ZakoLaserLook {
+    ZakoFlickLaser() { kind = "SET"; }
+
     int nodeCount = 100;
     bool turnAnticlockwise = false;
     int delayFrames = 0;
     int growFrames = 0;
     int holdFrames = 0;
     int fadeFrames = -1;
-    bool erasable = true;
-    float seVolume = 1.0f;
-    double x = 0.0;
-    double y = 0.0;
-    double speed = 0.0;
-    double angle = 0.0;
-    std::string kind = "SET";
-    std::string colour;
-    double widthScale = 1.0;
-    double lengthScale = 1.0;
     double quadWidthFactor = 1.0;
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <memory>
 
 #include "game/framework/application.h"
 #include "game/framework/globals.h"
@@ -14,6 +13,15 @@ namespace {
 
 constexpr int REPEAT_PERIOD = 8;
 constexpr int VOLUME_STEP = 5;
+
+// One column of rows, a line apart.
+constexpr ConfigRowLayout ROWS[ConfigPage::ROW_COUNT] = {
+    {SCREEN_CENTER_X - 85.0, configRowY(0)},
+    {SCREEN_CENTER_X - 85.0, configRowY(1)},
+    {SCREEN_CENTER_X - 85.0, configRowY(2)},
+    {SCREEN_CENTER_X - 85.0, configRowY(3)},
+    {SCREEN_CENTER_X - 85.0, configRowY(4)},
+};
 
 // Both volumes to the audio object, as fractions.
 void applyVolumes(int music, int sound)
@@ -36,13 +44,8 @@ void ConfigPage::enter(int* currentPageIndex, int cursor)
 void ConfigPage::update()
 {
     // The rows live for the whole run and fade with the page.
-    if (frame == 0) {
-        for (int row = 0; row < ROW_COUNT; ++row) {
-            const double y = 163.6 + static_cast<double>(38.2f * static_cast<float>(row));
-            g_effectManager->add(
-                std::make_shared<EF_config_menu>(SCREEN_CENTER_X - 85.0, y, "CONFIG_MENU", row, this), 1);
-        }
-    }
+    if (frame == 0)
+        addConfigRows<EF_config_menu>(ROWS, "CONFIG_MENU", this);
     if (frame > 30) {
         if (closing) {
             if (++decisionFrames == 30)
@@ -151,67 +154,14 @@ void ConfigPage::reportWriteFailure(bool written)
 
 // --- Rows ---------------------------------------------------------------------
 
-void fadeWithPage(Effect& effect, double& alpha, const TitlePage& page)
+void EF_config_menu::drawDetails()
 {
-    if (!page.closing && effect.frame < 30) {
-        ++effect.frame;
-        alpha += 0.033f;
-    } else if (page.closing && effect.frame > 0) {
-        --effect.frame;
-        alpha -= 0.033f;
-    }
-}
-
-D3DXVECTOR4 configRowColour(const TitlePage& page, int row)
-{
-    return D3DXVECTOR4(0.0f, 0.0f, 0.0f, page.cursor == row ? 0.0f : 0.75f);
-}
-
-void drawConfigNumber(int value, double rightX, double y)
-{
-    value = std::max(value, 0);
-    int k = 0;
-    do {
-        placeSprite2D(rightX - 16.0 * k, y, 16.0, 19.0, 1.6, 1.6, 0.0);
-        drawSprite(1, "2D", "SIMPLE_COLOR_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_COLOR_ALPHA",
-            "CONFIG_NUMBER_VB_" + std::to_string(value % 10), "CONFIG_NUMBER");
-        value /= 10;
-        ++k;
-    } while (value > 0);
-}
-
-EF_config_menu::EF_config_menu(double x, double y, std::string textureName, int row, TitlePage* page)
-    : x(x)
-    , y(y)
-    , row(row)
-    , textureName(std::move(textureName))
-    , vertexBufferName(this->textureName + "_VB_" + std::to_string(row))
-    , page(page)
-{
-}
-
-void EF_config_menu::update()
-{
-    fadeWithPage(*this, alpha, *page);
-}
-
-void EF_config_menu::draw()
-{
-    if (alpha <= 0.0)
+    if (row != ConfigPage::MUSIC_ROW && row != ConfigPage::SOUND_ROW)
         return;
-    g_graphics->setViews("DEF_SEC");
-    g_graphics->setDepthStencilState("NOTHING");
-    g_graphics->prepareCBPixelColorAlpha("CB_PIXEL_COLOR_ALPHA", configRowColour(*page, row), alpha);
-    g_graphics->setBlendState("ALPHA");
-    placeSprite2D(x, y, 170.0, 38.2, 0.8, 0.8, 0.0);
-    drawSprite(1, "2D", "SIMPLE_COLOR_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_COLOR_ALPHA", vertexBufferName, textureName);
-    if (row == ConfigPage::MUSIC_ROW || row == ConfigPage::SOUND_ROW) {
-        // Always the stored value.
-        const SaveDataRecord stored = readSaveDataRecord();
-        drawConfigNumber(row == ConfigPage::MUSIC_ROW ? stored.bgmVolume : stored.seVolume, SCREEN_CENTER_X + 50.0, y);
-        placeSprite2D(SCREEN_CENTER_X + 75.0, y, 16.0, 19.0, 1.6, 1.6, 0.0);
-        drawSprite(1, "2D", "SIMPLE_COLOR_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_COLOR_ALPHA", "CONFIG_NUMBER_VB_10",
-            "CONFIG_NUMBER");
-    }
-    g_graphics->setBlendState("NOTHING");
+    // Always the stored value.
+    const SaveDataRecord stored = readSaveDataRecord();
+    drawConfigNumber(row == ConfigPage::MUSIC_ROW ? stored.bgmVolume : stored.seVolume, SCREEN_CENTER_X + 50.0, y);
+    placeSprite2D(SCREEN_CENTER_X + 75.0, y, 16.0, 19.0, 1.6, 1.6, 0.0);
+    drawSprite(
+        1, "2D", "SIMPLE_COLOR_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_COLOR_ALPHA", "CONFIG_NUMBER_VB_10", "CONFIG_NUMBER");
 }

@@ -4,11 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
-#include <platform/d3dx.h>
-
-#include "game/framework/effect.h"
+#include "game/menu/config_rows.h"
 #include "game/menu/title_scene.h"
 
 class ConfigPage : public TitlePage {
@@ -22,10 +19,7 @@ public:
     static constexpr int BACK_ROW = 4;
     static constexpr int DEFAULT_VOLUME = 50;
 
-    explicit ConfigPage(TitleScene* owner)
-        : TitlePage(owner)
-    {
-    }
+    using TitlePage::TitlePage;
 
     void enter(int* currentPageIndex, int cursor) override;
     void update() override;
@@ -50,25 +44,10 @@ private:
 
 // One row of the configuration page; the two volume rows also show the
 // stored value.
-class EF_config_menu : public Effect {
+class EF_config_menu : public ConfigRowEffect {
 public:
-    EF_config_menu(double x, double y, std::string textureName, int row, TitlePage* page);
-    void update() override;
-    void draw() override;
+    using ConfigRowEffect::ConfigRowEffect;
 
-    double x;
-    double y;
-    std::int32_t row;
-    double alpha = 0.0;
-    std::string textureName;
-    std::string vertexBufferName;
-    TitlePage* page;
+private:
+    void drawDetails() override;
 };
-
-// Fade of a configuration row with its page: in over 30 frames while the
-// page is open, out while it closes.
-void fadeWithPage(Effect& effect, double& alpha, const TitlePage& page);
-// The black tint of a configuration row: none on the cursor's row.
-D3DXVECTOR4 configRowColour(const TitlePage& page, int row);
-// A number in "CONFIG_NUMBER" digits, ones at rightX, leftwards.
-void drawConfigNumber(int value, double rightX, double y);

@@ -1,12 +1,10 @@
 #include "game/menu/key_config_page.h"
 
-#include <memory>
 #include <utility>
 
 #include "game/framework/application.h"
 #include "game/framework/globals.h"
 #include "game/framework/sprite_drawing.h"
-#include "game/menu/config_page.h"
 #include "game/menu/title_effects.h"
 
 namespace {
@@ -19,16 +17,24 @@ bool padInUse()
     return g_input->getPadUsedFlag();
 }
 
-// Rows 0-4 on the left, 5-9 on the right, then the two command rows.
-std::pair<double, double> rowPosition(int row)
-{
-    const auto rowY = [](int line) { return 163.6 + static_cast<double>(38.2f * static_cast<float>(line)); };
-    if (row < 5)
-        return {SCREEN_CENTER_X - 175.0, rowY(row)};
-    if (row < 10)
-        return {SCREEN_CENTER_X + 145.0, rowY(row - 5)};
-    return {SCREEN_CENTER_X - 175.0, row == KeyConfigPage::DEFAULTS_ROW ? 392.8 : 431.0};
-}
+// Game keys 0-4 on the left, 5-9 on the right, then the two command rows;
+// the keys that also serve the menus and the conversations carry a note.
+constexpr double LEFT_COLUMN = SCREEN_CENTER_X - 175.0;
+constexpr double RIGHT_COLUMN = SCREEN_CENTER_X + 145.0;
+constexpr ConfigRowLayout ROWS[KeyConfigPage::ROW_COUNT] = {
+    {LEFT_COLUMN, configRowY(0)},
+    {LEFT_COLUMN, configRowY(1)},
+    {LEFT_COLUMN, configRowY(2)},
+    {LEFT_COLUMN, configRowY(3)},
+    {LEFT_COLUMN, configRowY(4), 0},
+    {RIGHT_COLUMN, configRowY(0), 1},
+    {RIGHT_COLUMN, configRowY(1), 2},
+    {RIGHT_COLUMN, configRowY(2)},
+    {RIGHT_COLUMN, configRowY(3)},
+    {RIGHT_COLUMN, configRowY(4), 3},
+    {LEFT_COLUMN, 392.8},
+    {LEFT_COLUMN, 431.0},
+};
 
 } // namespace
 
@@ -48,12 +54,8 @@ void KeyConfigPage::enter(int* currentPageIndex, int cursor)
 void KeyConfigPage::update()
 {
     using namespace title_input;
-    if (frame == 0) {
-        for (int row = 0; row < ROW_COUNT; ++row) {
-            const auto [x, y] = rowPosition(row);
-            g_effectManager->add(std::make_shared<EF_keyconfig_menu>(x, y, "KEYCONFIG_MENU", row, this), 1);
-        }
-    }
+    if (frame == 0)
+        addConfigRows<EF_keyconfig_menu>(ROWS, "KEYCONFIG_MENU", this);
     if (frame > 30 && closing) {
         if (++decisionFrames == 30) {
             if (padInUse())
@@ -65,10 +67,7 @@ void KeyConfigPage::update()
         for (int key : KEY_ORDER) {
             if (g_input->checkInput(key) == 1) {
                 anyPressed = true;
-                if (padInUse())
-                    actWithPad(key);
-                else
-                    actWithoutPad(key);
+                act(key);
                 break;
             }
         }
@@ -77,10 +76,7 @@ void KeyConfigPage::update()
         // Enter serves the two command rows, once per press.
         if (!closing && (cursor == DEFAULTS_ROW || cursor == BACK_ROW) && enterDown()
             && !enterLatch) {
-            if (padInUse())
-                actWithPad(DECIDE);
-            else
-                actWithoutPad(DECIDE);
+            act(DECIDE);
             enterLatch = true;
         }
         cursor = ((cursor % ROW_COUNT) + ROW_COUNT) % ROW_COUNT;
@@ -100,88 +96,47 @@ void KeyConfigPage::assign(int gameKey)
     assignmentGuard = 1;
 }
 
-bool KeyConfigPage::actWithPad(int gameKey)
+bool KeyConfigPage::act(int gameKey)
 {
-    using title_input::playSE;
-    if (cursor < 4) {
-        // The direction rows take the stick and the buttons of keys 0-3.
-        if (gameKey <= 3) {
-            assign(gameKey);
+    using namespace title_input;
+    const bool pad = padInUse();
+    // With a pad the key rows take the input pressed on them: the direction
+    // rows only the directions, the other key rows all but the directions.
+    if (pad && cursor < 4) {
+        if (gameKey > 3)
+            return false;
+        assign(gameKey);
+        return true;
+    }
+    if (pad && cursor < KEY_COUNT && gameKey >= 4) {
+        assign(gameKey);
+        return true;
+    }
+    switch (gameKey) {
+    case UP:
+        cursor = cursor == DEFAULTS_ROW ? 4 : cursor - 1;
+        playSE("SELECT");
+        return true;
+    case DOWN:
+        if (pad && cursor == 4) {
+            cursor = DEFAULTS_ROW;
             return true;
         }
-        return false;
-    }
-    if (cursor < 10) {
-        if (gameKey == title_input::UP) {
-            --cursor;
-            playSE("SELECT");
-        } else if (gameKey == title_input::DOWN) {
-            if (cursor == 4) {
-                cursor = DEFAULTS_ROW;
-            } else {
-                ++cursor;
-                playSE("SELECT");
-            }
-        } else if (gameKey >= 4) {
-            assign(gameKey);
-        } else {
-            return false;
-        }
-        return true;
-    }
-    switch (gameKey) {
-    case title_input::UP:
-        cursor = cursor == DEFAULTS_ROW ? 4 : cursor - 1;
-        playSE("SELECT");
-        return true;
-    case title_input::DOWN:
         ++cursor;
         playSE("SELECT");
         return true;
-    case title_input::DECIDE:
-        if (cursor == DEFAULTS_ROW) {
-            playSE("DECIDE");
-            resetDefaults();
-        } else {
-            playSE("CANCEL");
-            closing = true;
-        }
-        return true;
-    case title_input::CANCEL:
-    case title_input::PAUSE:
-        playSE("CANCEL");
-        if (cursor == DEFAULTS_ROW)
-            cursor = BACK_ROW;
-        else
-            closing = true;
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool KeyConfigPage::actWithoutPad(int gameKey)
-{
-    using title_input::playSE;
-    switch (gameKey) {
-    case title_input::UP:
-        cursor = cursor == DEFAULTS_ROW ? 4 : cursor - 1;
-        playSE("SELECT");
-        return true;
-    case title_input::DOWN:
-        ++cursor;
-        playSE("SELECT");
-        return true;
-    case title_input::LEFT:
-    case title_input::RIGHT:
-        if (cursor >= 10)
+    case LEFT:
+    case RIGHT:
+        if (pad || cursor >= KEY_COUNT)
             return false;
         cursor = cursor < 5 ? cursor + 5 : cursor - 5;
         playSE("SELECT");
         return true;
-    case title_input::DECIDE:
+    case DECIDE:
         if (cursor == DEFAULTS_ROW) {
             playSE("DECIDE");
+            if (pad)
+                resetDefaults();
         } else if (cursor == BACK_ROW) {
             playSE("CANCEL");
             closing = true;
@@ -189,9 +144,9 @@ bool KeyConfigPage::actWithoutPad(int gameKey)
             return false;
         }
         return true;
-    case title_input::CANCEL:
-    case title_input::PAUSE:
-        if (cursor < 10)
+    case CANCEL:
+    case PAUSE:
+        if (cursor < KEY_COUNT)
             return false;
         playSE("CANCEL");
         if (cursor == DEFAULTS_ROW)
@@ -232,55 +187,21 @@ bool KeyConfigPage::saveKeyConfig(const std::string& path)
 // --- Rows -----------------------------------------------------------------------
 
 EF_keyconfig_menu::EF_keyconfig_menu(double x, double y, std::string textureName, int row, KeyConfigPage* page)
-    : x(x)
-    , y(y)
-    , row(row)
-    , textureName(std::move(textureName))
-    , vertexBufferName(this->textureName + "_VB_" + std::to_string(row))
-    , page(page)
+    : ConfigRowEffect(x, y, std::move(textureName), row, page)
 {
 }
 
-void EF_keyconfig_menu::update()
+void EF_keyconfig_menu::drawDetails()
 {
-    fadeWithPage(*this, alpha, *page);
-}
-
-void EF_keyconfig_menu::draw()
-{
-    if (alpha <= 0.0)
-        return;
-    g_graphics->setViews("DEF_SEC");
-    g_graphics->setDepthStencilState("NOTHING");
-    g_graphics->prepareCBPixelColorAlpha("CB_PIXEL_COLOR_ALPHA", configRowColour(*page, row), alpha);
-    g_graphics->setBlendState("ALPHA");
-    placeSprite2D(x, y, 170.0, 38.2, 0.8, 0.8, 0.0);
-    drawSprite(1, "2D", "SIMPLE_COLOR_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_COLOR_ALPHA", vertexBufferName, textureName);
-
     // Notes on the keys that also serve the menus and the conversations.
-    int help = -1;
-    switch (row) {
-    case 4:
-        help = 0;
-        break;
-    case 5:
-        help = 1;
-        break;
-    case 6:
-        help = 2;
-        break;
-    case 9:
-        help = 3;
-        break;
-    default:
-        break;
-    }
+    const int help = ROWS[static_cast<std::size_t>(row)].helpCell;
     if (help >= 0) {
         placeSprite2D(x + 30.0, y + 5.0, 186.0, 42.5, 0.4, 0.4, 0.0);
         drawSprite(1, "2D", "SIMPLE_COLOR_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_COLOR_ALPHA",
             "KEYCONFIG_MENU_HELP_VB_" + std::to_string(help), "KEYCONFIG_MENU_HELP");
     }
-    if (row < KeyConfigPage::KEY_COUNT)
-        drawConfigNumber(page->assignments[static_cast<std::size_t>(row)], x + 100.0, y);
-    g_graphics->setBlendState("NOTHING");
+    if (row < KeyConfigPage::KEY_COUNT) {
+        const auto& keys = static_cast<const KeyConfigPage&>(*page);
+        drawConfigNumber(keys.assignments[static_cast<std::size_t>(row)], x + 100.0, y);
+    }
 }

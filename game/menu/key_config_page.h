@@ -6,10 +6,9 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <string>
 
-#include "game/framework/effect.h"
+#include "game/menu/config_rows.h"
 #include "game/menu/title_scene.h"
 
 class KeyConfigPage : public TitlePage {
@@ -23,10 +22,7 @@ public:
     static constexpr char DIRECT_INPUT_FILE[] = "cfgdata\\keyconfig_DI.cfg";
     static constexpr char XINPUT_FILE[] = "cfgdata\\keyconfig_XI.cfg";
 
-    explicit KeyConfigPage(TitleScene* owner)
-        : TitlePage(owner)
-    {
-    }
+    using TitlePage::TitlePage;
 
     void enter(int* currentPageIndex, int cursor) override;
     void update() override;
@@ -46,24 +42,16 @@ public:
 
 private:
     // False when the key did nothing on the cursor's row.
-    bool actWithPad(int gameKey);
-    bool actWithoutPad(int gameKey);
+    bool act(int gameKey);
     void assign(int gameKey);
 };
 
 // One row of the key configuration: the row's name, a help note on some
 // rows, and the code assigned to the game key.
-class EF_keyconfig_menu : public Effect {
+class EF_keyconfig_menu : public ConfigRowEffect {
 public:
     EF_keyconfig_menu(double x, double y, std::string textureName, int row, KeyConfigPage* page);
-    void update() override;
-    void draw() override;
 
-    double x;
-    double y;
-    std::int32_t row;
-    double alpha = 0.0;
-    std::string textureName;
-    std::string vertexBufferName;
-    KeyConfigPage* page;
+private:
+    void drawDetails() override;
 };

@@ -130,6 +130,40 @@ Outcome fail(std::string message)
     return o;
 }
 
+// Calls visit on every reflected resource of `kind`; false when the list
+// cannot be had or when visit returns false, which ends the walk.
+template <class Visit>
+bool forEachResource(spvc_resources resources, spvc_resource_type kind, Visit visit)
+{
+    const spvc_reflected_resource* list = nullptr;
+    size_t count = 0;
+    if (spvc_resources_get_resource_list_for_type(resources, kind, &list, &count) != SPVC_SUCCESS)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        if (!visit(list[i]))
+            return false;
+    return true;
+}
+
+// The semantic of a stage input or output, split; the variable's name when
+// it has none.
+void semanticOf(spvc_compiler compiler, const spvc_reflected_resource& r, std::string& name, std::uint32_t& index)
+{
+    const char* semantic = spvc_compiler_get_decoration_string(compiler, r.id, SpvDecorationUserSemantic);
+    splitSemantic(semantic && *semantic ? semantic : r.name, name, index);
+}
+
+bool isBuiltIn(spvc_compiler compiler, const spvc_reflected_resource& r)
+{
+    return spvc_compiler_has_decoration(compiler, r.id, SpvDecorationBuiltIn);
+}
+
+template <class Item, class Key>
+void sortBy(std::vector<Item>& items, Key key)
+{
+    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) { return a.*key < b.*key; });
+}
+
 std::uint32_t locationsTaken(spvc_compiler compiler, const spvc_reflected_resource& r, bool perVertexArray)
 {
     spvc_type type = spvc_compiler_get_type_handle(compiler, r.type_id);
@@ -145,59 +179,51 @@ std::uint32_t locationsTaken(spvc_compiler compiler, const spvc_reflected_resour
 bool placeVaryings(spvc_compiler compiler, spvc_resources resources, spvc_resource_type kind, bool perVertexArray,
                    VaryingLocations& varyings, std::string& error)
 {
-    const spvc_reflected_resource* list = nullptr;
-    size_t count = 0;
-    if (spvc_resources_get_resource_list_for_type(resources, kind, &list, &count) != SPVC_SUCCESS)
-        return false;
-    for (size_t i = 0; i < count; ++i) {
-        if (spvc_compiler_has_decoration(compiler, list[i].id, SpvDecorationBuiltIn))
-            continue;
-        const char* semantic = spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationUserSemantic);
+    return forEachResource(resources, kind, [&](const spvc_reflected_resource& r) {
+        if (isBuiltIn(compiler, r))
+            return true;
         std::string name;
         std::uint32_t index = 0;
-        splitSemantic(semantic && *semantic ? semantic : list[i].name, name, index);
+        semanticOf(compiler, r, name, index);
         const std::string key = name + std::to_string(index);
-        const auto location = varyings.locate(key, locationsTaken(compiler, list[i], perVertexArray));
+        const auto location = varyings.locate(key, locationsTaken(compiler, r, perVertexArray));
         if (!location) {
             error = "no room to pass the semantic " + key + " between shader stages";
             return false;
         }
-        spvc_compiler_set_decoration(compiler, list[i].id, SpvDecorationLocation, *location);
-    }
-    return true;
+        spvc_compiler_set_decoration(compiler, r.id, SpvDecorationLocation, *location);
+        return true;
+    });
 }
 
 bool reflectInputs(spvc_compiler compiler, spvc_resources resources, ShaderBinary& out)
 {
-    const spvc_reflected_resource* list = nullptr;
-    size_t count = 0;
-    if (spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_INPUT, &list, &count) !=
-        SPVC_SUCCESS)
+    const bool listed =
+        forEachResource(resources, SPVC_RESOURCE_TYPE_STAGE_INPUT, [&](const spvc_reflected_resource& r) {
+            if (isBuiltIn(compiler, r))
+                return true;
+            ShaderInput input;
+            semanticOf(compiler, r, input.semanticName, input.semanticIndex);
+            input.location = spvc_compiler_get_decoration(compiler, r.id, SpvDecorationLocation);
+            spvc_type type = spvc_compiler_get_type_handle(compiler, r.type_id);
+            switch (spvc_type_get_basetype(type)) {
+            case SPVC_BASETYPE_INT32:
+                input.componentType = ComponentType::Int;
+                break;
+            case SPVC_BASETYPE_UINT32:
+                input.componentType = ComponentType::UInt;
+                break;
+            default:
+                input.componentType = ComponentType::Float;
+                break;
+            }
+            input.componentCount = spvc_type_get_vector_size(type);
+            out.inputs.push_back(input);
+            return true;
+        });
+    if (!listed)
         return false;
-    for (size_t i = 0; i < count; ++i) {
-        if (spvc_compiler_has_decoration(compiler, list[i].id, SpvDecorationBuiltIn))
-            continue;
-        ShaderInput input;
-        const char* semantic = spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationUserSemantic);
-        splitSemantic(semantic && *semantic ? semantic : list[i].name, input.semanticName, input.semanticIndex);
-        input.location = spvc_compiler_get_decoration(compiler, list[i].id, SpvDecorationLocation);
-        spvc_type type = spvc_compiler_get_type_handle(compiler, list[i].type_id);
-        switch (spvc_type_get_basetype(type)) {
-        case SPVC_BASETYPE_INT32:
-            input.componentType = ComponentType::Int;
-            break;
-        case SPVC_BASETYPE_UINT32:
-            input.componentType = ComponentType::UInt;
-            break;
-        default:
-            input.componentType = ComponentType::Float;
-            break;
-        }
-        input.componentCount = spvc_type_get_vector_size(type);
-        out.inputs.push_back(input);
-    }
-    std::sort(out.inputs.begin(), out.inputs.end(),
-              [](const ShaderInput& a, const ShaderInput& b) { return a.location < b.location; });
+    sortBy(out.inputs, &ShaderInput::location);
     return true;
 }
 
@@ -205,62 +231,52 @@ bool reflectInputs(spvc_compiler compiler, spvc_resources resources, ShaderBinar
 // the register numbers of the source.
 bool toRegisters(spvc_compiler compiler, spvc_resources resources, spvc_resource_type kind)
 {
-    const spvc_reflected_resource* list = nullptr;
-    size_t count = 0;
-    if (spvc_resources_get_resource_list_for_type(resources, kind, &list, &count) != SPVC_SUCCESS)
-        return false;
-    for (size_t i = 0; i < count; ++i) {
-        const unsigned binding = spvc_compiler_get_decoration(compiler, list[i].id, SpvDecorationBinding);
-        spvc_compiler_set_decoration(compiler, list[i].id, SpvDecorationBinding, binding % REGISTER_CLASS_STRIDE);
-    }
-    return true;
+    return forEachResource(resources, kind, [&](const spvc_reflected_resource& r) {
+        const unsigned binding = spvc_compiler_get_decoration(compiler, r.id, SpvDecorationBinding);
+        spvc_compiler_set_decoration(compiler, r.id, SpvDecorationBinding, binding % REGISTER_CLASS_STRIDE);
+        return true;
+    });
 }
 
 bool reflectConstantBuffers(spvc_compiler compiler, spvc_resources resources, ShaderBinary& out)
 {
-    const spvc_reflected_resource* list = nullptr;
-    size_t count = 0;
-    if (spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER, &list, &count) !=
-        SPVC_SUCCESS)
+    const bool listed =
+        forEachResource(resources, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER, [&](const spvc_reflected_resource& r) {
+            ShaderConstantBuffer cb;
+            const char* typeName = spvc_compiler_get_name(compiler, r.base_type_id);
+            cb.name = typeName && *typeName ? typeName : r.name;
+            cb.slot = spvc_compiler_get_decoration(compiler, r.id, SpvDecorationBinding);
+            size_t size = 0;
+            spvc_compiler_get_declared_struct_size(compiler, spvc_compiler_get_type_handle(compiler, r.base_type_id),
+                                                   &size);
+            // Constant buffers are made of whole 16-byte registers.
+            cb.sizeBytes = static_cast<std::uint32_t>((size + 15) / 16 * 16);
+            out.constantBuffers.push_back(cb);
+            // Direct3D packs a cbuffer in ways std140 cannot always say (a
+            // float3 right after a float), so the GLSL reads it as an array
+            // of its 16-byte registers and picks the members out of those.
+            if (cb.slot >= GL_STAGE_BINDINGS)
+                return false;
+            const std::string arrayName = glslStagePrefix(out.stage) + ("cbuffer_b" + std::to_string(cb.slot));
+            spvc_compiler_set_name(compiler, r.id, arrayName.c_str());
+            spvc_compiler_set_name(compiler, r.base_type_id, arrayName.c_str());
+            return spvc_compiler_flatten_buffer_block(compiler, r.id) == SPVC_SUCCESS;
+        });
+    if (!listed)
         return false;
-    for (size_t i = 0; i < count; ++i) {
-        ShaderConstantBuffer cb;
-        const char* typeName = spvc_compiler_get_name(compiler, list[i].base_type_id);
-        cb.name = typeName && *typeName ? typeName : list[i].name;
-        cb.slot = spvc_compiler_get_decoration(compiler, list[i].id, SpvDecorationBinding);
-        size_t size = 0;
-        spvc_compiler_get_declared_struct_size(compiler, spvc_compiler_get_type_handle(compiler, list[i].base_type_id),
-                                               &size);
-        // Constant buffers are made of whole 16-byte registers.
-        cb.sizeBytes = static_cast<std::uint32_t>((size + 15) / 16 * 16);
-        out.constantBuffers.push_back(cb);
-        // Direct3D packs a cbuffer in ways std140 cannot always say (a float3
-        // right after a float), so the GLSL reads it as an array of its
-        // 16-byte registers and picks the members out of those.
-        if (cb.slot >= GL_STAGE_BINDINGS)
-            return false;
-        const std::string arrayName = glslStagePrefix(out.stage) + ("cbuffer_b" + std::to_string(cb.slot));
-        spvc_compiler_set_name(compiler, list[i].id, arrayName.c_str());
-        spvc_compiler_set_name(compiler, list[i].base_type_id, arrayName.c_str());
-        if (spvc_compiler_flatten_buffer_block(compiler, list[i].id) != SPVC_SUCCESS)
-            return false;
-    }
-    std::sort(out.constantBuffers.begin(), out.constantBuffers.end(),
-              [](const ShaderConstantBuffer& a, const ShaderConstantBuffer& b) { return a.slot < b.slot; });
+    sortBy(out.constantBuffers, &ShaderConstantBuffer::slot);
     return true;
 }
 
 bool reflectSlots(spvc_compiler compiler, spvc_resources resources, spvc_resource_type kind,
                   std::vector<ShaderResourceSlot>& out)
 {
-    const spvc_reflected_resource* list = nullptr;
-    size_t count = 0;
-    if (spvc_resources_get_resource_list_for_type(resources, kind, &list, &count) != SPVC_SUCCESS)
+    if (!forEachResource(resources, kind, [&](const spvc_reflected_resource& r) {
+            out.push_back({r.name, spvc_compiler_get_decoration(compiler, r.id, SpvDecorationBinding)});
+            return true;
+        }))
         return false;
-    for (size_t i = 0; i < count; ++i)
-        out.push_back({list[i].name, spvc_compiler_get_decoration(compiler, list[i].id, SpvDecorationBinding)});
-    std::sort(out.begin(), out.end(),
-              [](const ShaderResourceSlot& a, const ShaderResourceSlot& b) { return a.slot < b.slot; });
+    sortBy(out, &ShaderResourceSlot::slot);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,14 +21,11 @@
 #include <platform/fault.h>
 #include <platform/win32.h>
 
+#include "bench/bench_support.h"
+
 namespace gl_test {
 
 using Rgba = std::array<int, 4>;
-
-inline LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
 
 class GlTest : public ::testing::Test {
 protected:
@@ -36,11 +34,7 @@ protected:
 
     void SetUp() override
     {
-        // Without a display, SDL's offscreen driver with Mesa gives a real
-        // context.
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-            setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        platform::setBackendOverride(platform::Family::Video, "gl");
+        session_.emplace("gl");
         platform::fault::reset();
         previousFolder_ = std::filesystem::current_path();
         folder_ = std::filesystem::temp_directory_path() /
@@ -55,17 +49,8 @@ protected:
         MemoryMapManager::createMemoryMapManager("no-archive-here.dat");
         platform::clearRecordedMessageBoxes();
 
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = windowProc;
-        wc.lpszClassName = "orvale gl test";
-        RegisterClassExA(&wc); // a second registration fails harmlessly
-        window_ = CreateWindowExA(0, "orvale gl test", "gl test", 0, 0, 0, WIDTH, HEIGHT, nullptr, nullptr, nullptr,
-                                  nullptr);
-        if (!window_)
-            GTEST_SKIP() << "no OpenGL window can be made here (no display and no offscreen video driver)";
-        if (!gfx.init(WIDTH, HEIGHT, 60, window_, false, "5_0"))
-            GTEST_SKIP() << "no OpenGL 4.5 core context can be made here";
+        if (!session_->startGraphics(gfx, bench_support::FrameRecording::AsBackendDecides))
+            GTEST_SKIP() << "no OpenGL 4.5 core context can be made here (no display and no offscreen video driver?)";
         ready_ = true;
         platform::clearRecordedMessageBoxes();
     }
@@ -73,13 +58,12 @@ protected:
     void TearDown() override
     {
         gfx.release();
-        if (window_)
-            DestroyWindow(window_);
+        destroyWindow();
         MemoryMapManager::createMemoryMapManager("no-archive-here.dat");
         std::filesystem::current_path(previousFolder_);
         std::filesystem::remove_all(folder_);
         platform::fault::reset();
-        platform::setBackendOverride(platform::Family::Video, "");
+        session_.reset();
     }
 
     static std::vector<std::string> messages()
@@ -96,14 +80,11 @@ protected:
     {
         ASSERT_TRUE(gfx.createSamplerState("LINEARSAMPLER", D3D11_FILTER_MIN_MAG_MIP_LINEAR, D3D11_TEXTURE_ADDRESS_WRAP));
         ASSERT_TRUE(gfx.createSamplerState("POINTSAMPLER", D3D11_FILTER_MIN_MAG_MIP_POINT, D3D11_TEXTURE_ADDRESS_CLAMP));
-        D3D11_INPUT_ELEMENT_DESC sprite[] = {
-            {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
-            {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
-        };
+        auto sprite = bench_support::spriteLayout();
         ASSERT_TRUE(gfx.createVertexShader("GAMEDATA\\line_hlsl\\VertexShader\\common\\Draw2D.hlsl", "2D_VS",
-                                           "2D_LAYOUT", sprite, 2));
+                                           "2D_LAYOUT", sprite.data(), 2));
         ASSERT_TRUE(gfx.createVertexShader("GAMEDATA\\line_hlsl\\VertexShader\\common\\Draw3D.hlsl", "3D_VS",
-                                           "3D_LAYOUT", sprite, 2));
+                                           "3D_LAYOUT", sprite.data(), 2));
         D3D11_INPUT_ELEMENT_DESC point[] = {
             {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
         };
@@ -140,23 +121,7 @@ protected:
     // under name, with its texture-sized quad name + "_VB".
     void addTexture(const std::string& name, UINT width, UINT height, const std::vector<std::uint8_t>& rgba)
     {
-        D3D11_TEXTURE2D_DESC desc{};
-        desc.Width = width;
-        desc.Height = height;
-        desc.MipLevels = 1;
-        desc.ArraySize = 1;
-        desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-        desc.SampleDesc.Count = 1;
-        desc.Usage = D3D11_USAGE_DEFAULT;
-        desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-        D3D11_SUBRESOURCE_DATA data{rgba.data(), width * 4, 0};
-        ID3D11Texture2D* texture = nullptr;
-        ASSERT_TRUE(SUCCEEDED(gfx.device->CreateTexture2D(&desc, &data, &texture)));
-        ID3D11ShaderResourceView* view = nullptr;
-        ASSERT_TRUE(SUCCEEDED(gfx.device->CreateShaderResourceView(texture, nullptr, &view)));
-        texture->Release();
-        gfx.textures.emplace(name, view);
-        gfx.createVertexBuffer2DHelper(name, name + "_VB");
+        ASSERT_TRUE(bench_support::addRgbaTexture(gfx, name, width, height, rgba.data()));
     }
 
     // A one-texel texture of one colour.
@@ -272,9 +237,8 @@ protected:
     // Closes the window under the graphics object, as the game's quit does.
     void destroyWindow()
     {
-        if (window_)
-            DestroyWindow(window_);
-        window_ = nullptr;
+        if (session_)
+            session_->destroyWindow();
     }
 
     Kestrix::Direct3D11Wrapper gfx;
@@ -283,7 +247,7 @@ protected:
 private:
     std::filesystem::path previousFolder_;
     std::filesystem::path folder_;
-    HWND window_ = nullptr;
+    std::optional<bench_support::VideoSession> session_;
     UINT width_ = WIDTH;
 };
 

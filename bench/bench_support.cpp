@@ -1,0 +1,97 @@
+#include "bench/bench_support.h"
+
+#include <cstdlib>
+
+#include <platform/backend.h>
+#include <platform/frame_log.h>
+
+namespace bench_support {
+namespace {
+
+constexpr char WINDOW_CLASS[] = "orvale bench";
+
+LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+} // namespace
+
+std::array<D3D11_INPUT_ELEMENT_DESC, 2> spriteLayout()
+{
+    return {{
+        {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
+        {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
+    }};
+}
+
+void preferOffscreenVideo(const std::string& backend)
+{
+    if (backend == "gl" && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+}
+
+VideoSession::VideoSession(const std::string& backend)
+{
+    preferOffscreenVideo(backend);
+    platform::setBackendOverride(platform::Family::Video, backend);
+}
+
+VideoSession::~VideoSession()
+{
+    destroyWindow();
+    platform::resetFrameLog();
+    platform::setBackendOverride(platform::Family::Video, "");
+}
+
+bool VideoSession::startGraphics(Kestrix::Direct3D11Wrapper& gfx, FrameRecording recording)
+{
+    if (!window_) {
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = windowProc;
+        wc.lpszClassName = WINDOW_CLASS;
+        RegisterClassExA(&wc); // a second registration fails harmlessly
+        window_ = CreateWindowExA(0, WINDOW_CLASS, "bench", 0, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    }
+    if (!window_ || !gfx.init(640, 480, 60, window_, false, "5_0"))
+        return false;
+    if (recording == FrameRecording::Off)
+        platform::frameLog().setEnabled(false);
+    return true;
+}
+
+void VideoSession::destroyWindow()
+{
+    if (window_)
+        DestroyWindow(window_);
+    window_ = nullptr;
+}
+
+bool addRgbaTexture(
+    Kestrix::Direct3D11Wrapper& gfx, const std::string& name, UINT width, UINT height, const std::uint8_t* rgba)
+{
+    D3D11_TEXTURE2D_DESC desc{};
+    desc.Width = width;
+    desc.Height = height;
+    desc.MipLevels = 1;
+    desc.ArraySize = 1;
+    desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    desc.SampleDesc.Count = 1;
+    desc.Usage = D3D11_USAGE_DEFAULT;
+    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+    D3D11_SUBRESOURCE_DATA data{rgba, width * 4, 0};
+    ID3D11Texture2D* texture = nullptr;
+    if (FAILED(gfx.device->CreateTexture2D(&desc, &data, &texture)))
+        return false;
+    ID3D11ShaderResourceView* view = nullptr;
+    const HRESULT made = gfx.device->CreateShaderResourceView(texture, nullptr, &view);
+    texture->Release();
+    if (FAILED(made))
+        return false;
+    gfx.textures.emplace(name, view);
+    gfx.createVertexBuffer2DHelper(name, name + "_VB");
+    return true;
+}
+
+} // namespace bench_support
