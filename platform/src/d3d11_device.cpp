@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "d3d11_internal.h"
+#include "shader_compiler_client.h"
 #include "platform/backend.h"
 #include "platform/fault.h"
 
@@ -696,9 +697,14 @@ HRESULT D3D11CreateDeviceAndSwapChain(IDXGIAdapter* adapter, D3D_DRIVER_TYPE dri
             return DXGI_ERROR_INVALID_CALL;
     }
 
-    std::unique_ptr<VideoBackend> backend = makeBackend(platform::backendName(platform::Family::Video));
+    const std::string videoBackend = platform::backendName(platform::Family::Video);
+    std::unique_ptr<VideoBackend> backend = makeBackend(videoBackend);
     if (!backend)
         return E_FAIL;
+    // A device that draws for real will compile its shaders next: the
+    // compiler process loads while the driver makes the context.
+    if (videoBackend != "null")
+        platform::startShaderCompilerEarly();
     const bool records = backend->recordsByDefault();
 
     Ref<Device> device = Ref<Device>::adopt(new Device(std::move(backend), *level));

@@ -3,7 +3,9 @@
 // damaged shader text, and that must cost the game a failed compile, not
 // its life. The process is started at the first compile and restarted after
 // it dies; translated shaders are kept for the run, so that the pages and
-// stages that set up the same shader again pay nothing.
+// stages that set up the same shader again pay nothing. A device that
+// really draws starts it at its creation, so that the process loads while
+// the driver sets up the window's context.
 #include "platform/d3dx.h"
 
 #include <fcntl.h>
@@ -25,6 +27,7 @@
 #include "platform/fault.h"
 
 #include "d3dx_internal.h"
+#include "shader_compiler_client.h"
 #include "shader_compiler_protocol.h"
 
 extern char** environ;
@@ -76,6 +79,15 @@ public:
         stop();
         why = "the shader compiler stopped on this source";
         return std::nullopt;
+    }
+
+    // Starts the process if none is running, without waiting for it; a
+    // failure is left for the first compile to report.
+    void startEarly()
+    {
+        std::string why;
+        if (pid_ < 0)
+            start(why);
     }
 
 private:
@@ -181,6 +193,12 @@ public:
         return o;
     }
 
+    void startEarly()
+    {
+        std::lock_guard lock(mutex_);
+        process_.startEarly();
+    }
+
 private:
     std::mutex mutex_;
     CompilerProcess process_;
@@ -213,6 +231,12 @@ HRESULT finish(const Outcome& outcome, ID3D10Blob** ppShader, ID3D10Blob** ppErr
 }
 
 } // namespace
+
+void startShaderCompilerEarly()
+{
+    shaderCompiler().startEarly();
+}
+
 } // namespace platform
 
 HRESULT D3DX11CompileFromMemory(LPCSTR pSrcData, SIZE_T SrcDataLen, LPCSTR pFileName, const D3D10_SHADER_MACRO*,
