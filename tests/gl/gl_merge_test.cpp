@@ -68,8 +68,9 @@ TEST_F(GlMerge, MergedRunsGiveThePixelsOfSpritesDrawnOneAtATime)
     const std::vector<std::uint8_t> single = drawScene(true);
     EXPECT_EQ(platform::d3d11::mergedDrawCount(), before);
     const std::vector<std::uint8_t> merged = drawScene(false);
-    // 24 sprites: runs of 5, 3, 1, 6, 5, 1 and 3; the long ones merge.
-    EXPECT_EQ(platform::d3d11::mergedDrawCount() - before, 16u);
+    // 24 sprites: runs of 9 (across the change of texture), 6, 5, 1 and 3;
+    // the long ones merge.
+    EXPECT_EQ(platform::d3d11::mergedDrawCount() - before, 20u);
     ASSERT_EQ(merged.size(), single.size());
     std::size_t differing = 0;
     for (std::size_t i = 0; i < merged.size(); ++i)
