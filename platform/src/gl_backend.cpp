@@ -445,6 +445,7 @@ HRESULT GlBackend::createTexture2D(Texture2D& texture)
     glTextureStorage2D(data->name, levels, format.internalFormat, static_cast<GLsizei>(texture.desc.Width),
                        static_cast<GLsizei>(texture.desc.Height));
     glTextureParameteri(data->name, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    data->shape = textureShape(format.internalFormat, texture.desc.Width, texture.desc.Height, levels);
     if (!texture.pixels.empty()) {
         glTextureSubImage2D(data->name, 0, 0, 0, static_cast<GLsizei>(texture.desc.Width),
                             static_cast<GLsizei>(texture.desc.Height), format.format, format.type,

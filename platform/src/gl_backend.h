@@ -56,7 +56,18 @@ struct GlTexture final : GlData {
     GLenum internalFormat = 0;
     GLenum attachment = GL_COLOR_ATTACHMENT0; // where a framebuffer takes it
     bool integer = false;
+    std::uint64_t shape = 0; // see textureShape
 };
+
+// What a shader compiled for one texture assumes of it: textures of one
+// shape can share the slots of a merged draw without the driver compiling
+// the shader again for every mix of them.
+constexpr std::uint64_t textureShape(GLenum internalFormat, UINT width, UINT height, GLsizei levels)
+{
+    const auto powerOfTwo = [](UINT n) { return n != 0 && (n & (n - 1)) == 0; };
+    return std::uint64_t{internalFormat} << 32 | static_cast<std::uint64_t>(levels) << 2 |
+           std::uint64_t{powerOfTwo(width)} << 1 | std::uint64_t{powerOfTwo(height)};
+}
 
 struct GlShader final : GlData {
     using GlData::GlData;
@@ -255,18 +266,21 @@ private:
     struct UnitBinding {
         GLuint texture = 0;
         GLuint sampler = 0;
+        std::uint64_t shape = 0;
         bool operator==(const UnitBinding&) const = default;
     };
     UnitBinding unitBinding(const PipelineState& state, const GlProgram::Unit& unit) const;
     bool texturesFitRun(const PipelineState& state, const GlProgram& program) const;
     void bindTextures(const PipelineState& state, const GlProgram& program);
     void slotTextures(const PipelineState& state, const GlProgram& program, float* slots);
+    void bindUnit(std::size_t unit, const UnitBinding& binding);
     bool bindVertexInput(const PipelineState& state, const DrawCall& call, GLsizei indexSize, bool mayCarry,
                          bool& carried);
     void packVertices(const PipelineState& state, const DrawCall& call, const GlLayout& layout,
                       std::uint8_t* to) const;
     void bindUniformRange(GLuint binding, GLuint name, GLintptr offset, GLsizeiptr size);
     bool linkBatched(GlProgram& program, const GlLayout* layout);
+    void linkForRun(GlProgram& program, std::uint32_t draws);
     void drawPending();
     void issueDraw(GLsizei instances);
     void issueDrawCall(GLsizei instances);
@@ -305,9 +319,11 @@ private:
         std::uintptr_t indexOffset = 0;
         std::uint32_t draws = 0;
         std::vector<std::uint8_t> records; // batchRegisters each
+        const GlLayout* layout = nullptr;
         // Draws that bound other textures or vertices than the run's first
         // can go only as one batched draw.
         bool wide = false;
+        bool twinWanted = false;
         static constexpr std::size_t MOST_SLOTS = 8;
         static constexpr std::size_t MOST_UNITS = 3;
         std::array<std::array<UnitBinding, MOST_SLOTS>, MOST_UNITS> slots{};
@@ -345,6 +361,7 @@ private:
         GLuint vao = ~0u;
         std::array<GLuint, 64> uniformBuffers{};
         std::array<GLintptr, 64> uniformOffsets{};
+        std::array<GLsizeiptr, 64> uniformSizes{};
         std::array<GLuint, 64> textures{};
         std::array<GLuint, 64> samplers{};
     } applied_;

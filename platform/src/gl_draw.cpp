@@ -34,6 +34,7 @@ constexpr std::uint32_t FEWEST_MERGED = 4;
 
 std::atomic<std::uint64_t> g_mergedDraws{0};
 
+
 GlShader* glShader(const ObjectCore* core)
 {
     return core ? static_cast<GlShader*>(core->backend.get()) : nullptr;
@@ -653,12 +654,14 @@ GLuint GlBackend::readableBuffer(Buffer& buffer, GLsizeiptr bytes)
 
 void GlBackend::bindUniformRange(GLuint binding, GLuint name, GLintptr offset, GLsizeiptr size)
 {
-    if (applied_.uniformBuffers[binding] == name && applied_.uniformOffsets[binding] == offset)
+    if (applied_.uniformBuffers[binding] == name && applied_.uniformOffsets[binding] == offset &&
+        applied_.uniformSizes[binding] == size)
         return;
     flushDraws();
     glBindBufferRange(GL_UNIFORM_BUFFER, binding, name, offset, size);
     applied_.uniformBuffers[binding] = name;
     applied_.uniformOffsets[binding] = offset;
+    applied_.uniformSizes[binding] = size;
 }
 
 void GlBackend::bindConstantBuffers(const PipelineState& state, GlProgram& program)
@@ -711,7 +714,8 @@ GlBackend::UnitBinding GlBackend::unitBinding(const PipelineState& state, const 
     const StageBindings& bindings = state.stages[static_cast<std::size_t>(unit.stage)];
     const ShaderResourceView* view = bindings.shaderResources[unit.textureSlot].get();
     const GlTexture* texture = view ? glTexture(view->texture.get()) : nullptr;
-    UnitBinding binding{texture ? texture->name : blackTexture_, 0};
+    UnitBinding binding{texture ? texture->name : blackTexture_, 0,
+                        texture ? texture->shape : textureShape(GL_RGBA8, 1, 1, 1)};
     if (!unit.fetchOnly) {
         const SamplerState* s = bindings.samplers[unit.samplerSlot].get();
         const auto* data = s ? static_cast<const GlSampler*>(s->backend.get()) : nullptr;
@@ -748,12 +752,26 @@ bool GlBackend::texturesFitRun(const PipelineState& state, const GlProgram& prog
                 return false;
             continue;
         }
+        // Another texture must be of the first one's shape and sampler.
         const auto& slots = pending_.slots[unit];
         const std::uint32_t used = pending_.slotsUsed[unit];
-        if (used >= program.textureSlots && std::find(slots.begin(), slots.begin() + used, wanted) == slots.begin() + used)
+        if (std::find(slots.begin(), slots.begin() + used, wanted) == slots.begin() + used &&
+            (used >= program.textureSlots || wanted.shape != slots[0].shape || wanted.sampler != slots[0].sampler))
             return false;
     }
     return true;
+}
+
+void GlBackend::bindUnit(std::size_t unit, const UnitBinding& binding)
+{
+    if (applied_.textures[unit] != binding.texture) {
+        glBindTextureUnit(static_cast<GLuint>(unit), binding.texture);
+        applied_.textures[unit] = binding.texture;
+    }
+    if (applied_.samplers[unit] != binding.sampler) {
+        glBindSampler(static_cast<GLuint>(unit), binding.sampler);
+        applied_.samplers[unit] = binding.sampler;
+    }
 }
 
 // Puts this draw's textures in the held-back run's slots (they fit): a new
@@ -772,15 +790,7 @@ void GlBackend::slotTextures(const PipelineState& state, const GlProgram& progra
         if (slot == used) {
             held[slot] = wanted;
             ++used;
-            const std::size_t glUnit = unit + slot * units;
-            if (applied_.textures[glUnit] != wanted.texture) {
-                glBindTextureUnit(static_cast<GLuint>(glUnit), wanted.texture);
-                applied_.textures[glUnit] = wanted.texture;
-            }
-            if (applied_.samplers[glUnit] != wanted.sampler) {
-                glBindSampler(static_cast<GLuint>(glUnit), wanted.sampler);
-                applied_.samplers[glUnit] = wanted.sampler;
-            }
+            bindUnit(unit + slot * units, wanted);
         }
         slots[unit] = static_cast<float>(slot);
     }
@@ -918,21 +928,23 @@ void GlBackend::draw(const PipelineState& state, const DrawCall& call)
         const bool same = mergeable && pending_.program == linked && pending_.mode == mode &&
                           held.indexed == call.indexed && held.count == call.count &&
                           held.startVertex == call.startVertex && held.baseVertex == call.baseVertex &&
-                          pending_.indexSize == indexSize && pending_.indexOffset == indexOffset &&
-                          pending_.draws < linked->mostMerged && texturesFitRun(state, *linked);
-        if (!same)
+                          pending_.indexSize == indexSize && pending_.indexOffset == indexOffset;
+        const bool fit = texturesFitRun(state, *linked);
+        // A run broken by another texture or quad asks for the twin, so
+        // that the next such run can merge.
+        if (same && !fit)
+            pending_.twinWanted = true;
+        if (!same || pending_.draws >= linked->mostMerged || !fit)
             drawPending();
     }
-    if (!pending_.draws && mergeable && !linked->batched && !linked->batchedFailed)
-        linkBatched(*linked, layout);
     // A quad with vertices of its own rides in the run's records.
     const bool mayCarry = pending_.draws && linked->vertexLayout && layout &&
                           layout->serial == linked->vertexLayout && !call.indexed &&
                           call.count <= MOST_CARRIED_VERTICES && call.startVertex < (1u << 24);
     bool carried = false;
+    std::array<float, 4> info{};
     if (!bindVertexInput(state, call, indexSize, mayCarry, carried))
         return;
-    std::array<float, 4> info{};
     if (pending_.draws)
         slotTextures(state, *linked, info.data());
     else
@@ -950,9 +962,11 @@ void GlBackend::draw(const PipelineState& state, const DrawCall& call)
         pending_.indexSize = indexSize;
         pending_.indexOffset = indexOffset;
         pending_.records.clear();
+        pending_.layout = layout;
         pending_.wide = false;
-        for (std::size_t unit = 0; linked->textureSlots > 1 && unit < linked->units.size(); ++unit) {
-            pending_.slots[unit][0] = {applied_.textures[unit], applied_.samplers[unit]};
+        pending_.twinWanted = false;
+        for (std::size_t unit = 0; unit < std::min(linked->units.size(), Pending::MOST_UNITS); ++unit) {
+            pending_.slots[unit][0] = unitBinding(state, linked->units[unit]);
             pending_.slotsUsed[unit] = 1;
         }
     }
@@ -1077,12 +1091,28 @@ bool GlBackend::linkBatched(GlProgram& program, const GlLayout* layout)
     return false;
 }
 
+// Links the twin of the held-back run's program (of `draws` draws); the
+// records gathered so far make room for the twin's registers. The twin
+// is linked only when a program is seen to need it: linking it in the
+// middle of setting up a draw, or for every program, costs the software
+// rasterizer dearly on every draw after.
+void GlBackend::linkForRun(GlProgram& program, std::uint32_t draws)
+{
+    const auto before = static_cast<std::size_t>(program.batchRegisters) * 16;
+    if (!linkBatched(program, pending_.layout))
+        return;
+    const auto after = static_cast<std::size_t>(program.batchRegisters) * 16;
+    std::vector<std::uint8_t> widened(draws * after);
+    for (std::size_t d = 0; d < draws; ++d)
+        std::memcpy(widened.data() + d * after, pending_.records.data() + d * before, before);
+    pending_.records.swap(widened);
+}
+
 void GlBackend::drawPending()
 {
     GlProgram& program = *pending_.program;
     const std::uint32_t draws = pending_.draws;
     pending_.draws = 0; // nothing below may issue them again
-    const std::size_t recordBytes = static_cast<std::size_t>(program.batchRegisters) * 16;
     if (draws > 1 && program.recordRegisters == 0 && !pending_.wide) {
         issueDraw(static_cast<GLsizei>(draws));
         g_mergedDraws += draws;
@@ -1090,13 +1120,25 @@ void GlBackend::drawPending()
     }
     // A run that reads several textures or carries vertices can only go as
     // one batched draw; the twin was linked before it began.
-    if ((pending_.wide || draws >= FEWEST_MERGED) && program.batched) {
-        // The whole block is bound; only the records of these draws are read.
-        const auto block = static_cast<GLsizeiptr>(program.mostMerged * recordBytes);
+    if (draws >= FEWEST_MERGED && !program.batched && !program.batchedFailed)
+        linkForRun(program, draws);
+    const std::size_t recordBytes = static_cast<std::size_t>(program.batchRegisters) * 16;
+    // (A long run gathered before its twin was linked may hold more draws
+    // than a batched draw takes: it goes one at a time.)
+    if ((pending_.wide || (draws >= FEWEST_MERGED && draws <= program.mostMerged)) && program.batched) {
+        // Slots left over read the first texture again, so that the driver
+        // sees one mix of textures for the program, whatever the run held.
+        const std::size_t units = program.units.size();
+        for (std::size_t unit = 0; program.textureSlots > 1 && unit < units; ++unit)
+            for (std::size_t slot = pending_.slotsUsed[unit]; slot < program.textureSlots; ++slot)
+                bindUnit(unit + slot * units, pending_.slots[unit][0]);
+        // Only the records of these draws are bound: a software rasterizer
+        // copies the whole bound range for every draw.
+        const auto bytes = static_cast<GLsizeiptr>(draws * recordBytes);
         GLintptr offset = 0;
-        if (std::uint8_t* to = ring_.allocate(block, uniformAlignment_, offset)) {
-            std::memcpy(to, pending_.records.data(), draws * recordBytes);
-            bindUniformRange(RECORD_BINDING, ring_.name(), offset, block);
+        if (std::uint8_t* to = ring_.allocate(bytes, uniformAlignment_, offset)) {
+            std::memcpy(to, pending_.records.data(), static_cast<std::size_t>(bytes));
+            bindUniformRange(RECORD_BINDING, ring_.name(), offset, bytes);
             if (applied_.program != program.batched) {
                 glUseProgram(program.batched);
                 applied_.program = program.batched;
@@ -1123,6 +1165,8 @@ void GlBackend::drawPending()
         }
         issueDraw(1);
     }
+    if (pending_.twinWanted && !program.batched && !program.batchedFailed)
+        linkBatched(program, pending_.layout);
 }
 
 } // namespace platform::d3d11::gl
