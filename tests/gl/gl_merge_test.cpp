@@ -1,5 +1,7 @@
 // Runs of like sprites go to the driver as one draw: the pixels must be
 // those of the sprites drawn one at a time, blend order and all.
+#include <algorithm>
+
 #include <platform/d3d11_backend.h>
 
 #include "gl_fixture.h"
@@ -60,22 +62,38 @@ protected:
         pixels.insert(pixels.end(), second.begin(), second.end());
         return pixels;
     }
+
+    // A scene drawn one sprite at a time, then with its runs merged: the
+    // merged pixels, the draws that went merged and the bytes that differ.
+    struct Comparison {
+        std::vector<std::uint8_t> merged;
+        std::uint64_t mergedDraws = 0;
+        std::size_t differing = 0;
+    };
+    template <class Scene>
+    Comparison compareWithSingleDraws(Scene scene)
+    {
+        Comparison result;
+        const std::uint64_t before = platform::d3d11::mergedDrawCount();
+        const std::vector<std::uint8_t> single = scene(true);
+        EXPECT_EQ(platform::d3d11::mergedDrawCount(), before);
+        result.merged = scene(false);
+        result.mergedDraws = platform::d3d11::mergedDrawCount() - before;
+        EXPECT_EQ(result.merged.size(), single.size());
+        for (std::size_t i = 0; i < std::min(result.merged.size(), single.size()); ++i)
+            result.differing += result.merged[i] != single[i];
+        return result;
+    }
 };
 
 TEST_F(GlMerge, MergedRunsGiveThePixelsOfSpritesDrawnOneAtATime)
 {
-    const std::uint64_t before = platform::d3d11::mergedDrawCount();
-    const std::vector<std::uint8_t> single = drawScene(true);
-    EXPECT_EQ(platform::d3d11::mergedDrawCount(), before);
-    const std::vector<std::uint8_t> merged = drawScene(false);
+    const Comparison c = compareWithSingleDraws([this](bool oneAtATime) { return drawScene(oneAtATime); });
     // 24 sprites: runs of 9 (across the change of texture), 6, 5, 1 and 3;
     // the long ones merge.
-    EXPECT_EQ(platform::d3d11::mergedDrawCount() - before, 20u);
-    ASSERT_EQ(merged.size(), single.size());
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < merged.size(); ++i)
-        differing += merged[i] != single[i];
-    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(c.mergedDraws, 20u);
+    EXPECT_EQ(c.differing, 0u);
+    const std::vector<std::uint8_t>& merged = c.merged;
     // The sprites were drawn, and blended over one another.
     EXPECT_FALSE(near(at(merged, 310, 230), {26, 51, 77, 255}));
     EXPECT_NE(at(merged, 310, 230), at(merged, 340, 240));
@@ -158,18 +176,12 @@ protected:
 
 TEST_F(GlMixedMerge, RunsOfOtherTexturesAndQuadsGiveThePixelsOfSpritesDrawnOneAtATime)
 {
-    const std::uint64_t before = platform::d3d11::mergedDrawCount();
-    const std::vector<std::uint8_t> single = drawMixed(true);
-    EXPECT_EQ(platform::d3d11::mergedDrawCount(), before);
-    const std::vector<std::uint8_t> merged = drawMixed(false);
+    const Comparison c = compareWithSingleDraws([this](bool oneAtATime) { return drawMixed(oneAtATime); });
     // All but a few sprites, at the breaks and before the batched program
     // is made, go in merged draws.
-    EXPECT_GE(platform::d3d11::mergedDrawCount() - before, 45u);
-    ASSERT_EQ(merged.size(), single.size());
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < merged.size(); ++i)
-        differing += merged[i] != single[i];
-    EXPECT_EQ(differing, 0u);
+    EXPECT_GE(c.mergedDraws, 45u);
+    EXPECT_EQ(c.differing, 0u);
+    const std::vector<std::uint8_t>& merged = c.merged;
     // The kinds, sizes and the rewritten texture all show.
     EXPECT_NE(at(merged, 290, 210), at(merged, 300, 230));
     EXPECT_FALSE(near(at(merged, 310, 230), {26, 51, 77, 255}));
