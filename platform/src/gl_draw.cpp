@@ -1015,7 +1015,8 @@ void GlBackend::issueDrawCall(GLsizei instances)
 
 // Links the twin that draws a run of the program's draws as instances:
 // first one that also takes runs that differ in texture and carry their
-// vertices (read as `layout` lays them out), else a plain one.
+// vertices (read as `layout` lays them out), then one for textures alone,
+// else a plain one.
 bool GlBackend::linkBatched(GlProgram& program, const GlLayout* layout)
 {
     program.batchedFailed = true;
@@ -1026,11 +1027,12 @@ bool GlBackend::linkBatched(GlProgram& program, const GlLayout* layout)
         units > 0 && units <= Pending::MOST_UNITS &&
         std::all_of(program.units.begin(), program.units.end(), [](const GlProgram::Unit& u) { return u.stage == PS; });
     const auto slotsOffered = static_cast<std::uint32_t>(std::min<GLint>(fragmentUnits_, 64) / std::max<GLint>(1, static_cast<GLint>(units)));
-    for (const bool wide : {true, false}) {
+    // Textures and vertices from the records, textures only, then neither.
+    for (const int wide : {2, 1, 0}) {
         program.textureSlots = wide && pixelUnitsOnly ? std::min<std::uint32_t>(Pending::MOST_SLOTS, slotsOffered) : 1;
         if (program.textureSlots < 2)
             program.textureSlots = 1;
-        const GlLayout* vertices = wide && layout && !layout->packed.empty() ? layout : nullptr;
+        const GlLayout* vertices = wide == 2 && layout && !layout->packed.empty() ? layout : nullptr;
         program.vertexLayout = vertices ? vertices->serial : 0;
         program.vertexWords = vertices ? vertices->packedWords : 0;
         program.batchRegisters = program.recordRegisters + 1 + program.vertexWords;
