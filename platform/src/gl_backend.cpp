@@ -341,6 +341,12 @@ HRESULT GlBackend::initialize(const DXGI_SWAP_CHAIN_DESC& desc, Texture2D& backB
     // large constant buffers.
     glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &uniformAlignment_);
     uniformAlignment_ = std::max(uniformAlignment_, 16);
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &fragmentUnits_);
+    GLint blockBytes = 0;
+    glGetIntegerv(GL_MAX_UNIFORM_BLOCK_SIZE, &blockBytes);
+    // The records of a batched draw fill one uniform block: 16 KiB on
+    // every driver, up to 64 KiB where the driver offers it.
+    recordBlockRegisters_ = std::clamp<GLsizei>(blockBytes / 16, 1024, 4096);
     mergeDraws_ = std::getenv("ORVALE_GL_NO_MERGE") == nullptr;
     if (!ring_.create(GLsizeiptr{8} << 20)) {
         std::fprintf(stderr, "gl: cannot map an upload buffer\n");
@@ -439,6 +445,7 @@ HRESULT GlBackend::createTexture2D(Texture2D& texture)
     glTextureStorage2D(data->name, levels, format.internalFormat, static_cast<GLsizei>(texture.desc.Width),
                        static_cast<GLsizei>(texture.desc.Height));
     glTextureParameteri(data->name, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    data->shape = textureShape(format.internalFormat, texture.desc.Width, texture.desc.Height, levels);
     if (!texture.pixels.empty()) {
         glTextureSubImage2D(data->name, 0, 0, 0, static_cast<GLsizei>(texture.desc.Width),
                             static_cast<GLsizei>(texture.desc.Height), format.format, format.type,
@@ -529,6 +536,7 @@ HRESULT GlBackend::createInputLayout(InputLayout& layout)
         return E_FAIL;
     auto data = std::make_unique<GlLayout>(*this);
     glCreateVertexArrays(1, &data->vao);
+    bool allPackable = true;
     for (const InputElement& e : layout.elements) {
         if (!e.location)
             continue;
@@ -565,7 +573,18 @@ HRESULT GlBackend::createInputLayout(InputLayout& layout)
             data->instanceSlots |= 1u << e.inputSlot;
             glVertexArrayBindingDivisor(data->vao, e.inputSlot, e.instanceDataStepRate);
         }
+        const bool packable = e.inputSlot == 0 && e.inputSlotClass == D3D11_INPUT_PER_VERTEX_DATA &&
+                              info.type == ComponentType::Float && info.bytesPerPixel == 4 * info.components;
+        if (!packable)
+            allPackable = false;
+        data->packed.push_back({location, e.byteOffset, size});
+        data->packedWords += size;
     }
+    if (!allPackable) {
+        data->packed.clear();
+        data->packedWords = 0;
+    }
+    data->serial = layout.serial;
     layout.backend = std::move(data);
     return S_OK;
 }

@@ -56,7 +56,18 @@ struct GlTexture final : GlData {
     GLenum internalFormat = 0;
     GLenum attachment = GL_COLOR_ATTACHMENT0; // where a framebuffer takes it
     bool integer = false;
+    std::uint64_t shape = 0; // see textureShape
 };
+
+// What a shader compiled for one texture assumes of it: textures of one
+// shape can share the slots of a merged draw without the driver compiling
+// the shader again for every mix of them.
+constexpr std::uint64_t textureShape(GLenum internalFormat, UINT width, UINT height, GLsizei levels)
+{
+    const auto powerOfTwo = [](UINT n) { return n != 0 && (n & (n - 1)) == 0; };
+    return std::uint64_t{internalFormat} << 32 | static_cast<std::uint64_t>(levels) << 2 |
+           std::uint64_t{powerOfTwo(width)} << 1 | std::uint64_t{powerOfTwo(height)};
+}
 
 struct GlShader final : GlData {
     using GlData::GlData;
@@ -83,6 +94,17 @@ struct GlLayout final : GlData {
     };
     std::array<Bound, D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT> bound{};
     GLuint boundElements = ~0u;
+    // The float elements of slot 0 the shader reads, packed one after the
+    // other: how a merged draw carries a quad's vertices in its record.
+    // Empty when the layout has elements of other kinds or slots.
+    struct Packed {
+        std::uint32_t location = 0;
+        UINT byteOffset = 0;
+        GLsizei words = 0;
+    };
+    std::vector<Packed> packed;
+    GLsizei packedWords = 0;
+    std::uint64_t serial = 0;
 };
 
 struct GlSampler final : GlData {
@@ -137,6 +159,16 @@ struct GlProgram {
     std::uint32_t mostMerged = 1; // draws one batched draw takes
     GLuint batched = 0; // linked on first need
     bool batchedFailed = false;
+    // A batched draw's record: the uniforms, then one register telling the
+    // instance's texture slot for each unit and whether its vertices follow,
+    // then those vertices (packed as the twin's input layout packs them).
+    GLsizei batchRegisters = 0;
+    // The textures a batched draw can spread over for each unit: unit u,
+    // slot j is texture unit u + j * units.size().
+    std::uint32_t textureSlots = 1;
+    // The input layout whose vertices the twin reads from records; 0 none.
+    std::uint64_t vertexLayout = 0;
+    GLsizei vertexWords = 0;
 };
 
 // A persistently mapped buffer the CPU fills for the GPU in turns: the
@@ -231,10 +263,24 @@ private:
     void applyViewport(const PipelineState& state);
     void bindConstantBuffers(const PipelineState& state, GlProgram& program);
     void gatherRecord(const PipelineState& state, const GlProgram& program, std::uint8_t* record) const;
+    struct UnitBinding {
+        GLuint texture = 0;
+        GLuint sampler = 0;
+        std::uint64_t shape = 0;
+        bool operator==(const UnitBinding&) const = default;
+    };
+    UnitBinding unitBinding(const PipelineState& state, const GlProgram::Unit& unit) const;
+    bool texturesFitRun(const PipelineState& state, const GlProgram& program) const;
     void bindTextures(const PipelineState& state, const GlProgram& program);
-    bool bindVertexInput(const PipelineState& state, const DrawCall& call, GLsizei& indexSize);
+    void slotTextures(const PipelineState& state, const GlProgram& program, float* slots);
+    void bindUnit(std::size_t unit, const UnitBinding& binding);
+    bool bindVertexInput(const PipelineState& state, const DrawCall& call, GLsizei indexSize, bool mayCarry,
+                         bool& carried);
+    void packVertices(const PipelineState& state, const DrawCall& call, const GlLayout& layout,
+                      std::uint8_t* to) const;
     void bindUniformRange(GLuint binding, GLuint name, GLintptr offset, GLsizeiptr size);
-    bool linkBatched(GlProgram& program);
+    bool linkBatched(GlProgram& program, const GlLayout* layout);
+    void linkForRun(GlProgram& program, std::uint32_t draws);
     void drawPending();
     void issueDraw(GLsizei instances);
     void issueDrawCall(GLsizei instances);
@@ -258,6 +304,8 @@ private:
     GLsizeiptr zerosSize_ = 0;
     UploadRing ring_;
     GLint uniformAlignment_ = 256;
+    GLint fragmentUnits_ = 16;
+    GLsizei recordBlockRegisters_ = 1024;
     bool mergeDraws_ = true;
 
     // Draws held back: the same draw, under the same state, of one
@@ -270,7 +318,16 @@ private:
         GLsizei indexSize = 0;
         std::uintptr_t indexOffset = 0;
         std::uint32_t draws = 0;
-        std::vector<std::uint8_t> records;
+        std::vector<std::uint8_t> records; // batchRegisters each
+        const GlLayout* layout = nullptr;
+        // Draws that bound other textures or vertices than the run's first
+        // can go only as one batched draw.
+        bool wide = false;
+        bool twinWanted = false;
+        static constexpr std::size_t MOST_SLOTS = 8;
+        static constexpr std::size_t MOST_UNITS = 3;
+        std::array<std::array<UnitBinding, MOST_SLOTS>, MOST_UNITS> slots{};
+        std::array<std::uint32_t, MOST_UNITS> slotsUsed{};
     } pending_;
 
     std::map<std::array<std::uint64_t, 3>, GlProgram> programs_;
@@ -304,6 +361,7 @@ private:
         GLuint vao = ~0u;
         std::array<GLuint, 64> uniformBuffers{};
         std::array<GLintptr, 64> uniformOffsets{};
+        std::array<GLsizeiptr, 64> uniformSizes{};
         std::array<GLuint, 64> textures{};
         std::array<GLuint, 64> samplers{};
     } applied_;

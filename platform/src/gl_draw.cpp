@@ -4,6 +4,7 @@
 // no GL call beyond the draw.
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -21,17 +22,18 @@ constexpr const char* STAGE_PREFIX[STAGE_COUNT] = {"vs_", "gs_", "ps_"};
 // A draw that would read further than this past its buffers is dropped
 // rather than given a zero-filled copy of that size.
 constexpr GLsizeiptr PADDING_LIMIT = GLsizeiptr{64} << 20;
-// Where the batched programs find the records of their instances: a
-// uniform block of at most the 16 KiB every driver offers, holding up to
-// MOST_MERGED records.
+// Where the batched programs find the records of their instances: one
+// uniform block holding up to MOST_MERGED records.
 constexpr GLuint RECORD_BINDING = 60;
-constexpr GLsizei RECORD_BLOCK_REGISTERS = 1024;
 constexpr std::uint32_t MOST_MERGED = 256;
+// A merged draw carries the vertices of draws of at most this many.
+constexpr UINT MOST_CARRIED_VERTICES = 4;
 // Shorter runs go one at a time: switching to the batched twin and back
 // costs the driver more than the draws it saves.
 constexpr std::uint32_t FEWEST_MERGED = 4;
 
 std::atomic<std::uint64_t> g_mergedDraws{0};
+
 
 GlShader* glShader(const ObjectCore* core)
 {
@@ -146,14 +148,58 @@ GLuint compileShader(GLenum type, const std::string& glsl)
     return shader;
 }
 
+bool identifierChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// Replaces every use of `name` as a whole identifier, from `from` on.
+void replaceIdentifier(std::string& glsl, const std::string& name, const std::string& with, std::size_t from)
+{
+    std::size_t at = from;
+    while ((at = glsl.find(name, at)) != std::string::npos) {
+        const std::size_t end = at + name.size();
+        if ((at > 0 && identifierChar(glsl[at - 1])) || (end < glsl.size() && identifierChar(glsl[end]))) {
+            at = end;
+            continue;
+        }
+        glsl.replace(at, name.size(), with);
+        at += with.size();
+    }
+}
+
+// Components of a float type of GLSL: 0 for any other type.
+int floatComponents(const std::string& type)
+{
+    if (type == "float")
+        return 1;
+    if (type.size() == 4 && type.starts_with("vec") && type[3] >= '2' && type[3] <= '4')
+        return type[3] - '0';
+    return 0;
+}
+
+// The vertex inputs the shader declares.
+std::size_t inputCount(const std::string& glsl)
+{
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = glsl.find(") in ", at)) != std::string::npos; ++at)
+        count += glsl.rfind("layout(location = ", at) != std::string::npos;
+    return count;
+}
+
 // A stage of a program's batched twin: the stage's uniform arrays become
 // plain globals, filled from the instance's record before the shader's own
 // main runs. The vertex stage hands the instance on to the pixel stage.
-// Empty when the source is not in the expected shape.
-std::string batchedSource(const std::string& source, const GlProgram& program, int stage, bool handOn)
+// With texture slots each sampler becomes an array, indexed by the slot the
+// record names; with a vertex layout the vertex inputs come from the record
+// when it carries the vertices. Empty when the source is not in the
+// expected shape.
+std::string batchedSource(const std::string& source, const GlProgram& program, int stage, bool handOn,
+                          const GlLayout* vertices)
 {
     std::string glsl = source;
     std::string loads;
+    const std::string info = "orvale_record[orvale_base + " + std::to_string(program.recordRegisters) + "]";
     for (const GlProgram::Uniform& u : program.uniforms) {
         if (u.stage != stage)
             continue;
@@ -166,6 +212,58 @@ std::string batchedSource(const std::string& source, const GlProgram& program, i
         loads += "    for (int i = 0; i < " + std::to_string(u.registers) + "; ++i)\n        " + array +
                  "[i] = orvale_record[orvale_base + " + std::to_string(u.first) + " + i];\n";
     }
+    for (std::size_t unit = 0; program.textureSlots > 1 && unit < program.units.size(); ++unit) {
+        if (program.units[unit].stage != stage)
+            continue;
+        // "layout(binding = N) uniform sampler2D name;"
+        const std::string& name = program.units[unit].sampler;
+        const std::size_t at = glsl.find(" " + name + ";");
+        const std::size_t line = at == std::string::npos ? at : glsl.rfind('\n', at) + 1;
+        const std::size_t uniform = at == std::string::npos ? at : glsl.find("uniform ", line);
+        if (uniform == std::string::npos || uniform > at)
+            return {};
+        const std::string type = glsl.substr(uniform + 8, at - uniform - 8);
+        const std::string array = "orvale_t" + std::to_string(unit);
+        const std::string slot = "orvale_slot" + std::to_string(unit);
+        const std::string declared = "uniform " + type + " " + array + "[" + std::to_string(program.textureSlots) +
+                                     "];\nint " + slot + ";";
+        glsl.replace(line, at + name.size() + 2 - line, declared);
+        replaceIdentifier(glsl, name, array + "[" + slot + "]", line + declared.size());
+        loads += "    " + slot + " = int(" + info + "[" + std::to_string(unit) + "]);\n";
+    }
+    std::string fromInputs, fromRecord;
+    if (stage == VS && vertices) {
+        if (inputCount(glsl) != vertices->packed.size())
+            return {};
+        GLsizei word = 0;
+        for (const GlLayout::Packed& p : vertices->packed) {
+            // "layout(location = L) in vec3 name;"
+            const std::string head = "layout(location = " + std::to_string(p.location) + ") in ";
+            const std::size_t at = glsl.find(head);
+            const std::size_t end = at == std::string::npos ? at : glsl.find(';', at);
+            if (end == std::string::npos)
+                return {};
+            const std::string declaration = glsl.substr(at + head.size(), end - at - head.size());
+            const std::size_t space = declaration.find(' ');
+            const std::string type = declaration.substr(0, space);
+            const std::string name = space == std::string::npos ? std::string() : declaration.substr(space + 1);
+            const int components = floatComponents(type);
+            if (!components || name.empty())
+                return {};
+            const std::string input = "orvale_in" + std::to_string(p.location);
+            glsl.replace(at, end - at, head + type + " " + input + ";\n" + type + " " + name);
+            fromInputs += "        " + name + " = " + input + ";\n";
+            // Missing components read as GL fills them: 0, 0, 0, 1.
+            std::string value = type + "(";
+            for (int c = 0; c < components; ++c) {
+                value += c ? ", " : "";
+                value += c < p.words ? "orvale_word(orvale_vertex + " + std::to_string(word + c) + ")"
+                                     : (c == 3 ? "1.0" : "0.0");
+            }
+            fromRecord += "        " + name + " = " + value + ");\n";
+            word += p.words;
+        }
+    }
     const std::string entry = "void main()";
     const std::size_t main = glsl.find(entry);
     if (main == std::string::npos || glsl.find(entry, main + 1) != std::string::npos)
@@ -173,11 +271,21 @@ std::string batchedSource(const std::string& source, const GlProgram& program, i
     glsl.replace(main, entry.size(), "void orvale_main()");
     glsl += "\nlayout(std140, binding = " + std::to_string(RECORD_BINDING) +
             ") uniform orvale_records\n{\n    vec4 orvale_record[" +
-            std::to_string(program.mostMerged * static_cast<std::uint32_t>(program.recordRegisters)) + "];\n};\n";
+            std::to_string(program.mostMerged * static_cast<std::uint32_t>(program.batchRegisters)) + "];\n};\n";
     const std::string instance = stage == VS ? "gl_InstanceID" : "orvale_instance";
     glsl += stage == VS ? (handOn ? "flat out int orvale_instance;\n" : "") : "flat in int orvale_instance;\n";
-    glsl += "void main()\n{\n    int orvale_base = " + instance + " * " + std::to_string(program.recordRegisters) +
+    if (!fromRecord.empty())
+        glsl += "float orvale_word(int w)\n{\n    return orvale_record[w >> 2][w & 3];\n}\n";
+    glsl += "void main()\n{\n    int orvale_base = " + instance + " * " + std::to_string(program.batchRegisters) +
             ";\n" + loads;
+    if (!fromRecord.empty()) {
+        // The record's fourth number: 0 when the vertices are the bound
+        // buffer's, else one more than the draw's first vertex.
+        glsl += "    int orvale_first = int(" + info + ".w);\n    if (orvale_first == 0) {\n" + fromInputs +
+                "    } else {\n        int orvale_vertex = (orvale_base + " +
+                std::to_string(program.recordRegisters + 1) + ") * 4 + (gl_VertexID - orvale_first + 1) * " +
+                std::to_string(program.vertexWords) + ";\n" + fromRecord + "    }\n";
+    }
     if (stage == VS && handOn)
         glsl += "    orvale_instance = gl_InstanceID;\n";
     glsl += "    orvale_main();\n}\n";
@@ -303,10 +411,11 @@ GlProgram* GlBackend::program(const PipelineState& state)
                 return false;
             };
             linked.mergeable = mergeDraws_ && !stages[GS] && linked.blocks.empty() &&
-                               linked.recordRegisters <= RECORD_BLOCK_REGISTERS &&
+                               linked.recordRegisters < recordBlockRegisters_ / 2 &&
                                !usesAny({"gl_InstanceID", "gl_BaseInstance", "orvale_"});
+            linked.batchRegisters = linked.recordRegisters;
             linked.mostMerged = std::min<std::uint32_t>(
-                MOST_MERGED, RECORD_BLOCK_REGISTERS / static_cast<std::uint32_t>(std::max(linked.recordRegisters, 1)));
+                MOST_MERGED, static_cast<std::uint32_t>(recordBlockRegisters_ / std::max(linked.recordRegisters, 1)));
         }
         found = programs_.emplace(key, std::move(linked)).first;
     }
@@ -545,12 +654,14 @@ GLuint GlBackend::readableBuffer(Buffer& buffer, GLsizeiptr bytes)
 
 void GlBackend::bindUniformRange(GLuint binding, GLuint name, GLintptr offset, GLsizeiptr size)
 {
-    if (applied_.uniformBuffers[binding] == name && applied_.uniformOffsets[binding] == offset)
+    if (applied_.uniformBuffers[binding] == name && applied_.uniformOffsets[binding] == offset &&
+        applied_.uniformSizes[binding] == size)
         return;
     flushDraws();
     glBindBufferRange(GL_UNIFORM_BUFFER, binding, name, offset, size);
     applied_.uniformBuffers[binding] = name;
     applied_.uniformOffsets[binding] = offset;
+    applied_.uniformSizes[binding] = size;
 }
 
 void GlBackend::bindConstantBuffers(const PipelineState& state, GlProgram& program)
@@ -598,35 +709,99 @@ void GlBackend::gatherRecord(const PipelineState& state, const GlProgram& progra
     }
 }
 
+GlBackend::UnitBinding GlBackend::unitBinding(const PipelineState& state, const GlProgram::Unit& unit) const
+{
+    const StageBindings& bindings = state.stages[static_cast<std::size_t>(unit.stage)];
+    const ShaderResourceView* view = bindings.shaderResources[unit.textureSlot].get();
+    const GlTexture* texture = view ? glTexture(view->texture.get()) : nullptr;
+    UnitBinding binding{texture ? texture->name : blackTexture_, 0,
+                        texture ? texture->shape : textureShape(GL_RGBA8, 1, 1, 1)};
+    if (!unit.fetchOnly) {
+        const SamplerState* s = bindings.samplers[unit.samplerSlot].get();
+        const auto* data = s ? static_cast<const GlSampler*>(s->backend.get()) : nullptr;
+        binding.sampler = data ? data->name : defaultSampler_;
+    }
+    return binding;
+}
+
 void GlBackend::bindTextures(const PipelineState& state, const GlProgram& program)
 {
     for (std::size_t unit = 0; unit < program.units.size(); ++unit) {
-        const GlProgram::Unit& u = program.units[unit];
-        const StageBindings& bindings = state.stages[static_cast<std::size_t>(u.stage)];
-        const ShaderResourceView* view = bindings.shaderResources[u.textureSlot].get();
-        const GlTexture* texture = view ? glTexture(view->texture.get()) : nullptr;
-        const GLuint name = texture ? texture->name : blackTexture_;
-        if (applied_.textures[unit] != name) {
+        const UnitBinding wanted = unitBinding(state, program.units[unit]);
+        if (applied_.textures[unit] != wanted.texture) {
             flushDraws();
-            glBindTextureUnit(static_cast<GLuint>(unit), name);
-            applied_.textures[unit] = name;
+            glBindTextureUnit(static_cast<GLuint>(unit), wanted.texture);
+            applied_.textures[unit] = wanted.texture;
         }
-        GLuint sampler = 0;
-        if (!u.fetchOnly) {
-            const SamplerState* s = bindings.samplers[u.samplerSlot].get();
-            const auto* data = s ? static_cast<const GlSampler*>(s->backend.get()) : nullptr;
-            sampler = data ? data->name : defaultSampler_;
-        }
-        if (applied_.samplers[unit] != sampler) {
+        if (applied_.samplers[unit] != wanted.sampler) {
             flushDraws();
-            glBindSampler(static_cast<GLuint>(unit), sampler);
-            applied_.samplers[unit] = sampler;
+            glBindSampler(static_cast<GLuint>(unit), wanted.sampler);
+            applied_.samplers[unit] = wanted.sampler;
         }
     }
 }
 
-bool GlBackend::bindVertexInput(const PipelineState& state, const DrawCall& call, GLsizei& indexSize)
+// Whether the held-back run can take this draw's textures: those it reads
+// already, or room for them in further slots of its batched draw.
+bool GlBackend::texturesFitRun(const PipelineState& state, const GlProgram& program) const
 {
+    for (std::size_t unit = 0; unit < program.units.size(); ++unit) {
+        const UnitBinding wanted = unitBinding(state, program.units[unit]);
+        if (program.textureSlots == 1) {
+            if (applied_.textures[unit] != wanted.texture || applied_.samplers[unit] != wanted.sampler)
+                return false;
+            continue;
+        }
+        // Another texture must be of the first one's shape and sampler.
+        const auto& slots = pending_.slots[unit];
+        const std::uint32_t used = pending_.slotsUsed[unit];
+        if (std::find(slots.begin(), slots.begin() + used, wanted) == slots.begin() + used &&
+            (used >= program.textureSlots || wanted.shape != slots[0].shape || wanted.sampler != slots[0].sampler))
+            return false;
+    }
+    return true;
+}
+
+void GlBackend::bindUnit(std::size_t unit, const UnitBinding& binding)
+{
+    if (applied_.textures[unit] != binding.texture) {
+        glBindTextureUnit(static_cast<GLuint>(unit), binding.texture);
+        applied_.textures[unit] = binding.texture;
+    }
+    if (applied_.samplers[unit] != binding.sampler) {
+        glBindSampler(static_cast<GLuint>(unit), binding.sampler);
+        applied_.samplers[unit] = binding.sampler;
+    }
+}
+
+// Puts this draw's textures in the held-back run's slots (they fit): a new
+// one goes to a unit of its own, which no held-back draw reads.
+void GlBackend::slotTextures(const PipelineState& state, const GlProgram& program, float* slots)
+{
+    if (program.textureSlots == 1)
+        return;
+    const std::size_t units = program.units.size();
+    for (std::size_t unit = 0; unit < units; ++unit) {
+        const UnitBinding wanted = unitBinding(state, program.units[unit]);
+        auto& held = pending_.slots[unit];
+        std::uint32_t& used = pending_.slotsUsed[unit];
+        const auto found = std::find(held.begin(), held.begin() + used, wanted);
+        const auto slot = static_cast<std::size_t>(found - held.begin());
+        if (slot == used) {
+            held[slot] = wanted;
+            ++used;
+            bindUnit(unit + slot * units, wanted);
+        }
+        slots[unit] = static_cast<float>(slot);
+    }
+}
+
+// With `mayCarry`, a vertex buffer other than the bound one is not bound:
+// the draw carries its vertices in its record instead (`carried`).
+bool GlBackend::bindVertexInput(const PipelineState& state, const DrawCall& call, GLsizei indexSize, bool mayCarry,
+                                bool& carried)
+{
+    carried = false;
     auto* layout = state.inputLayout ? static_cast<GlLayout*>(state.inputLayout->backend.get()) : nullptr;
     GlLayout& arrays = layout ? *layout : *emptyLayout_;
     if (applied_.vao != arrays.vao) {
@@ -659,6 +834,16 @@ bool GlBackend::bindVertexInput(const PipelineState& state, const DrawCall& call
             const GLsizeiptr need = static_cast<GLsizeiptr>(binding.offset) +
                                     (perInstance ? 0 : static_cast<GLsizeiptr>(binding.stride) * lastVertex) +
                                     arrays.slotEnd[slot];
+            if (mayCarry) {
+                const auto* data = static_cast<const GlBuffer*>(binding.buffer->backend.get());
+                const GlLayout::Bound& bound = arrays.bound[slot];
+                if (!data || need > data->size || bound.name != data->name ||
+                    bound.offset != static_cast<GLintptr>(binding.offset) ||
+                    bound.stride != static_cast<GLsizei>(binding.stride)) {
+                    carried = true;
+                    continue;
+                }
+            }
             wanted = {readableBuffer(*binding.buffer, need), static_cast<GLintptr>(binding.offset),
                       static_cast<GLsizei>(binding.stride)};
             if (!wanted.name)
@@ -674,7 +859,6 @@ bool GlBackend::bindVertexInput(const PipelineState& state, const DrawCall& call
         }
     }
     if (indices) {
-        indexSize = state.indexFormat == DXGI_FORMAT_R16_UINT ? 2 : 4;
         const GLsizeiptr need = static_cast<GLsizeiptr>(state.indexOffset) +
                                 (static_cast<GLsizeiptr>(call.startIndex) + call.count) * indexSize;
         const GLuint name = readableBuffer(*indices, need);
@@ -687,6 +871,28 @@ bool GlBackend::bindVertexInput(const PipelineState& state, const DrawCall& call
         }
     }
     return true;
+}
+
+// The vertices the draw reads, packed as the twin reads them from a
+// record; bytes past the buffer's end read zeros, as in Direct3D.
+void GlBackend::packVertices(const PipelineState& state, const DrawCall& call, const GlLayout& layout,
+                             std::uint8_t* to) const
+{
+    const VertexBufferBinding& binding = state.vertexBuffers[0];
+    const std::vector<std::uint8_t>& bytes = binding.buffer->data;
+    for (UINT v = 0; v < call.count; ++v) {
+        const std::uint64_t vertex = std::uint64_t{binding.offset} +
+                                     (std::uint64_t{call.startVertex} + v) * std::uint64_t{binding.stride};
+        for (const GlLayout::Packed& element : layout.packed) {
+            for (GLsizei c = 0; c < element.words; ++c, to += 4) {
+                const std::uint64_t from = vertex + element.byteOffset + 4u * static_cast<std::uint64_t>(c);
+                if (from + 4 <= bytes.size())
+                    std::memcpy(to, bytes.data() + from, 4);
+                else
+                    std::memset(to, 0, 4);
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -707,35 +913,47 @@ void GlBackend::draw(const PipelineState& state, const DrawCall& call)
     applyRasterizer(state);
     applyViewport(state);
     bindConstantBuffers(state, *linked);
-    bindTextures(state, *linked);
-    GLsizei indexSize = 4;
-    if (!bindVertexInput(state, call, indexSize))
-        return;
-    // Last, as issuing held-back draws may leave their batched twin in use.
-    if (applied_.program != linked->name) {
-        flushDraws();
-        glUseProgram(linked->name);
-        applied_.program = linked->name;
-    }
+    const GLsizei indexSize = call.indexed && state.indexFormat == DXGI_FORMAT_R16_UINT ? 2 : 4;
     const std::uintptr_t indexOffset =
         call.indexed ? static_cast<std::uintptr_t>(state.indexOffset) +
                            static_cast<std::uintptr_t>(call.startIndex) * static_cast<std::uintptr_t>(indexSize)
                      : 0;
-    // Every state this draw needs is applied, and a change of any would
-    // have issued the held-back draws: this one joins them when it is the
-    // same draw of the same program.
+    // Every output state this draw needs is applied, and a change of any
+    // would have issued the held-back draws: this one joins them when it is
+    // the same draw of the same program and its textures fit the run.
     const auto* layout = state.inputLayout ? static_cast<const GlLayout*>(state.inputLayout->backend.get()) : nullptr;
     const bool mergeable = linked->mergeable && !(layout && layout->instanceSlots);
-    const std::size_t recordBytes = static_cast<std::size_t>(linked->recordRegisters) * 16;
     if (pending_.draws) {
         const DrawCall& held = pending_.call;
         const bool same = mergeable && pending_.program == linked && pending_.mode == mode &&
                           held.indexed == call.indexed && held.count == call.count &&
                           held.startVertex == call.startVertex && held.baseVertex == call.baseVertex &&
-                          pending_.indexSize == indexSize && pending_.indexOffset == indexOffset &&
-                          pending_.draws < linked->mostMerged;
-        if (!same)
+                          pending_.indexSize == indexSize && pending_.indexOffset == indexOffset;
+        const bool fit = texturesFitRun(state, *linked);
+        // A run broken by another texture or quad asks for the twin, so
+        // that the next such run can merge.
+        if (same && !fit)
+            pending_.twinWanted = true;
+        if (!same || pending_.draws >= linked->mostMerged || !fit)
             drawPending();
+    }
+    // A quad with vertices of its own rides in the run's records.
+    const bool mayCarry = pending_.draws && linked->vertexLayout && layout &&
+                          layout->serial == linked->vertexLayout && !call.indexed &&
+                          call.count <= MOST_CARRIED_VERTICES && call.startVertex < (1u << 24);
+    bool carried = false;
+    std::array<float, 4> info{};
+    if (!bindVertexInput(state, call, indexSize, mayCarry, carried))
+        return;
+    if (pending_.draws)
+        slotTextures(state, *linked, info.data());
+    else
+        bindTextures(state, *linked);
+    // Last, as issuing held-back draws may leave their batched twin in use.
+    if (applied_.program != linked->name) {
+        flushDraws();
+        glUseProgram(linked->name);
+        applied_.program = linked->name;
     }
     if (!pending_.draws) {
         pending_.program = linked;
@@ -744,10 +962,27 @@ void GlBackend::draw(const PipelineState& state, const DrawCall& call)
         pending_.indexSize = indexSize;
         pending_.indexOffset = indexOffset;
         pending_.records.clear();
+        pending_.layout = layout;
+        pending_.wide = false;
+        pending_.twinWanted = false;
+        for (std::size_t unit = 0; unit < std::min(linked->units.size(), Pending::MOST_UNITS); ++unit) {
+            pending_.slots[unit][0] = unitBinding(state, linked->units[unit]);
+            pending_.slotsUsed[unit] = 1;
+        }
     }
+    const std::size_t recordBytes = static_cast<std::size_t>(linked->batchRegisters) * 16;
     const std::size_t at = pending_.records.size();
     pending_.records.resize(at + recordBytes);
-    gatherRecord(state, *linked, pending_.records.data() + at);
+    std::uint8_t* record = pending_.records.data() + at;
+    gatherRecord(state, *linked, record);
+    if (linked->batchRegisters > linked->recordRegisters) {
+        if (carried) {
+            info[3] = static_cast<float>(call.startVertex + 1);
+            packVertices(state, call, *layout, record + (linked->recordRegisters + 1) * 16);
+        }
+        pending_.wide = pending_.wide || carried || info[0] != 0 || info[1] != 0 || info[2] != 0;
+        std::memcpy(record + linked->recordRegisters * 16, info.data(), sizeof info);
+    }
     ++pending_.draws;
     if (!mergeable)
         drawPending();
@@ -778,45 +1013,101 @@ void GlBackend::issueDrawCall(GLsizei instances)
     }
 }
 
-bool GlBackend::linkBatched(GlProgram& program)
+// Links the twin that draws a run of the program's draws as instances:
+// first one that also takes runs that differ in texture and carry their
+// vertices (read as `layout` lays them out), then one for textures alone,
+// else a plain one.
+bool GlBackend::linkBatched(GlProgram& program, const GlLayout* layout)
 {
     program.batchedFailed = true;
     const GlShader* vertex = program.shaders[VS];
     const GlShader* pixel = program.shaders[PS];
-    const bool pixelReads = std::any_of(program.uniforms.begin(), program.uniforms.end(),
-                                        [](const GlProgram::Uniform& u) { return u.stage == PS; });
-    const std::string vertexSource = batchedSource(vertex->source, program, VS, pixelReads);
-    const std::string pixelSource = pixelReads ? batchedSource(pixel->source, program, PS, false) : std::string();
-    if (vertexSource.empty() || (pixelReads && pixelSource.empty()))
-        return false;
-    const GLuint shaders[2] = {compileShader(GL_VERTEX_SHADER, vertexSource),
-                               pixelReads ? compileShader(GL_FRAGMENT_SHADER, pixelSource) : 0};
-    const GLuint linked = glCreateProgram();
-    glAttachShader(linked, shaders[0]);
-    if (pixelReads)
-        glAttachShader(linked, shaders[1]);
-    else if (pixel)
-        glAttachShader(linked, pixel->shader);
-    GLint ok = GL_FALSE;
-    if (shaders[0] && (!pixelReads || shaders[1])) {
-        glLinkProgram(linked);
-        glGetProgramiv(linked, GL_LINK_STATUS, &ok);
+    const std::size_t units = program.units.size();
+    const bool pixelUnitsOnly =
+        units > 0 && units <= Pending::MOST_UNITS &&
+        std::all_of(program.units.begin(), program.units.end(), [](const GlProgram::Unit& u) { return u.stage == PS; });
+    const auto slotsOffered = static_cast<std::uint32_t>(std::min<GLint>(fragmentUnits_, 64) / std::max<GLint>(1, static_cast<GLint>(units)));
+    // Textures and vertices from the records, textures only, then neither.
+    for (const int wide : {2, 1, 0}) {
+        program.textureSlots = wide && pixelUnitsOnly ? std::min<std::uint32_t>(Pending::MOST_SLOTS, slotsOffered) : 1;
+        if (program.textureSlots < 2)
+            program.textureSlots = 1;
+        const GlLayout* vertices = wide == 2 && layout && !layout->packed.empty() ? layout : nullptr;
+        program.vertexLayout = vertices ? vertices->serial : 0;
+        program.vertexWords = vertices ? vertices->packedWords : 0;
+        program.batchRegisters = program.recordRegisters + 1 + program.vertexWords;
+        program.mostMerged = std::min<std::uint32_t>(
+            MOST_MERGED, static_cast<std::uint32_t>(recordBlockRegisters_ / program.batchRegisters));
+        const bool pixelReads = program.textureSlots > 1 ||
+                                std::any_of(program.uniforms.begin(), program.uniforms.end(),
+                                            [](const GlProgram::Uniform& u) { return u.stage == PS; });
+        const std::string vertexSource = batchedSource(vertex->source, program, VS, pixelReads, vertices);
+        const std::string pixelSource =
+            pixelReads ? batchedSource(pixel->source, program, PS, false, nullptr) : std::string();
+        if (program.mostMerged < 2 || vertexSource.empty() || (pixelReads && pixelSource.empty()))
+            continue;
+        const GLuint shaders[2] = {compileShader(GL_VERTEX_SHADER, vertexSource),
+                                   pixelReads ? compileShader(GL_FRAGMENT_SHADER, pixelSource) : 0};
+        const GLuint linked = glCreateProgram();
+        glAttachShader(linked, shaders[0]);
+        if (pixelReads)
+            glAttachShader(linked, shaders[1]);
+        else if (pixel)
+            glAttachShader(linked, pixel->shader);
+        GLint ok = GL_FALSE;
+        if (shaders[0] && (!pixelReads || shaders[1])) {
+            glLinkProgram(linked);
+            glGetProgramiv(linked, GL_LINK_STATUS, &ok);
+        }
+        for (GLuint shader : shaders)
+            if (shader)
+                glDeleteShader(shader);
+        if (ok != GL_TRUE) {
+            glDeleteProgram(linked);
+            continue;
+        }
+        for (std::size_t unit = 0; unit < units; ++unit) {
+            if (program.textureSlots > 1) {
+                std::array<GLint, Pending::MOST_SLOTS> slots{};
+                for (std::size_t j = 0; j < program.textureSlots; ++j)
+                    slots[j] = static_cast<GLint>(unit + j * units);
+                const GLint location = glGetUniformLocation(linked, ("orvale_t" + std::to_string(unit)).c_str());
+                if (location >= 0)
+                    glProgramUniform1iv(linked, location, static_cast<GLsizei>(program.textureSlots), slots.data());
+                continue;
+            }
+            const GLint location = glGetUniformLocation(linked, program.units[unit].sampler.c_str());
+            if (location >= 0)
+                glProgramUniform1i(linked, location, static_cast<GLint>(unit));
+        }
+        program.batched = linked;
+        program.batchedFailed = false;
+        return true;
     }
-    for (GLuint shader : shaders)
-        if (shader)
-            glDeleteShader(shader);
-    if (ok != GL_TRUE) {
-        glDeleteProgram(linked);
-        return false;
-    }
-    for (std::size_t unit = 0; unit < program.units.size(); ++unit) {
-        const GLint location = glGetUniformLocation(linked, program.units[unit].sampler.c_str());
-        if (location >= 0)
-            glProgramUniform1i(linked, location, static_cast<GLint>(unit));
-    }
-    program.batched = linked;
-    program.batchedFailed = false;
-    return true;
+    program.textureSlots = 1;
+    program.vertexLayout = 0;
+    program.vertexWords = 0;
+    program.batchRegisters = program.recordRegisters;
+    program.mostMerged = std::min<std::uint32_t>(
+        MOST_MERGED, static_cast<std::uint32_t>(recordBlockRegisters_ / std::max(program.recordRegisters, 1)));
+    return false;
+}
+
+// Links the twin of the held-back run's program (of `draws` draws); the
+// records gathered so far make room for the twin's registers. The twin
+// is linked only when a program is seen to need it: linking it in the
+// middle of setting up a draw, or for every program, costs the software
+// rasterizer dearly on every draw after.
+void GlBackend::linkForRun(GlProgram& program, std::uint32_t draws)
+{
+    const auto before = static_cast<std::size_t>(program.batchRegisters) * 16;
+    if (!linkBatched(program, pending_.layout))
+        return;
+    const auto after = static_cast<std::size_t>(program.batchRegisters) * 16;
+    std::vector<std::uint8_t> widened(draws * after);
+    for (std::size_t d = 0; d < draws; ++d)
+        std::memcpy(widened.data() + d * after, pending_.records.data() + d * before, before);
+    pending_.records.swap(widened);
 }
 
 void GlBackend::drawPending()
@@ -824,19 +1115,32 @@ void GlBackend::drawPending()
     GlProgram& program = *pending_.program;
     const std::uint32_t draws = pending_.draws;
     pending_.draws = 0; // nothing below may issue them again
-    const std::size_t recordBytes = static_cast<std::size_t>(program.recordRegisters) * 16;
-    if (draws > 1 && recordBytes == 0) {
+    if (draws > 1 && program.recordRegisters == 0 && !pending_.wide) {
         issueDraw(static_cast<GLsizei>(draws));
         g_mergedDraws += draws;
         return;
     }
-    if (draws >= FEWEST_MERGED && (program.batched || (!program.batchedFailed && linkBatched(program)))) {
-        // The whole block is bound; only the records of these draws are read.
-        const auto block = static_cast<GLsizeiptr>(program.mostMerged * recordBytes);
+    // A run that reads several textures or carries vertices can only go as
+    // one batched draw; the twin was linked before it began.
+    if (draws >= FEWEST_MERGED && !program.batched && !program.batchedFailed)
+        linkForRun(program, draws);
+    const std::size_t recordBytes = static_cast<std::size_t>(program.batchRegisters) * 16;
+    // (A long run gathered before its twin was linked may hold more draws
+    // than a batched draw takes: it goes one at a time.)
+    if ((pending_.wide || (draws >= FEWEST_MERGED && draws <= program.mostMerged)) && program.batched) {
+        // Slots left over read the first texture again, so that the driver
+        // sees one mix of textures for the program, whatever the run held.
+        const std::size_t units = program.units.size();
+        for (std::size_t unit = 0; program.textureSlots > 1 && unit < units; ++unit)
+            for (std::size_t slot = pending_.slotsUsed[unit]; slot < program.textureSlots; ++slot)
+                bindUnit(unit + slot * units, pending_.slots[unit][0]);
+        // Only the records of these draws are bound: a software rasterizer
+        // copies the whole bound range for every draw.
+        const auto bytes = static_cast<GLsizeiptr>(draws * recordBytes);
         GLintptr offset = 0;
-        if (std::uint8_t* to = ring_.allocate(block, uniformAlignment_, offset)) {
-            std::memcpy(to, pending_.records.data(), draws * recordBytes);
-            bindUniformRange(RECORD_BINDING, ring_.name(), offset, block);
+        if (std::uint8_t* to = ring_.allocate(bytes, uniformAlignment_, offset)) {
+            std::memcpy(to, pending_.records.data(), static_cast<std::size_t>(bytes));
+            bindUniformRange(RECORD_BINDING, ring_.name(), offset, bytes);
             if (applied_.program != program.batched) {
                 glUseProgram(program.batched);
                 applied_.program = program.batched;
@@ -863,6 +1167,8 @@ void GlBackend::drawPending()
         }
         issueDraw(1);
     }
+    if (pending_.twinWanted && !program.batched && !program.batchedFailed)
+        linkBatched(program, pending_.layout);
 }
 
 } // namespace platform::d3d11::gl

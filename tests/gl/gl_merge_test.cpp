@@ -1,5 +1,7 @@
 // Runs of like sprites go to the driver as one draw: the pixels must be
 // those of the sprites drawn one at a time, blend order and all.
+#include <algorithm>
+
 #include <platform/d3d11_backend.h>
 
 #include "gl_fixture.h"
@@ -60,24 +62,129 @@ protected:
         pixels.insert(pixels.end(), second.begin(), second.end());
         return pixels;
     }
+
+    // A scene drawn one sprite at a time, then with its runs merged: the
+    // merged pixels, the draws that went merged and the bytes that differ.
+    struct Comparison {
+        std::vector<std::uint8_t> merged;
+        std::uint64_t mergedDraws = 0;
+        std::size_t differing = 0;
+    };
+    template <class Scene>
+    Comparison compareWithSingleDraws(Scene scene)
+    {
+        Comparison result;
+        const std::uint64_t before = platform::d3d11::mergedDrawCount();
+        const std::vector<std::uint8_t> single = scene(true);
+        EXPECT_EQ(platform::d3d11::mergedDrawCount(), before);
+        result.merged = scene(false);
+        result.mergedDraws = platform::d3d11::mergedDrawCount() - before;
+        EXPECT_EQ(result.merged.size(), single.size());
+        for (std::size_t i = 0; i < std::min(result.merged.size(), single.size()); ++i)
+            result.differing += result.merged[i] != single[i];
+        return result;
+    }
 };
 
 TEST_F(GlMerge, MergedRunsGiveThePixelsOfSpritesDrawnOneAtATime)
 {
-    const std::uint64_t before = platform::d3d11::mergedDrawCount();
-    const std::vector<std::uint8_t> single = drawScene(true);
-    EXPECT_EQ(platform::d3d11::mergedDrawCount(), before);
-    const std::vector<std::uint8_t> merged = drawScene(false);
-    // 24 sprites: runs of 5, 3, 1, 6, 5, 1 and 3; the long ones merge.
-    EXPECT_EQ(platform::d3d11::mergedDrawCount() - before, 16u);
-    ASSERT_EQ(merged.size(), single.size());
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < merged.size(); ++i)
-        differing += merged[i] != single[i];
-    EXPECT_EQ(differing, 0u);
+    const Comparison c = compareWithSingleDraws([this](bool oneAtATime) { return drawScene(oneAtATime); });
+    // 24 sprites: runs of 9 (across the change of texture), 6, 5, 1 and 3;
+    // the long ones merge.
+    EXPECT_EQ(c.mergedDraws, 20u);
+    EXPECT_EQ(c.differing, 0u);
+    const std::vector<std::uint8_t>& merged = c.merged;
     // The sprites were drawn, and blended over one another.
     EXPECT_FALSE(near(at(merged, 310, 230), {26, 51, 77, 255}));
     EXPECT_NE(at(merged, 310, 230), at(merged, 340, 240));
+}
+
+// Sprites in the order bullets of mixed kinds come: every one with another
+// texture (ten kinds, more than one merged draw holds) and another quad,
+// now and then another sampler, runs broken by a change of blend state and
+// of targets, and a texture rewritten in the middle of a run.
+class GlMixedMerge : public GlMerge {
+protected:
+    void SetUp() override
+    {
+        GlMerge::SetUp();
+        if (!ready_)
+            return;
+        for (int k = 0; k < KINDS; ++k)
+            addTexture("KIND_" + std::to_string(k), 8, 8, kindPixels(k, 0));
+    }
+
+    // A gradient of the kind's own; a rewritten one is shifted by `shift`.
+    static std::vector<std::uint8_t> kindPixels(int k, int shift)
+    {
+        std::vector<std::uint8_t> rgba(8 * 8 * 4);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                std::uint8_t* p = &rgba[static_cast<std::size_t>(y * 8 + x) * 4];
+                p[0] = static_cast<std::uint8_t>(25 * k + 10 * x + shift);
+                p[1] = static_cast<std::uint8_t>(200 - 18 * k + 5 * y);
+                p[2] = static_cast<std::uint8_t>(30 * y + shift);
+                p[3] = static_cast<std::uint8_t>(60 + 20 * k + 4 * x);
+            }
+        return rgba;
+    }
+
+    void rewriteKind(int k, int shift)
+    {
+        ID3D11Resource* texture = nullptr;
+        gfx.textures["KIND_" + std::to_string(k)]->GetResource(&texture);
+        const std::vector<std::uint8_t> rgba = kindPixels(k, shift);
+        gfx.deviceContext->UpdateSubresource(texture, 0, nullptr, rgba.data(), 8 * 4, 0);
+        texture->Release();
+    }
+
+    std::vector<std::uint8_t> drawMixed(bool oneAtATime)
+    {
+        rewriteKind(3, 0);
+        gfx.clearViews("DEFAULT", D3DXVECTOR4(0.1f, 0.2f, 0.3f, 1.0f));
+        gfx.clearViews("SECOND", D3DXVECTOR4(0.0f, 0.0f, 0.0f, 0.0f));
+        gfx.setViews("DEF_SEC");
+        gfx.setDepthStencilState("NOTHING");
+        gfx.setBlendState("ALPHA");
+        for (int i = 0; i < 60; ++i) {
+            if (i == 22)
+                gfx.setBlendState("ADD");
+            if (i == 30)
+                gfx.setBlendState("ALPHA");
+            if (i == 38)
+                gfx.setViews("SECOND");
+            if (i == 47)
+                rewriteKind(3, 90);
+            gfx.samplerStateToPixelShader(i % 7 == 6 ? "POINTSAMPLER" : "LINEARSAMPLER");
+            gfx.prepareCBPixelAlpha("CB_PIXEL_ALPHA", 0.4 + 0.01 * i);
+            const int size = 40 + 8 * (i % 3);
+            drawSprite("SIMPLE_ALPHA", "CB_PIXEL_ALPHA", "KIND_" + std::to_string(i % KINDS), 280 + 9 * (i % 7),
+                       200 + 6 * (i / 7), size, size + 4 * (i % 2), 11.0 * i);
+            if (oneAtATime)
+                targetPixels("SECOND");
+        }
+        gfx.setBlendState("NOTHING");
+        gfx.samplerStateToPixelShader("POINTSAMPLER");
+        std::vector<std::uint8_t> pixels = targetPixels("DEFAULT");
+        const std::vector<std::uint8_t> second = targetPixels("SECOND");
+        pixels.insert(pixels.end(), second.begin(), second.end());
+        return pixels;
+    }
+
+    static constexpr int KINDS = 10;
+};
+
+TEST_F(GlMixedMerge, RunsOfOtherTexturesAndQuadsGiveThePixelsOfSpritesDrawnOneAtATime)
+{
+    const Comparison c = compareWithSingleDraws([this](bool oneAtATime) { return drawMixed(oneAtATime); });
+    // All but a few sprites, at the breaks and before the batched program
+    // is made, go in merged draws.
+    EXPECT_GE(c.mergedDraws, 45u);
+    EXPECT_EQ(c.differing, 0u);
+    const std::vector<std::uint8_t>& merged = c.merged;
+    // The kinds, sizes and the rewritten texture all show.
+    EXPECT_NE(at(merged, 290, 210), at(merged, 300, 230));
+    EXPECT_FALSE(near(at(merged, 310, 230), {26, 51, 77, 255}));
 }
 
 TEST_F(GlMerge, ConstantBufferWrittenBetweenDrawsOfARunReachesEachDraw)
