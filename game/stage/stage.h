@@ -32,6 +32,12 @@ public:
     virtual void releaseBossResources() = 0;
     virtual void releaseTalkResources() = 0;
 
+    // What every concrete constructor and destructor does with the stage's
+    // graphics: background, boss and talk resources in this order, released
+    // in the same order, after which the model registry is emptied.
+    void loadResources();
+    void releaseResources();
+
     // One step of a hold of the script: false while it holds, true (and the
     // hold and wave counters cleared) once the frames have passed.
     bool hold(int frames)
