@@ -2,12 +2,9 @@
 
 #include <memory>
 
-#include <kestrix/xaudio2_wrapper.h>
-
 #include "game/boss/tarrow/tarrow.h"
 #include "game/framework/fade_effects.h"
 #include "game/framework/globals.h"
-#include "game/framework/save_data.h"
 #include "game/framework/scene_change_effects.h"
 #include "game/stage/stage_banners.h"
 #include "game/stage/stage_support.h"
@@ -103,19 +100,10 @@ void Stage1::updateScript()
     switch (scriptFrame) {
     case 0:
         setUpBackground();
-        if (g_audio) {
-            g_audio->stopBGM("MAIN");
-            g_audio->clearBGMHashTable();
-            g_audio->loadBGM("PAUSE", "GAMEDATA\\music\\Vantrel01.ogg");
-            g_audio->loadBGM("MAIN", "GAMEDATA\\music\\stage01.ogg");
-        }
-        if (owner)
-            owner->stageCleared = false;
+        startStageMusic("GAMEDATA\\music\\stage01.ogg");
         break;
     case 60:
-        if (g_audio)
-            g_audio->playBGM("MAIN", true, 35.492);
-        unlockMusicTrack(1);
+        playStageMusic(35.492, 1);
         break;
     case 120:
         addStgEffect(std::make_shared<EF_bgm_title>(0, false), 4);
@@ -296,7 +284,7 @@ void Stage1::updateScript()
         break;
     case 2500:
     case 2621:
-        holding = g_enemyList && !g_enemyList->enemies.empty();
+        waitForEmptyEnemyList();
         break;
     case 2620:
         spawnBossBreak();

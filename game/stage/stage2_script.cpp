@@ -3,14 +3,10 @@
 #include <memory>
 #include <string>
 
-#include <kestrix/xaudio2_wrapper.h>
-
 #include "game/boss/lisket/lisket.h"
 #include "game/boss/tarrow/tarrow.h"
 #include "game/framework/fade_effects.h"
 #include "game/framework/globals.h"
-#include "game/framework/random.h"
-#include "game/framework/save_data.h"
 #include "game/stage/stage_banners.h"
 #include "game/stage/stage_support.h"
 #include "game/stg/enemy_list.h"
@@ -151,19 +147,10 @@ void Stage2::updateScript()
     switch (scriptFrame) {
     case 0:
         makeInitialClouds();
-        if (g_audio) {
-            g_audio->stopBGM("MAIN");
-            g_audio->clearBGMHashTable();
-            g_audio->loadBGM("PAUSE", "GAMEDATA\\music\\Vantrel01.ogg");
-            g_audio->loadBGM("MAIN", "GAMEDATA\\music\\stage02.ogg");
-        }
-        if (owner)
-            owner->stageCleared = false;
+        startStageMusic("GAMEDATA\\music\\stage02.ogg");
         break;
     case 60:
-        if (g_audio)
-            g_audio->playBGM("MAIN", true, 27.321);
-        unlockMusicTrack(3);
+        playStageMusic(27.321, 3);
         break;
     case 120:
         addStgEffect(std::make_shared<EF_bgm_title>(2, false), 4);
@@ -255,7 +242,7 @@ void Stage2::updateScript()
         break;
     case 1624:
     case 3881:
-        holding = g_enemyList && !g_enemyList->enemies.empty();
+        waitForEmptyEnemyList();
         break;
     case 1625: {
         const int every = getDifficulty() == "EASY" ? 20 : 10;
@@ -324,7 +311,7 @@ void Stage2::updateScript()
         spawnBoss();
         break;
     case 3760:
-        holding = g_enemyList && !g_enemyList->enemies.empty();
+        waitForEmptyEnemyList();
         if (!holding)
             cloudsParting = true;
         break;

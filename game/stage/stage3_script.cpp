@@ -8,7 +8,6 @@
 #include "game/boss/vossa/vossa.h"
 #include "game/framework/fade_effects.h"
 #include "game/framework/globals.h"
-#include "game/framework/save_data.h"
 #include "game/framework/scene_change_effects.h"
 #include "game/framework/scene_manager.h"
 #include "game/player/player.h"
@@ -111,20 +110,10 @@ void Stage3::updateScript()
     switch (scriptFrame) {
     case 0:
         setUpBackground();
-        if (g_audio) {
-            g_audio->stopBGM("MAIN");
-            stopBossBGM();
-            g_audio->clearBGMHashTable();
-            g_audio->loadBGM("PAUSE", "GAMEDATA\\music\\Vantrel01.ogg");
-            g_audio->loadBGM("MAIN", "GAMEDATA\\music\\stage03.ogg");
-        }
-        if (owner)
-            owner->stageCleared = false;
+        startStageMusic("GAMEDATA\\music\\stage03.ogg", stopBossBGM);
         break;
     case 60:
-        if (g_audio)
-            g_audio->playBGM("MAIN", true, 11.364);
-        unlockMusicTrack(5);
+        playStageMusic(11.364, 5);
         break;
     case 120:
         addStgEffect(std::make_shared<EF_bgm_title>(4, false), 4);
@@ -316,7 +305,7 @@ void Stage3::updateScript()
         break;
     case 2520:
     case 2641:
-        holding = g_enemyList && !g_enemyList->enemies.empty();
+        waitForEmptyEnemyList();
         break;
     case 2640:
         spawnBossBreak();

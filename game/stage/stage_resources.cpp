@@ -5,7 +5,6 @@
 #include <kestrix/direct3d11_wrapper.h>
 
 #include "game/framework/globals.h"
-#include "game/stage/stage.h"
 #include "game/stage/stage_support.h"
 
 StageResource StageResource::texture(std::string key, std::string path)
@@ -272,20 +271,4 @@ void releaseStageTalk(const StageTalkResources& talk)
         for (const StageResource& step : talk.load)
             if (step.kind == Kind::Strip)
                 graphics.deleteVertexBuffer(step.buffer + std::to_string(row));
-}
-
-void Stage::loadResources()
-{
-    loadBackground();
-    loadBossResources();
-    loadTalkResources();
-}
-
-void Stage::releaseResources()
-{
-    releaseBackground();
-    releaseBossResources();
-    releaseTalkResources();
-    if (g_graphics)
-        g_graphics->deleteModels();
 }
