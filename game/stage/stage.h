@@ -32,6 +32,23 @@ public:
     virtual void releaseBossResources() = 0;
     virtual void releaseTalkResources() = 0;
 
+    // What every concrete constructor and destructor does with the stage's
+    // graphics: background, boss and talk resources in this order, released
+    // in the same order, after which the model registry is emptied.
+    void loadResources();
+    void releaseResources();
+
+    // Script frame 0 of every stage: the stage music stopped (then whatever
+    // `stopMore` stops), the music table emptied, the game-over music and
+    // `stageMusic` loaded, and the stage-clear flag cleared.
+    void startStageMusic(const char* stageMusic, void (*stopMore)() = nullptr);
+    // Script frame 60: the stage music played, looping from `loopStart`
+    // seconds, and its track unlocked in the music room.
+    void playStageMusic(double loopStart, int track);
+    // A waiting case: the script stays at its frame while the live enemy
+    // list holds anyone.
+    void waitForEmptyEnemyList();
+
     // One step of a hold of the script: false while it holds, true (and the
     // hold and wave counters cleared) once the frames have passed.
     bool hold(int frames)

@@ -38,6 +38,8 @@ public:
 
 private:
     void makeInitialClouds();
+    // Two large clouds of the curtain before the mid-boss.
+    void addCloudCurtain();
     void runOrbStream();
     void spawnStreamOrbs(float heightRate);
     // The places where the boss fights enter the script.

@@ -48,9 +48,8 @@ private:
     void spawnMidBoss();
     void spawnBoss();
     void spawnBossBreak();
-    // The node-laser buffers of this stage's lasers.
-    void loadNodeLaserBuffers();
-    void releaseNodeLaserBuffers();
+    // The ground's scroll step for the window size.
+    static double groundScrollStepForWindow();
 };
 
 // Stops the two boss music keys of stage 3.

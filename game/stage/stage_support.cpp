@@ -154,6 +154,14 @@ void spawnEnemy(EnemySpawn spawn)
         g_enemyList->enemies.push_back(std::move(enemy));
 }
 
+void clearStageField()
+{
+    if (g_enemyList)
+        g_enemyList->breakFlaggedEnemies();
+    if (g_bulletManager)
+        g_bulletManager->cancelAll();
+}
+
 void createDotCell(const std::string& key, float width, float height, float uL, float uR, float vT, float vB)
 {
     if (!g_graphics)

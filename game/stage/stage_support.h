@@ -44,6 +44,10 @@ StageEnemyMaker defaultStageEnemyMaker();
 // Makes the enemy and appends it straight to the live enemy list.
 void spawnEnemy(EnemySpawn spawn);
 
+// Clears the field at fixed frames of a script: every breakable enemy
+// broken, every bullet cancelled.
+void clearStageField();
+
 // One boss sprite cell: a quad of width x height screen units (scaled to
 // pixels) over the texture rectangle uL..uR, vT..vB.
 void createDotCell(const std::string& key, float width, float height, float uL, float uR, float vT, float vB);

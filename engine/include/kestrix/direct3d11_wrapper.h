@@ -83,6 +83,8 @@ public:
     void createVertexBuffer2DHelper_Array(const std::string& textureName, const std::string& baseName, int row, int column, int rows, int columns, bool horizontal, int end, double uStep, double vStep);
     // False when nothing was written (no such texture, or the write failed).
     bool saveTextureAsFile(const std::string& textureName, const std::string& path);
+    // Pixel size of a registered texture; false without one.
+    bool textureSize(const std::string& textureName, unsigned* width, unsigned* height);
 
     void setVertexShader(const std::string& name);
     void setPixelShader(const std::string& name);
@@ -194,7 +196,6 @@ private:
     template <class T>
     static void releaseAll(Registry<T*>& registry);
     bool createShader(const std::string& path, const char* entryPoint, const char* profilePrefix, const char* failureText, ShaderKind kind, const std::string& shaderName, const std::string& layoutName, const D3D11_INPUT_ELEMENT_DESC* elements, unsigned elementCount);
-    bool textureSize(const std::string& textureName, unsigned* width, unsigned* height);
     void buildQuad(POSITION_TEXTURE_VERTEX (&quad)[4], float width, float height, double uMin, double uMax, double vMin, double vMax);
     template <class T>
     void fill(const std::string& name, const T& data);

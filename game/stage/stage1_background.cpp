@@ -1,0 +1,222 @@
+#include "game/stage/stage1.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <kestrix/constant_buffers.h>
+#include <kestrix/direct3d11_wrapper.h>
+
+#include "game/framework/game_math.h"
+#include "game/framework/globals.h"
+#include "game/framework/random.h"
+#include "game/framework/sprite_drawing.h"
+#include "game/stage/stage_support.h"
+#include "game/stg/rain_effects.h"
+#include "game/stg/stg_scene.h"
+#include "game/stg/stg_services.h"
+
+namespace {
+
+// x of a floating object: a random integer times 0.1 and 1.5 in single
+// precision, across the stream.
+double randomAcross(int low, int high)
+{
+    const float value = static_cast<float>(getRandomInt(low, high)) * 0.1f * 1.5f;
+    return static_cast<double>(value) / g_screenScaleX;
+}
+
+const Stage1* currentStage1()
+{
+    return dynamic_cast<const Stage1*>(g_stage.get());
+}
+
+// The cloud sprites mirrored by the water surface: x, y, rotation.
+constexpr double REFLECTED_CLOUDS[6][3] = {
+    {-1.7, -1.5, 90.0},
+    {-1.25, 1.5, 60.0},
+    {-2.5, 0.75, 120.0},
+    {-2.0, 2.0, 225.0},
+    {-2.0, 2.75, 0.0},
+    {-1.0, 0.25, 135.0},
+};
+
+} // namespace
+
+void Stage1::setUpBackground()
+{
+    cameraEye = D3DXVECTOR4(0.0f, -2.0f, -4.5f, 0.0f);
+    createStageProjection(projection.get());
+    for (int i = 0; i < 5; ++i) {
+        const float startY = (static_cast<float>(i) * 2.75f - 2.0f) * 1.5f;
+        addStgEffect(std::make_shared<EF_back_bridge>(static_cast<double>(startY) / g_screenScaleY), 0);
+    }
+    for (int i = 0; i < 8 + 24; ++i) {
+        const float startY = static_cast<float>(getRandomInt(-20, 70)) * 0.1f * 1.5f;
+        const double y = static_cast<double>(startY) / g_screenScaleY;
+        if (i < 8)
+            addStgEffect(std::make_shared<EF_back_lotus>(y), 0);
+        else
+            addStgEffect(std::make_shared<EF_back_plant>(y), 0);
+    }
+}
+
+void Stage1::updateBackground()
+{
+    if (scriptFrame >= 2980)
+        return;
+    if (g_graphics) {
+        g_graphics->createViewMatrix(view.get(), D3DXVECTOR3(cameraEye.x, cameraEye.y, cameraEye.z), cameraLookAt,
+            D3DXVECTOR3(0.0f, 1.0f, 0.0f));
+        g_graphics->prepareCBBothCamera("CB_BOTH_PHONG_CAMERA", cameraEye);
+        g_graphics->prepareCBPixelDirectionalLight("CB_PIXEL_DIRECTIONAL_LIGHT", D3DXVECTOR4(0.0f, 0.0f, -1.0f, 0.0f), 0.75);
+    }
+
+    // A bridge that comes late after a shortened period starts farther up.
+    bridgeCounter += 1;
+    const int threshold = static_cast<int>(bridgeInterval * scrollPeriod);
+    if (threshold > 0 && bridgeCounter >= threshold) {
+        const double startY =
+            (static_cast<double>(bridgeCounter - threshold) / threshold * 13.5 + 13.5) / g_screenScaleY;
+        addStgEffect(std::make_shared<EF_back_bridge>(startY), 0);
+        bridgeCounter = 0;
+    }
+
+    if (lotusInterval > 0 && totalFrames % lotusInterval == lotusInterval - 1) {
+        addStgEffect(std::make_shared<EF_back_lotus>(10.5 / g_screenScaleY), 0);
+        lotusInterval = std::max(1, static_cast<int>(getRandomInt(75, 105) * scrollPeriod));
+    }
+    if (plantInterval > 0 && totalFrames % plantInterval == plantInterval - 1) {
+        addStgEffect(std::make_shared<EF_back_plant>(10.5 / g_screenScaleY), 0);
+        addStgEffect(std::make_shared<EF_back_plant>(10.5 / g_screenScaleY), 0);
+        plantInterval = std::max(1, static_cast<int>(getRandomInt(30, 60) * scrollPeriod));
+    }
+
+    const bool spellBack = owner && owner->spellBackActive;
+    if (!spellBack && totalFrames % 5 == dropPhase) {
+        for (int i = 0; i < dropCount; ++i) {
+            const double angle = 100.0 + getRandomInt(-5, 5);
+            const double x = STG_CENTER_X + getRandomInt(-192, 250);
+            addStgEffect(std::make_shared<EF_drop>(x, 12.0, static_cast<double>(9.8f), angle, 0.5, 468.0), 2);
+        }
+        dropPhase = getRandomInt(1, 3);
+        dropCount = getRandomInt(1, 6);
+    }
+}
+
+void Stage1::drawBackground()
+{
+    if (!g_graphics)
+        return;
+    // The water bottom; the alpha buffer carries the shader's time.
+    g_graphics->setViews("DEF_SEC");
+    g_graphics->setDepthStencilState("NOTHING");
+    placeSprite2D(STG_CENTER_X - 32.0, STG_CENTER_Y - 16.0, 384.0, 448.0, 1.0, 1.0, 0.0);
+    g_graphics->prepareCBPixelAlpha("CB_PIXEL_ALPHA", static_cast<double>(totalFrames / 3 + 1));
+    drawSprite(1, "2D", "WATER_BOTTOM", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", "2D_STG_VB", "");
+}
+
+void Stage1::drawForeground()
+{
+    if (!g_graphics)
+        return;
+    Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
+    // Clouds into the reflection target...
+    graphics.setViewport("STG_SCREEN");
+    graphics.setViews("STG_SECOND");
+    graphics.setDepthStencilState("NOTHING");
+    graphics.setBlendState("ALPHA");
+    const bool small = g_screenScaleX < 1.25;
+    const double s = small ? 5.25 : 3.5;
+    const double k = small ? 0.5 : 1.0;
+    D3DXMATRIX world;
+    for (const auto& cloud : REFLECTED_CLOUDS) {
+        graphics.createWorldMatrix3D(&world, cloud[0] * k, cloud[1], 0.0, s, s, 1.0, 0.0, 0.0, cloud[2]);
+        graphics.prepareCBVertex3D("CB_VERTEX_3D", &world, view.get(), projection.get());
+        drawSprite(1, "3D", "SIMPLE", "CB_VERTEX_3D", "", "BASIC_VB", "CLOUD_01");
+    }
+    // ...then the water surface that mirrors them, behind the parts of the
+    // models above the water.
+    graphics.setViews("DEF_SEC");
+    graphics.setDepthStencilState("DEPTH_ONLY");
+    graphics.createWorldMatrix3D(&world, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0);
+    graphics.prepareCBVertex3D("CB_VERTEX_3D", &world, view.get(), projection.get());
+    graphics.prepareCBPixelAlpha("CB_PIXEL_ALPHA", totalFrames * 0.017453293);
+    drawSprite(1, "3D", "WATER_TOP", "CB_VERTEX_3D", "CB_PIXEL_ALPHA", "3D_STG_VB", "STG_SECOND");
+    graphics.setBlendState("NOTHING");
+    graphics.setViewport("DEFAULT");
+}
+
+EF_back_model::EF_back_model(double startY, const char* modelKey, double lowerLimit, bool bridge)
+    : y(startY)
+    , modelKey_(modelKey)
+    , lowerLimit_(lowerLimit)
+    , bridge_(bridge)
+{
+}
+
+EF_back_bridge::EF_back_bridge(double startY)
+    : EF_back_model(startY, "BACK_BRIDGE", -6.0, true)
+{
+    x = randomAcross(-4, 4);
+    z = static_cast<double>(-0.1f);
+    angle = getRandomInt(-10, 10);
+}
+
+EF_back_lotus::EF_back_lotus(double startY)
+    : EF_back_model(startY, "BACK_LOTUS", -4.5, false)
+{
+    x = randomAcross(-50, 50);
+    z = static_cast<double>(getRandomInt(0, 1) == 0 ? 0.05f : -0.05f);
+    angle = getRandomInt(0, 360);
+}
+
+EF_back_plant::EF_back_plant(double startY)
+    : EF_back_model(startY, "BACK_PLANT", -4.5, false)
+{
+    x = randomAcross(-50, 50);
+    z = static_cast<double>(static_cast<float>(getRandomInt(-5, 5)) * 0.1f - 0.25f);
+    angle = getRandomInt(0, 360);
+}
+
+void EF_back_model::update()
+{
+    const Stage1* stage = currentStage1();
+    if (!g_stgScene || g_stgScene->stageIndex != 0 || !stage) {
+        dead = true;
+        return;
+    }
+    frame += 1;
+    y -= approximateReciprocal(stage->scrollPeriod) * static_cast<double>(0.015f) / g_screenScaleY;
+    if (y < lowerLimit_ / g_screenScaleY)
+        dead = true;
+}
+
+void EF_back_model::draw()
+{
+    if (!g_graphics || !g_stage)
+        return;
+    Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
+    graphics.setViewport("STG_SCREEN");
+    graphics.setViews("DEF_SEC");
+    graphics.setDepthStencilState("DEPTH_ONLY");
+    D3DXMATRIX world;
+    if (bridge_)
+        graphics.createWorldMatrix3D(&world, x, y, z, 3.0, 2.0, 2.0, 0.0, 0.0, angle);
+    else
+        graphics.createWorldMatrix3D(&world, x, y, z, 1.0, 1.0, 1.0, 0.0, 0.0, angle);
+    graphics.prepareCBVertex3DWorld("CB_VERTEX_3D_WORLD", &world, g_stage->view.get(), g_stage->projection.get());
+    graphics.setVertexBuffer<Kestrix::NORMAL_VERTEX>(modelKey_);
+    graphics.setVertexShader("3D_PHONG_VS");
+    graphics.setPixelShader("SIMPLE_PHONG_PS");
+    graphics.setInputLayout("3D_PHONG_LAYOUT");
+    graphics.constantBufferToAllShader("CB_BOTH_PHONG_CAMERA", 0, false);
+    graphics.constantBufferToVertexShader("CB_VERTEX_3D_WORLD", 1);
+    graphics.constantBufferToPixelShader("CB_PIXEL_DIRECTIONAL_LIGHT", 1);
+    const double third = bridge_ ? 0.5 : 1.0;
+    drawModelSubsets(modelKey_, [&](Kestrix::OBJModel::MATERIAL_TYPE* material) {
+        graphics.prepareCBPixelPhongMaterial("CB_PIXEL_PHONG_MATERIAL", material, 1.0, 1.0, third, 5.0, 1.0, true,
+            D3DXVECTOR4(1.0f, 1.0f, 1.0f, 1.0f));
+        graphics.constantBufferToPixelShader("CB_PIXEL_PHONG_MATERIAL", 2);
+    });
+    graphics.setViewport("DEFAULT");
+}

@@ -1,0 +1,110 @@
+// The graphics a stage makes when it is built and frees when it goes: each
+// stage gives its tables of keys and paths (background, bosses, talks), and
+// the helpers here walk them in order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One step of a stage's load, and the release that undoes it.
+struct StageResource {
+    enum class Kind {
+        // Texture `key` from `path`.
+        Texture,
+        // Whole-texture quad `buffer` over texture `key`, made only when the
+        // texture stands.
+        Quad,
+        // Texture, then its quad.
+        TextureQuad,
+        // Textures `key` + n from `path` + n + ".png" for n = 1..count, then
+        // their quads `key` + n + "_VB"; released texture and quad pair by
+        // pair.
+        NumberedTextureQuads,
+        // One buffer `buffer` + row for rows 0 up to `end` (-1: all) of a
+        // one-column sheet of `rows` rows in texture `key`, made only when
+        // the texture stands.
+        Strip,
+        // OBJ model `key` from `path`; the release frees every material
+        // texture and the vertex buffer.
+        Model,
+        // OBJ model whose release frees only material 0's texture and the
+        // vertex buffer.
+        ModelFirstMaterial,
+        // Pixel shader `key` from `path`.
+        PixelShader,
+        // The sprite cells of boss sheet `key`, `width` x `height` each
+        // (createBossCells), with the fifth row of attack cells when
+        // `extraAttack`.
+        BossCells,
+        // A boss's name plate on the talk screen: a texture with an optional
+        // quad `buffer`. A talk release frees name plates after the other
+        // textures.
+        NamePlate,
+        // The stage's own step: `load`, and `release` to undo it.
+        Custom,
+    };
+
+    Kind kind = Kind::Texture;
+    std::string key;
+    std::string path;
+    std::string buffer;
+    int rows = 0;
+    int end = -1;
+    float width = 0.0f;
+    float height = 0.0f;
+    bool extraAttack = false;
+    // Made only for a player character the talk table knows; "{player}" in
+    // the path stands for that character's file-name part.
+    bool playerOnly = false;
+    // A strip that ends at the player character's row count.
+    bool endByPlayer = false;
+    void (*load)() = nullptr;
+    void (*release)() = nullptr;
+
+    static StageResource texture(std::string key, std::string path);
+    static StageResource quad(std::string texture, std::string buffer);
+    static StageResource textureQuad(std::string key, std::string path, std::string buffer);
+    static StageResource numberedTextureQuads(std::string keyStem, std::string pathStem, int count);
+    static StageResource strip(std::string texture, std::string base, int rows, int end = -1);
+    static StageResource model(std::string key, std::string path);
+    static StageResource modelFirstMaterial(std::string key, std::string path);
+    static StageResource pixelShader(std::string key, std::string path);
+    static StageResource bossCells(std::string sheet, float width, float height, bool extraAttack);
+    static StageResource namePlate(std::string key, std::string path, std::string buffer = {});
+    static StageResource custom(void (*load)(), void (*release)());
+    // The balloon sheet of the player character met, and its rows of
+    // `rows` cut up to that character's row count.
+    static StageResource playerTexture(std::string key, std::string path);
+    static StageResource playerStrip(std::string texture, std::string base, int rows);
+};
+
+using StageResourceTable = std::vector<StageResource>;
+
+// Walks the table in order: every step loads, or releases what it loaded.
+// Without a graphics object nothing happens.
+void loadStageResources(const StageResourceTable& table);
+void releaseStageResources(const StageResourceTable& table);
+
+// The balloon sheets of one player character in a stage's talks: the part
+// of their file names and the rows cut from the player's sheet.
+struct TalkPlayer {
+    const char* name;
+    const char* fileName;
+    int rows;
+};
+
+// The talk graphics of a stage.
+struct StageTalkResources {
+    std::vector<TalkPlayer> players;
+    StageResourceTable load;
+    // Balloon rows the release frees on every strip, whatever was cut: a
+    // boss's opening talk may recut the sheets with rows of its own.
+    int releasedRows = 0;
+};
+
+// Loads the table for the player character of that name; steps for the
+// player character are left out when the table does not know the name.
+void loadStageTalk(const StageTalkResources& talk, const std::string& playerName);
+// Frees the textures in table order with the name plates last, then the
+// quads, then rows 0 .. releasedRows - 1 of every strip, row by row.
+void releaseStageTalk(const StageTalkResources& talk);
