@@ -119,6 +119,11 @@ public:
         Map::swap(other);
     }
 
+    friend bool operator==(const NameRegistry& a, const NameRegistry& b)
+    {
+        return static_cast<const Map&>(a) == static_cast<const Map&>(b);
+    }
+
     // The object stored under name, or null when the name is absent. Never
     // inserts.
     const T* lookup(const std::string& name) const
