@@ -9,7 +9,8 @@
 //   ORVALE_DRAW_DIGEST=frames.txt build-release/bench/orvale_bench --benchmark_filter=wholeGameDrawDigest
 //
 // writes one line per frame to frames.txt, so that two runs can be compared
-// with diff and the first frame that differs found.
+// with diff and the first frame that differs found; ORVALE_DRAW_DUMP=N
+// prints frame N's draws in full (their summaries and buffer bytes).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -65,6 +66,25 @@ void addBuffers(Digest& digest, const std::vector<platform::LoggedBuffer>& buffe
     }
 }
 
+void dumpBuffers(const char* what, const std::vector<platform::LoggedBuffer>& buffers)
+{
+    for (const platform::LoggedBuffer& buffer : buffers) {
+        std::printf("  %s %s:", what, buffer.name.c_str());
+        for (std::uint8_t byte : buffer.bytes)
+            std::printf(" %02x", byte);
+        std::printf("\n");
+    }
+}
+
+void dumpDraw(const platform::DrawRecord& draw)
+{
+    std::printf("%s\n", draw.summary().c_str());
+    dumpBuffers("vb", draw.vertexBuffers);
+    dumpBuffers("vs.cb", draw.vs.constantBuffers);
+    dumpBuffers("gs.cb", draw.gs.constantBuffers);
+    dumpBuffers("ps.cb", draw.ps.constantBuffers);
+}
+
 void addDraw(Digest& digest, const platform::DrawRecord& draw)
 {
     digest.add(draw.summary());
@@ -87,6 +107,8 @@ void wholeGameDrawDigest(benchmark::State& state)
         return;
     }
     const char* path = std::getenv("ORVALE_DRAW_DIGEST");
+    const char* dump = std::getenv("ORVALE_DRAW_DUMP");
+    const int dumpFrame = dump ? std::atoi(dump) : -1;
     for (auto _ : state) {
         testing_support::HeadlessOptions options;
         options.gameArchive = data.archive();
@@ -114,6 +136,8 @@ void wholeGameDrawDigest(benchmark::State& state)
             std::size_t count = 0;
             for (const platform::DrawRecord& draw : log.draws())
                 if (draw.frame == frame) {
+                    if (play.frames() == dumpFrame)
+                        dumpDraw(draw);
                     addDraw(digest, draw);
                     ++count;
                 }
