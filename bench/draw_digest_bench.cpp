@@ -31,7 +31,7 @@ namespace {
 
 constexpr int FRAMES = 6000;
 
-// 64-bit FNV-1a, fed piece by piece.
+// 64-bit FNV-1a, fed field by field.
 class Digest {
 public:
     void add(const void* data, std::size_t size)
