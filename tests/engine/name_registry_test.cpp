@@ -77,7 +77,7 @@ TEST(NameRegistryTest, MemoFollowsAssignmentsGrowthCopiesAndMoves)
     registry["A"] = value(2);
     registry.insert_or_assign("A", value(3));
     for (int i = 0; i < 200; ++i)
-        registry.try_emplace("N" + std::to_string(i), value(100 + i));
+        registry.try_emplace(std::string(1, 'N').append(std::to_string(i)), value(100 + i));
     EXPECT_EQ(held(registry, "A"), 3);
     EXPECT_EQ(held(registry, "N7"), 107);
     // Same length, different characters: only the contents tell them apart.
