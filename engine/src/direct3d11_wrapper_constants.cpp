@@ -2,12 +2,22 @@
 #include <kestrix/direct3d11_wrapper.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace Kestrix {
 
 namespace {
 
 constexpr double kDegreesToRadians = 0.017453293;
+
+// Every byte of a constant-buffer structure zero, padding included, before
+// its fields are set: the whole structure is uploaded, and bytes the fields
+// do not cover would otherwise carry whatever the stack held.
+template <class T>
+void clearBytes(T& cb)
+{
+    std::memset(static_cast<void*>(&cb), 0, sizeof cb);
+}
 
 D3DXMATRIX transposed(const D3DXMATRIX& m)
 {
@@ -50,6 +60,7 @@ void Direct3D11Wrapper::fill(const std::string& name, const T& data)
 void Direct3D11Wrapper::prepareCBVertex2D(const std::string& name, D3DXMATRIX* world)
 {
     CB_VERTEX_2D cb;
+    clearBytes(cb);
     cb.world = transposed(*world);
     cb.screenWidth = static_cast<float>(screenWidth);
     cb.screenHeight = static_cast<float>(screenHeight);
@@ -59,6 +70,7 @@ void Direct3D11Wrapper::prepareCBVertex2D(const std::string& name, D3DXMATRIX* w
 void Direct3D11Wrapper::prepareCBVertex3D(const std::string& name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection)
 {
     CB_VERTEX_3D cb;
+    clearBytes(cb);
     cb.worldViewProjection = transposed(worldViewProjection(world, view, projection));
     fill(name, cb);
 }
@@ -66,6 +78,7 @@ void Direct3D11Wrapper::prepareCBVertex3D(const std::string& name, D3DXMATRIX* w
 void Direct3D11Wrapper::prepareCBVertex3DWorld(const std::string& name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection)
 {
     CB_VERTEX_3D_WORLD cb;
+    clearBytes(cb);
     cb.world = transposed(*world);
     cb.worldViewProjection = transposed(worldViewProjection(world, view, projection));
     fill(name, cb);
@@ -74,6 +87,7 @@ void Direct3D11Wrapper::prepareCBVertex3DWorld(const std::string& name, D3DXMATR
 void Direct3D11Wrapper::prepareCBVertex3DWorldInverse(const std::string& name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection)
 {
     CB_VERTEX_3D_WORLD_INV cb;
+    clearBytes(cb);
     cb.world = transposed(*world);
     D3DXMatrixInverse(&cb.worldInverse, nullptr, world);
     cb.worldViewProjection = transposed(worldViewProjection(world, view, projection));
@@ -83,6 +97,7 @@ void Direct3D11Wrapper::prepareCBVertex3DWorldInverse(const std::string& name, D
 void Direct3D11Wrapper::prepareCBVertexBump(const std::string& name, D3DXVECTOR4 a, D3DXVECTOR4 b)
 {
     CB_VERTEX_BUMP cb;
+    clearBytes(cb);
     cb.vector0 = a;
     cb.vector1 = b;
     fill(name, cb);
@@ -91,6 +106,7 @@ void Direct3D11Wrapper::prepareCBVertexBump(const std::string& name, D3DXVECTOR4
 void Direct3D11Wrapper::prepareCBGeometryPointSprite2D(const std::string& name, D3DXMATRIX* world, double spriteWidth, double spriteHeight)
 {
     CB_GEOMETRY_POINT_SPRITE_2D cb;
+    clearBytes(cb);
     cb.world = transposed(*world);
     cb.spriteWidth = static_cast<float>(spriteWidth);
     cb.spriteHeight = static_cast<float>(spriteHeight);
@@ -102,6 +118,7 @@ void Direct3D11Wrapper::prepareCBGeometryPointSprite2D(const std::string& name, 
 void Direct3D11Wrapper::prepareCBGeometryPointSprite3D(const std::string& name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection, double a, double b)
 {
     CB_GEOMETRY_POINT_SPRITE_3D cb;
+    clearBytes(cb);
     cb.worldViewProjection = transposed(worldViewProjection(world, view, projection));
     cb.value0 = static_cast<float>(a);
     cb.value1 = static_cast<float>(b);
@@ -111,6 +128,7 @@ void Direct3D11Wrapper::prepareCBGeometryPointSprite3D(const std::string& name, 
 void Direct3D11Wrapper::prepareCBPixelAlpha(const std::string& name, double alpha)
 {
     CB_PIXEL_ALPHA cb;
+    clearBytes(cb);
     cb.alpha = static_cast<float>(alpha);
     fill(name, cb);
 }
@@ -118,6 +136,7 @@ void Direct3D11Wrapper::prepareCBPixelAlpha(const std::string& name, double alph
 void Direct3D11Wrapper::prepareCBPixel2Param(const std::string& name, double a, double b)
 {
     CB_PIXEL_2PARAM cb;
+    clearBytes(cb);
     cb.value0 = static_cast<float>(a);
     cb.value1 = static_cast<float>(b);
     fill(name, cb);
@@ -126,6 +145,7 @@ void Direct3D11Wrapper::prepareCBPixel2Param(const std::string& name, double a, 
 void Direct3D11Wrapper::prepareCBPixel6Param(const std::string& name, double a, double b, double c, double d, double e, double f)
 {
     CB_PIXEL_6PARAM cb;
+    clearBytes(cb);
     cb.value0 = static_cast<float>(a);
     cb.value1 = static_cast<float>(b);
     cb.value2 = static_cast<float>(c);
@@ -138,6 +158,7 @@ void Direct3D11Wrapper::prepareCBPixel6Param(const std::string& name, double a, 
 void Direct3D11Wrapper::prepareCBPixelColor(const std::string& name, D3DXVECTOR4 color)
 {
     CB_PIXEL_COLOR cb;
+    clearBytes(cb);
     cb.color = color;
     fill(name, cb);
 }
@@ -145,6 +166,7 @@ void Direct3D11Wrapper::prepareCBPixelColor(const std::string& name, D3DXVECTOR4
 void Direct3D11Wrapper::prepareCBBothCamera(const std::string& name, D3DXVECTOR4 position)
 {
     CB_BOTH_PHONG_CAMERA cb;
+    clearBytes(cb);
     cb.cameraPosition = position;
     fill(name, cb);
 }
@@ -152,6 +174,7 @@ void Direct3D11Wrapper::prepareCBBothCamera(const std::string& name, D3DXVECTOR4
 void Direct3D11Wrapper::prepareCBPixelColorAlpha(const std::string& name, D3DXVECTOR4 color, double alpha)
 {
     CB_PIXEL_COLOR_ALPHA cb;
+    clearBytes(cb);
     cb.color = color;
     cb.alpha = static_cast<float>(alpha);
     fill(name, cb);
@@ -160,6 +183,7 @@ void Direct3D11Wrapper::prepareCBPixelColorAlpha(const std::string& name, D3DXVE
 void Direct3D11Wrapper::prepareCBPixelDirectionalLight(const std::string& name, D3DXVECTOR4 vector, double value)
 {
     CB_PIXEL_DIRECTIONAL_LIGHT cb;
+    clearBytes(cb);
     cb.vector = vector;
     cb.value = static_cast<float>(value);
     fill(name, cb);
@@ -168,6 +192,7 @@ void Direct3D11Wrapper::prepareCBPixelDirectionalLight(const std::string& name, 
 void Direct3D11Wrapper::prepareCBPixelLifeGauge(const std::string& name, double a, double b, double c, D3DXVECTOR3 color)
 {
     CB_PIXEL_LIFE_GAUGE cb;
+    clearBytes(cb);
     cb.value0 = static_cast<float>(a);
     cb.value1 = static_cast<float>(b);
     cb.value2 = static_cast<float>(c);
@@ -178,6 +203,7 @@ void Direct3D11Wrapper::prepareCBPixelLifeGauge(const std::string& name, double 
 void Direct3D11Wrapper::prepareCBPixelDistortion(const std::string& name, double a, double b, double c, D3DXVECTOR2 vector)
 {
     CB_PIXEL_DISTORTION cb;
+    clearBytes(cb);
     cb.value0 = static_cast<float>(a);
     cb.value1 = static_cast<float>(b);
     cb.value2 = static_cast<float>(c);
@@ -190,6 +216,7 @@ void Direct3D11Wrapper::prepareCBPixelDistortion(const std::string& name, double
 void Direct3D11Wrapper::prepareCBPixelCircle(const std::string& name, D3DXVECTOR2 center, double a, double b, int value)
 {
     CB_PIXEL_CIRCLE cb;
+    clearBytes(cb);
     cb.center = center;
     cb.value0 = static_cast<float>(a);
     cb.value1 = static_cast<float>(b);
@@ -206,6 +233,7 @@ void Direct3D11Wrapper::prepareCBPixelLambertMaterial(const std::string& name, O
     const OBJModel::MATERIAL_TYPE fallback;
     const OBJModel::MATERIAL_TYPE& source = material ? *material : fallback;
     CB_PIXEL_LAMBERT_MATERIAL cb;
+    clearBytes(cb);
     cb.ambient = useColor ? color : source.Ka;
     cb.value0 = static_cast<float>(a);
     cb.diffuse = source.Kd;
@@ -219,6 +247,7 @@ void Direct3D11Wrapper::prepareCBPixelPhongMaterial(const std::string& name, OBJ
     const OBJModel::MATERIAL_TYPE fallback;
     const OBJModel::MATERIAL_TYPE& source = material ? *material : fallback;
     CB_PIXEL_PHONG_MATERIAL cb;
+    clearBytes(cb);
     cb.ambient = useColor ? color : source.Ka;
     cb.value0 = static_cast<float>(a);
     cb.diffuse = source.Kd;

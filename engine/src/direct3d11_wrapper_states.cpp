@@ -2,6 +2,8 @@
 // binding them by name.
 #include <kestrix/direct3d11_wrapper.h>
 
+#include <string_view>
+
 namespace Kestrix {
 
 namespace {
@@ -161,9 +163,12 @@ void Direct3D11Wrapper::setBlendState(const std::string& name)
     static const float kOnes[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     static const float kZeros[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     const float* factor = nullptr;
-    if (name == "MUL")
+    // Compared as views: lengths first, so most names are told apart
+    // without comparing characters.
+    const std::string_view blend = name;
+    if (blend == "MUL")
         factor = kOnes;
-    else if (name == "SCREEN")
+    else if (blend == "SCREEN")
         factor = kZeros;
     deviceContext->OMSetBlendState(state, factor, 0xFFFFFFFFu);
 }

@@ -8,7 +8,6 @@
 #include "game/bullet/bullet_feedback.h"
 #include "game/bullet/common_shots.h"
 #include "game/framework/bullet_manager.h"
-#include "game/framework/fade_effects.h"
 #include "game/framework/game_math.h"
 #include "game/framework/globals.h"
 #include "game/framework/random.h"
@@ -76,10 +75,7 @@ void Shot_heart::update()
         if (speed < maxSpeed)
             speed = std::min(speed + 0.015, maxSpeed);
         if (speed >= 2.5 && frame % 2 == 0) {
-            const auto& size = g_shotSizeTable[kind];
-            addStgEffect(std::make_shared<EF_afterimage>(x, y, size.first, size.second, angle + 90.0, 10, scaleX,
-                             "B_" + kind + "_VB_" + colour, "B_" + kind),
-                8);
+            leaveAfterimage();
         }
         if (x <= STG_LEFT - 45.0 || x >= STG_RIGHT + 45.0 || y <= -29.0 || y >= 509.0)
             dead = true;

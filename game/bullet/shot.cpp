@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/bullet/bullet_feedback.h"
+#include "game/framework/fade_effects.h"
 #include "game/framework/globals.h"
 #include "game/framework/sprite_drawing.h"
 #include "game/player/player.h"
@@ -109,14 +110,12 @@ void Shot::drawStyled(const std::string& blendName)
     const double w = size.first;
     const double h = size.second;
 
-    const std::string* pixelShader = &SIMPLE_ALPHA;
-    const std::string* pixelBuffer = &CB_PIXEL_ALPHA;
+    const SpritePass* pass = &alphaSpritePass();
     if (tintA == 0.0f) {
         g_graphics->prepareCBPixelAlpha(CB_PIXEL_ALPHA, alpha);
     } else {
         g_graphics->prepareCBPixelColorAlpha(CB_PIXEL_COLOR_ALPHA, D3DXVECTOR4(tintR, tintG, tintB, tintA), alpha);
-        pixelShader = &SIMPLE_COLOR_ALPHA;
-        pixelBuffer = &CB_PIXEL_COLOR_ALPHA;
+        pass = &colourAlphaSpritePass();
     }
 
     keys_.refresh(kind, colour);
@@ -145,14 +144,14 @@ void Shot::drawStyled(const std::string& blendName)
         const float s = 2.0f - (1.0f / static_cast<float>(appearFrames)) * static_cast<float>(frame);
         placeSprite2D(drawX, drawY, w, h, s * scaleX, s * scaleY, rotation);
         g_graphics->setBlendState(ADD);
-        drawSprite(2, SHADER_2D, *pixelShader, CB_VERTEX_2D, *pixelBuffer, *vertexBuffer, keys_.texture());
+        drawSprite(2, *pass, *vertexBuffer, keys_.texture());
         active = false;
         alpha += maxAlpha / appearFrames;
     } else {
         alpha = maxAlpha;
         placeSprite2D(drawX, drawY, w, h, scaleX, scaleY, rotation);
         g_graphics->setBlendState(blendName);
-        drawSprite(1, SHADER_2D, *pixelShader, CB_VERTEX_2D, *pixelBuffer, *vertexBuffer, keys_.texture());
+        drawSprite(1, *pass, *vertexBuffer, keys_.texture());
         if (!noHit)
             active = true;
     }
@@ -174,6 +173,15 @@ void Shot::accelerate(double& speed, double accel, double speedLimit)
         speed = std::fmin(speed + accel, speedLimit);
     else if (accel < 0.0 && speed > speedLimit)
         speed = std::fmax(speed + accel, speedLimit);
+}
+
+void Shot::leaveAfterimage()
+{
+    const auto& size = g_shotSizeTable[kind];
+    keys_.refresh(kind, colour);
+    addStgEffect(std::make_shared<EF_afterimage>(x, y, size.first, size.second, angle + 90.0, 10, scaleX,
+                     keys_.strip(), keys_.texture()),
+        8);
 }
 
 void Shot::finish()

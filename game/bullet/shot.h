@@ -75,6 +75,9 @@ protected:
     static void accelerate(double& speed, double accel, double speedLimit);
     // frame += 1, hit test, dead once outside -13 < x < 461, -29 < y < 509.
     void finish();
+    // Leaves a fading copy of the sprite where the bullet is, on effect
+    // layer 8, for ten frames.
+    void leaveAfterimage();
 
 private:
     void drawStyled(const std::string& blendName);

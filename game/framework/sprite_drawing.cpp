@@ -100,43 +100,73 @@ void placeWholeScreen2D()
     placeSprite2D(SCREEN_CENTER_X, 240.0, 640.0, 480.0);
 }
 
-void drawSprite(int count, const std::string& vertexShaderBase, const std::string& pixelShaderBase,
-    const std::string& vertexConstantBuffer, const std::string& pixelConstantBuffer, const std::string& vertexBuffer,
-    const std::string& texture)
-{
-    drawSprite(count, SpritePass(vertexShaderBase, pixelShaderBase, vertexConstantBuffer, pixelConstantBuffer),
-        vertexBuffer, texture);
-}
+namespace {
 
-void drawSprite(int count, const SpritePass& pass, const std::string& vertexBuffer, const std::string& texture)
+// The binds of one quad draw, by full key.
+void bindAndDrawQuad(int count, const std::string& vertexShader, const std::string& pixelShader,
+    const std::string& inputLayout, const std::string& vertexConstantBuffer, const std::string& pixelConstantBuffer,
+    const std::string& vertexBuffer, const std::string& texture)
 {
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    graphics.setVertexShader(pass.vertexShader);
+    graphics.setVertexShader(vertexShader);
     graphics.setGeometryShader(NO_KEY);
-    graphics.setPixelShader(pass.pixelShader);
-    graphics.constantBufferToVertexShader(pass.vertexConstantBuffer, 0);
+    graphics.setPixelShader(pixelShader);
+    graphics.constantBufferToVertexShader(vertexConstantBuffer, 0);
     graphics.constantBufferToGeometryShader(NO_KEY, 0);
-    graphics.constantBufferToPixelShader(pass.pixelConstantBuffer, 0);
+    graphics.constantBufferToPixelShader(pixelConstantBuffer, 0);
     graphics.setVertexBuffer<Kestrix::POSITION_TEXTURE_VERTEX>(vertexBuffer);
-    graphics.setInputLayout(pass.inputLayout);
+    graphics.setInputLayout(inputLayout);
     graphics.setPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
     graphics.textureToPixelShader(texture, 0);
     for (int i = 0; i < count; ++i)
         graphics.draw(4);
 }
 
+// base + suffix put together in a buffer kept for the run, so that naming
+// shaders by their bases allocates nothing once the buffer has grown.
+const std::string& joinedInto(std::string& buffer, std::string_view base, std::string_view suffix)
+{
+    buffer.assign(base).append(suffix);
+    return buffer;
+}
+
+} // namespace
+
+void drawSprite(int count, const std::string& vertexShaderBase, const std::string& pixelShaderBase,
+    const std::string& vertexConstantBuffer, const std::string& pixelConstantBuffer, const std::string& vertexBuffer,
+    const std::string& texture)
+{
+    static std::string vertexShader;
+    static std::string pixelShader;
+    static std::string inputLayout;
+    bindAndDrawQuad(count, joinedInto(vertexShader, vertexShaderBase, "_VS"),
+        joinedInto(pixelShader, pixelShaderBase, "_PS"), joinedInto(inputLayout, vertexShaderBase, "_LAYOUT"),
+        vertexConstantBuffer, pixelConstantBuffer, vertexBuffer, texture);
+}
+
+void drawSprite(int count, const SpritePass& pass, const std::string& vertexBuffer, const std::string& texture)
+{
+    bindAndDrawQuad(count, pass.vertexShader, pass.pixelShader, pass.inputLayout, pass.vertexConstantBuffer,
+        pass.pixelConstantBuffer, vertexBuffer, texture);
+}
+
 void drawPointSprite(int count, const std::string& geometryShaderBase, const std::string& pixelShaderBase,
     const std::string& geometryConstantBuffer, const std::string& pixelConstantBuffer, const std::string& texture)
 {
+    static const std::string POINT_VERTEX_SHADER = "NOT_VS";
+    static const std::string POINT_VERTEX_BUFFER = "POINT_SPRITE_VB";
+    static const std::string POINT_INPUT_LAYOUT = "NOT_LAYOUT";
+    static std::string geometryShader;
+    static std::string pixelShader;
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    graphics.setVertexShader("NOT_VS");
-    graphics.setGeometryShader(geometryShaderBase + "_GS");
-    graphics.setPixelShader(pixelShaderBase + "_PS");
+    graphics.setVertexShader(POINT_VERTEX_SHADER);
+    graphics.setGeometryShader(joinedInto(geometryShader, geometryShaderBase, "_GS"));
+    graphics.setPixelShader(joinedInto(pixelShader, pixelShaderBase, "_PS"));
     graphics.constantBufferToVertexShader(NO_KEY, 0);
     graphics.constantBufferToGeometryShader(geometryConstantBuffer, 0);
     graphics.constantBufferToPixelShader(pixelConstantBuffer, 0);
-    graphics.setVertexBuffer<Kestrix::POSITION_VERTEX>("POINT_SPRITE_VB");
-    graphics.setInputLayout("NOT_LAYOUT");
+    graphics.setVertexBuffer<Kestrix::POSITION_VERTEX>(POINT_VERTEX_BUFFER);
+    graphics.setInputLayout(POINT_INPUT_LAYOUT);
     graphics.setPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
     graphics.textureToPixelShader(texture, 0);
     for (int i = 0; i < count; ++i)

@@ -76,6 +76,15 @@ LoggedStage loggedStage(const StageBindings& bindings)
     return stage;
 }
 
+// Points a binding at object; binding what is bound already leaves the
+// references as they are.
+template <class T>
+void rebind(Ref<T>& binding, T* object)
+{
+    if (binding.get() != object)
+        binding = object;
+}
+
 bool sameTexture(const ShaderResourceView* view, const Texture2D* texture)
 {
     return view && texture && view->texture.get() == texture;
@@ -97,7 +106,7 @@ void Context::recordBind(const char* call, UINT slot, const ObjectCore* core, co
 {
     if (!recording())
         return;
-    BindRecord& record = frameLog().addBind();
+    BindRecord& record = log_.addBind();
     record.call = call;
     record.slot = slot;
     record.object = loggedObject(core, object);
@@ -108,7 +117,7 @@ void Context::recordBind(const char* call, UINT slot, const ObjectCore* core, co
 void Context::IASetInputLayout(ID3D11InputLayout* inputLayout)
 {
     auto* layout = static_cast<InputLayout*>(inputLayout);
-    state_.inputLayout = layout;
+    rebind(state_.inputLayout, layout);
     recordBind("IASetInputLayout", 0, layout, inputLayout);
 }
 
@@ -121,7 +130,7 @@ void Context::IASetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D11Buffer* 
     for (UINT i = 0; i < numBuffers; ++i) {
         VertexBufferBinding& slot = state_.vertexBuffers[startSlot + i];
         Buffer* buffer = bindable(buffers ? buffers[i] : nullptr, D3D11_BIND_VERTEX_BUFFER);
-        slot.buffer = buffer;
+        rebind(slot.buffer, buffer);
         slot.stride = buffer && strides ? strides[i] : 0;
         slot.offset = buffer && offsets ? offsets[i] : 0;
         recordBind("IASetVertexBuffers", startSlot + i, buffer, static_cast<ID3D11Buffer*>(buffer));
@@ -152,21 +161,21 @@ void Context::IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology)
 void Context::VSSetShader(ID3D11VertexShader* shader, ID3D11ClassInstance* const*, UINT)
 {
     auto* s = static_cast<VertexShader*>(shader);
-    state_.vertexShader = s;
+    rebind(state_.vertexShader, s);
     recordBind("VSSetShader", 0, s, shader);
 }
 
 void Context::GSSetShader(ID3D11GeometryShader* shader, ID3D11ClassInstance* const*, UINT)
 {
     auto* s = static_cast<GeometryShader*>(shader);
-    state_.geometryShader = s;
+    rebind(state_.geometryShader, s);
     recordBind("GSSetShader", 0, s, shader);
 }
 
 void Context::PSSetShader(ID3D11PixelShader* shader, ID3D11ClassInstance* const*, UINT)
 {
     auto* s = static_cast<PixelShader*>(shader);
-    state_.pixelShader = s;
+    rebind(state_.pixelShader, s);
     recordBind("PSSetShader", 0, s, shader);
 }
 
@@ -180,7 +189,7 @@ void Context::setConstantBuffers(StageIndex stage, const char* call, UINT startS
     used = std::max(used, startSlot + numBuffers);
     for (UINT i = 0; i < numBuffers; ++i) {
         Buffer* b = bindable(buffers ? buffers[i] : nullptr, D3D11_BIND_CONSTANT_BUFFER);
-        slots[startSlot + i] = b;
+        rebind(slots[startSlot + i], b);
         recordBind(call, startSlot + i, b, static_cast<ID3D11Buffer*>(b));
     }
 }
@@ -201,7 +210,7 @@ void Context::setShaderResources(StageIndex stage, const char* call, UINT startS
             for (const auto& target : state_.renderTargets)
                 if (target && target->texture.get() == v->texture.get())
                     v = nullptr;
-        slots[startSlot + i] = v;
+        rebind(slots[startSlot + i], v);
         recordBind(call, startSlot + i, v, static_cast<ID3D11ShaderResourceView*>(v));
     }
 }
@@ -216,7 +225,7 @@ void Context::setSamplers(StageIndex stage, const char* call, UINT startSlot, UI
     used = std::max(used, startSlot + numSamplers);
     for (UINT i = 0; i < numSamplers; ++i) {
         auto* s = static_cast<SamplerState*>(samplers ? samplers[i] : nullptr);
-        slots[startSlot + i] = s;
+        rebind(slots[startSlot + i], s);
         recordBind(call, startSlot + i, s, static_cast<ID3D11SamplerState*>(s));
     }
 }
@@ -263,7 +272,7 @@ void Context::PSSetSamplers(UINT start, UINT n, ID3D11SamplerState* const* s)
 void Context::RSSetState(ID3D11RasterizerState* state)
 {
     auto* s = static_cast<RasterizerState*>(state);
-    state_.rasterizerState = s;
+    rebind(state_.rasterizerState, s);
     recordBind("RSSetState", 0, s, state);
 }
 
@@ -311,7 +320,7 @@ void Context::OMSetRenderTargets(UINT numViews, ID3D11RenderTargetView* const* r
 void Context::OMSetBlendState(ID3D11BlendState* state, const FLOAT blendFactor[4], UINT sampleMask)
 {
     auto* s = static_cast<BlendState*>(state);
-    state_.blendState = s;
+    rebind(state_.blendState, s);
     if (blendFactor)
         std::copy(blendFactor, blendFactor + 4, state_.blendFactor.begin());
     else
@@ -324,7 +333,7 @@ void Context::OMSetBlendState(ID3D11BlendState* state, const FLOAT blendFactor[4
 void Context::OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencilRef)
 {
     auto* s = static_cast<DepthStencilState*>(state);
-    state_.depthStencilState = s;
+    rebind(state_.depthStencilState, s);
     state_.stencilRef = stencilRef;
     recordBind("OMSetDepthStencilState", 0, s, state);
 }
@@ -339,7 +348,7 @@ void Context::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT co
     const std::array<float, 4> colour{colorRGBA[0], colorRGBA[1], colorRGBA[2], colorRGBA[3]};
     v->texture->clearColor = colour;
     if (recording()) {
-        ClearRecord& record = frameLog().addClear();
+        ClearRecord& record = log_.addClear();
         record.kind = ClearRecord::Kind::RenderTarget;
         record.view = loggedView(v, view, v->texture.get(), 0);
         std::copy(colour.begin(), colour.end(), record.colour);
@@ -354,7 +363,7 @@ void Context::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFlag
     if (!v || clearFlags == 0 || (clearFlags & ~BOTH) || depth < 0.0f || depth > 1.0f)
         return;
     if (recording()) {
-        ClearRecord& record = frameLog().addClear();
+        ClearRecord& record = log_.addClear();
         record.kind = ClearRecord::Kind::DepthStencil;
         record.view = loggedView(v, view, v->texture.get(), 0);
         record.flags = clearFlags;
@@ -367,7 +376,7 @@ void Context::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFlag
 void Context::drawWith(const DrawCall& call)
 {
     if (recording()) {
-        DrawRecord& r = frameLog().addDraw();
+        DrawRecord& r = log_.addDraw();
         r.indexed = call.indexed;
         r.count = call.count;
         r.startVertex = call.startVertex;

@@ -99,7 +99,7 @@ public:
 
 private:
     VideoBackend& backend() { return owner_->backend(); }
-    bool recording() const { return frameLog().enabled(); }
+    bool recording() const { return log_.enabled(); }
     void setConstantBuffers(StageIndex stage, const char* call, UINT startSlot, UINT numBuffers,
                             ID3D11Buffer* const* buffers);
     void setShaderResources(StageIndex stage, const char* call, UINT startSlot, UINT numViews,
@@ -110,6 +110,8 @@ private:
     void drawWith(const DrawCall& call);
 
     Device* owner_;
+    // The process's one frame log, looked up once: every bind asks it.
+    FrameLog& log_ = frameLog();
     PipelineState state_;
 };
 

@@ -230,6 +230,38 @@ TEST_F(GraphicsFillTest, ScalarAndVectorFieldsStartTheirRows)
     }
 }
 
+// Leaves a stretch of the stack full of a byte pattern, as a busy frame
+// would leave it, for the fill called next.
+__attribute__((noinline)) void dirtyTheStack()
+{
+    volatile unsigned char scratch[4096];
+    for (std::size_t i = 0; i < sizeof scratch; ++i)
+        scratch[i] = 0xA5;
+}
+
+// The bytes no field covers go up as zero, so that the same fill always
+// uploads the same bytes.
+TEST_F(GraphicsFillTest, BytesNoFieldCoversAreZero)
+{
+    const struct {
+        const char* name;
+        std::function<void()> fillIt;
+        std::size_t fieldBytes; // the fields fill the bytes before this
+    } cases[] = {
+        {"CB_PIXEL_ALPHA", [&] { gfx.prepareCBPixelAlpha("CB_PIXEL_ALPHA", 0.5); }, 4},
+        {"CB_PIXEL_COLOR_ALPHA",
+            [&] { gfx.prepareCBPixelColorAlpha("CB_PIXEL_COLOR_ALPHA", D3DXVECTOR4(1, 2, 3, 4), 0.25); }, 20},
+    };
+    for (const auto& c : cases) {
+        dirtyTheStack();
+        c.fillIt();
+        const auto bytes = constantBytes(c.name);
+        ASSERT_GT(bytes.size(), c.fieldBytes) << c.name;
+        for (std::size_t i = c.fieldBytes; i < bytes.size(); ++i)
+            EXPECT_EQ(bytes[i], 0) << c.name << " @" << i;
+    }
+}
+
 TEST_F(GraphicsFillTest, CircleStoresItsIntegerBits)
 {
     gfx.prepareCBPixelCircle("CB_PIXEL_CIRCLE", D3DXVECTOR2(3, 4), 0.5, 0.25, -1);

@@ -15,6 +15,7 @@
 
 #include <kestrix/constant_buffers.h>
 #include <kestrix/export.h>
+#include <kestrix/name_registry.h>
 #include <kestrix/obj_model.h>
 #include <platform/d3d11.h>
 #include <platform/d3dx.h>
@@ -41,7 +42,7 @@ inline void nameGraphicsObject(T* object, const std::string& key)
 class KESTRIX_API Direct3D11Wrapper {
 public:
     template <class T>
-    using Registry = std::unordered_map<std::string, T>;
+    using Registry = NameRegistry<T>;
 
     Direct3D11Wrapper();
     ~Direct3D11Wrapper();

@@ -9,7 +9,6 @@
 #include "game/boss/boss_helpers.h"
 #include "game/boss/nerelwyn/nerelwyn.h"
 #include "game/bullet/common_shots.h"
-#include "game/framework/fade_effects.h"
 #include "game/framework/game_math.h"
 #include "game/framework/globals.h"
 #include "game/framework/random.h"
@@ -315,10 +314,7 @@ void Shot_afterimage::update()
 {
     move();
     if (frame % 2 == 0) {
-        const auto& size = g_shotSizeTable[kind];
-        addStgEffect(std::make_shared<EF_afterimage>(x, y, size.first, size.second, angle + 90.0, 10, scaleX,
-                         "B_" + kind + "_VB_" + colour, "B_" + kind),
-            8);
+        leaveAfterimage();
     }
     finish();
 }

@@ -1,0 +1,123 @@
+// The registries' memo of names found last: a lookup answers what the map
+// holds now, whatever was erased, re-created, assigned or added since the
+// name was last found.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <kestrix/name_registry.h>
+
+#include "tests/engine/graphics_fixture.h"
+
+namespace graphics_test {
+namespace {
+
+using Registry = Kestrix::NameRegistry<std::shared_ptr<int>>;
+
+std::shared_ptr<int> value(int n)
+{
+    return std::make_shared<int>(n);
+}
+
+// The number the name holds, or -1 when the lookup finds nothing.
+int held(const Registry& registry, const std::string& name)
+{
+    const std::shared_ptr<int>* found = registry.lookup(name);
+    return found && *found ? **found : -1;
+}
+
+// Every way an entry can leave the map: afterwards the memoized names are
+// not found, and a name made again answers with its new object.
+TEST(NameRegistryTest, TakingEntriesAwayForgetsTheMemo)
+{
+    const struct {
+        const char* how;
+        std::function<void(Registry&)> removeAll;
+    } cases[] = {
+        {"erase by name", [](Registry& r) {
+             r.erase("A");
+             r.erase("BB");
+         }},
+        {"erase by position", [](Registry& r) {
+             r.erase(r.find("A"));
+             r.erase(r.find("BB"));
+         }},
+        {"erase a range", [](Registry& r) { r.erase(r.cbegin(), r.cend()); }},
+        {"clear", [](Registry& r) { r.clear(); }},
+        {"swap with an empty one", [](Registry& r) { Registry other; r.swap(other); }},
+        {"assign an empty one", [](Registry& r) { r = Registry(); }},
+        {"copy an empty one", [](Registry& r) { const Registry other; r = other; }},
+    };
+    for (const auto& c : cases) {
+        Registry registry;
+        registry.try_emplace("A", value(1));
+        registry.try_emplace("BB", value(2));
+        ASSERT_EQ(held(registry, "A"), 1) << c.how;
+        ASSERT_EQ(held(registry, "BB"), 2) << c.how;
+
+        c.removeAll(registry);
+        EXPECT_EQ(held(registry, "A"), -1) << c.how;
+        EXPECT_EQ(registry.count("A"), 0u) << "a lookup never inserts; " << c.how;
+
+        registry.try_emplace("A", value(3));
+        EXPECT_EQ(held(registry, "A"), 3) << c.how;
+        EXPECT_EQ(held(registry, "BB"), -1) << c.how;
+    }
+}
+
+// Assigning in place and adding enough names to rehash keep the memo right;
+// a copy and a moved map answer from their own entries.
+TEST(NameRegistryTest, MemoFollowsAssignmentsGrowthCopiesAndMoves)
+{
+    Registry registry;
+    registry["A"] = value(1);
+    ASSERT_EQ(held(registry, "A"), 1);
+    registry["A"] = value(2);
+    registry.insert_or_assign("A", value(3));
+    for (int i = 0; i < 200; ++i)
+        registry.try_emplace(std::string(1, 'N').append(std::to_string(i)), value(100 + i));
+    EXPECT_EQ(held(registry, "A"), 3);
+    EXPECT_EQ(held(registry, "N7"), 107);
+    // Same length, different characters: only the contents tell them apart.
+    EXPECT_EQ(held(registry, "N8"), 108);
+    EXPECT_EQ(held(registry, "B"), -1);
+
+    Registry copy(registry);
+    registry["A"] = value(4);
+    EXPECT_EQ(held(copy, "A"), 3);
+    EXPECT_EQ(held(registry, "A"), 4);
+
+    Registry moved(std::move(registry));
+    EXPECT_EQ(held(moved, "A"), 4);
+    moved.erase("A");
+    EXPECT_EQ(held(moved, "A"), -1);
+}
+
+// Through the graphics layer: a constant buffer bound by name, deleted and
+// made again under the same name with another size, binds the new one;
+// between the two the name binds nothing.
+TEST_F(GraphicsTest, RebindingANameMadeAgainBindsTheNewObject)
+{
+    ASSERT_TRUE(gfx.init(640, 480, 60, nullptr, false, "5_0"));
+    ASSERT_TRUE(gfx.createConstantBuffer<Kestrix::CB_PIXEL_ALPHA>("CB_X"));
+    gfx.constantBufferToPixelShader("CB_X", 0);
+    const platform::LoggedBuffer* first = drawOnce().ps.constantBuffer(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->desc.ByteWidth, sizeof(Kestrix::CB_PIXEL_ALPHA));
+
+    gfx.deleteConstantBuffer("CB_X");
+    gfx.constantBufferToPixelShader("CB_X", 0);
+    EXPECT_EQ(drawOnce().ps.constantBuffer(0), nullptr);
+
+    ASSERT_TRUE(gfx.createConstantBuffer<Kestrix::CB_VERTEX_2D>("CB_X"));
+    gfx.constantBufferToPixelShader("CB_X", 0);
+    const platform::LoggedBuffer* second = drawOnce().ps.constantBuffer(0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->desc.ByteWidth, sizeof(Kestrix::CB_VERTEX_2D));
+    EXPECT_TRUE(second->is(gfx.constantBuffers.at("CB_X")));
+}
+
+} // namespace
+} // namespace graphics_test
