@@ -362,20 +362,20 @@ TEST_F(WholeGame, RestartAndQuitLeaveNothingOfTheGameBefore)
 }
 
 
-// Whether the program runs under AddressSanitizer, where a frame of the
-// Debug build costs some twenty times what it costs optimized.
-constexpr bool SANITIZED =
-#if defined(__SANITIZE_ADDRESS__)
-    true;
-#else
+// Whether a whole game fits within a test's time: it does in an optimized
+// build, sanitized or not, and not in an unoptimized sanitized one, where a
+// frame costs some twenty times what it costs optimized.
+constexpr bool WHOLE_GAME_FITS =
+#if defined(__SANITIZE_ADDRESS__) && !defined(__OPTIMIZE__)
     false;
+#else
+    true;
 #endif
 
 // The games played to the ending: ORVALE_WHOLE_GAME_RUNS holds
 // CHARACTER:DIFFICULTY pairs separated by commas, or "all" for every
-// character on every difficulty; unset, one game in the optimized build
-// and none under the sanitizers (a whole game there takes longer than a
-// test may; scripts/whole_game_all.sh plays them).
+// character on every difficulty; unset, one game, unless the build is too
+// slow for one (scripts/whole_game_all.sh plays them there).
 std::vector<std::pair<std::string, std::string>> endingRuns()
 {
     const char* characters[] = {"FERRIN", "HALDE", "POMELIN"};
@@ -384,7 +384,7 @@ std::vector<std::pair<std::string, std::string>> endingRuns()
     const char* wanted = std::getenv("ORVALE_WHOLE_GAME_RUNS");
     const std::string list = wanted ? wanted : "";
     if (list.empty()) {
-        if (!SANITIZED)
+        if (WHOLE_GAME_FITS)
             runs.emplace_back("HALDE", "LUNATIC");
     } else if (list == "all") {
         for (const char* character : characters)
@@ -442,7 +442,7 @@ TEST_F(WholeGame, EveryStageMidBossBossAndSpellCardToTheEndingAndBackToTheTitle)
 {
     const auto runs = endingRuns();
     if (runs.empty())
-        GTEST_SKIP() << "a whole game under the sanitizers runs from scripts/whole_game_all.sh";
+        GTEST_SKIP() << "a whole game in an unoptimized sanitized build runs from scripts/whole_game_all.sh";
     std::uint32_t seed = 1;
     for (const auto& [character, difficulty] : runs) {
         SCOPED_TRACE(character + " on " + difficulty);
