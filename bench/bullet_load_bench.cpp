@@ -7,8 +7,13 @@
 // Times on the null backend are CPU times of the game thread, steadier than
 // wall time on a busy machine.
 //
-// The gl variants render the same frames through OpenGL (SDL's offscreen
-// driver with Mesa); they skip themselves where no context can be made.
+// The gl variants render frames through OpenGL (SDL's offscreen driver with
+// Mesa); they skip themselves where no context can be made. The game fires
+// its bullets in volleys: a ring or a spread of one kind, colour and blend,
+// added one after another to one layer, so that they are drawn in a row.
+// glFrameWithBullets lays its bullets out so; glFrameWithMixedBullets keeps
+// the mix of the null runs, where no two bullets in a row are alike, the
+// worst case for the backend's merging of like draws.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -61,6 +66,26 @@ void addBullets(int count)
     }
 }
 
+// The same field as volleys of VOLLEY bullets: each volley one kind, colour
+// and blend, on one layer; every fifth volley animated.
+constexpr int VOLLEY = 24;
+
+void addVolleys(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const int volley = i / VOLLEY;
+        ShotArgs args;
+        args.x = 20.0 + (i * 37) % 410;
+        args.y = 20.0 + (i * 53) % 280;
+        args.angle = (i * 7) % 360;
+        args.kind = volley % 5 == 4 ? "KOU" : KINDS[static_cast<std::size_t>(volley) % KINDS.size()];
+        args.colour = COLOURS[static_cast<std::size_t>(volley) % COLOURS.size()];
+        args.drawStyle = volley % 5 == 4 ? 1 : 0;
+        args.blend = volley % 2;
+        g_bulletManager->add(std::make_shared<CommonShot_Normal>(args), volley % 3);
+    }
+}
+
 // Standing smoke puffs that outlive the benchmark, on the layer of the
 // bullet sparkles.
 void addEffects(int count)
@@ -71,7 +96,9 @@ void addEffects(int count)
             2);
 }
 
-void shootingFrame(benchmark::State& state, const char* video, bool effects)
+enum class Load { Bullets, Volleys, Effects };
+
+void shootingFrame(benchmark::State& state, const char* video, Load load)
 {
     const int count = static_cast<int>(state.range(0));
     testing_support::HeadlessOptions options;
@@ -96,8 +123,11 @@ void shootingFrame(benchmark::State& state, const char* video, bool effects)
         stgFactories() = defaultStgFactories();
         return;
     }
+    const bool effects = load == Load::Effects;
     if (effects)
         addEffects(count);
+    else if (load == Load::Volleys)
+        addVolleys(count);
     else
         addBullets(count);
     game.step();
@@ -115,17 +145,22 @@ void shootingFrame(benchmark::State& state, const char* video, bool effects)
 
 void frameWithBullets(benchmark::State& state)
 {
-    shootingFrame(state, "null", false);
+    shootingFrame(state, "null", Load::Bullets);
 }
 
 void frameWithEffects(benchmark::State& state)
 {
-    shootingFrame(state, "null", true);
+    shootingFrame(state, "null", Load::Effects);
 }
 
 void glFrameWithBullets(benchmark::State& state)
 {
-    shootingFrame(state, "gl", false);
+    shootingFrame(state, "gl", Load::Volleys);
+}
+
+void glFrameWithMixedBullets(benchmark::State& state)
+{
+    shootingFrame(state, "gl", Load::Bullets);
 }
 
 } // namespace
@@ -134,3 +169,4 @@ BENCHMARK(frameWithBullets)->Arg(0)->Arg(100)->Arg(1000)->Arg(3000)->Arg(10000)-
 BENCHMARK(frameWithEffects)->Arg(0)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
 // Mesa renders on threads of its own: wall time is what tells here.
 BENCHMARK(glFrameWithBullets)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(glFrameWithMixedBullets)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
