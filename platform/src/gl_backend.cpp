@@ -237,6 +237,8 @@ GlBackend::~GlBackend()
                 glDeleteProgram(program.name);
                 if (program.batched)
                     glDeleteProgram(program.batched);
+                if (program.batchedSingle)
+                    glDeleteProgram(program.batchedSingle);
             }
             ring_.destroy();
             for (auto& [key, name] : framebuffers_)
@@ -713,11 +715,14 @@ void GlBackend::shaderGone(std::uint64_t serial)
     flushDraws();
     for (auto it = programs_.begin(); it != programs_.end();) {
         if (std::find(it->first.begin(), it->first.end(), serial) != it->first.end()) {
-            if (applied_.program == it->second.name || applied_.program == it->second.batched)
+            if (applied_.program == it->second.name || applied_.program == it->second.batched ||
+                applied_.program == it->second.batchedSingle)
                 applied_.program = ~0u;
             glDeleteProgram(it->second.name);
             if (it->second.batched)
                 glDeleteProgram(it->second.batched);
+            if (it->second.batchedSingle)
+                glDeleteProgram(it->second.batchedSingle);
             it = programs_.erase(it);
         } else {
             ++it;

@@ -158,6 +158,7 @@ struct GlProgram {
     bool mergeable = false;
     std::uint32_t mostMerged = 1; // draws one batched draw takes
     GLuint batched = 0; // linked on first need
+    GLuint batchedSingle = 0; // the twin without texture slots, where there are slots
     bool batchedFailed = false;
     // A batched draw's record: the uniforms, then one register telling the
     // instance's texture slot for each unit and whether its vertices follow,
@@ -271,6 +272,7 @@ private:
     };
     UnitBinding unitBinding(const PipelineState& state, const GlProgram::Unit& unit) const;
     bool texturesFitRun(const PipelineState& state, const GlProgram& program) const;
+    bool runOfOneTexture(const GlProgram& program) const;
     void bindTextures(const PipelineState& state, const GlProgram& program);
     void slotTextures(const PipelineState& state, const GlProgram& program, float* slots);
     void bindUnit(std::size_t unit, const UnitBinding& binding);

@@ -148,6 +148,36 @@ GLuint compileShader(GLenum type, const std::string& glsl)
     return shader;
 }
 
+// A twin program from its vertex source and its pixel source, or without
+// one (`pixelSource` null) the program's own pixel shader (`pixelShader`,
+// 0 for none); 0 when a source is empty or does not compile or link.
+GLuint linkTwin(const std::string& vertexSource, const std::string* pixelSource, GLuint pixelShader)
+{
+    if (vertexSource.empty() || (pixelSource && pixelSource->empty()))
+        return 0;
+    const GLuint shaders[2] = {compileShader(GL_VERTEX_SHADER, vertexSource),
+                               pixelSource ? compileShader(GL_FRAGMENT_SHADER, *pixelSource) : 0};
+    GLint ok = GL_FALSE;
+    const GLuint linked = glCreateProgram();
+    if (shaders[0] && (!pixelSource || shaders[1])) {
+        glAttachShader(linked, shaders[0]);
+        if (pixelSource)
+            glAttachShader(linked, shaders[1]);
+        else if (pixelShader)
+            glAttachShader(linked, pixelShader);
+        glLinkProgram(linked);
+        glGetProgramiv(linked, GL_LINK_STATUS, &ok);
+    }
+    for (GLuint shader : shaders)
+        if (shader)
+            glDeleteShader(shader);
+    if (ok != GL_TRUE) {
+        glDeleteProgram(linked);
+        return 0;
+    }
+    return linked;
+}
+
 bool identifierChar(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
@@ -187,20 +217,45 @@ std::size_t inputCount(const std::string& glsl)
     return count;
 }
 
+// The registers of the record the pixel stage reads: its uniform arrays,
+// then, with texture slots, the register naming them.
+GLsizei handedRegisters(const GlProgram& program)
+{
+    GLsizei registers = program.textureSlots > 1 ? 1 : 0;
+    for (const GlProgram::Uniform& u : program.uniforms)
+        registers += u.stage == PS ? u.registers : 0;
+    return registers;
+}
+
 // A stage of a program's batched twin: the stage's uniform arrays become
 // plain globals, filled from the instance's record before the shader's own
-// main runs. The vertex stage hands the instance on to the pixel stage.
+// main runs. The vertex stage hands on to the pixel stage either the
+// instance, whose record the pixel stage then reads for every pixel, or
+// (`byVaryings`) the record's registers the pixel stage reads, as flat
+// varyings: a software rasterizer reads those once for a triangle.
 // With texture slots each sampler becomes an array, indexed by the slot the
 // record names; with a vertex layout the vertex inputs come from the record
 // when it carries the vertices. Empty when the source is not in the
 // expected shape.
 std::string batchedSource(const std::string& source, const GlProgram& program, int stage, bool handOn,
-                          const GlLayout* vertices)
+                          bool byVaryings, const GlLayout* vertices)
 {
     std::string glsl = source;
     std::string loads;
-    const std::string info = "orvale_record[orvale_base + " + std::to_string(program.recordRegisters) + "]";
+    const GLsizei handed = handedRegisters(program);
+    const bool fromHanded = stage == PS && byVaryings;
+    // The vertex stage's copies of the pixel stage's registers into the
+    // varyings (`handing`), in the order of the uniforms; `next` counts
+    // the registers handed so far.
+    std::string handing;
+    GLsizei next = 0;
     for (const GlProgram::Uniform& u : program.uniforms) {
+        if (stage == VS && handOn && byVaryings && u.stage == PS) {
+            handing += "    for (int i = 0; i < " + std::to_string(u.registers) + "; ++i)\n        orvale_hand[" +
+                       std::to_string(next) + " + i] = orvale_record[orvale_base + " + std::to_string(u.first) +
+                       " + i];\n";
+            next += u.registers;
+        }
         if (u.stage != stage)
             continue;
         const std::string array = STAGE_PREFIX[stage] + ("cbuffer_b" + std::to_string(u.slot));
@@ -209,9 +264,18 @@ std::string batchedSource(const std::string& source, const GlProgram& program, i
         if (at == std::string::npos)
             return {};
         glsl.erase(at, uniform.size());
-        loads += "    for (int i = 0; i < " + std::to_string(u.registers) + "; ++i)\n        " + array +
-                 "[i] = orvale_record[orvale_base + " + std::to_string(u.first) + " + i];\n";
+        const std::string from = fromHanded ? "orvale_hand[" + std::to_string(next)
+                                            : "orvale_record[orvale_base + " + std::to_string(u.first);
+        loads += "    for (int i = 0; i < " + std::to_string(u.registers) + "; ++i)\n        " + array + "[i] = " +
+                 from + " + i];\n";
+        if (fromHanded)
+            next += u.registers;
     }
+    if (stage == VS && handOn && byVaryings && program.textureSlots > 1)
+        handing += "    orvale_hand[" + std::to_string(handed - 1) + "] = orvale_record[orvale_base + " +
+                   std::to_string(program.recordRegisters) + "];\n";
+    const std::string info = fromHanded ? "orvale_hand[" + std::to_string(handed - 1) + "]"
+                                        : "orvale_record[orvale_base + " + std::to_string(program.recordRegisters) + "]";
     for (std::size_t unit = 0; program.textureSlots > 1 && unit < program.units.size(); ++unit) {
         if (program.units[unit].stage != stage)
             continue;
@@ -269,15 +333,23 @@ std::string batchedSource(const std::string& source, const GlProgram& program, i
     if (main == std::string::npos || glsl.find(entry, main + 1) != std::string::npos)
         return {};
     glsl.replace(main, entry.size(), "void orvale_main()");
-    glsl += "\nlayout(std140, binding = " + std::to_string(RECORD_BINDING) +
-            ") uniform orvale_records\n{\n    vec4 orvale_record[" +
-            std::to_string(program.mostMerged * static_cast<std::uint32_t>(program.batchRegisters)) + "];\n};\n";
-    const std::string instance = stage == VS ? "gl_InstanceID" : "orvale_instance";
-    glsl += stage == VS ? (handOn ? "flat out int orvale_instance;\n" : "") : "flat in int orvale_instance;\n";
-    if (!fromRecord.empty())
-        glsl += "float orvale_word(int w)\n{\n    return orvale_record[w >> 2][w & 3];\n}\n";
-    glsl += "void main()\n{\n    int orvale_base = " + instance + " * " + std::to_string(program.batchRegisters) +
-            ";\n" + loads;
+    if (fromHanded) {
+        glsl += "\nflat in vec4 orvale_hand[" + std::to_string(handed) + "];\nvoid main()\n{\n" + loads;
+    } else {
+        glsl += "\nlayout(std140, binding = " + std::to_string(RECORD_BINDING) +
+                ") uniform orvale_records\n{\n    vec4 orvale_record[" +
+                std::to_string(program.mostMerged * static_cast<std::uint32_t>(program.batchRegisters)) + "];\n};\n";
+        if (stage == VS && handOn)
+            glsl += byVaryings ? "flat out vec4 orvale_hand[" + std::to_string(handed) + "];\n"
+                               : "flat out int orvale_instance;\n";
+        if (stage == PS)
+            glsl += "flat in int orvale_instance;\n";
+        if (!fromRecord.empty())
+            glsl += "float orvale_word(int w)\n{\n    return orvale_record[w >> 2][w & 3];\n}\n";
+        const std::string instance = stage == VS ? "gl_InstanceID" : "orvale_instance";
+        glsl += "void main()\n{\n    int orvale_base = " + instance + " * " + std::to_string(program.batchRegisters) +
+                ";\n" + loads;
+    }
     if (!fromRecord.empty()) {
         // The record's fourth number: 0 when the vertices are the bound
         // buffer's, else one more than the draw's first vertex.
@@ -287,9 +359,50 @@ std::string batchedSource(const std::string& source, const GlProgram& program, i
                 std::to_string(program.vertexWords) + ";\n" + fromRecord + "    }\n";
     }
     if (stage == VS && handOn)
-        glsl += "    orvale_instance = gl_InstanceID;\n";
+        glsl += byVaryings ? handing : "    orvale_instance = gl_InstanceID;\n";
     glsl += "    orvale_main();\n}\n";
     return glsl;
+}
+
+// The batched twin of `program` for records as its fields lay them out,
+// reading carried vertices as `vertices` lays them out; 0 when it cannot be
+// made. The pixel stage's registers go to it as flat varyings where the
+// stages have room for them, else it reads them from the record for every
+// pixel.
+GLuint linkTwin(const GlProgram& program, const GlLayout* vertices)
+{
+    const GlShader* vertex = program.shaders[VS];
+    const GlShader* pixel = program.shaders[PS];
+    const bool pixelReads =
+        program.textureSlots > 1 || std::any_of(program.uniforms.begin(), program.uniforms.end(),
+                                                [](const GlProgram::Uniform& u) { return u.stage == PS; });
+    GLuint linked = 0;
+    for (const bool byVaryings : {true, false}) {
+        if (byVaryings && !pixelReads)
+            continue;
+        const std::string pixelSource =
+            pixelReads ? batchedSource(pixel->source, program, PS, false, byVaryings, nullptr) : std::string();
+        linked = linkTwin(batchedSource(vertex->source, program, VS, pixelReads, byVaryings, vertices),
+                          pixelReads ? &pixelSource : nullptr, pixel ? pixel->shader : 0);
+        if (linked)
+            break;
+    }
+    const std::size_t units = program.units.size();
+    for (std::size_t unit = 0; linked && unit < units; ++unit) {
+        if (program.textureSlots > 1) {
+            std::vector<GLint> slots(program.textureSlots);
+            for (std::size_t j = 0; j < slots.size(); ++j)
+                slots[j] = static_cast<GLint>(unit + j * units);
+            const GLint location = glGetUniformLocation(linked, ("orvale_t" + std::to_string(unit)).c_str());
+            if (location >= 0)
+                glProgramUniform1iv(linked, location, static_cast<GLsizei>(program.textureSlots), slots.data());
+            continue;
+        }
+        const GLint location = glGetUniformLocation(linked, program.units[unit].sampler.c_str());
+        if (location >= 0)
+            glProgramUniform1i(linked, location, static_cast<GLint>(unit));
+    }
+    return linked;
 }
 
 } // namespace
@@ -745,6 +858,10 @@ void GlBackend::bindTextures(const PipelineState& state, const GlProgram& progra
 // already, or room for them in further slots of its batched draw.
 bool GlBackend::texturesFitRun(const PipelineState& state, const GlProgram& program) const
 {
+    // A run of one texture for each unit, long enough to go through the
+    // twin without texture slots, takes no other: the slots would cost
+    // more on every pixel than the draw they save.
+    const bool keepSingle = pending_.draws >= FEWEST_MERGED && runOfOneTexture(program);
     for (std::size_t unit = 0; unit < program.units.size(); ++unit) {
         const UnitBinding wanted = unitBinding(state, program.units[unit]);
         if (program.textureSlots == 1) {
@@ -756,10 +873,20 @@ bool GlBackend::texturesFitRun(const PipelineState& state, const GlProgram& prog
         const auto& slots = pending_.slots[unit];
         const std::uint32_t used = pending_.slotsUsed[unit];
         if (std::find(slots.begin(), slots.begin() + used, wanted) == slots.begin() + used &&
-            (used >= program.textureSlots || wanted.shape != slots[0].shape || wanted.sampler != slots[0].sampler))
+            (keepSingle || used >= program.textureSlots || wanted.shape != slots[0].shape ||
+             wanted.sampler != slots[0].sampler))
             return false;
     }
     return true;
+}
+
+// Whether the held-back run reads one texture for each unit and the
+// program has a twin for that.
+bool GlBackend::runOfOneTexture(const GlProgram& program) const
+{
+    return program.batchedSingle && program.textureSlots > 1 &&
+           std::all_of(pending_.slotsUsed.begin(), pending_.slotsUsed.begin() + program.units.size(),
+                       [](std::uint32_t used) { return used == 1; });
 }
 
 void GlBackend::bindUnit(std::size_t unit, const UnitBinding& binding)
@@ -1020,8 +1147,6 @@ void GlBackend::issueDrawCall(GLsizei instances)
 bool GlBackend::linkBatched(GlProgram& program, const GlLayout* layout)
 {
     program.batchedFailed = true;
-    const GlShader* vertex = program.shaders[VS];
-    const GlShader* pixel = program.shaders[PS];
     const std::size_t units = program.units.size();
     const bool pixelUnitsOnly =
         units > 0 && units <= Pending::MOST_UNITS &&
@@ -1038,47 +1163,17 @@ bool GlBackend::linkBatched(GlProgram& program, const GlLayout* layout)
         program.batchRegisters = program.recordRegisters + 1 + program.vertexWords;
         program.mostMerged = std::min<std::uint32_t>(
             MOST_MERGED, static_cast<std::uint32_t>(recordBlockRegisters_ / program.batchRegisters));
-        const bool pixelReads = program.textureSlots > 1 ||
-                                std::any_of(program.uniforms.begin(), program.uniforms.end(),
-                                            [](const GlProgram::Uniform& u) { return u.stage == PS; });
-        const std::string vertexSource = batchedSource(vertex->source, program, VS, pixelReads, vertices);
-        const std::string pixelSource =
-            pixelReads ? batchedSource(pixel->source, program, PS, false, nullptr) : std::string();
-        if (program.mostMerged < 2 || vertexSource.empty() || (pixelReads && pixelSource.empty()))
+        if (program.mostMerged < 2)
             continue;
-        const GLuint shaders[2] = {compileShader(GL_VERTEX_SHADER, vertexSource),
-                                   pixelReads ? compileShader(GL_FRAGMENT_SHADER, pixelSource) : 0};
-        const GLuint linked = glCreateProgram();
-        glAttachShader(linked, shaders[0]);
-        if (pixelReads)
-            glAttachShader(linked, shaders[1]);
-        else if (pixel)
-            glAttachShader(linked, pixel->shader);
-        GLint ok = GL_FALSE;
-        if (shaders[0] && (!pixelReads || shaders[1])) {
-            glLinkProgram(linked);
-            glGetProgramiv(linked, GL_LINK_STATUS, &ok);
-        }
-        for (GLuint shader : shaders)
-            if (shader)
-                glDeleteShader(shader);
-        if (ok != GL_TRUE) {
-            glDeleteProgram(linked);
+        const GLuint linked = linkTwin(program, vertices);
+        if (!linked)
             continue;
-        }
-        for (std::size_t unit = 0; unit < units; ++unit) {
-            if (program.textureSlots > 1) {
-                std::array<GLint, Pending::MOST_SLOTS> slots{};
-                for (std::size_t j = 0; j < program.textureSlots; ++j)
-                    slots[j] = static_cast<GLint>(unit + j * units);
-                const GLint location = glGetUniformLocation(linked, ("orvale_t" + std::to_string(unit)).c_str());
-                if (location >= 0)
-                    glProgramUniform1iv(linked, location, static_cast<GLsizei>(program.textureSlots), slots.data());
-                continue;
-            }
-            const GLint location = glGetUniformLocation(linked, program.units[unit].sampler.c_str());
-            if (location >= 0)
-                glProgramUniform1i(linked, location, static_cast<GLint>(unit));
+        // A run of one texture for each unit does without the texture
+        // arrays, which cost the software rasterizer on every pixel.
+        if (program.textureSlots > 1) {
+            GlProgram single = program;
+            single.textureSlots = 1;
+            program.batchedSingle = linkTwin(single, vertices);
         }
         program.batched = linked;
         program.batchedFailed = false;
@@ -1128,10 +1223,14 @@ void GlBackend::drawPending()
     // (A long run gathered before its twin was linked may hold more draws
     // than a batched draw takes: it goes one at a time.)
     if ((pending_.wide || (draws >= FEWEST_MERGED && draws <= program.mostMerged)) && program.batched) {
-        // Slots left over read the first texture again, so that the driver
+        // A run of one texture for each unit goes through the twin without
+        // texture slots, which reads the first slot's units. Otherwise the
+        // slots left over read the first texture again, so that the driver
         // sees one mix of textures for the program, whatever the run held.
         const std::size_t units = program.units.size();
-        for (std::size_t unit = 0; program.textureSlots > 1 && unit < units; ++unit)
+        const bool single = runOfOneTexture(program);
+        const GLuint twin = single ? program.batchedSingle : program.batched;
+        for (std::size_t unit = 0; !single && program.textureSlots > 1 && unit < units; ++unit)
             for (std::size_t slot = pending_.slotsUsed[unit]; slot < program.textureSlots; ++slot)
                 bindUnit(unit + slot * units, pending_.slots[unit][0]);
         // Only the records of these draws are bound: a software rasterizer
@@ -1141,9 +1240,9 @@ void GlBackend::drawPending()
         if (std::uint8_t* to = ring_.allocate(bytes, uniformAlignment_, offset)) {
             std::memcpy(to, pending_.records.data(), static_cast<std::size_t>(bytes));
             bindUniformRange(RECORD_BINDING, ring_.name(), offset, bytes);
-            if (applied_.program != program.batched) {
-                glUseProgram(program.batched);
-                applied_.program = program.batched;
+            if (applied_.program != twin) {
+                glUseProgram(twin);
+                applied_.program = twin;
             }
             issueDraw(static_cast<GLsizei>(draws));
             g_mergedDraws += draws;

@@ -99,6 +99,35 @@ TEST_F(GlMerge, MergedRunsGiveThePixelsOfSpritesDrawnOneAtATime)
     EXPECT_NE(at(merged, 310, 230), at(merged, 340, 240));
 }
 
+// Volleys as the game fires them: runs of one texture, then another. The
+// read-back halfway issues the first half as one draw, which makes the
+// batched programs; after it each volley goes as a draw of its own.
+TEST_F(GlMerge, VolleysOfOneTextureGiveThePixelsOfSpritesDrawnOneAtATime)
+{
+    const Comparison c = compareWithSingleDraws([this](bool oneAtATime) {
+        gfx.clearViews("DEFAULT", D3DXVECTOR4(0.1f, 0.2f, 0.3f, 1.0f));
+        gfx.clearViews("SECOND", D3DXVECTOR4(0.0f, 0.0f, 0.0f, 0.0f));
+        gfx.setViews("DEF_SEC");
+        gfx.setDepthStencilState("NOTHING");
+        gfx.setBlendState("ALPHA");
+        for (int i = 0; i < 36; ++i) {
+            gfx.prepareCBPixelAlpha("CB_PIXEL_ALPHA", 0.3 + 0.02 * i);
+            drawSprite("SIMPLE_ALPHA", "CB_PIXEL_ALPHA", (i / 6) % 2 ? "OTHER" : "DISC", 280 + 9 * (i % 9),
+                       200 + 7 * (i / 9), 48, 48, 17.0 * i);
+            if (oneAtATime || i == 17)
+                targetPixels("SECOND");
+        }
+        gfx.setBlendState("NOTHING");
+        std::vector<std::uint8_t> pixels = targetPixels("DEFAULT");
+        const std::vector<std::uint8_t> second = targetPixels("SECOND");
+        pixels.insert(pixels.end(), second.begin(), second.end());
+        return pixels;
+    });
+    EXPECT_EQ(c.mergedDraws, 36u);
+    EXPECT_EQ(c.differing, 0u);
+    EXPECT_NE(at(c.merged, 290, 210), at(c.merged, 330, 230));
+}
+
 // Sprites in the order bullets of mixed kinds come: every one with another
 // texture (ten kinds, more than one merged draw holds) and another quad,
 // now and then another sampler, runs broken by a change of blend state and
