@@ -33,16 +33,31 @@ protected:
         }
     }
 
-    // Overlapping sprites, each with its own place, turn and alpha, in runs
-    // broken by a change of texture, of blend state and of pixel shader.
-    // Drawn one at a time when every draw is followed by a read-back.
-    std::vector<std::uint8_t> drawScene(bool oneAtATime)
+    // Both targets cleared and bound, sprites blended over them.
+    void beginScene()
     {
         gfx.clearViews("DEFAULT", D3DXVECTOR4(0.1f, 0.2f, 0.3f, 1.0f));
         gfx.clearViews("SECOND", D3DXVECTOR4(0.0f, 0.0f, 0.0f, 0.0f));
         gfx.setViews("DEF_SEC");
         gfx.setDepthStencilState("NOTHING");
         gfx.setBlendState("ALPHA");
+    }
+
+    // The pixels of the first target, then of the second.
+    std::vector<std::uint8_t> bothTargets()
+    {
+        std::vector<std::uint8_t> pixels = targetPixels("DEFAULT");
+        const std::vector<std::uint8_t> second = targetPixels("SECOND");
+        pixels.insert(pixels.end(), second.begin(), second.end());
+        return pixels;
+    }
+
+    // Overlapping sprites, each with its own place, turn and alpha, in runs
+    // broken by a change of texture, of blend state and of pixel shader.
+    // Drawn one at a time when every draw is followed by a read-back.
+    std::vector<std::uint8_t> drawScene(bool oneAtATime)
+    {
+        beginScene();
         for (int i = 0; i < 24; ++i) {
             if (i == 9)
                 gfx.setBlendState("ADD");
@@ -57,10 +72,7 @@ protected:
                 targetPixels("SECOND");
         }
         gfx.setBlendState("NOTHING");
-        std::vector<std::uint8_t> pixels = targetPixels("DEFAULT");
-        const std::vector<std::uint8_t> second = targetPixels("SECOND");
-        pixels.insert(pixels.end(), second.begin(), second.end());
-        return pixels;
+        return bothTargets();
     }
 
     // A scene drawn one sprite at a time, then with its runs merged: the
@@ -105,11 +117,7 @@ TEST_F(GlMerge, MergedRunsGiveThePixelsOfSpritesDrawnOneAtATime)
 TEST_F(GlMerge, VolleysOfOneTextureGiveThePixelsOfSpritesDrawnOneAtATime)
 {
     const Comparison c = compareWithSingleDraws([this](bool oneAtATime) {
-        gfx.clearViews("DEFAULT", D3DXVECTOR4(0.1f, 0.2f, 0.3f, 1.0f));
-        gfx.clearViews("SECOND", D3DXVECTOR4(0.0f, 0.0f, 0.0f, 0.0f));
-        gfx.setViews("DEF_SEC");
-        gfx.setDepthStencilState("NOTHING");
-        gfx.setBlendState("ALPHA");
+        beginScene();
         for (int i = 0; i < 36; ++i) {
             gfx.prepareCBPixelAlpha("CB_PIXEL_ALPHA", 0.3 + 0.02 * i);
             drawSprite("SIMPLE_ALPHA", "CB_PIXEL_ALPHA", (i / 6) % 2 ? "OTHER" : "DISC", 280 + 9 * (i % 9),
@@ -118,10 +126,7 @@ TEST_F(GlMerge, VolleysOfOneTextureGiveThePixelsOfSpritesDrawnOneAtATime)
                 targetPixels("SECOND");
         }
         gfx.setBlendState("NOTHING");
-        std::vector<std::uint8_t> pixels = targetPixels("DEFAULT");
-        const std::vector<std::uint8_t> second = targetPixels("SECOND");
-        pixels.insert(pixels.end(), second.begin(), second.end());
-        return pixels;
+        return bothTargets();
     });
     EXPECT_EQ(c.mergedDraws, 36u);
     EXPECT_EQ(c.differing, 0u);
@@ -170,11 +175,7 @@ protected:
     std::vector<std::uint8_t> drawMixed(bool oneAtATime)
     {
         rewriteKind(3, 0);
-        gfx.clearViews("DEFAULT", D3DXVECTOR4(0.1f, 0.2f, 0.3f, 1.0f));
-        gfx.clearViews("SECOND", D3DXVECTOR4(0.0f, 0.0f, 0.0f, 0.0f));
-        gfx.setViews("DEF_SEC");
-        gfx.setDepthStencilState("NOTHING");
-        gfx.setBlendState("ALPHA");
+        beginScene();
         for (int i = 0; i < 60; ++i) {
             if (i == 22)
                 gfx.setBlendState("ADD");
@@ -194,10 +195,7 @@ protected:
         }
         gfx.setBlendState("NOTHING");
         gfx.samplerStateToPixelShader("POINTSAMPLER");
-        std::vector<std::uint8_t> pixels = targetPixels("DEFAULT");
-        const std::vector<std::uint8_t> second = targetPixels("SECOND");
-        pixels.insert(pixels.end(), second.begin(), second.end());
-        return pixels;
+        return bothTargets();
     }
 
     static constexpr int KINDS = 10;
