@@ -49,8 +49,9 @@ constexpr double MIB = 1024.0 * 1024.0;
 
 // Resident memory by what holds it, in bytes.
 struct Breakdown {
-    enum Part { Heap, Llvm, Mesa, Libraries, DriverMaps, Stack, Other, PARTS };
-    static constexpr std::array<const char*, PARTS> NAMES = {"heap and anonymous", "LLVM library",
+    enum Part { Heap, Anonymous, Archive, Llvm, Mesa, Libraries, DriverMaps, Stack, Other, PARTS };
+    static constexpr std::array<const char*, PARTS> NAMES = {"main heap", "anonymous (thread heaps, large blocks)",
+        "game archive (mapped)", "LLVM library",
         "Mesa and GL libraries", "other libraries and program", "driver mappings (device, shared)", "stacks",
         "other"};
     std::array<double, PARTS> rss{};
@@ -59,8 +60,12 @@ struct Breakdown {
 
 Breakdown::Part partOf(const std::string& path)
 {
-    if (path.empty() || path == "[heap]" || path.rfind("[anon", 0) == 0)
+    if (path == "[heap]")
         return Breakdown::Heap;
+    if (path.empty() || path.rfind("[anon", 0) == 0)
+        return Breakdown::Anonymous;
+    if (path.find("GAMEDATA.dat") != std::string::npos)
+        return Breakdown::Archive;
     if (path.rfind("[stack", 0) == 0)
         return Breakdown::Stack;
     if (path.find("libLLVM") != std::string::npos)
@@ -144,7 +149,7 @@ void printBreakdown(const char* when, const Breakdown& breakdown, double heapInU
     std::printf("%s: resident %.1f MB\n", when, breakdown.total / MIB);
     for (std::size_t p = 0; p < Breakdown::PARTS; ++p)
         std::printf("  %-36s %8.1f MB\n", Breakdown::NAMES[p], breakdown.rss[p] / MIB);
-    std::printf("  %-36s %8.1f MB\n", "(of the heap: allocated by malloc)", heapInUse / MIB);
+    std::printf("  %-36s %8.1f MB\n", "(of the heaps: in use by malloc)", heapInUse / MIB);
 }
 
 double mallocInUse()
@@ -225,7 +230,7 @@ void memoryInPlay(benchmark::State& state, const char* backend)
         state.counters["peak_MB"] = peak / MIB;
         state.counters["title_MB"] = atTitle.total / MIB;
         state.counters["play_MB"] = highest.total / MIB;
-        state.counters["heap_MB"] = highest.rss[Breakdown::Heap] / MIB;
+        state.counters["heap_MB"] = (highest.rss[Breakdown::Heap] + highest.rss[Breakdown::Anonymous]) / MIB;
     }
 }
 
