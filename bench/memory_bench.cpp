@@ -18,8 +18,8 @@
 
 #include <malloc.h>
 
-#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
