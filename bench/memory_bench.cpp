@@ -2,10 +2,12 @@
 // title's menus into stage 1 and on into stage 2, for a bounded number of
 // frames (bosses and enemies worn down from outside so that stage 2 comes
 // soon). Printed: the peak resident memory of the process (VmHWM) from the
-// title on, and the resident memory where it was highest among the samples
-// taken every few frames, broken down by what holds it: the game's own heap,
-// the driver's libraries (Mesa, LLVM), other libraries, mappings of the
-// driver (shared memory, device files) and the rest.
+// game's start on, and the resident memory where it was highest among the samples
+// taken every few frames, broken down by what holds it: the heaps (the
+// game's own allocations and the driver's: its textures, shaders and the
+// work it has queued), the mapped game archive, the driver's libraries
+// (Mesa, LLVM), other libraries, mappings of the driver (shared memory,
+// device files) and the rest; with the bytes malloc has handed out.
 //
 //   SDL_VIDEODRIVER=offscreen build-release/bench/orvale_bench --benchmark_filter=memoryInPlay
 //
@@ -49,16 +51,15 @@ constexpr double MIB = 1024.0 * 1024.0;
 
 // Resident memory by what holds it, in bytes.
 struct Breakdown {
-    enum Part { Heap, Anonymous, Archive, Llvm, Mesa, Libraries, DriverMaps, Stack, Other, PARTS };
-    static constexpr std::array<const char*, PARTS> NAMES = {"main heap", "anonymous (thread heaps, large blocks)",
-        "game archive (mapped)", "LLVM library",
-        "Mesa and GL libraries", "other libraries and program", "driver mappings (device, shared)", "stacks",
-        "other"};
-    std::array<double, PARTS> rss{};
+    enum Holder { Heap, Anonymous, Archive, Llvm, Mesa, Libraries, DriverMaps, Stack, Other, HOLDERS };
+    static constexpr std::array<const char*, HOLDERS> NAMES = {"main heap",
+        "anonymous (thread heaps, large blocks)", "game archive (mapped)", "LLVM library", "Mesa and GL libraries",
+        "other libraries and program", "driver mappings (device, shared)", "stacks", "other"};
+    std::array<double, HOLDERS> rss{};
     double total = 0.0;
 };
 
-Breakdown::Part partOf(const std::string& path)
+Breakdown::Holder holderOf(const std::string& path)
 {
     if (path == "[heap]")
         return Breakdown::Heap;
@@ -88,7 +89,7 @@ Breakdown residentNow()
     Breakdown breakdown;
     std::ifstream smaps("/proc/self/smaps");
     std::string line;
-    Breakdown::Part part = Breakdown::Other;
+    Breakdown::Holder holder = Breakdown::Other;
     while (std::getline(smaps, line)) {
         if (line.empty())
             continue;
@@ -98,10 +99,10 @@ Breakdown residentNow()
             std::string range, perms, offset, device, inode, path;
             head >> range >> perms >> offset >> device >> inode;
             std::getline(head >> std::ws, path);
-            part = partOf(path);
+            holder = holderOf(path);
         } else if (line.rfind("Rss:", 0) == 0) {
             const double bytes = std::strtod(line.c_str() + 4, nullptr) * 1024.0;
-            breakdown.rss[part] += bytes;
+            breakdown.rss[holder] += bytes;
             breakdown.total += bytes;
         }
     }
@@ -147,7 +148,7 @@ std::filesystem::path gameArchive(std::string& why)
 void printBreakdown(const char* when, const Breakdown& breakdown, double heapInUse)
 {
     std::printf("%s: resident %.1f MB\n", when, breakdown.total / MIB);
-    for (std::size_t p = 0; p < Breakdown::PARTS; ++p)
+    for (std::size_t p = 0; p < Breakdown::HOLDERS; ++p)
         std::printf("  %-36s %8.1f MB\n", Breakdown::NAMES[p], breakdown.rss[p] / MIB);
     std::printf("  %-36s %8.1f MB\n", "(of the heaps: in use by malloc)", heapInUse / MIB);
 }
@@ -224,7 +225,7 @@ void memoryInPlay(benchmark::State& state, const char* backend)
             play.frames());
         printBreakdown("at the title", atTitle, titleHeap);
         printBreakdown("highest sample in play", highest, highestHeap);
-        std::printf("peak resident (VmHWM) %s: %.1f MB\n\n", peakReset ? "from the title's start" : "of the process",
+        std::printf("peak resident (VmHWM) %s: %.1f MB\n\n", peakReset ? "from the game's start" : "of the process",
             peak / MIB);
         std::fflush(stdout);
         state.counters["peak_MB"] = peak / MIB;
