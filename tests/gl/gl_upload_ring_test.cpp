@@ -1,6 +1,6 @@
 // The records of merged draws travel in a small ring buffer the CPU refills
 // while the rasterizer still reads older parts of it: drawn over and over,
-// a frame must come out the same once the ring has gone round many times.
+// a frame must come out the same while the ring goes round many times.
 #include <platform/d3d11_backend.h>
 
 #include "gl_fixture.h"
@@ -8,50 +8,31 @@
 namespace gl_test {
 namespace {
 
-class GlUploadRing : public GlTest {
-protected:
-    void SetUp() override
-    {
-        GlTest::SetUp();
-        if (!ready_)
-            return;
-        createSpritePipeline();
-        std::vector<std::uint8_t> rgba(16 * 16 * 4);
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) {
-                std::uint8_t* p = &rgba[static_cast<std::size_t>(y * 16 + x) * 4];
-                p[0] = static_cast<std::uint8_t>(16 * x);
-                p[1] = static_cast<std::uint8_t>(16 * y);
-                p[2] = 120;
-                p[3] = static_cast<std::uint8_t>(90 + 10 * x);
-            }
-        addTexture("DISC", 16, 16, rgba);
-    }
+using GlUploadRing = GlTest;
 
+constexpr int SPRITES = 600;
+
+TEST_F(GlUploadRing, AFrameDrawnAgainAfterTheRingHasGoneRoundGivesTheSamePixels)
+{
+    createSpritePipeline();
+    addFlatTexture("PATCH", {200, 120, 60, 160});
     // Overlapping half-transparent sprites, each with its own place, turn
     // and alpha: one long run of draws that differ only in their constants.
-    void drawFrame()
-    {
+    const auto drawFrame = [this] {
         gfx.clearViews("DEFAULT", D3DXVECTOR4(0.1f, 0.2f, 0.3f, 1.0f));
         gfx.setViews("DEFAULT");
         gfx.setDepthStencilState("NOTHING");
         gfx.setBlendState("ALPHA");
         for (int i = 0; i < SPRITES; ++i) {
             gfx.prepareCBPixelAlpha("CB_PIXEL_ALPHA", 0.2 + 0.7 * (i % 37) / 37.0);
-            drawSprite("SIMPLE_ALPHA", "CB_PIXEL_ALPHA", "DISC", 40 + (i * 13) % 560, 40 + (i * 29) % 400, 24, 24,
+            drawSprite("SIMPLE_ALPHA", "CB_PIXEL_ALPHA", "PATCH", 40 + (i * 13) % 560, 40 + (i * 29) % 400, 24, 24,
                        7.0 * i);
         }
         gfx.setBlendState("NOTHING");
-    }
-
-    static constexpr int SPRITES = 600;
-};
-
-TEST_F(GlUploadRing, AFrameDrawnAgainAfterTheRingHasGoneRoundGivesTheSamePixels)
-{
+        return targetPixels("DEFAULT");
+    };
     const std::uint64_t before = platform::d3d11::mergedDrawCount();
-    drawFrame();
-    const std::vector<std::uint8_t> first = targetPixels("DEFAULT");
+    const std::vector<std::uint8_t> first = drawFrame();
     ASSERT_GT(platform::d3d11::mergedDrawCount() - before, SPRITES / 2u);
     // Every record takes well over 64 bytes: 150 frames of 600 sprites write
     // several megabytes, more than the ring holds, and some frames cross
@@ -59,8 +40,7 @@ TEST_F(GlUploadRing, AFrameDrawnAgainAfterTheRingHasGoneRoundGivesTheSamePixels)
     int differingFrames = 0;
     std::vector<std::uint8_t> again;
     for (int frame = 0; frame < 150; ++frame) {
-        drawFrame();
-        again = targetPixels("DEFAULT");
+        again = drawFrame();
         differingFrames += again != first;
     }
     EXPECT_EQ(differingFrames, 0);
