@@ -350,7 +350,11 @@ HRESULT GlBackend::initialize(const DXGI_SWAP_CHAIN_DESC& desc, Texture2D& backB
     // every driver, up to 64 KiB where the driver offers it.
     recordBlockRegisters_ = std::clamp<GLsizei>(blockBytes / 16, 1024, 4096);
     mergeDraws_ = std::getenv("ORVALE_GL_NO_MERGE") == nullptr;
-    if (!ring_.create(GLsizeiptr{8} << 20)) {
+    // Its pages stay resident once written, so it is kept small: a frame
+    // of sprites writes about 170 bytes of records per sprite (a quarter
+    // of a megabyte for the stage-2 sky), and a segment, an eighth of the
+    // ring, still holds the largest batched draw eight times over.
+    if (!ring_.create(GLsizeiptr{4} << 20)) {
         std::fprintf(stderr, "gl: cannot map an upload buffer\n");
         return E_FAIL;
     }
