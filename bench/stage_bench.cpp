@@ -11,11 +11,13 @@
 //     the rasterizing.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <kestrix/direct3d11_wrapper.h>
@@ -86,6 +88,35 @@ void enterStage(benchmark::State& state)
     }
     for (auto _ : state) {
         auto stage = std::make_unique<S>(nullptr);
+        benchmark::DoNotOptimize(stage.get());
+    }
+}
+
+// Entering stage 2, as above, when its images were announced ahead (some
+// frames before, while the previous scene still ran) and decoded on worker
+// threads.
+void enterStage2Prefetched(benchmark::State& state)
+{
+    BenchGraphics graphics("null");
+    if (!graphics.ready()) {
+        state.SkipWithError("no game data (scripts/make_data.sh) or no graphics device");
+        return;
+    }
+    std::vector<std::string> images;
+    for (const char* image : {"boss\\dot\\tarrow", "boss\\cutin\\tarrow", "boss\\dot\\lisket", "boss\\cutin\\lisket",
+             "stage\\stage2_spell", "back\\stage1\\spell\\back01", "back\\stage1\\spell\\back02",
+             "back\\stage2\\spell\\back01", "talk\\stage2\\talk_m_en", "talk\\stage2\\talk_name_lisket",
+             "boss\\stand\\tarrow01", "boss\\stand\\lisket01", "boss\\stand\\lisket02", "boss\\stand\\lisket03",
+             "boss\\stand\\lisket04", "boss\\stand\\lisket05", "boss\\stand\\lisket06",
+             "back\\stage2\\stage\\ground"})
+        images.push_back(std::string("GAMEDATA\\img\\") + image + ".png");
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_graphics->prefetchTextures(images);
+        while (!g_graphics->prefetchedTexturesReady())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        state.ResumeTiming();
+        auto stage = std::make_unique<Stage2>(nullptr);
         benchmark::DoNotOptimize(stage.get());
     }
 }
@@ -174,6 +205,7 @@ void frameOfCloudField(benchmark::State& state, const char* backend, bool parted
 
 BENCHMARK_TEMPLATE(enterStage, Stage2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(enterStage, Stage3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(enterStage2Prefetched)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(frameOfCloudField, gl, "gl", false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_CAPTURE(frameOfCloudField, gl_parted, "gl", true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_CAPTURE(frameOfCloudField, null, "null", false)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -3,6 +3,14 @@
 #include <kestrix/direct3d11_wrapper.h>
 #include <kestrix/memory_map_manager.h>
 
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <memory>
+#include <system_error>
+#include <vector>
+
 #include <boost/lexical_cast.hpp>
 
 namespace Kestrix {
@@ -33,6 +41,61 @@ ArchiveEntry findEntry(const std::string& path)
     return entry;
 }
 
+// The bytes of an image file as the texture loader reads them: the archive
+// entry while the archive is in use, else the loose file. False when there
+// are none.
+bool imageBytes(const std::string& path, std::vector<std::uint8_t>& bytes)
+{
+    const ArchiveEntry entry = findEntry(path);
+    if (entry.inArchive) {
+        if (!entry.data)
+            return false;
+        bytes.assign(entry.data, entry.data + entry.size);
+        return true;
+    }
+    std::ifstream file(platform::loosePath(path), std::ios::binary);
+    if (!file)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
+}
+
+// An image being decoded ahead of its texture, with the bytes it was read
+// from.
+struct AheadImage {
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    std::future<platform::DecodedImage> pixels;
+};
+
+// Images decoded ahead, by path. Used from the thread that makes the
+// textures; only the decoding runs elsewhere.
+std::unordered_map<std::string, AheadImage>& aheadImages()
+{
+    static std::unordered_map<std::string, AheadImage> images;
+    return images;
+}
+
+// The decoded image of path, when it was decoded ahead from the bytes the
+// file holds now; the entry is used up either way.
+std::unique_ptr<platform::DecodedImage> takeAheadImage(const std::string& path)
+{
+    auto& images = aheadImages();
+    const auto found = images.find(path);
+    if (found == images.end())
+        return nullptr;
+    AheadImage ahead = std::move(found->second);
+    images.erase(found);
+    std::vector<std::uint8_t> now;
+    if (!imageBytes(path, now) || now != *ahead.bytes)
+        return nullptr;
+    try {
+        return std::make_unique<platform::DecodedImage>(ahead.pixels.get());
+    } catch (const std::exception&) {
+        // Out of memory on the worker: the image is loaded as usual.
+        return nullptr;
+    }
+}
+
 std::string numberedKey(const std::string& base, int number)
 {
     return base + boost::lexical_cast<std::string>(number);
@@ -52,7 +115,10 @@ bool Direct3D11Wrapper::createTexture(const std::string& name, const std::string
 {
     ID3D11ShaderResourceView* view = nullptr;
     HRESULT hr = E_FAIL;
-    if (device) {
+    const std::unique_ptr<platform::DecodedImage> ahead = takeAheadImage(path);
+    if (device && ahead) {
+        hr = platform::createShaderResourceViewFromDecoded(device, *ahead, &view);
+    } else if (device) {
         const ArchiveEntry entry = findEntry(path);
         if (!entry.inArchive)
             hr = D3DX11CreateShaderResourceViewFromFileA(device, path.c_str(), nullptr, nullptr, &view, nullptr);
@@ -65,6 +131,35 @@ bool Direct3D11Wrapper::createTexture(const std::string& name, const std::string
     }
     nameGraphicsObject(view, name);
     return registerObject(textures, name, view);
+}
+
+void Direct3D11Wrapper::prefetchTextures(const std::vector<std::string>& paths)
+{
+    auto& images = aheadImages();
+    // Waits for the decoding of images that were never used.
+    images.clear();
+    for (const std::string& path : paths) {
+        auto bytes = std::make_shared<std::vector<std::uint8_t>>();
+        if (images.count(path) || !imageBytes(path, *bytes))
+            continue;
+        AheadImage ahead;
+        ahead.bytes = bytes;
+        try {
+            ahead.pixels = std::async(std::launch::async, [bytes] { return platform::decodeImage(bytes->data(), bytes->size()); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the image is loaded as usual.
+            continue;
+        }
+        images.emplace(path, std::move(ahead));
+    }
+}
+
+bool Direct3D11Wrapper::prefetchedTexturesReady() const
+{
+    for (const auto& [path, ahead] : aheadImages())
+        if (ahead.pixels.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return false;
+    return true;
 }
 
 bool Direct3D11Wrapper::createShader(const std::string& path, const char* entryPoint, const char* profilePrefix, const char* failureText, ShaderKind kind, const std::string& shaderName, const std::string& layoutName, const D3D11_INPUT_ELEMENT_DESC* elements, unsigned elementCount)
