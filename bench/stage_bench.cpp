@@ -2,7 +2,8 @@
 // folder is ORVALE_PLAY_DATA, else build/play of the repository):
 //   - entering a stage: one construction and destruction of the stage
 //     object, that is its background, boss and talk loads and releases, on
-//     the null graphics backend;
+//     the null graphics backend; for stage 2 also with its images decoded
+//     ahead on worker threads (prefetchTextures);
 //   - the stage-2 sky: one frame of the cloud sprites of a field grown by
 //     the stage's own spawning for 1,500 frames (and, parted, for 180 more
 //     with the clouds sliding apart), drawn and presented. On the OpenGL

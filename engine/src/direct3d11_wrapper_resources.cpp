@@ -4,6 +4,7 @@
 #include <kestrix/memory_map_manager.h>
 
 #include <chrono>
+#include <exception>
 #include <fstream>
 #include <future>
 #include <iterator>
