@@ -2,8 +2,9 @@
 // folder is ORVALE_PLAY_DATA, else build/play of the repository):
 //   - entering a stage: one construction and destruction of the stage
 //     object, that is its background, boss and talk loads and releases, on
-//     the null graphics backend; for stage 2 also with its images decoded
-//     ahead on worker threads (prefetchTextures);
+//     the null graphics backend; also with the stage's images decoded
+//     ahead on a worker thread (prefetchTextures), as the stage before has
+//     them;
 //   - the stage-2 sky: one frame of the cloud sprites of a field grown by
 //     the stage's own spawning for 1,500 frames (and, parted, for 180 more
 //     with the clouds sliding apart), drawn and presented. On the OpenGL
@@ -93,32 +94,48 @@ void enterStage(benchmark::State& state)
     }
 }
 
-// Entering stage 2, as above, when its images were announced ahead (some
-// frames before, while the previous scene still ran) and decoded on worker
-// threads.
-void enterStage2Prefetched(benchmark::State& state)
+// Entering a stage, as above, when its images were announced ahead (some
+// frames before, while the previous stage still ran) and decoded on a
+// worker thread.
+template <class S>
+void enterStagePrefetched(benchmark::State& state)
 {
     BenchGraphics graphics("null");
     if (!graphics.ready()) {
         state.SkipWithError("no game data (scripts/make_data.sh) or no graphics device");
         return;
     }
-    std::vector<std::string> images;
-    for (const char* image : {"boss\\dot\\tarrow", "boss\\cutin\\tarrow", "boss\\dot\\lisket", "boss\\cutin\\lisket",
-             "stage\\stage2_spell", "back\\stage1\\spell\\back01", "back\\stage1\\spell\\back02",
-             "back\\stage2\\spell\\back01", "talk\\stage2\\talk_m_en", "talk\\stage2\\talk_name_lisket",
-             "boss\\stand\\tarrow01", "boss\\stand\\lisket01", "boss\\stand\\lisket02", "boss\\stand\\lisket03",
-             "boss\\stand\\lisket04", "boss\\stand\\lisket05", "boss\\stand\\lisket06",
-             "back\\stage2\\stage\\ground"})
-        images.push_back(std::string("GAMEDATA\\img\\") + image + ".png");
+    // Without an owner the stage knows no player character.
+    const std::vector<std::string> images = S::images(std::string());
     for (auto _ : state) {
         state.PauseTiming();
         g_graphics->prefetchTextures(images);
         while (!g_graphics->prefetchedTexturesReady())
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         state.ResumeTiming();
-        auto stage = std::make_unique<Stage2>(nullptr);
+        auto stage = std::make_unique<S>(nullptr);
         benchmark::DoNotOptimize(stage.get());
+    }
+}
+
+// The frame's share of announcing a stage's images: prefetchTextures alone,
+// the decoding it starts waited for outside the time.
+template <class S>
+void announceStageImages(benchmark::State& state)
+{
+    BenchGraphics graphics("null");
+    if (!graphics.ready()) {
+        state.SkipWithError("no game data (scripts/make_data.sh) or no graphics device");
+        return;
+    }
+    const std::vector<std::string> images = S::images("FERRIN");
+    for (auto _ : state) {
+        g_graphics->prefetchTextures(images);
+        state.PauseTiming();
+        while (!g_graphics->prefetchedTexturesReady())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        g_graphics->prefetchTextures({});
+        state.ResumeTiming();
     }
 }
 
@@ -206,7 +223,9 @@ void frameOfCloudField(benchmark::State& state, const char* backend, bool parted
 
 BENCHMARK_TEMPLATE(enterStage, Stage2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(enterStage, Stage3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(enterStage2Prefetched)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(enterStagePrefetched, Stage2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(enterStagePrefetched, Stage3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(announceStageImages, Stage3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(frameOfCloudField, gl, "gl", false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_CAPTURE(frameOfCloudField, gl_parted, "gl", true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_CAPTURE(frameOfCloudField, null, "null", false)->Unit(benchmark::kMillisecond)->UseRealTime();

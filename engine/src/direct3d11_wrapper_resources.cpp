@@ -3,6 +3,8 @@
 #include <kestrix/direct3d11_wrapper.h>
 #include <kestrix/memory_map_manager.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <boost/lexical_cast.hpp>
@@ -61,6 +64,19 @@ bool imageBytes(const std::string& path, std::vector<std::uint8_t>& bytes)
     return !file.bad();
 }
 
+// True when the image file at path holds exactly these bytes. An archive
+// entry is compared where it lies, without a copy.
+bool holdsBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    const ArchiveEntry entry = findEntry(path);
+    if (entry.inArchive) {
+        return entry.data && static_cast<std::size_t>(entry.size) == bytes.size() &&
+            std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const std::uint8_t*>(entry.data));
+    }
+    std::vector<std::uint8_t> now;
+    return imageBytes(path, now) && now == bytes;
+}
+
 // An image being decoded ahead of its texture, with the bytes it was read
 // from.
 struct AheadImage {
@@ -68,31 +84,58 @@ struct AheadImage {
     std::future<platform::DecodedImage> pixels;
 };
 
-// Images decoded ahead, by path. Used from the thread that makes the
-// textures; only the decoding runs elsewhere.
-std::unordered_map<std::string, AheadImage>& aheadImages()
+// One image for the worker of a prefetch.
+struct AheadJob {
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    std::promise<platform::DecodedImage> pixels;
+};
+
+// The images decoded ahead, by path, and the workers decoding them: one
+// worker per prefetch, taking its images one after the other so that the
+// frames running meanwhile keep the other cores. Used from the thread that
+// makes the textures; only the decoding runs elsewhere.
+struct AheadImages {
+    AheadImages() = default;
+    AheadImages(const AheadImages&) = delete;
+    AheadImages& operator=(const AheadImages&) = delete;
+    ~AheadImages()
+    {
+        if (dropped)
+            *dropped = true;
+    }
+
+    std::unordered_map<std::string, AheadImage> images;
+    // Set to stop the worker of the last prefetch early.
+    std::shared_ptr<std::atomic<bool>> dropped;
+    // Joined when they are done, and at the latest on exit.
+    std::vector<std::future<void>> workers;
+};
+
+AheadImages& aheadImages()
 {
-    static std::unordered_map<std::string, AheadImage> images;
-    return images;
+    static AheadImages ahead;
+    return ahead;
 }
 
 // The decoded image of path, when it was decoded ahead from the bytes the
 // file holds now; the entry is used up either way.
 std::unique_ptr<platform::DecodedImage> takeAheadImage(const std::string& path)
 {
-    auto& images = aheadImages();
+    auto& images = aheadImages().images;
+    if (images.empty())
+        return nullptr;
     const auto found = images.find(path);
     if (found == images.end())
         return nullptr;
     AheadImage ahead = std::move(found->second);
     images.erase(found);
-    std::vector<std::uint8_t> now;
-    if (!imageBytes(path, now) || now != *ahead.bytes)
+    if (!holdsBytes(path, *ahead.bytes))
         return nullptr;
     try {
         return std::make_unique<platform::DecodedImage>(ahead.pixels.get());
     } catch (const std::exception&) {
-        // Out of memory on the worker: the image is loaded as usual.
+        // Out of memory on the worker, or the image was dropped: it is
+        // loaded as usual.
         return nullptr;
     }
 }
@@ -118,7 +161,7 @@ bool Direct3D11Wrapper::createTexture(const std::string& name, const std::string
     HRESULT hr = E_FAIL;
     const std::unique_ptr<platform::DecodedImage> ahead = takeAheadImage(path);
     if (device && ahead) {
-        hr = platform::createShaderResourceViewFromDecoded(device, *ahead, &view);
+        hr = platform::createShaderResourceViewFromDecoded(device, std::move(*ahead), &view);
     } else if (device) {
         const ArchiveEntry entry = findEntry(path);
         if (!entry.inArchive)
@@ -136,29 +179,56 @@ bool Direct3D11Wrapper::createTexture(const std::string& name, const std::string
 
 void Direct3D11Wrapper::prefetchTextures(const std::vector<std::string>& paths)
 {
-    auto& images = aheadImages();
-    // Waits for the decoding of images that were never used.
-    images.clear();
+    AheadImages& ahead = aheadImages();
+    // The images of the last list that were never used are let go; its
+    // worker stops after the image in hand.
+    ahead.images.clear();
+    if (ahead.dropped)
+        *ahead.dropped = true;
+    std::erase_if(ahead.workers,
+        [](const std::future<void>& worker) { return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+
+    std::vector<AheadJob> jobs;
     for (const std::string& path : paths) {
         auto bytes = std::make_shared<std::vector<std::uint8_t>>();
-        if (images.count(path) || !imageBytes(path, *bytes))
+        if (ahead.images.count(path) || !imageBytes(path, *bytes))
             continue;
-        AheadImage ahead;
-        ahead.bytes = bytes;
-        try {
-            ahead.pixels = std::async(std::launch::async, [bytes] { return platform::decodeImage(bytes->data(), bytes->size()); });
-        } catch (const std::system_error&) {
-            // No thread to be had: the image is loaded as usual.
-            continue;
-        }
-        images.emplace(path, std::move(ahead));
+        AheadJob job;
+        job.bytes = bytes;
+        AheadImage image;
+        image.bytes = bytes;
+        image.pixels = job.pixels.get_future();
+        ahead.images.emplace(path, std::move(image));
+        jobs.push_back(std::move(job));
     }
+    if (jobs.empty())
+        return;
+    auto dropped = std::make_shared<std::atomic<bool>>(false);
+    try {
+        ahead.workers.push_back(std::async(std::launch::async, [jobs = std::move(jobs), dropped]() mutable {
+            for (AheadJob& job : jobs) {
+                if (*dropped)
+                    break;
+                try {
+                    job.pixels.set_value(platform::decodeImage(job.bytes->data(), job.bytes->size()));
+                } catch (...) {
+                    job.pixels.set_exception(std::current_exception());
+                }
+            }
+            // The promises left break theirs: those images load as usual.
+        }));
+    } catch (const std::system_error&) {
+        // No thread to be had: the images load as usual.
+        ahead.images.clear();
+        return;
+    }
+    ahead.dropped = std::move(dropped);
 }
 
 bool Direct3D11Wrapper::prefetchedTexturesReady() const
 {
-    for (const auto& [path, ahead] : aheadImages())
-        if (ahead.pixels.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    for (const auto& [path, image] : aheadImages().images)
+        if (image.pixels.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
             return false;
     return true;
 }

@@ -13,6 +13,7 @@
 
 #include "platform/fault.h"
 
+#include "d3d11_internal.h"
 #include "d3dx_internal.h"
 
 #pragma GCC diagnostic push
@@ -179,9 +180,10 @@ std::unique_ptr<stbi_uc, StbPixels> decodePixels(const void* bytes, std::size_t 
     return std::unique_ptr<stbi_uc, StbPixels>(stbi_load_from_memory(data, length, &width, &height, &channels, 4));
 }
 
-// A texture of RGBA rows and its shader-resource view.
+// A texture of RGBA rows and its shader-resource view. Rows in `owned`
+// are handed to our own device's texture instead of being copied.
 HRESULT createViewOfPixels(ID3D11Device* device, const std::uint8_t* pixels, int width, int height,
-                           ID3D11ShaderResourceView** view)
+                           std::vector<std::uint8_t>* owned, ID3D11ShaderResourceView** view)
 {
     D3D11_TEXTURE2D_DESC desc{};
     desc.Width = static_cast<UINT>(width);
@@ -200,7 +202,9 @@ HRESULT createViewOfPixels(ID3D11Device* device, const std::uint8_t* pixels, int
     initial.SysMemPitch = desc.Width * 4;
     initial.SysMemSlicePitch = 0;
     ID3D11Texture2D* texture = nullptr;
-    HRESULT hr = device->CreateTexture2D(&desc, &initial, &texture);
+    auto* ownDevice = owned ? dynamic_cast<d3d11::Device*>(device) : nullptr;
+    HRESULT hr = ownDevice ? ownDevice->createTexture2DFromPixels(&desc, *owned, &texture)
+                           : device->CreateTexture2D(&desc, &initial, &texture);
     if (FAILED(hr) || !texture)
         return FAILED(hr) ? hr : E_FAIL;
 
@@ -225,7 +229,7 @@ HRESULT createView(ID3D11Device* device, const void* bytes, std::size_t size, ID
         return E_INVALIDARG;
     int width = 0, height = 0;
     const std::unique_ptr<stbi_uc, StbPixels> pixels = decodePixels(bytes, size, width, height);
-    return pixels ? createViewOfPixels(device, pixels.get(), width, height, view) : E_FAIL;
+    return pixels ? createViewOfPixels(device, pixels.get(), width, height, nullptr, view) : E_FAIL;
 }
 
 // Encodes RGBA rows (top row first) as a JPEG file; alpha is dropped.
@@ -273,7 +277,7 @@ DecodedImage decodeImage(const void* bytes, std::size_t size)
     return image;
 }
 
-HRESULT createShaderResourceViewFromDecoded(ID3D11Device* device, const DecodedImage& image,
+HRESULT createShaderResourceViewFromDecoded(ID3D11Device* device, DecodedImage&& image,
                                             ID3D11ShaderResourceView** view)
 {
     if (view)
@@ -284,7 +288,7 @@ HRESULT createShaderResourceViewFromDecoded(ID3D11Device* device, const DecodedI
         return E_INVALIDARG;
     if (!image.decoded || image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
         return E_FAIL;
-    return createViewOfPixels(device, image.rgba.data(), image.width, image.height, view);
+    return createViewOfPixels(device, image.rgba.data(), image.width, image.height, &image.rgba, view);
 }
 
 } // namespace platform

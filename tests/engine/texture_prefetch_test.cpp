@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/graphics_fixture.h"
@@ -106,6 +107,27 @@ TEST_F(TexturePrefetchTest, AFileChangedAfterThePrefetchIsReadAnew)
     EXPECT_EQ(height, 64u);
     EXPECT_FALSE(gfx.createTexture("Q", "img\\q.png"));
     EXPECT_EQ(messages(), std::vector<std::string>{"テクスチャの作成に失敗しました。"});
+}
+
+TEST_F(TexturePrefetchTest, ANewListLetsTheImagesOfTheLastGoAndTheyLoadAsUsual)
+{
+    copyImage("gfx_64x64.png", "img\\a.png");
+    copyImage("gfx_256x64.png", "img\\b.png");
+    gfx.prefetchTextures({"img\\a.png", "img\\b.png"});
+    // Replaced at once, while the worker may still be on the first list.
+    gfx.prefetchTextures({"img\\b.png"});
+    waitForPrefetch();
+    for (const auto& [path, width] : {std::pair<const char*, UINT>{"img\\a.png", 64u}, {"img\\b.png", 256u}}) {
+        ASSERT_TRUE(gfx.createTexture("T", path)) << path;
+        UINT w = 0, h = 0;
+        EXPECT_FALSE(pixelsOf("T", w, h).empty()) << path;
+        EXPECT_EQ(w, width) << path;
+        EXPECT_EQ(h, 64u) << path;
+        gfx.deleteTexture("T");
+    }
+    // Each image is used once: a second load reads the file again.
+    ASSERT_TRUE(gfx.createTexture("B", "img\\b.png"));
+    EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(TexturePrefetchTest, APlannedFailureStillFailsAPrefetchedLoad)

@@ -77,7 +77,7 @@ public:
 
     // Named resources.
     bool createTexture(const std::string& name, const std::string& path);
-    // Starts decoding image files on worker threads, so that a later
+    // Starts decoding image files on a worker thread, so that a later
     // createTexture of one of these paths only makes the texture, provided
     // the file still holds the same bytes. Failures are not reported here:
     // createTexture reports them as ever. A new list replaces the images of

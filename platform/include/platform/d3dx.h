@@ -112,8 +112,9 @@ DecodedImage decodeImage(const void* bytes, std::size_t size);
 
 // The texture and view of an image decoded by decodeImage: what
 // D3DX11CreateShaderResourceViewFromMemory makes of its bytes, with the same
-// failures (a failure planned for that call included).
-HRESULT createShaderResourceViewFromDecoded(ID3D11Device* device, const DecodedImage& image,
+// failures (a failure planned for that call included). The texture may take
+// the image's pixels over, leaving `image` empty.
+HRESULT createShaderResourceViewFromDecoded(ID3D11Device* device, DecodedImage&& image,
                                             ID3D11ShaderResourceView** view);
 
 } // namespace platform
