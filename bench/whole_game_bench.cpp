@@ -18,8 +18,10 @@
 // context (SDL's offscreen driver with Mesa when there is no display) and
 // is skipped without one. Build with -DCMAKE_BUILD_TYPE=Release or
 // RelWithDebInfo. With ORVALE_BENCH_SLOW_FRAMES=1 every frame over the
-// budget is listed too, with its frame number, section, cost and the
-// bullets and effects alive after it.
+// budget is listed too, with its frame number, section, cost, the CPU time
+// the game's own thread spent in it (much less than the cost: the thread
+// was kept waiting, by the disk or by other programs on a busy machine) and
+// the bullets and effects alive after it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <time.h>
 #include <vector>
 
 #include <platform/d3d11.h>
@@ -53,9 +56,18 @@ struct SlowFrame {
     int frame = 0;
     std::string section;
     double cost = 0.0;
+    double cpu = 0.0;
     std::size_t bullets = 0;
     std::size_t effects = 0;
 };
+
+// The CPU time of the calling thread, in milliseconds.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 bool listSlowFrames()
 {
@@ -66,10 +78,10 @@ bool listSlowFrames()
 void printSlowFrames(const std::vector<SlowFrame>& slow, double budget)
 {
     std::printf("frames over %.1f ms: %zu\n", budget, slow.size());
-    std::printf("%8s %-34s %8s %8s %8s\n", "frame", "section", "ms", "bullets", "effects");
+    std::printf("%8s %-34s %8s %8s %8s %8s\n", "frame", "section", "ms", "cpu ms", "bullets", "effects");
     for (const SlowFrame& frame : slow) {
-        std::printf("%8d %-34s %8.3f %8zu %8zu\n", frame.frame, frame.section.c_str(), frame.cost, frame.bullets,
-            frame.effects);
+        std::printf("%8d %-34s %8.3f %8.3f %8zu %8zu\n", frame.frame, frame.section.c_str(), frame.cost, frame.cpu,
+            frame.bullets, frame.effects);
     }
     std::printf("\n");
     std::fflush(stdout);
@@ -157,6 +169,7 @@ void wholeGame(benchmark::State& state, const char* backend, double budget)
         std::vector<SlowFrame> slow;
         while (play.inPlay() && play.frames() < FRAME_LIMIT) {
             const auto start = std::chrono::steady_clock::now();
+            const double startCpu = listSlow ? threadCpuMs() : 0.0;
             const bool stepped = play.step();
             if (backBuffer) {
                 UINT width = 0;
@@ -176,7 +189,7 @@ void wholeGame(benchmark::State& state, const char* backend, double budget)
             section.mostEffects = std::max(section.mostEffects, testing_support::liveEffects());
             all.push_back(cost);
             if (listSlow && cost > budget) {
-                slow.push_back({play.frames(), name, cost, testing_support::liveBullets(),
+                slow.push_back({play.frames(), name, cost, threadCpuMs() - startCpu, testing_support::liveBullets(),
                     testing_support::liveEffects()});
             }
         }
