@@ -404,8 +404,8 @@ TEST_F(D3DXTexture, ADecodedImageMakesTheTextureItsBytesMakeAndRefusesWhatTheyRe
     };
     for (const auto& c : refused) {
         view = stale();
-        platform::DecodedImage image = c.image;
-        EXPECT_TRUE(FAILED(platform::createShaderResourceViewFromDecoded(device, std::move(image), &view))) << c.name;
+        platform::DecodedImage copy = c.image;
+        EXPECT_TRUE(FAILED(platform::createShaderResourceViewFromDecoded(device, std::move(copy), &view))) << c.name;
         EXPECT_EQ(view, nullptr) << c.name;
     }
 }
