@@ -2,7 +2,9 @@
 // folder is ORVALE_PLAY_DATA, else build/play of the repository):
 //   - entering a stage: one construction and destruction of the stage
 //     object, that is its background, boss and talk loads and releases, on
-//     the null graphics backend;
+//     the null graphics backend; also with the stage's images decoded
+//     ahead on a worker thread (prefetchTextures), as the stage before has
+//     them;
 //   - the stage-2 sky: one frame of the cloud sprites of a field grown by
 //     the stage's own spawning for 1,500 frames (and, parted, for 180 more
 //     with the clouds sliding apart), drawn and presented. On the OpenGL
@@ -11,11 +13,13 @@
 //     the rasterizing.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <kestrix/direct3d11_wrapper.h>
@@ -87,6 +91,51 @@ void enterStage(benchmark::State& state)
     for (auto _ : state) {
         auto stage = std::make_unique<S>(nullptr);
         benchmark::DoNotOptimize(stage.get());
+    }
+}
+
+// Entering a stage, as above, when its images were announced ahead (some
+// frames before, while the previous stage still ran) and decoded on a
+// worker thread.
+template <class S>
+void enterStagePrefetched(benchmark::State& state)
+{
+    BenchGraphics graphics("null");
+    if (!graphics.ready()) {
+        state.SkipWithError("no game data (scripts/make_data.sh) or no graphics device");
+        return;
+    }
+    // Without an owner the stage knows no player character.
+    const std::vector<std::string> images = S::images(std::string());
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_graphics->prefetchTextures(images);
+        while (!g_graphics->prefetchedTexturesReady())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        state.ResumeTiming();
+        auto stage = std::make_unique<S>(nullptr);
+        benchmark::DoNotOptimize(stage.get());
+    }
+}
+
+// The frame's share of announcing a stage's images: prefetchTextures alone,
+// the decoding it starts waited for outside the time.
+template <class S>
+void announceStageImages(benchmark::State& state)
+{
+    BenchGraphics graphics("null");
+    if (!graphics.ready()) {
+        state.SkipWithError("no game data (scripts/make_data.sh) or no graphics device");
+        return;
+    }
+    const std::vector<std::string> images = S::images("FERRIN");
+    for (auto _ : state) {
+        g_graphics->prefetchTextures(images);
+        state.PauseTiming();
+        while (!g_graphics->prefetchedTexturesReady())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        g_graphics->prefetchTextures({});
+        state.ResumeTiming();
     }
 }
 
@@ -174,6 +223,9 @@ void frameOfCloudField(benchmark::State& state, const char* backend, bool parted
 
 BENCHMARK_TEMPLATE(enterStage, Stage2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(enterStage, Stage3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(enterStagePrefetched, Stage2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(enterStagePrefetched, Stage3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(announceStageImages, Stage3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(frameOfCloudField, gl, "gl", false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_CAPTURE(frameOfCloudField, gl_parted, "gl", true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_CAPTURE(frameOfCloudField, null, "null", false)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -17,7 +17,11 @@
 // 16.7 ms, one frame at 60 Hz, on OpenGL). The gl run needs an OpenGL 4.5
 // context (SDL's offscreen driver with Mesa when there is no display) and
 // is skipped without one. Build with -DCMAKE_BUILD_TYPE=Release or
-// RelWithDebInfo.
+// RelWithDebInfo. With ORVALE_BENCH_SLOW_FRAMES=1 every frame over the
+// budget is listed too, with its frame number, section, cost, the CPU time
+// the game's own thread spent in it (much less than the cost: the thread
+// was kept waiting, by the disk or by other programs on a busy machine) and
+// the bullets and effects alive after it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <time.h>
 #include <vector>
 
 #include <platform/d3d11.h>
@@ -45,6 +50,42 @@ namespace {
 // Frames of play before giving up: a game with every boss phase timed out
 // is much longer than one played.
 constexpr int FRAME_LIMIT = 250000;
+
+// A frame over the budget.
+struct SlowFrame {
+    int frame = 0;
+    std::string section;
+    double cost = 0.0;
+    double cpu = 0.0;
+    std::size_t bullets = 0;
+    std::size_t effects = 0;
+};
+
+// The CPU time of the calling thread, in milliseconds.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+bool listSlowFrames()
+{
+    const char* value = std::getenv("ORVALE_BENCH_SLOW_FRAMES");
+    return value && *value && std::string(value) != "0";
+}
+
+void printSlowFrames(const std::vector<SlowFrame>& slow, double budget)
+{
+    std::printf("frames over %.1f ms: %zu\n", budget, slow.size());
+    std::printf("%8s %-34s %8s %8s %8s %8s\n", "frame", "section", "ms", "cpu ms", "bullets", "effects");
+    for (const SlowFrame& frame : slow) {
+        std::printf("%8d %-34s %8.3f %8.3f %8zu %8zu\n", frame.frame, frame.section.c_str(), frame.cost, frame.cpu,
+            frame.bullets, frame.effects);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
 
 struct Section {
     std::string name;
@@ -124,8 +165,11 @@ void wholeGame(benchmark::State& state, const char* backend, double budget)
         std::vector<Section> sections;
         std::vector<double> all;
         all.reserve(FRAME_LIMIT);
+        const bool listSlow = listSlowFrames();
+        std::vector<SlowFrame> slow;
         while (play.inPlay() && play.frames() < FRAME_LIMIT) {
             const auto start = std::chrono::steady_clock::now();
+            const double startCpu = listSlow ? threadCpuMs() : 0.0;
             const bool stepped = play.step();
             if (backBuffer) {
                 UINT width = 0;
@@ -144,6 +188,10 @@ void wholeGame(benchmark::State& state, const char* backend, double budget)
             section.mostBullets = std::max(section.mostBullets, testing_support::liveBullets());
             section.mostEffects = std::max(section.mostEffects, testing_support::liveEffects());
             all.push_back(cost);
+            if (listSlow && cost > budget) {
+                slow.push_back({play.frames(), name, cost, threadCpuMs() - startCpu, testing_support::liveBullets(),
+                    testing_support::liveEffects()});
+            }
         }
         if (backBuffer)
             backBuffer->Release();
@@ -154,6 +202,8 @@ void wholeGame(benchmark::State& state, const char* backend, double budget)
             return;
         }
         printTable(backend, sections, all, budget);
+        if (listSlow)
+            printSlowFrames(slow, budget);
         const auto over = std::count_if(all.begin(), all.end(), [budget](double cost) { return cost > budget; });
         state.counters["frames"] = static_cast<double>(all.size());
         state.counters["median_ms"] = percentile(all, 0.5);

@@ -3,6 +3,18 @@
 #include <kestrix/direct3d11_wrapper.h>
 #include <kestrix/memory_map_manager.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <memory>
+#include <system_error>
+#include <utility>
+#include <vector>
+
 #include <boost/lexical_cast.hpp>
 
 namespace Kestrix {
@@ -33,6 +45,101 @@ ArchiveEntry findEntry(const std::string& path)
     return entry;
 }
 
+// The bytes of an image file as the texture loader reads them: the archive
+// entry while the archive is in use, else the loose file. False when there
+// are none.
+bool imageBytes(const std::string& path, std::vector<std::uint8_t>& bytes)
+{
+    const ArchiveEntry entry = findEntry(path);
+    if (entry.inArchive) {
+        if (!entry.data)
+            return false;
+        bytes.assign(entry.data, entry.data + entry.size);
+        return true;
+    }
+    std::ifstream file(platform::loosePath(path), std::ios::binary);
+    if (!file)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
+}
+
+// True when the image file at path holds exactly these bytes. An archive
+// entry is compared where it lies, without a copy.
+bool holdsBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    const ArchiveEntry entry = findEntry(path);
+    if (entry.inArchive) {
+        return entry.data && static_cast<std::size_t>(entry.size) == bytes.size() &&
+            std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const std::uint8_t*>(entry.data));
+    }
+    std::vector<std::uint8_t> now;
+    return imageBytes(path, now) && now == bytes;
+}
+
+// An image being decoded ahead of its texture, with the bytes it was read
+// from.
+struct AheadImage {
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    std::future<platform::DecodedImage> pixels;
+};
+
+// One image for the worker of a prefetch.
+struct AheadJob {
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    std::promise<platform::DecodedImage> pixels;
+};
+
+// The images decoded ahead, by path, and the workers decoding them: one
+// worker per prefetch, taking its images one after the other so that the
+// frames running meanwhile keep the other cores. Used from the thread that
+// makes the textures; only the decoding runs elsewhere.
+struct AheadImages {
+    AheadImages() = default;
+    AheadImages(const AheadImages&) = delete;
+    AheadImages& operator=(const AheadImages&) = delete;
+    ~AheadImages()
+    {
+        if (dropped)
+            *dropped = true;
+    }
+
+    std::unordered_map<std::string, AheadImage> images;
+    // Set to stop the worker of the last prefetch early.
+    std::shared_ptr<std::atomic<bool>> dropped;
+    // Joined when they are done, and at the latest on exit.
+    std::vector<std::future<void>> workers;
+};
+
+AheadImages& aheadImages()
+{
+    static AheadImages ahead;
+    return ahead;
+}
+
+// The decoded image of path, when it was decoded ahead from the bytes the
+// file holds now; the entry is used up either way.
+std::unique_ptr<platform::DecodedImage> takeAheadImage(const std::string& path)
+{
+    auto& images = aheadImages().images;
+    if (images.empty())
+        return nullptr;
+    const auto found = images.find(path);
+    if (found == images.end())
+        return nullptr;
+    AheadImage ahead = std::move(found->second);
+    images.erase(found);
+    if (!holdsBytes(path, *ahead.bytes))
+        return nullptr;
+    try {
+        return std::make_unique<platform::DecodedImage>(ahead.pixels.get());
+    } catch (const std::exception&) {
+        // Out of memory on the worker, or the image was dropped: it is
+        // loaded as usual.
+        return nullptr;
+    }
+}
+
 std::string numberedKey(const std::string& base, int number)
 {
     return base + boost::lexical_cast<std::string>(number);
@@ -52,7 +159,10 @@ bool Direct3D11Wrapper::createTexture(const std::string& name, const std::string
 {
     ID3D11ShaderResourceView* view = nullptr;
     HRESULT hr = E_FAIL;
-    if (device) {
+    const std::unique_ptr<platform::DecodedImage> ahead = takeAheadImage(path);
+    if (device && ahead) {
+        hr = platform::createShaderResourceViewFromDecoded(device, std::move(*ahead), &view);
+    } else if (device) {
         const ArchiveEntry entry = findEntry(path);
         if (!entry.inArchive)
             hr = D3DX11CreateShaderResourceViewFromFileA(device, path.c_str(), nullptr, nullptr, &view, nullptr);
@@ -65,6 +175,62 @@ bool Direct3D11Wrapper::createTexture(const std::string& name, const std::string
     }
     nameGraphicsObject(view, name);
     return registerObject(textures, name, view);
+}
+
+void Direct3D11Wrapper::prefetchTextures(const std::vector<std::string>& paths)
+{
+    AheadImages& ahead = aheadImages();
+    // The images of the last list that were never used are let go; its
+    // worker stops after the image in hand.
+    ahead.images.clear();
+    if (ahead.dropped)
+        *ahead.dropped = true;
+    std::erase_if(ahead.workers,
+        [](const std::future<void>& worker) { return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+
+    std::vector<AheadJob> jobs;
+    for (const std::string& path : paths) {
+        auto bytes = std::make_shared<std::vector<std::uint8_t>>();
+        if (ahead.images.count(path) || !imageBytes(path, *bytes))
+            continue;
+        AheadJob job;
+        job.bytes = bytes;
+        AheadImage image;
+        image.bytes = bytes;
+        image.pixels = job.pixels.get_future();
+        ahead.images.emplace(path, std::move(image));
+        jobs.push_back(std::move(job));
+    }
+    if (jobs.empty())
+        return;
+    auto dropped = std::make_shared<std::atomic<bool>>(false);
+    try {
+        ahead.workers.push_back(std::async(std::launch::async, [jobs = std::move(jobs), dropped]() mutable {
+            for (AheadJob& job : jobs) {
+                if (*dropped)
+                    break;
+                try {
+                    job.pixels.set_value(platform::decodeImage(job.bytes->data(), job.bytes->size()));
+                } catch (...) {
+                    job.pixels.set_exception(std::current_exception());
+                }
+            }
+            // The promises left break theirs: those images load as usual.
+        }));
+    } catch (const std::system_error&) {
+        // No thread to be had: the images load as usual.
+        ahead.images.clear();
+        return;
+    }
+    ahead.dropped = std::move(dropped);
+}
+
+bool Direct3D11Wrapper::prefetchedTexturesReady() const
+{
+    for (const auto& [path, image] : aheadImages().images)
+        if (image.pixels.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return false;
+    return true;
 }
 
 bool Direct3D11Wrapper::createShader(const std::string& path, const char* entryPoint, const char* profilePrefix, const char* failureText, ShaderKind kind, const std::string& shaderName, const std::string& layoutName, const D3D11_INPUT_ELEMENT_DESC* elements, unsigned elementCount)

@@ -1,12 +1,15 @@
 #include "game/stage/stage1.h"
 
 #include <memory>
+#include <string>
 
 #include "game/boss/tarrow/tarrow.h"
 #include "game/framework/fade_effects.h"
 #include "game/framework/globals.h"
 #include "game/framework/scene_change_effects.h"
+#include "game/stage/stage2.h"
 #include "game/stage/stage_banners.h"
+#include "game/stage/stage_resources.h"
 #include "game/stage/stage_support.h"
 #include "game/stg/enemy_list.h"
 #include "game/stg/stg_banners.h"
@@ -290,6 +293,8 @@ void Stage1::updateScript()
         spawnBossBreak();
         break;
     case 2680:
+        // Stage 2's pictures are decoded while the clear shows.
+        prefetchImages(Stage2::images(owner ? owner->playerName() : std::string()));
         addStgEffect(std::make_shared<EF_stage_clear>(1), 4);
         addStgEffect(std::make_shared<EF_bgm_fadeout>("MAIN", 30), 6);
         break;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/framework/effect.h"
 #include "game/stage/stage.h"
@@ -24,6 +25,10 @@ public:
     void loadTalkResources() override;
     void releaseBossResources() override;
     void releaseTalkResources() override;
+
+    // The image files the stage reads when it is made, for the player
+    // character of that name: announced ahead by the stage before.
+    static std::vector<std::string> images(const std::string& playerName);
 
     // Drawn like stage 1's rain pair to keep the random sequence; unused.
     std::int32_t unusedDropPhase = 0;

@@ -54,6 +54,11 @@ const StageTalkResources TALK = {
 
 } // namespace
 
+std::vector<std::string> Stage2::images(const std::string& playerName)
+{
+    return stageImages({&BACKGROUND, &BOSS}, TALK, playerName);
+}
+
 Stage2::Stage2(STGScene* owner)
     : Stage(owner)
 {

@@ -7,7 +7,9 @@
 #include "game/boss/tarrow/tarrow.h"
 #include "game/framework/fade_effects.h"
 #include "game/framework/globals.h"
+#include "game/stage/stage3.h"
 #include "game/stage/stage_banners.h"
+#include "game/stage/stage_resources.h"
 #include "game/stage/stage_support.h"
 #include "game/stg/enemy_list.h"
 #include "game/stg/stg_banners.h"
@@ -146,6 +148,8 @@ void Stage2::updateScript()
     int& k2 = waveCounter2;
     switch (scriptFrame) {
     case 0:
+        // Decoded ahead for the boss's opening talk.
+        prefetchImages(Lisket_begintalk::images());
         makeInitialClouds();
         startStageMusic("GAMEDATA\\music\\stage02.ogg");
         break;
@@ -319,6 +323,8 @@ void Stage2::updateScript()
         spawnBossBreak();
         break;
     case 3940:
+        // Stage 3's pictures are decoded while the clear shows.
+        prefetchImages(Stage3::images(owner ? owner->playerName() : std::string()));
         addStgEffect(std::make_shared<EF_stage_clear>(2), 4);
         addStgEffect(std::make_shared<EF_bgm_fadeout>("MAIN", 30), 6);
         break;

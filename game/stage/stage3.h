@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "game/stage/stage.h"
 
@@ -23,6 +25,10 @@ public:
     void loadTalkResources() override;
     void releaseBossResources() override;
     void releaseTalkResources() override;
+
+    // The image files the stage reads when it is made, for the player
+    // character of that name: announced ahead by the stage before.
+    static std::vector<std::string> images(const std::string& playerName);
 
     // Wave map, camera, projection and bump buffer (script frame 0).
     void setUpBackground();

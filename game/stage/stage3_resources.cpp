@@ -136,6 +136,11 @@ const StageTalkResources TALK = {
 
 } // namespace
 
+std::vector<std::string> Stage3::images(const std::string& playerName)
+{
+    return stageImages({&BACKGROUND, &BOSS}, TALK, playerName);
+}
+
 Stage3::Stage3(STGScene* owner)
     : Stage(owner)
 {

@@ -12,6 +12,7 @@
 #include "game/framework/scene_manager.h"
 #include "game/player/player.h"
 #include "game/stage/stage_banners.h"
+#include "game/stage/stage_resources.h"
 #include "game/stage/stage_support.h"
 #include "game/stg/enemy_list.h"
 #include "game/stg/stg_banners.h"
@@ -109,6 +110,8 @@ void Stage3::updateScript()
 
     switch (scriptFrame) {
     case 0:
+        // Decoded ahead for the defeat talk.
+        prefetchImages(Vossa_break::images());
         setUpBackground();
         startStageMusic("GAMEDATA\\music\\stage03.ogg", stopBossBGM);
         break;

@@ -1,6 +1,7 @@
 #include "game/stage/stage_resources.h"
 
 #include <utility>
+#include <vector>
 
 #include <kestrix/direct3d11_wrapper.h>
 
@@ -133,26 +134,49 @@ void createQuad(Kestrix::Direct3D11Wrapper& graphics, const std::string& texture
         graphics.createVertexBuffer2DHelper(texture, buffer);
 }
 
+// The textures a step makes, key and image file, in the order it makes
+// them.
+std::vector<std::pair<std::string, std::string>> stepTextures(const StageResource& step, const TalkPlayer* player)
+{
+    std::vector<std::pair<std::string, std::string>> textures;
+    if (step.playerOnly && !player)
+        return textures;
+    switch (step.kind) {
+    case Kind::Texture:
+        textures.emplace_back(step.key, playerPath(step.path, player));
+        break;
+    case Kind::TextureQuad:
+    case Kind::NamePlate:
+        textures.emplace_back(step.key, step.path);
+        break;
+    case Kind::NumberedTextureQuads:
+        for (int n = 1; n <= step.rows; ++n)
+            textures.emplace_back(step.key + std::to_string(n), step.path + std::to_string(n) + ".png");
+        break;
+    default:
+        break;
+    }
+    return textures;
+}
+
 void loadStep(Kestrix::Direct3D11Wrapper& graphics, const StageResource& step, const TalkPlayer* player)
 {
     if (step.playerOnly && !player)
         return;
+    for (const auto& [key, path] : stepTextures(step, player))
+        graphics.createTexture(key, path);
     switch (step.kind) {
     case Kind::Texture:
-        graphics.createTexture(step.key, playerPath(step.path, player));
         break;
     case Kind::Quad:
         createQuad(graphics, step.key, step.buffer);
         break;
     case Kind::TextureQuad:
     case Kind::NamePlate:
-        graphics.createTexture(step.key, step.path);
         if (!step.buffer.empty())
             createQuad(graphics, step.key, step.buffer);
         break;
     case Kind::NumberedTextureQuads:
-        for (int n = 1; n <= step.rows; ++n)
-            graphics.createTexture(step.key + std::to_string(n), step.path + std::to_string(n) + ".png");
         for (int n = 1; n <= step.rows; ++n) {
             const std::string key = step.key + std::to_string(n);
             createQuad(graphics, key, key + "_VB");
@@ -223,6 +247,16 @@ void releaseStep(Kestrix::Direct3D11Wrapper& graphics, const StageResource& step
     }
 }
 
+// The known player character of that name, or null.
+const TalkPlayer* talkPlayer(const StageTalkResources& talk, const std::string& playerName)
+{
+    const TalkPlayer* player = nullptr;
+    for (const TalkPlayer& known : talk.players)
+        if (playerName == known.name)
+            player = &known;
+    return player;
+}
+
 } // namespace
 
 void loadStageResources(const StageResourceTable& table)
@@ -245,12 +279,30 @@ void loadStageTalk(const StageTalkResources& talk, const std::string& playerName
 {
     if (!g_graphics)
         return;
-    const TalkPlayer* player = nullptr;
-    for (const TalkPlayer& known : talk.players)
-        if (playerName == known.name)
-            player = &known;
+    const TalkPlayer* player = talkPlayer(talk, playerName);
     for (const StageResource& step : talk.load)
         loadStep(*g_graphics, step, player);
+}
+
+std::vector<std::string> stageImages(
+    std::initializer_list<const StageResourceTable*> tables, const StageTalkResources& talk, const std::string& playerName)
+{
+    std::vector<std::string> images;
+    for (const StageResourceTable* table : tables)
+        for (const StageResource& step : *table)
+            for (auto& texture : stepTextures(step, nullptr))
+                images.push_back(std::move(texture.second));
+    const TalkPlayer* player = talkPlayer(talk, playerName);
+    for (const StageResource& step : talk.load)
+        for (auto& texture : stepTextures(step, player))
+            images.push_back(std::move(texture.second));
+    return images;
+}
+
+void prefetchImages(const std::vector<std::string>& images)
+{
+    if (g_graphics)
+        g_graphics->prefetchTextures(images);
 }
 
 void releaseStageTalk(const StageTalkResources& talk)

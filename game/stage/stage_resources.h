@@ -3,6 +3,7 @@
 // the helpers here walk them in order.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,16 @@ struct StageTalkResources {
 // Loads the table for the player character of that name; steps for the
 // player character are left out when the table does not know the name.
 void loadStageTalk(const StageTalkResources& talk, const std::string& playerName);
+// The image files the loads of these tables read, in load order, with the
+// talk's for the player character of that name (model materials are read
+// from the models and not listed).
+std::vector<std::string> stageImages(
+    std::initializer_list<const StageResourceTable*> tables, const StageTalkResources& talk, const std::string& playerName);
+// Has these image files decoded ahead, off the frame, for the loads that
+// follow (see Direct3D11Wrapper::prefetchTextures). Without a graphics
+// object nothing happens.
+void prefetchImages(const std::vector<std::string>& images);
+
 // Frees the textures in table order with the name plates last, then the
 // quads, then rows 0 .. releasedRows - 1 of every strip, row by row.
 void releaseStageTalk(const StageTalkResources& talk);

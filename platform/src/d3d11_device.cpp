@@ -222,6 +222,26 @@ HRESULT Device::CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOU
 HRESULT Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
                                 ID3D11Texture2D** out)
 {
+    return makeTexture2D(desc, initialData, nullptr, out);
+}
+
+HRESULT Device::createTexture2DFromPixels(const D3D11_TEXTURE2D_DESC* desc, std::vector<std::uint8_t>& pixels,
+                                          ID3D11Texture2D** out)
+{
+    const std::size_t rowBytes = desc ? static_cast<std::size_t>(desc->Width) * formatInfo(desc->Format).bytesPerPixel : 0;
+    if (!desc || rowBytes == 0 || pixels.size() != rowBytes * desc->Height) {
+        clearOut(out);
+        return E_INVALIDARG;
+    }
+    D3D11_SUBRESOURCE_DATA initial{};
+    initial.pSysMem = pixels.data();
+    initial.SysMemPitch = static_cast<UINT>(rowBytes);
+    return makeTexture2D(desc, &initial, &pixels, out);
+}
+
+HRESULT Device::makeTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
+                              std::vector<std::uint8_t>* packedPixels, ID3D11Texture2D** out)
+{
     clearOut(out);
     if (fault::shouldFail("CreateTexture2D"))
         return E_FAIL;
@@ -261,7 +281,12 @@ HRESULT Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SU
     texture->desc = *desc;
     if (texture->desc.MipLevels == 0)
         texture->desc.MipLevels = maxMips;
-    if (initialData) {
+    if (packedPixels) {
+        // Already the top level of the first slice, rows packed: taken over
+        // as it is, which spares a copy into fresh memory.
+        texture->pixels = std::move(*packedPixels);
+        packedPixels->clear();
+    } else if (initialData) {
         // Keep the top level of the first slice, rows packed.
         texture->pixels.resize(rowBytes * desc->Height);
         const auto* source = static_cast<const std::uint8_t*>(initialData->pSysMem);

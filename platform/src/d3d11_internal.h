@@ -1,7 +1,9 @@
 // The device, immediate context and swap chain of the Direct3D 11 front end.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/d3d11.h"
 #include "platform/d3d11_backend.h"
@@ -21,6 +23,12 @@ public:
                          ID3D11Buffer** buffer) override;
     HRESULT CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
                             ID3D11Texture2D** texture) override;
+    // CreateTexture2D with `pixels` as the initial data of the top level,
+    // rows packed: they are taken over, not copied, and left empty once the
+    // description has passed its checks. Pixels of another size than the
+    // top level's are refused.
+    HRESULT createTexture2DFromPixels(const D3D11_TEXTURE2D_DESC* desc, std::vector<std::uint8_t>& pixels,
+                                      ID3D11Texture2D** texture);
     HRESULT CreateShaderResourceView(ID3D11Resource* resource, const D3D11_SHADER_RESOURCE_VIEW_DESC* desc,
                                      ID3D11ShaderResourceView** view) override;
     HRESULT CreateRenderTargetView(ID3D11Resource* resource, const D3D11_RENDER_TARGET_VIEW_DESC* desc,
@@ -46,6 +54,9 @@ public:
     void contextGone(Context* context);
 
 private:
+    HRESULT makeTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
+                          std::vector<std::uint8_t>* packedPixels, ID3D11Texture2D** texture);
+
     std::unique_ptr<VideoBackend> backend_;
     D3D_FEATURE_LEVEL level_;
     Context* context_ = nullptr; // not owned: the context holds the device

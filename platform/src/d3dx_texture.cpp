@@ -13,6 +13,7 @@
 
 #include "platform/fault.h"
 
+#include "d3d11_internal.h"
 #include "d3dx_internal.h"
 
 #pragma GCC diagnostic push
@@ -157,29 +158,33 @@ bool tgaTooShortForItsPixels(const std::uint8_t* data, std::size_t size, int wid
     return size < 18 + idLength + mapEntries * mapEntryBytes + least;
 }
 
-HRESULT createView(ID3D11Device* device, const void* bytes, std::size_t size, ID3D11ShaderResourceView** view)
+// Decodes image bytes into RGBA rows; null for bytes that are no usable
+// image.
+std::unique_ptr<stbi_uc, StbPixels> decodePixels(const void* bytes, std::size_t size, int& width, int& height)
 {
-    if (!device || !view)
-        return E_INVALIDARG;
     if (!bytes || size == 0 || size > static_cast<std::size_t>(INT_MAX))
-        return E_FAIL;
+        return nullptr;
     const auto* data = static_cast<const stbi_uc*>(bytes);
     const int length = static_cast<int>(size);
 
     // Damage that the decoder itself would trip over, even on reading the
     // header.
     if (pngStartsWithEmptyData(data, size) || jpegHasOverfullHuffmanTable(data, size))
-        return E_FAIL;
+        return nullptr;
     // Look at the header first, so that an absurd size is refused before
     // anything is allocated for it.
-    int width = 0, height = 0, channels = 0;
+    int channels = 0;
     if (!stbi_info_from_memory(data, length, &width, &height, &channels) || width <= 0 || height <= 0 ||
         width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE || tgaTooShortForItsPixels(data, size, width, height))
-        return E_FAIL;
-    std::unique_ptr<stbi_uc, StbPixels> pixels(stbi_load_from_memory(data, length, &width, &height, &channels, 4));
-    if (!pixels)
-        return E_FAIL;
+        return nullptr;
+    return std::unique_ptr<stbi_uc, StbPixels>(stbi_load_from_memory(data, length, &width, &height, &channels, 4));
+}
 
+// A texture of RGBA rows and its shader-resource view. Rows in `owned`
+// are handed to our own device's texture instead of being copied.
+HRESULT createViewOfPixels(ID3D11Device* device, const std::uint8_t* pixels, int width, int height,
+                           std::vector<std::uint8_t>* owned, ID3D11ShaderResourceView** view)
+{
     D3D11_TEXTURE2D_DESC desc{};
     desc.Width = static_cast<UINT>(width);
     desc.Height = static_cast<UINT>(height);
@@ -193,11 +198,13 @@ HRESULT createView(ID3D11Device* device, const void* bytes, std::size_t size, ID
     desc.CPUAccessFlags = 0;
     desc.MiscFlags = 0;
     D3D11_SUBRESOURCE_DATA initial{};
-    initial.pSysMem = pixels.get();
+    initial.pSysMem = pixels;
     initial.SysMemPitch = desc.Width * 4;
     initial.SysMemSlicePitch = 0;
     ID3D11Texture2D* texture = nullptr;
-    HRESULT hr = device->CreateTexture2D(&desc, &initial, &texture);
+    auto* ownDevice = owned ? dynamic_cast<d3d11::Device*>(device) : nullptr;
+    HRESULT hr = ownDevice ? ownDevice->createTexture2DFromPixels(&desc, *owned, &texture)
+                           : device->CreateTexture2D(&desc, &initial, &texture);
     if (FAILED(hr) || !texture)
         return FAILED(hr) ? hr : E_FAIL;
 
@@ -214,6 +221,15 @@ HRESULT createView(ID3D11Device* device, const void* bytes, std::size_t size, ID
         return hr;
     }
     return *view ? S_OK : E_FAIL;
+}
+
+HRESULT createView(ID3D11Device* device, const void* bytes, std::size_t size, ID3D11ShaderResourceView** view)
+{
+    if (!device || !view)
+        return E_INVALIDARG;
+    int width = 0, height = 0;
+    const std::unique_ptr<stbi_uc, StbPixels> pixels = decodePixels(bytes, size, width, height);
+    return pixels ? createViewOfPixels(device, pixels.get(), width, height, nullptr, view) : E_FAIL;
 }
 
 // Encodes RGBA rows (top row first) as a JPEG file; alpha is dropped.
@@ -249,6 +265,32 @@ HRESULT writeJpeg(const std::vector<std::uint8_t>& rgba, UINT width, UINT height
 }
 
 } // namespace
+
+DecodedImage decodeImage(const void* bytes, std::size_t size)
+{
+    DecodedImage image;
+    const std::unique_ptr<stbi_uc, StbPixels> pixels = decodePixels(bytes, size, image.width, image.height);
+    if (pixels) {
+        image.rgba.assign(pixels.get(), pixels.get() + static_cast<std::size_t>(image.width) * image.height * 4);
+        image.decoded = true;
+    }
+    return image;
+}
+
+HRESULT createShaderResourceViewFromDecoded(ID3D11Device* device, DecodedImage&& image,
+                                            ID3D11ShaderResourceView** view)
+{
+    if (view)
+        *view = nullptr;
+    if (fault::shouldFail("D3DX11CreateShaderResourceViewFromMemory"))
+        return E_FAIL;
+    if (!device || !view)
+        return E_INVALIDARG;
+    if (!image.decoded || image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
+        return E_FAIL;
+    return createViewOfPixels(device, image.rgba.data(), image.width, image.height, &image.rgba, view);
+}
+
 } // namespace platform
 
 HRESULT D3DX11CreateShaderResourceViewFromMemory(ID3D11Device* pDevice, LPCVOID pSrcData, SIZE_T SrcDataSize,

@@ -371,6 +371,45 @@ TEST_F(D3DXTexture, InjectedFailuresLeaveNoView)
     view->Release();
 }
 
+TEST_F(D3DXTexture, ADecodedImageMakesTheTextureItsBytesMakeAndRefusesWhatTheyRefuse)
+{
+    const Bytes png = encode(Format::PngRgba, picture());
+    platform::DecodedImage image = platform::decodeImage(png.data(), png.size());
+    ASSERT_TRUE(image.decoded);
+    ID3D11ShaderResourceView* view = stale();
+    ASSERT_EQ(platform::createShaderResourceViewFromDecoded(device, std::move(image), &view), S_OK);
+    ASSERT_NE(view, nullptr);
+    D3D11_TEXTURE2D_DESC desc{};
+    Bytes pixels;
+    inspect(view, desc, pixels);
+    EXPECT_EQ(desc.Width, static_cast<UINT>(W));
+    EXPECT_EQ(desc.Height, static_cast<UINT>(H));
+    EXPECT_EQ(pixels, picture());
+    view->Release();
+
+    // Bytes that are no image, and images whose pixels do not fill their
+    // size, make nothing: never a read past the pixels.
+    const Bytes junk = {1, 2, 3};
+    platform::DecodedImage missingByte = platform::decodeImage(png.data(), png.size());
+    missingByte.rgba.pop_back();
+    platform::DecodedImage wide = platform::decodeImage(png.data(), png.size());
+    wide.width += 1;
+    const struct {
+        platform::DecodedImage image;
+        const char* name;
+    } refused[] = {
+        {platform::decodeImage(junk.data(), junk.size()), "no image"},
+        {missingByte, "a byte short"},
+        {wide, "wider than its pixels"},
+    };
+    for (const auto& c : refused) {
+        view = stale();
+        platform::DecodedImage copy = c.image;
+        EXPECT_TRUE(FAILED(platform::createShaderResourceViewFromDecoded(device, std::move(copy), &view))) << c.name;
+        EXPECT_EQ(view, nullptr) << c.name;
+    }
+}
+
 TEST_F(D3DXTexture, SavesATextureAsJpeg)
 {
     Bytes rgba;

@@ -12,6 +12,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 #include <kestrix/constant_buffers.h>
 #include <kestrix/export.h>
@@ -76,6 +77,14 @@ public:
 
     // Named resources.
     bool createTexture(const std::string& name, const std::string& path);
+    // Starts decoding image files on a worker thread, so that a later
+    // createTexture of one of these paths only makes the texture, provided
+    // the file still holds the same bytes. Failures are not reported here:
+    // createTexture reports them as ever. A new list replaces the images of
+    // the last one that were not used.
+    void prefetchTextures(const std::vector<std::string>& paths);
+    // True when every image of the last prefetchTextures is decoded.
+    bool prefetchedTexturesReady() const;
     bool createVertexShader(const std::string& path, const std::string& shaderName, const std::string& layoutName, D3D11_INPUT_ELEMENT_DESC* elements, unsigned elementCount);
     bool createPixelShader(const std::string& path, const std::string& name);
     bool createGeometryShader(const std::string& path, const std::string& name);

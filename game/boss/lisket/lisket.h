@@ -4,6 +4,9 @@
 // phase is gone.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "game/boss/boss.h"
 #include "game/boss/boss_talk.h"
 
@@ -51,6 +54,9 @@ protected:
 class Lisket_begintalk : public Lisket, public BossTalk {
 public:
     Lisket_begintalk(double x, double y);
+    // The balloon sheets the talk loads for the player character met (none
+    // for one it does not know), to be decoded ahead.
+    static std::vector<std::string> images();
     void update() override;
     void onBreak() override;
     void stepTalk() override;

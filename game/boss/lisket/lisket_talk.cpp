@@ -2,6 +2,7 @@
 // at the last) and her defeat talk.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <kestrix/direct3d11_wrapper.h>
 #include <kestrix/direct_input8_wrapper.h>
@@ -81,6 +82,13 @@ void setTalkActive(bool on)
 } // namespace
 
 // --- Opening talk -------------------------------------------------------------
+
+std::vector<std::string> Lisket_begintalk::images()
+{
+    if (const OpeningTalk* talk = rowOf(OPENING_TALKS))
+        return {talk->playerImage, talk->bossImage};
+    return {};
+}
 
 Lisket_begintalk::Lisket_begintalk(double x, double y)
     : Lisket(x, y, 0)

@@ -3,6 +3,7 @@
 // the other. Its last spell card depends on the player character.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "game/boss/boss.h"
@@ -187,6 +188,9 @@ public:
 class Vossa_break : public Vossa, public BossTalk {
 public:
     Vossa_break(double x, double y);
+    // The balloon sheets the talk loads for the player character met (none
+    // for one it does not know), to be decoded ahead.
+    static std::vector<std::string> images();
     void update() override;
     void onBreak() override;
     void stepTalk() override;

@@ -2,6 +2,7 @@
 // stage 3.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <kestrix/direct3d11_wrapper.h>
 #include <kestrix/direct_input8_wrapper.h>
@@ -49,6 +50,13 @@ const DefeatTalk* talkOfCharacter()
 }
 
 } // namespace
+
+std::vector<std::string> Vossa_break::images()
+{
+    if (const DefeatTalk* talk = talkOfCharacter())
+        return {talk->playerSheet, talk->bossSheet};
+    return {};
+}
 
 Vossa_break::Vossa_break(double x, double y)
     : Vossa(x, y, 0)

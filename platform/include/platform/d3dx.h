@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/com.h"
 #include "platform/d3d11.h"
@@ -93,6 +94,30 @@ HRESULT D3DX11CreateShaderResourceViewFromFileA(ID3D11Device* pDevice, LPCSTR pS
 // a game path with backslashes; its folder must exist.
 HRESULT D3DX11SaveTextureToFileA(ID3D11DeviceContext* pContext, ID3D11Resource* pSrcTexture,
                                  D3DX11_IMAGE_FILE_FORMAT DestFormat, LPCSTR pDestFile);
+
+namespace platform {
+
+// An image decoded ahead of making its texture: R8G8B8A8 rows, top row
+// first. `decoded` is false for bytes that are no usable image.
+struct DecodedImage {
+    bool decoded = false;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+// Decodes image bytes exactly as D3DX11CreateShaderResourceViewFromMemory
+// does, refusing the same ones, without a device; safe on any thread.
+DecodedImage decodeImage(const void* bytes, std::size_t size);
+
+// The texture and view of an image decoded by decodeImage: what
+// D3DX11CreateShaderResourceViewFromMemory makes of its bytes, with the same
+// failures (a failure planned for that call included). The texture may take
+// the image's pixels over, leaving `image` empty.
+HRESULT createShaderResourceViewFromDecoded(ID3D11Device* device, DecodedImage&& image,
+                                            ID3D11ShaderResourceView** view);
+
+} // namespace platform
 
 // ---------------------------------------------------------------------------
 // Maths

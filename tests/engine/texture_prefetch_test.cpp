@@ -1,0 +1,145 @@
+// Images decoded ahead on worker threads: the textures made from them are
+// those of an ordinary load, failures are reported by the load as ever, and
+// a file changed since is read anew.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tests/engine/graphics_fixture.h"
+
+namespace graphics_test {
+namespace {
+
+class TexturePrefetchTest : public GraphicsTest {
+protected:
+    void SetUp() override
+    {
+        GraphicsTest::SetUp();
+        initAt(640, 480);
+        std::filesystem::create_directories(platform::loosePath("img"));
+    }
+
+    static void copyImage(const char* fixture, const std::string& path)
+    {
+        std::filesystem::copy_file(dataFile(fixture), platform::loosePath(path),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // Waits for the decoding started by prefetchTextures.
+    void waitForPrefetch()
+    {
+        while (!gfx.prefetchedTexturesReady())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    // The size and pixels of a registered texture.
+    std::vector<std::uint8_t> pixelsOf(const std::string& name, UINT& width, UINT& height)
+    {
+        std::vector<std::uint8_t> pixels;
+        ID3D11Resource* resource = nullptr;
+        gfx.textures.at(name)->GetResource(&resource);
+        EXPECT_EQ(platform::readTexturePixels(resource, pixels, width, height), S_OK);
+        resource->Release();
+        return pixels;
+    }
+};
+
+TEST_F(TexturePrefetchTest, PrefetchedLoadsGiveTheSameTexturesAndFailures)
+{
+    copyImage("gfx_64x64.png", "img\\a.png");
+    copyImage("gfx_256x64.png", "img\\b.png");
+    writeFile("img\\bad.png", std::string("\x89PNG\r\n\x1a\n", 8) + "no chunks at all");
+    const std::vector<std::string> paths = {"img\\a.png", "img\\bad.png", "img\\b.png", "img\\missing.png"};
+
+    // As loaded without any prefetching.
+    struct Loaded {
+        bool made = false;
+        UINT width = 0, height = 0;
+        std::vector<std::uint8_t> pixels;
+    };
+    auto loadAll = [&] {
+        std::vector<Loaded> loaded;
+        for (const std::string& path : paths) {
+            Loaded one;
+            one.made = gfx.createTexture("T", path);
+            if (one.made)
+                one.pixels = pixelsOf("T", one.width, one.height);
+            gfx.deleteTexture("T");
+            loaded.push_back(one);
+        }
+        return loaded;
+    };
+    const std::vector<Loaded> plain = loadAll();
+    const std::vector<std::string> plainMessages = messages();
+    ASSERT_EQ(plainMessages, std::vector<std::string>(2, "テクスチャの作成に失敗しました。"));
+    platform::clearRecordedMessageBoxes();
+
+    gfx.prefetchTextures(paths);
+    waitForPrefetch();
+    EXPECT_TRUE(messages().empty()) << "the prefetch reports nothing itself";
+    const std::vector<Loaded> ahead = loadAll();
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        EXPECT_EQ(ahead[i].made, plain[i].made) << paths[i];
+        EXPECT_EQ(ahead[i].width, plain[i].width) << paths[i];
+        EXPECT_EQ(ahead[i].height, plain[i].height) << paths[i];
+        EXPECT_EQ(ahead[i].pixels, plain[i].pixels) << paths[i];
+    }
+    EXPECT_EQ(messages(), plainMessages);
+}
+
+TEST_F(TexturePrefetchTest, AFileChangedAfterThePrefetchIsReadAnew)
+{
+    copyImage("gfx_64x64.png", "img\\p.png");
+    copyImage("gfx_64x64.png", "img\\q.png");
+    gfx.prefetchTextures({"img\\p.png", "img\\q.png"});
+    waitForPrefetch();
+    copyImage("gfx_256x64.png", "img\\p.png");
+    writeFile("img\\q.png", "no longer a picture");
+
+    ASSERT_TRUE(gfx.createTexture("P", "img\\p.png"));
+    UINT width = 0, height = 0;
+    pixelsOf("P", width, height);
+    EXPECT_EQ(width, 256u);
+    EXPECT_EQ(height, 64u);
+    EXPECT_FALSE(gfx.createTexture("Q", "img\\q.png"));
+    EXPECT_EQ(messages(), std::vector<std::string>{"テクスチャの作成に失敗しました。"});
+}
+
+TEST_F(TexturePrefetchTest, ANewListLetsTheImagesOfTheLastGoAndTheyLoadAsUsual)
+{
+    copyImage("gfx_64x64.png", "img\\a.png");
+    copyImage("gfx_256x64.png", "img\\b.png");
+    gfx.prefetchTextures({"img\\a.png", "img\\b.png"});
+    // Replaced at once, while the worker may still be on the first list.
+    gfx.prefetchTextures({"img\\b.png"});
+    waitForPrefetch();
+    for (const auto& [path, width] : {std::pair<const char*, UINT>{"img\\a.png", 64u}, {"img\\b.png", 256u}}) {
+        ASSERT_TRUE(gfx.createTexture("T", path)) << path;
+        UINT w = 0, h = 0;
+        EXPECT_FALSE(pixelsOf("T", w, h).empty()) << path;
+        EXPECT_EQ(w, width) << path;
+        EXPECT_EQ(h, 64u) << path;
+        gfx.deleteTexture("T");
+    }
+    // Each image is used once: a second load reads the file again.
+    ASSERT_TRUE(gfx.createTexture("B", "img\\b.png"));
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(TexturePrefetchTest, APlannedFailureStillFailsAPrefetchedLoad)
+{
+    copyImage("gfx_64x64.png", "img\\a.png");
+    gfx.prefetchTextures({"img\\a.png"});
+    waitForPrefetch();
+    platform::fault::failNext("D3DX11CreateShaderResourceViewFromMemory");
+    EXPECT_FALSE(gfx.createTexture("A", "img\\a.png"));
+    EXPECT_EQ(messages(), std::vector<std::string>{"テクスチャの作成に失敗しました。"});
+    EXPECT_EQ(gfx.textures.count("A"), 0u);
+}
+
+} // namespace
+} // namespace graphics_test
