@@ -13,6 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include <kestrix/name_registry.h>
+#include <platform/d3d11.h>
+
 // Keys every sprite draw of the shooting field names.
 inline const std::string KEY_DEF_SEC = "DEF_SEC";
 inline const std::string KEY_NOTHING = "NOTHING";
@@ -22,6 +25,23 @@ inline const std::string KEY_CB_VERTEX_2D = "CB_VERTEX_2D";
 inline const std::string KEY_CB_PIXEL_ALPHA = "CB_PIXEL_ALPHA";
 inline const std::string KEY_CB_PIXEL_COLOR = "CB_PIXEL_COLOR";
 inline const std::string KEY_CB_PIXEL_COLOR_ALPHA = "CB_PIXEL_COLOR_ALPHA";
+
+// What the shader, layout and constant-buffer names of a pass found in the
+// registries, kept between draws.
+struct RememberedPass {
+    Kestrix::RememberedName<ID3D11VertexShader*> vertexShader;
+    Kestrix::RememberedName<ID3D11PixelShader*> pixelShader;
+    Kestrix::RememberedName<ID3D11InputLayout*> inputLayout;
+    Kestrix::RememberedName<ID3D11Buffer*> vertexConstantBuffer;
+    Kestrix::RememberedName<ID3D11Buffer*> pixelConstantBuffer;
+};
+
+// What a sprite's quad and texture names found, kept by the object that
+// draws with them; one per pair of names.
+struct RememberedSprite {
+    Kestrix::RememberedName<ID3D11Buffer*> vertexBuffer;
+    Kestrix::RememberedName<ID3D11ShaderResourceView*> texture;
+};
 
 // The shaders, input layout and constant buffers of one kind of quad draw,
 // their names built from the bases once.
@@ -34,6 +54,8 @@ struct SpritePass {
     std::string inputLayout;  // vertex base + "_LAYOUT"
     std::string vertexConstantBuffer;
     std::string pixelConstantBuffer;
+    // Filled by the draws; the names above never change.
+    mutable RememberedPass remembered;
 };
 
 // The 2D passes of the field: plain, with opacity, tinted, tinted with
@@ -79,6 +101,10 @@ void drawSprite(int count, const std::string& vertexShaderBase, const std::strin
     const std::string& vertexConstantBuffer, const std::string& pixelConstantBuffer, const std::string& vertexBuffer,
     const std::string& texture);
 void drawSprite(int count, const SpritePass& pass, const std::string& vertexBuffer, const std::string& texture);
+// The same for a caller that draws the same quad and texture again and
+// again: remembered keeps what their names found.
+void drawSprite(int count, const SpritePass& pass, const std::string& vertexBuffer, const std::string& texture,
+    RememberedSprite& remembered);
 
 // The same through the point-sprite geometry shaders: position and size
 // come from the geometry constant buffer, the vertex buffer is the single
