@@ -51,15 +51,17 @@ public:
         colour_ = colour;
         texture_ = sheetPrefix_ + kind;
         strip_ = stripPrefix_ + kind + "_VB_" + colour;
-        stripFound_ = RememberedSprite{};
+        textureFound_ = RememberedTexture{};
+        stripFound_ = RememberedQuad{};
         cells_.clear();
         cellsFound_.clear();
     }
 
     const std::string& texture() const { return texture_; }
     const std::string& strip() const { return strip_; }
-    // What the strip and the texture found.
-    RememberedSprite& stripFound() { return stripFound_; }
+    // What the texture and the strip found.
+    RememberedTexture& textureFound() { return textureFound_; }
+    RememberedQuad& stripFound() { return stripFound_; }
     // The strip followed by n in decimal.
     const std::string& cell(int n)
     {
@@ -73,8 +75,8 @@ public:
         }
         return cells_[static_cast<std::size_t>(n)];
     }
-    // What cell n (n >= 0, asked for by cell first) and the texture found.
-    RememberedSprite& cellFound(int n) { return cellsFound_[static_cast<std::size_t>(n)]; }
+    // What cell n (n >= 0, asked for by cell first) found.
+    RememberedQuad& cellFound(int n) { return cellsFound_[static_cast<std::size_t>(n)]; }
 
 private:
     const char* sheetPrefix_;
@@ -84,9 +86,10 @@ private:
     std::string colour_;
     std::string texture_;
     std::string strip_;
-    RememberedSprite stripFound_;
+    RememberedTexture textureFound_;
+    RememberedQuad stripFound_;
     std::vector<std::string> cells_;
-    std::vector<RememberedSprite> cellsFound_;
+    std::vector<RememberedQuad> cellsFound_;
     std::string other_;
 };
 

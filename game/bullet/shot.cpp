@@ -123,8 +123,8 @@ void Shot::drawStyled(const std::string& blendName)
     double drawY = y;
     double rotation = angle + 90.0 + frame * spin;
     const std::string* vertexBuffer = &keys_.strip();
-    RememberedSprite* found = &keys_.stripFound();
-    RememberedSprite unkept;
+    RememberedQuad* found = &keys_.stripFound();
+    RememberedQuad unkept;
     bool animated = false;
     int cell = 0;
     switch (drawStyle) {
@@ -155,14 +155,14 @@ void Shot::drawStyled(const std::string& blendName)
         const float s = 2.0f - (1.0f / static_cast<float>(appearFrames)) * static_cast<float>(frame);
         placeSprite2D(drawX, drawY, w, h, s * scaleX, s * scaleY, rotation);
         g_graphics->setBlendState(ADD);
-        drawSprite(2, *pass, *vertexBuffer, keys_.texture(), *found);
+        drawSprite(2, *pass, *vertexBuffer, *found, keys_.texture(), keys_.textureFound());
         active = false;
         alpha += maxAlpha / appearFrames;
     } else {
         alpha = maxAlpha;
         placeSprite2D(drawX, drawY, w, h, scaleX, scaleY, rotation);
         g_graphics->setBlendState(blendName);
-        drawSprite(1, *pass, *vertexBuffer, keys_.texture(), *found);
+        drawSprite(1, *pass, *vertexBuffer, *found, keys_.texture(), keys_.textureFound());
         if (!noHit)
             active = true;
     }

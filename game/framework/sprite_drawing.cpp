@@ -70,9 +70,20 @@ const std::string& KeyStrip::operator[](int index)
         return scratch_;
     }
     // A deque keeps the keys already handed out where they are.
-    while (keys_.size() <= static_cast<std::size_t>(index))
+    while (keys_.size() <= static_cast<std::size_t>(index)) {
         keys_.push_back(prefix_ + std::to_string(keys_.size()));
+        found_.emplace_back();
+    }
     return keys_[static_cast<std::size_t>(index)];
+}
+
+RememberedQuad& KeyStrip::found(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= found_.size()) {
+        scratchFound_ = RememberedQuad{};
+        return scratchFound_;
+    }
+    return found_[static_cast<std::size_t>(index)];
 }
 
 KeyStrip& keyStrip(std::string_view head, std::string_view tail)
@@ -106,7 +117,8 @@ namespace {
 // names found where the caller draws with the same names again.
 void bindAndDrawQuad(int count, const std::string& vertexShader, const std::string& pixelShader,
     const std::string& inputLayout, const std::string& vertexConstantBuffer, const std::string& pixelConstantBuffer,
-    RememberedPass& pass, const std::string& vertexBuffer, const std::string& texture, RememberedSprite& sprite)
+    RememberedPass& pass, const std::string& vertexBuffer, RememberedQuad& foundQuad, const std::string& texture,
+    RememberedTexture& foundTexture)
 {
     // Quads never use the geometry stage: its empty names are looked up once.
     static Kestrix::RememberedName<ID3D11GeometryShader*> noGeometryShader;
@@ -118,10 +130,10 @@ void bindAndDrawQuad(int count, const std::string& vertexShader, const std::stri
     graphics.constantBufferToVertexShader(vertexConstantBuffer, 0, pass.vertexConstantBuffer);
     graphics.constantBufferToGeometryShader(NO_KEY, 0, noGeometryConstantBuffer);
     graphics.constantBufferToPixelShader(pixelConstantBuffer, 0, pass.pixelConstantBuffer);
-    graphics.setVertexBuffer<Kestrix::POSITION_TEXTURE_VERTEX>(vertexBuffer, sprite.vertexBuffer);
+    graphics.setVertexBuffer<Kestrix::POSITION_TEXTURE_VERTEX>(vertexBuffer, foundQuad);
     graphics.setInputLayout(inputLayout, pass.inputLayout);
     graphics.setPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
-    graphics.textureToPixelShader(texture, 0, sprite.texture);
+    graphics.textureToPixelShader(texture, 0, foundTexture);
     for (int i = 0; i < count; ++i)
         graphics.draw(4);
 }
@@ -145,23 +157,25 @@ void drawSprite(int count, const std::string& vertexShaderBase, const std::strin
     static std::string inputLayout;
     // Names that may differ from one call to the next: nothing is kept.
     RememberedPass pass;
-    RememberedSprite sprite;
+    RememberedQuad foundQuad;
+    RememberedTexture foundTexture;
     bindAndDrawQuad(count, joinedInto(vertexShader, vertexShaderBase, "_VS"),
         joinedInto(pixelShader, pixelShaderBase, "_PS"), joinedInto(inputLayout, vertexShaderBase, "_LAYOUT"),
-        vertexConstantBuffer, pixelConstantBuffer, pass, vertexBuffer, texture, sprite);
+        vertexConstantBuffer, pixelConstantBuffer, pass, vertexBuffer, foundQuad, texture, foundTexture);
 }
 
 void drawSprite(int count, const SpritePass& pass, const std::string& vertexBuffer, const std::string& texture)
 {
-    RememberedSprite sprite;
-    drawSprite(count, pass, vertexBuffer, texture, sprite);
+    RememberedQuad foundQuad;
+    RememberedTexture foundTexture;
+    drawSprite(count, pass, vertexBuffer, foundQuad, texture, foundTexture);
 }
 
-void drawSprite(int count, const SpritePass& pass, const std::string& vertexBuffer, const std::string& texture,
-    RememberedSprite& remembered)
+void drawSprite(int count, const SpritePass& pass, const std::string& vertexBuffer, RememberedQuad& foundQuad,
+    const std::string& texture, RememberedTexture& foundTexture)
 {
     bindAndDrawQuad(count, pass.vertexShader, pass.pixelShader, pass.inputLayout, pass.vertexConstantBuffer,
-        pass.pixelConstantBuffer, pass.remembered, vertexBuffer, texture, remembered);
+        pass.pixelConstantBuffer, pass.remembered, vertexBuffer, foundQuad, texture, foundTexture);
 }
 
 void drawPointSprite(int count, const std::string& geometryShaderBase, const std::string& pixelShaderBase,

@@ -36,12 +36,10 @@ struct RememberedPass {
     Kestrix::RememberedName<ID3D11Buffer*> pixelConstantBuffer;
 };
 
-// What a sprite's quad and texture names found, kept by the object that
-// draws with them; one per pair of names.
-struct RememberedSprite {
-    Kestrix::RememberedName<ID3D11Buffer*> vertexBuffer;
-    Kestrix::RememberedName<ID3D11ShaderResourceView*> texture;
-};
+// What a sprite's quad name and texture name found, kept by the object
+// that draws with them: one per name.
+using RememberedQuad = Kestrix::RememberedName<ID3D11Buffer*>;
+using RememberedTexture = Kestrix::RememberedName<ID3D11ShaderResourceView*>;
 
 // The shaders, input layout and constant buffers of one kind of quad draw,
 // their names built from the bases once.
@@ -74,13 +72,18 @@ public:
     // prefix + the decimal index; valid until the next call for a negative
     // index, else for the whole run.
     const std::string& operator[](int index);
+    // What the quad of that key found, for an index asked for before (a
+    // negative one keeps nothing).
+    RememberedQuad& found(int index);
     // The prefix alone, itself a key where an object has one fixed sprite.
     const std::string& prefix() const { return prefix_; }
 
 private:
     std::string prefix_;
     std::deque<std::string> keys_;
+    std::deque<RememberedQuad> found_;
     std::string scratch_;
+    RememberedQuad scratchFound_;
 };
 
 // The strip of the prefix head + tail, one per prefix for the whole run.
@@ -102,9 +105,9 @@ void drawSprite(int count, const std::string& vertexShaderBase, const std::strin
     const std::string& texture);
 void drawSprite(int count, const SpritePass& pass, const std::string& vertexBuffer, const std::string& texture);
 // The same for a caller that draws the same quad and texture again and
-// again: remembered keeps what their names found.
-void drawSprite(int count, const SpritePass& pass, const std::string& vertexBuffer, const std::string& texture,
-    RememberedSprite& remembered);
+// again and keeps what their names found.
+void drawSprite(int count, const SpritePass& pass, const std::string& vertexBuffer, RememberedQuad& foundQuad,
+    const std::string& texture, RememberedTexture& foundTexture);
 
 // The same through the point-sprite geometry shaders: position and size
 // come from the geometry constant buffer, the vertex buffer is the single
