@@ -2,6 +2,8 @@
 #include <kestrix/direct3d11_wrapper.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 
 namespace Kestrix {
@@ -31,6 +33,43 @@ D3DXMATRIX product(const D3DXMATRIX& a, const D3DXMATRIX& b)
     D3DXMATRIX out;
     D3DXMatrixMultiply(&out, &a, &b);
     return out;
+}
+
+// The 2D world matrices are made here from their parts rather than by the
+// D3DX calls: the same products summed in the same order give the same
+// floats to the bit, and with every part in view the compiler can drop the
+// products by one and the calls. Rows first, as D3DXMATRIX holds them.
+using Rows = std::array<float, 16>;
+
+inline Rows times(const Rows& a, const Rows& b)
+{
+    Rows r;
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col)
+            r[row * 4 + col] = a[row * 4 + 0] * b[0 * 4 + col] + a[row * 4 + 1] * b[1 * 4 + col] +
+                               a[row * 4 + 2] * b[2 * 4 + col] + a[row * 4 + 3] * b[3 * 4 + col];
+    return r;
+}
+
+inline Rows translation2D(float x, float y)
+{
+    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, 0, 1};
+}
+
+inline Rows scaling2D(float sx, float sy)
+{
+    return {sx, 0, 0, 0, 0, sy, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+}
+
+inline Rows rotationZ(float angle)
+{
+    const float c = std::cos(angle), s = std::sin(angle);
+    return {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+}
+
+void store(D3DXMATRIX* out, const Rows& rows)
+{
+    std::memcpy(static_cast<void*>(out), rows.data(), sizeof rows);
 }
 
 D3DXMATRIX worldViewProjection(const D3DXMATRIX* world, const D3DXMATRIX* view, const D3DXMATRIX* projection)
@@ -261,26 +300,19 @@ void Direct3D11Wrapper::prepareCBPixelPhongMaterial(const std::string& name, OBJ
 
 void Direct3D11Wrapper::createWorldMatrix2D(D3DXMATRIX* out, double x, double y, double width, double height, double scaleX, double scaleY, double angle)
 {
-    D3DXMATRIX centre;
-    D3DXMatrixTranslation(&centre, static_cast<float>(-0.5 * screenScaleX * width), static_cast<float>(-0.5 * screenScaleY * height), 0.0f);
-    D3DXMATRIX scale;
-    D3DXMatrixScaling(&scale, static_cast<float>(scaleX), static_cast<float>(scaleY), 1.0f);
-    D3DXMATRIX rotation;
-    D3DXMatrixRotationZ(&rotation, static_cast<float>(angle * kDegreesToRadians));
-    D3DXMATRIX translation;
-    D3DXMatrixTranslation(&translation, static_cast<float>(screenScaleX * x), static_cast<float>(screenScaleY * y), 0.0f);
-    *out = product(product(product(centre, scale), rotation), translation);
+    const Rows centre = translation2D(static_cast<float>(-0.5 * screenScaleX * width), static_cast<float>(-0.5 * screenScaleY * height));
+    const Rows scale = scaling2D(static_cast<float>(scaleX), static_cast<float>(scaleY));
+    const Rows rotation = rotationZ(static_cast<float>(angle * kDegreesToRadians));
+    const Rows translation = translation2D(static_cast<float>(screenScaleX * x), static_cast<float>(screenScaleY * y));
+    store(out, times(times(times(centre, scale), rotation), translation));
 }
 
 void Direct3D11Wrapper::createWorldMatrix2D_NotCentering(D3DXMATRIX* out, double x, double y, double scaleX, double scaleY, double angle)
 {
-    D3DXMATRIX scale;
-    D3DXMatrixScaling(&scale, static_cast<float>(scaleX), static_cast<float>(scaleY), 1.0f);
-    D3DXMATRIX rotation;
-    D3DXMatrixRotationZ(&rotation, static_cast<float>(angle * kDegreesToRadians));
-    D3DXMATRIX translation;
-    D3DXMatrixTranslation(&translation, static_cast<float>(screenScaleX * x), static_cast<float>(screenScaleY * y), 0.0f);
-    *out = product(product(scale, rotation), translation);
+    const Rows scale = scaling2D(static_cast<float>(scaleX), static_cast<float>(scaleY));
+    const Rows rotation = rotationZ(static_cast<float>(angle * kDegreesToRadians));
+    const Rows translation = translation2D(static_cast<float>(screenScaleX * x), static_cast<float>(screenScaleY * y));
+    store(out, times(times(scale, rotation), translation));
 }
 
 void Direct3D11Wrapper::createWorldMatrix3D(D3DXMATRIX* out, double x, double y, double z, double scaleX, double scaleY, double scaleZ, double rotX, double rotY, double rotZ)

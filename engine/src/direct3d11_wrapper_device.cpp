@@ -308,6 +308,66 @@ void Direct3D11Wrapper::draw(int vertexCount)
         deviceContext->Draw(static_cast<UINT>(vertexCount), 0);
 }
 
+void Direct3D11Wrapper::setVertexShader(const std::string& name, RememberedName<ID3D11VertexShader*>& remembered)
+{
+    ID3D11VertexShader* shader = getHashTableValue(vertexShaders, name, remembered);
+    if (deviceContext)
+        deviceContext->VSSetShader(shader, nullptr, 0);
+}
+
+void Direct3D11Wrapper::setPixelShader(const std::string& name, RememberedName<ID3D11PixelShader*>& remembered)
+{
+    ID3D11PixelShader* shader = getHashTableValue(pixelShaders, name, remembered);
+    if (deviceContext)
+        deviceContext->PSSetShader(shader, nullptr, 0);
+}
+
+void Direct3D11Wrapper::setGeometryShader(const std::string& name, RememberedName<ID3D11GeometryShader*>& remembered)
+{
+    ID3D11GeometryShader* shader = getHashTableValue(geometryShaders, name, remembered);
+    if (deviceContext)
+        deviceContext->GSSetShader(shader, nullptr, 0);
+}
+
+void Direct3D11Wrapper::setInputLayout(const std::string& name, RememberedName<ID3D11InputLayout*>& remembered)
+{
+    ID3D11InputLayout* layout = getHashTableValue(inputLayouts, name, remembered);
+    if (deviceContext)
+        deviceContext->IASetInputLayout(layout);
+}
+
+void Direct3D11Wrapper::constantBufferToVertexShader(
+    const std::string& name, int slot, RememberedName<ID3D11Buffer*>& remembered)
+{
+    ID3D11Buffer* buffer = getHashTableValue(constantBuffers, name, remembered);
+    if (deviceContext)
+        deviceContext->VSSetConstantBuffers(static_cast<UINT>(slot), 1, &buffer);
+}
+
+void Direct3D11Wrapper::constantBufferToPixelShader(
+    const std::string& name, int slot, RememberedName<ID3D11Buffer*>& remembered)
+{
+    ID3D11Buffer* buffer = getHashTableValue(constantBuffers, name, remembered);
+    if (deviceContext)
+        deviceContext->PSSetConstantBuffers(static_cast<UINT>(slot), 1, &buffer);
+}
+
+void Direct3D11Wrapper::constantBufferToGeometryShader(
+    const std::string& name, int slot, RememberedName<ID3D11Buffer*>& remembered)
+{
+    ID3D11Buffer* buffer = getHashTableValue(constantBuffers, name, remembered);
+    if (deviceContext)
+        deviceContext->GSSetConstantBuffers(static_cast<UINT>(slot), 1, &buffer);
+}
+
+void Direct3D11Wrapper::textureToPixelShader(
+    const std::string& name, int slot, RememberedName<ID3D11ShaderResourceView*>& remembered)
+{
+    ID3D11ShaderResourceView* view = getHashTableValue(textures, name, remembered);
+    if (deviceContext)
+        deviceContext->PSSetShaderResources(static_cast<UINT>(slot), 1, &view);
+}
+
 void Direct3D11Wrapper::drawIndexed(int indexCount)
 {
     if (deviceContext && indexCount > 0)

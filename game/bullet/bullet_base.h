@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/framework/sprite_drawing.h"
+
 // The fixed keys of the bullet and laser draws, made once for all of them.
 namespace bullet_keys {
 inline const std::string VIEWS = "DEF_SEC";
@@ -29,7 +31,8 @@ inline const std::string NONE;
 // The registry keys of a bullet's sprite sheet, made from its kind and
 // colour: the texture sheetPrefix + kind, the quad stripPrefix + kind +
 // "_VB_" + colour, and its numbered cells. They are made again only when
-// the kind or the colour has changed since, so that a draw builds no text.
+// the kind or the colour has changed since, so that a draw builds no text;
+// what the keys found in the registries is kept beside them.
 class BulletKeys {
 public:
     BulletKeys(const char* sheetPrefix, const char* stripPrefix)
@@ -48,11 +51,17 @@ public:
         colour_ = colour;
         texture_ = sheetPrefix_ + kind;
         strip_ = stripPrefix_ + kind + "_VB_" + colour;
+        textureFound_ = RememberedTexture{};
+        stripFound_ = RememberedQuad{};
         cells_.clear();
+        cellsFound_.clear();
     }
 
     const std::string& texture() const { return texture_; }
     const std::string& strip() const { return strip_; }
+    // What the texture and the strip found.
+    RememberedTexture& textureFound() { return textureFound_; }
+    RememberedQuad& stripFound() { return stripFound_; }
     // The strip followed by n in decimal.
     const std::string& cell(int n)
     {
@@ -60,10 +69,14 @@ public:
             other_ = strip_ + std::to_string(n);
             return other_;
         }
-        while (cells_.size() <= static_cast<std::size_t>(n))
+        while (cells_.size() <= static_cast<std::size_t>(n)) {
             cells_.push_back(strip_ + std::to_string(cells_.size()));
+            cellsFound_.emplace_back();
+        }
         return cells_[static_cast<std::size_t>(n)];
     }
+    // What cell n (n >= 0, asked for by cell first) found.
+    RememberedQuad& cellFound(int n) { return cellsFound_[static_cast<std::size_t>(n)]; }
 
 private:
     const char* sheetPrefix_;
@@ -73,7 +86,10 @@ private:
     std::string colour_;
     std::string texture_;
     std::string strip_;
+    RememberedTexture textureFound_;
+    RememberedQuad stripFound_;
     std::vector<std::string> cells_;
+    std::vector<RememberedQuad> cellsFound_;
     std::string other_;
 };
 

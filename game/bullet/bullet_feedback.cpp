@@ -15,8 +15,8 @@ constexpr double DEGREE = 0.017453293;
 const std::string GRAZE_FIRE = "GRAZE_FIRE";
 const std::string BULLET_DELETE = "BULLET_DELETE";
 
-void drawFeedbackSprite(double x, double y, double size, double scale, double rotation, const std::string& vertexBuffer,
-    const std::string& texture)
+void drawFeedbackSprite(double x, double y, double size, double scale, double rotation, KeyStrip& cells, int cell,
+    const std::string& texture, RememberedTexture& foundTexture)
 {
     if (!g_graphics)
         return;
@@ -24,7 +24,8 @@ void drawFeedbackSprite(double x, double y, double size, double scale, double ro
     g_graphics->setDepthStencilState(KEY_NOTHING);
     placeSprite2D(x, y, size, size, scale, scale, rotation);
     g_graphics->setBlendState(KEY_ADD);
-    drawSprite(1, simpleSpritePass(), vertexBuffer, texture);
+    const std::string& vertexBuffer = cells[cell];
+    drawSprite(1, simpleSpritePass(), vertexBuffer, cells.found(cell), texture, foundTexture);
     g_graphics->setBlendState(KEY_NOTHING);
 }
 
@@ -54,7 +55,8 @@ void EF_graze_fire::update()
 
 void EF_graze_fire::draw()
 {
-    drawFeedbackSprite(x, y, 16.0, 0.5, rotation, (*cells_)[cell], GRAZE_FIRE);
+    static RememberedTexture texture;
+    drawFeedbackSprite(x, y, 16.0, 0.5, rotation, *cells_, cell, GRAZE_FIRE, texture);
 }
 
 EF_bullet_delete::EF_bullet_delete(double x, double y, std::string colour)
@@ -76,7 +78,8 @@ void EF_bullet_delete::update()
 
 void EF_bullet_delete::draw()
 {
-    drawFeedbackSprite(x, y, 32.0, 1.0, rotation, (*cells_)[cell], BULLET_DELETE);
+    static RememberedTexture texture;
+    drawFeedbackSprite(x, y, 32.0, 1.0, rotation, *cells_, cell, BULLET_DELETE, texture);
 }
 
 std::shared_ptr<EF_graze_fire> makeGrazeFire(double x, double y, const std::string& colour)

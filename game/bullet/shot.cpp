@@ -123,9 +123,14 @@ void Shot::drawStyled(const std::string& blendName)
     double drawY = y;
     double rotation = angle + 90.0 + frame * spin;
     const std::string* vertexBuffer = &keys_.strip();
+    RememberedQuad* found = &keys_.stripFound();
+    RememberedQuad unkept;
+    bool animated = false;
+    int cell = 0;
     switch (drawStyle) {
     case 1:
-        vertexBuffer = &keys_.cell(animCounter % 5);
+        animated = true;
+        cell = animCounter % 5;
         break;
     case 2:
         drawY = y - 7.5;
@@ -133,10 +138,16 @@ void Shot::drawStyled(const std::string& blendName)
     case 3:
         drawY = y - 12.0;
         rotation = 0.0;
-        vertexBuffer = &keys_.cell((animCounter % 6) / 2);
+        animated = true;
+        cell = (animCounter % 6) / 2;
         break;
     default:
         break;
+    }
+    if (animated) {
+        vertexBuffer = &keys_.cell(cell);
+        // A negative cell's key is made afresh each time: nothing is kept.
+        found = cell >= 0 ? &keys_.cellFound(cell) : &unkept;
     }
 
     if (frame < appearFrames) {
@@ -144,14 +155,14 @@ void Shot::drawStyled(const std::string& blendName)
         const float s = 2.0f - (1.0f / static_cast<float>(appearFrames)) * static_cast<float>(frame);
         placeSprite2D(drawX, drawY, w, h, s * scaleX, s * scaleY, rotation);
         g_graphics->setBlendState(ADD);
-        drawSprite(2, *pass, *vertexBuffer, keys_.texture());
+        drawSprite(2, *pass, *vertexBuffer, *found, keys_.texture(), keys_.textureFound());
         active = false;
         alpha += maxAlpha / appearFrames;
     } else {
         alpha = maxAlpha;
         placeSprite2D(drawX, drawY, w, h, scaleX, scaleY, rotation);
         g_graphics->setBlendState(blendName);
-        drawSprite(1, *pass, *vertexBuffer, keys_.texture());
+        drawSprite(1, *pass, *vertexBuffer, *found, keys_.texture(), keys_.textureFound());
         if (!noHit)
             active = true;
     }

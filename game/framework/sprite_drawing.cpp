@@ -70,9 +70,20 @@ const std::string& KeyStrip::operator[](int index)
         return scratch_;
     }
     // A deque keeps the keys already handed out where they are.
-    while (keys_.size() <= static_cast<std::size_t>(index))
+    while (keys_.size() <= static_cast<std::size_t>(index)) {
         keys_.push_back(prefix_ + std::to_string(keys_.size()));
+        found_.emplace_back();
+    }
     return keys_[static_cast<std::size_t>(index)];
+}
+
+RememberedQuad& KeyStrip::found(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= found_.size()) {
+        scratchFound_ = RememberedQuad{};
+        return scratchFound_;
+    }
+    return found_[static_cast<std::size_t>(index)];
 }
 
 KeyStrip& keyStrip(std::string_view head, std::string_view tail)
@@ -102,22 +113,27 @@ void placeWholeScreen2D()
 
 namespace {
 
-// The binds of one quad draw, by full key.
+// The binds of one quad draw, by full key; pass and sprite keep what the
+// names found where the caller draws with the same names again.
 void bindAndDrawQuad(int count, const std::string& vertexShader, const std::string& pixelShader,
     const std::string& inputLayout, const std::string& vertexConstantBuffer, const std::string& pixelConstantBuffer,
-    const std::string& vertexBuffer, const std::string& texture)
+    RememberedPass& pass, const std::string& vertexBuffer, RememberedQuad& foundQuad, const std::string& texture,
+    RememberedTexture& foundTexture)
 {
+    // Quads never use the geometry stage: its empty names are looked up once.
+    static Kestrix::RememberedName<ID3D11GeometryShader*> noGeometryShader;
+    static Kestrix::RememberedName<ID3D11Buffer*> noGeometryConstantBuffer;
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    graphics.setVertexShader(vertexShader);
-    graphics.setGeometryShader(NO_KEY);
-    graphics.setPixelShader(pixelShader);
-    graphics.constantBufferToVertexShader(vertexConstantBuffer, 0);
-    graphics.constantBufferToGeometryShader(NO_KEY, 0);
-    graphics.constantBufferToPixelShader(pixelConstantBuffer, 0);
-    graphics.setVertexBuffer<Kestrix::POSITION_TEXTURE_VERTEX>(vertexBuffer);
-    graphics.setInputLayout(inputLayout);
+    graphics.setVertexShader(vertexShader, pass.vertexShader);
+    graphics.setGeometryShader(NO_KEY, noGeometryShader);
+    graphics.setPixelShader(pixelShader, pass.pixelShader);
+    graphics.constantBufferToVertexShader(vertexConstantBuffer, 0, pass.vertexConstantBuffer);
+    graphics.constantBufferToGeometryShader(NO_KEY, 0, noGeometryConstantBuffer);
+    graphics.constantBufferToPixelShader(pixelConstantBuffer, 0, pass.pixelConstantBuffer);
+    graphics.setVertexBuffer<Kestrix::POSITION_TEXTURE_VERTEX>(vertexBuffer, foundQuad);
+    graphics.setInputLayout(inputLayout, pass.inputLayout);
     graphics.setPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
-    graphics.textureToPixelShader(texture, 0);
+    graphics.textureToPixelShader(texture, 0, foundTexture);
     for (int i = 0; i < count; ++i)
         graphics.draw(4);
 }
@@ -139,15 +155,27 @@ void drawSprite(int count, const std::string& vertexShaderBase, const std::strin
     static std::string vertexShader;
     static std::string pixelShader;
     static std::string inputLayout;
+    // Names that may differ from one call to the next: nothing is kept.
+    RememberedPass pass;
+    RememberedQuad foundQuad;
+    RememberedTexture foundTexture;
     bindAndDrawQuad(count, joinedInto(vertexShader, vertexShaderBase, "_VS"),
         joinedInto(pixelShader, pixelShaderBase, "_PS"), joinedInto(inputLayout, vertexShaderBase, "_LAYOUT"),
-        vertexConstantBuffer, pixelConstantBuffer, vertexBuffer, texture);
+        vertexConstantBuffer, pixelConstantBuffer, pass, vertexBuffer, foundQuad, texture, foundTexture);
 }
 
 void drawSprite(int count, const SpritePass& pass, const std::string& vertexBuffer, const std::string& texture)
 {
+    RememberedQuad foundQuad;
+    RememberedTexture foundTexture;
+    drawSprite(count, pass, vertexBuffer, foundQuad, texture, foundTexture);
+}
+
+void drawSprite(int count, const SpritePass& pass, const std::string& vertexBuffer, RememberedQuad& foundQuad,
+    const std::string& texture, RememberedTexture& foundTexture)
+{
     bindAndDrawQuad(count, pass.vertexShader, pass.pixelShader, pass.inputLayout, pass.vertexConstantBuffer,
-        pass.pixelConstantBuffer, vertexBuffer, texture);
+        pass.pixelConstantBuffer, pass.remembered, vertexBuffer, foundQuad, texture, foundTexture);
 }
 
 void drawPointSprite(int count, const std::string& geometryShaderBase, const std::string& pixelShaderBase,
@@ -158,15 +186,20 @@ void drawPointSprite(int count, const std::string& geometryShaderBase, const std
     static const std::string POINT_INPUT_LAYOUT = "NOT_LAYOUT";
     static std::string geometryShader;
     static std::string pixelShader;
+    // The fixed names of the point draw are looked up once.
+    static Kestrix::RememberedName<ID3D11VertexShader*> pointVertexShader;
+    static Kestrix::RememberedName<ID3D11Buffer*> noVertexConstantBuffer;
+    static Kestrix::RememberedName<ID3D11Buffer*> pointVertexBuffer;
+    static Kestrix::RememberedName<ID3D11InputLayout*> pointInputLayout;
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    graphics.setVertexShader(POINT_VERTEX_SHADER);
+    graphics.setVertexShader(POINT_VERTEX_SHADER, pointVertexShader);
     graphics.setGeometryShader(joinedInto(geometryShader, geometryShaderBase, "_GS"));
     graphics.setPixelShader(joinedInto(pixelShader, pixelShaderBase, "_PS"));
-    graphics.constantBufferToVertexShader(NO_KEY, 0);
+    graphics.constantBufferToVertexShader(NO_KEY, 0, noVertexConstantBuffer);
     graphics.constantBufferToGeometryShader(geometryConstantBuffer, 0);
     graphics.constantBufferToPixelShader(pixelConstantBuffer, 0);
-    graphics.setVertexBuffer<Kestrix::POSITION_VERTEX>(POINT_VERTEX_BUFFER);
-    graphics.setInputLayout(POINT_INPUT_LAYOUT);
+    graphics.setVertexBuffer<Kestrix::POSITION_VERTEX>(POINT_VERTEX_BUFFER, pointVertexBuffer);
+    graphics.setInputLayout(POINT_INPUT_LAYOUT, pointInputLayout);
     graphics.setPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
     graphics.textureToPixelShader(texture, 0);
     for (int i = 0; i < count; ++i)

@@ -13,6 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include <kestrix/name_registry.h>
+#include <platform/d3d11.h>
+
 // Keys every sprite draw of the shooting field names.
 inline const std::string KEY_DEF_SEC = "DEF_SEC";
 inline const std::string KEY_NOTHING = "NOTHING";
@@ -22,6 +25,21 @@ inline const std::string KEY_CB_VERTEX_2D = "CB_VERTEX_2D";
 inline const std::string KEY_CB_PIXEL_ALPHA = "CB_PIXEL_ALPHA";
 inline const std::string KEY_CB_PIXEL_COLOR = "CB_PIXEL_COLOR";
 inline const std::string KEY_CB_PIXEL_COLOR_ALPHA = "CB_PIXEL_COLOR_ALPHA";
+
+// What the shader, layout and constant-buffer names of a pass found in the
+// registries, kept between draws.
+struct RememberedPass {
+    Kestrix::RememberedName<ID3D11VertexShader*> vertexShader;
+    Kestrix::RememberedName<ID3D11PixelShader*> pixelShader;
+    Kestrix::RememberedName<ID3D11InputLayout*> inputLayout;
+    Kestrix::RememberedName<ID3D11Buffer*> vertexConstantBuffer;
+    Kestrix::RememberedName<ID3D11Buffer*> pixelConstantBuffer;
+};
+
+// What a sprite's quad name and texture name found, kept by the object
+// that draws with them: one per name.
+using RememberedQuad = Kestrix::RememberedName<ID3D11Buffer*>;
+using RememberedTexture = Kestrix::RememberedName<ID3D11ShaderResourceView*>;
 
 // The shaders, input layout and constant buffers of one kind of quad draw,
 // their names built from the bases once.
@@ -34,6 +52,8 @@ struct SpritePass {
     std::string inputLayout;  // vertex base + "_LAYOUT"
     std::string vertexConstantBuffer;
     std::string pixelConstantBuffer;
+    // Filled by the draws; the names above never change.
+    mutable RememberedPass remembered;
 };
 
 // The 2D passes of the field: plain, with opacity, tinted, tinted with
@@ -52,13 +72,18 @@ public:
     // prefix + the decimal index; valid until the next call for a negative
     // index, else for the whole run.
     const std::string& operator[](int index);
+    // What the quad of that key found, for an index asked for before (a
+    // negative one keeps nothing).
+    RememberedQuad& found(int index);
     // The prefix alone, itself a key where an object has one fixed sprite.
     const std::string& prefix() const { return prefix_; }
 
 private:
     std::string prefix_;
     std::deque<std::string> keys_;
+    std::deque<RememberedQuad> found_;
     std::string scratch_;
+    RememberedQuad scratchFound_;
 };
 
 // The strip of the prefix head + tail, one per prefix for the whole run.
@@ -79,6 +104,10 @@ void drawSprite(int count, const std::string& vertexShaderBase, const std::strin
     const std::string& vertexConstantBuffer, const std::string& pixelConstantBuffer, const std::string& vertexBuffer,
     const std::string& texture);
 void drawSprite(int count, const SpritePass& pass, const std::string& vertexBuffer, const std::string& texture);
+// The same for a caller that draws the same quad and texture again and
+// again and keeps what their names found.
+void drawSprite(int count, const SpritePass& pass, const std::string& vertexBuffer, RememberedQuad& foundQuad,
+    const std::string& texture, RememberedTexture& foundTexture);
 
 // The same through the point-sprite geometry shaders: position and size
 // come from the geometry constant buffer, the vertex buffer is the single

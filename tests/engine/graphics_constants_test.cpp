@@ -100,6 +100,46 @@ TEST_F(GraphicsConstantsTest, WorldMatrix2DCentresScalesAndTurns)
     expectPoint(transform(world, 10, 10, 0), 170, 95, 0);
 }
 
+// The sprite matrices are the D3DX products of their parts to the bit
+// (what the shaders get, and so every recorded draw, stays the same),
+// including negative, zero and non-finite parts.
+TEST_F(GraphicsConstantsTest, WorldMatrix2DIsTheD3DXProductToTheBit)
+{
+    initAt(960, 720);
+    const double inf = INFINITY;
+    struct Case {
+        double x, y, width, height, scaleX, scaleY, angle;
+    };
+    const Case cases[] = {
+        {100.25, 50.5, 20, 10, 1, 1, 0},
+        {-3.7, 481.2, 64, 32, 1.75, 0.5, 123.4},
+        {0, 0, 0, 0, -1, -2.5, -270},
+        {320, 240, 16, 16, 0, 0, 90},
+        {12.5, -0.0, 8, 8, -0.0, 1, 180},
+        {1e30, -1e30, 1e-30, 3, 2, 2, 45.5},
+        {inf, 5, 10, 10, 1, 1, 30},
+        {5, 5, 10, 10, NAN, 1, 30},
+        {5, 5, 10, 10, 1, 1, inf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << " " << c.y << " " << c.scaleX << " " << c.angle);
+        D3DXMATRIX centre, scale, turn, place;
+        D3DXMatrixTranslation(&centre, static_cast<float>(-0.5 * gfx.screenScaleX * c.width),
+            static_cast<float>(-0.5 * gfx.screenScaleY * c.height), 0.0f);
+        D3DXMatrixScaling(&scale, static_cast<float>(c.scaleX), static_cast<float>(c.scaleY), 1.0f);
+        D3DXMatrixRotationZ(&turn, static_cast<float>(c.angle * 0.017453293));
+        D3DXMatrixTranslation(&place, static_cast<float>(gfx.screenScaleX * c.x),
+            static_cast<float>(gfx.screenScaleY * c.y), 0.0f);
+        const D3DXMATRIX expected = centre * scale * turn * place;
+        const D3DXMATRIX expectedUncentred = scale * turn * place;
+        D3DXMATRIX world;
+        gfx.createWorldMatrix2D(&world, c.x, c.y, c.width, c.height, c.scaleX, c.scaleY, c.angle);
+        EXPECT_EQ(std::memcmp(&world, &expected, sizeof world), 0);
+        gfx.createWorldMatrix2D_NotCentering(&world, c.x, c.y, c.scaleX, c.scaleY, c.angle);
+        EXPECT_EQ(std::memcmp(&world, &expectedUncentred, sizeof world), 0);
+    }
+}
+
 TEST_F(GraphicsConstantsTest, WorldMatrix3DScalesOnlyXAndY)
 {
     initAt(960, 720);

@@ -3,6 +3,7 @@
 // name was last found.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,52 @@ TEST(NameRegistryTest, MemoFollowsAssignmentsGrowthCopiesAndMoves)
     EXPECT_EQ(held(moved, "A"), -1);
 }
 
+// A remembered lookup answers what the map holds now: absent names that
+// are added later, entries taken away, values assigned in place, and a new
+// registry made where a released one was.
+TEST(NameRegistryTest, RememberedLookupFollowsEveryChange)
+{
+    using Remembered = Kestrix::RememberedName<std::shared_ptr<int>>;
+    const auto remembered = [](const Registry& r, const std::string& name, Remembered& kept) {
+        const std::shared_ptr<int>* found = r.lookup(name, kept);
+        return found && *found ? **found : -1;
+    };
+    const struct {
+        const char* how;
+        std::function<void(Registry&)> add;
+    } adds[] = {
+        {"try_emplace", [](Registry& r) { r.try_emplace("A", value(5)); }},
+        {"emplace", [](Registry& r) { r.emplace("A", value(5)); }},
+        {"insert", [](Registry& r) { r.insert({"A", value(5)}); }},
+        {"insert_or_assign", [](Registry& r) { r.insert_or_assign("A", value(5)); }},
+        {"operator[]", [](Registry& r) { r["A"] = value(5); }},
+    };
+    for (const auto& c : adds) {
+        Registry registry;
+        Remembered kept;
+        EXPECT_EQ(remembered(registry, "A", kept), -1) << c.how;
+        c.add(registry);
+        EXPECT_EQ(remembered(registry, "A", kept), 5) << c.how;
+        registry.at("A") = value(6);
+        EXPECT_EQ(remembered(registry, "A", kept), 6) << c.how;
+        registry.erase("A");
+        EXPECT_EQ(remembered(registry, "A", kept), -1) << c.how;
+    }
+
+    // The same storage holds a second registry: what the first one found
+    // is not taken for the second one's answer.
+    std::optional<Registry> storage;
+    storage.emplace().try_emplace("A", value(1));
+    Remembered kept;
+    ASSERT_EQ(remembered(*storage, "A", kept), 1);
+    storage.reset();
+    storage.emplace().try_emplace("A", value(2));
+    EXPECT_EQ(remembered(*storage, "A", kept), 2);
+    storage.reset();
+    storage.emplace();
+    EXPECT_EQ(remembered(*storage, "A", kept), -1);
+}
+
 // Through the graphics layer: a constant buffer bound by name, deleted and
 // made again under the same name with another size, binds the new one;
 // between the two the name binds nothing.
@@ -117,6 +164,32 @@ TEST_F(GraphicsTest, RebindingANameMadeAgainBindsTheNewObject)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->desc.ByteWidth, sizeof(Kestrix::CB_VERTEX_2D));
     EXPECT_TRUE(second->is(gfx.constantBuffers.at("CB_X")));
+}
+
+// The same through a bind that remembers what the name found.
+TEST_F(GraphicsTest, RememberedBindFollowsANameMadeAgain)
+{
+    ASSERT_TRUE(gfx.init(640, 480, 60, nullptr, false, "5_0"));
+    Kestrix::RememberedName<ID3D11Buffer*> kept;
+    const std::string name = "CB_X";
+    gfx.constantBufferToPixelShader(name, 0, kept);
+    EXPECT_EQ(drawOnce().ps.constantBuffer(0), nullptr);
+
+    ASSERT_TRUE(gfx.createConstantBuffer<Kestrix::CB_PIXEL_ALPHA>(name));
+    gfx.constantBufferToPixelShader(name, 0, kept);
+    const platform::LoggedBuffer* first = drawOnce().ps.constantBuffer(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->desc.ByteWidth, sizeof(Kestrix::CB_PIXEL_ALPHA));
+
+    gfx.deleteConstantBuffer(name);
+    gfx.constantBufferToPixelShader(name, 0, kept);
+    EXPECT_EQ(drawOnce().ps.constantBuffer(0), nullptr);
+
+    ASSERT_TRUE(gfx.createConstantBuffer<Kestrix::CB_VERTEX_2D>(name));
+    gfx.constantBufferToPixelShader(name, 0, kept);
+    const platform::LoggedBuffer* second = drawOnce().ps.constantBuffer(0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->is(gfx.constantBuffers.at(name)));
 }
 
 } // namespace

@@ -107,6 +107,17 @@ public:
     void textureToPixelShader(const std::string& name, int slot);
     void setIndexBuffer(const std::string& name, int number);
 
+    // The same binds for a caller that names the same key on every draw and
+    // keeps what the name found in remembered (one per key it names).
+    void setVertexShader(const std::string& name, RememberedName<ID3D11VertexShader*>& remembered);
+    void setPixelShader(const std::string& name, RememberedName<ID3D11PixelShader*>& remembered);
+    void setGeometryShader(const std::string& name, RememberedName<ID3D11GeometryShader*>& remembered);
+    void setInputLayout(const std::string& name, RememberedName<ID3D11InputLayout*>& remembered);
+    void constantBufferToVertexShader(const std::string& name, int slot, RememberedName<ID3D11Buffer*>& remembered);
+    void constantBufferToPixelShader(const std::string& name, int slot, RememberedName<ID3D11Buffer*>& remembered);
+    void constantBufferToGeometryShader(const std::string& name, int slot, RememberedName<ID3D11Buffer*>& remembered);
+    void textureToPixelShader(const std::string& name, int slot, RememberedName<ID3D11ShaderResourceView*>& remembered);
+
     void deleteVertexShader(const std::string& shaderName, const std::string& layoutName);
     void deletePixelShader(const std::string& name);
     void deleteGeometryShader(const std::string& name);
@@ -166,6 +177,8 @@ public:
     bool createConstantBuffer(const std::string& name);
     template <class T>
     void setVertexBuffer(const std::string& name);
+    template <class T>
+    void setVertexBuffer(const std::string& name, RememberedName<ID3D11Buffer*>& remembered);
 
     ID3D11Device* device;
     IDXGISwapChain* swapChain;
@@ -280,6 +293,16 @@ template <class T>
 void Direct3D11Wrapper::setVertexBuffer(const std::string& name)
 {
     ID3D11Buffer* buffer = getHashTableValue(vertexBuffers, name);
+    const UINT stride = static_cast<UINT>(sizeof(T));
+    const UINT offset = 0;
+    if (deviceContext)
+        deviceContext->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
+}
+
+template <class T>
+void Direct3D11Wrapper::setVertexBuffer(const std::string& name, RememberedName<ID3D11Buffer*>& remembered)
+{
+    ID3D11Buffer* buffer = getHashTableValue(vertexBuffers, name, remembered);
     const UINT stride = static_cast<UINT>(sizeof(T));
     const UINT offset = 0;
     if (deviceContext)

@@ -9,15 +9,37 @@
 // assigned, and everything that takes entries away (erase, clear, swap,
 // assignment) forgets the memo. The map is held privately so that nothing
 // can take an entry away behind the memo's back.
+//
+// A caller that names the same key on every draw can go further and keep
+// what the name found in a RememberedName: the registry's epoch changes
+// whenever a name is added or an entry taken away, and a remembered lookup
+// whose epoch still holds is answered without reading the name at all.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
+#include <kestrix/export.h>
+
 namespace Kestrix {
+
+// A number never handed out before in this process: every registry and
+// every change of its names gets a fresh one, so a remembered lookup can
+// never be mistaken for one made in another registry, even one that now
+// lives where a released one was.
+KESTRIX_API std::uint64_t freshNameRegistryEpoch();
+
+// What one name found in one registry (its entry, or null when absent),
+// and the epoch in which it did. Keep one per name looked up.
+template <class T>
+struct RememberedName {
+    const T* entry = nullptr;
+    std::uint64_t epoch = 0;
+};
 
 template <class T>
 class NameRegistry : private std::unordered_map<std::string, T> {
@@ -73,19 +95,57 @@ public:
     using Map::cend;
     using Map::contains;
     using Map::count;
-    using Map::emplace;
     using Map::empty;
     using Map::end;
     using Map::equal_range;
     using Map::find;
-    using Map::insert;
-    using Map::insert_or_assign;
     using Map::max_size;
-    using Map::operator[];
     using Map::rehash;
     using Map::reserve;
     using Map::size;
-    using Map::try_emplace;
+
+    // What may add a name starts a new epoch; entries already there stay
+    // where they are, so the memo keeps them.
+    template <class... Args>
+    auto emplace(Args&&... args)
+    {
+        epoch_ = freshNameRegistryEpoch();
+        return Map::emplace(std::forward<Args>(args)...);
+    }
+    template <class... Args>
+    auto try_emplace(Args&&... args)
+    {
+        epoch_ = freshNameRegistryEpoch();
+        return Map::try_emplace(std::forward<Args>(args)...);
+    }
+    template <class... Args>
+    auto insert(Args&&... args)
+    {
+        epoch_ = freshNameRegistryEpoch();
+        return Map::insert(std::forward<Args>(args)...);
+    }
+    // A braced entry names no type the template could take.
+    auto insert(value_type&& entry)
+    {
+        epoch_ = freshNameRegistryEpoch();
+        return Map::insert(std::move(entry));
+    }
+    template <class... Args>
+    auto insert_or_assign(Args&&... args)
+    {
+        epoch_ = freshNameRegistryEpoch();
+        return Map::insert_or_assign(std::forward<Args>(args)...);
+    }
+    T& operator[](const key_type& name)
+    {
+        epoch_ = freshNameRegistryEpoch();
+        return Map::operator[](name);
+    }
+    T& operator[](key_type&& name)
+    {
+        epoch_ = freshNameRegistryEpoch();
+        return Map::operator[](std::move(name));
+    }
 
     iterator erase(iterator position)
     {
@@ -142,6 +202,17 @@ public:
         return entry.value;
     }
 
+    // The same, answered from remembered while its epoch holds, and kept in
+    // it otherwise. remembered must always be asked with the same name.
+    const T* lookup(const std::string& name, RememberedName<T>& remembered) const
+    {
+        if (remembered.epoch != epoch_) {
+            remembered.entry = lookup(name);
+            remembered.epoch = epoch_;
+        }
+        return remembered.entry;
+    }
+
 private:
     struct MemoEntry {
         std::string name;
@@ -152,10 +223,12 @@ private:
     {
         for (MemoEntry& entry : memo_)
             entry.value = nullptr;
+        epoch_ = freshNameRegistryEpoch();
     }
 
     mutable std::array<MemoEntry, 4> memo_{};
     mutable std::size_t next_ = 0;
+    std::uint64_t epoch_ = freshNameRegistryEpoch();
 };
 
 // Registry lookup through the memo: a copy of the value stored under key,
@@ -164,6 +237,13 @@ template <class T>
 T getHashTableValue(const NameRegistry<T>& table, const std::string& key)
 {
     const T* value = table.lookup(key);
+    return value ? *value : T{};
+}
+
+template <class T>
+T getHashTableValue(const NameRegistry<T>& table, const std::string& key, RememberedName<T>& remembered)
+{
+    const T* value = table.lookup(key, remembered);
     return value ? *value : T{};
 }
 
