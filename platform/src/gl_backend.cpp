@@ -350,6 +350,7 @@ HRESULT GlBackend::initialize(const DXGI_SWAP_CHAIN_DESC& desc, Texture2D& backB
     // every driver, up to 64 KiB where the driver offers it.
     recordBlockRegisters_ = std::clamp<GLsizei>(blockBytes / 16, 1024, 4096);
     mergeDraws_ = std::getenv("ORVALE_GL_NO_MERGE") == nullptr;
+    shareTargets_ = std::getenv("ORVALE_GL_SEPARATE_TARGETS") == nullptr;
     // Its pages stay resident once written, so it is kept small: a frame
     // of sprites writes about 170 bytes of records per sprite (a quarter
     // of a megabyte for the stage-2 sky), and a segment, an eighth of the
@@ -373,6 +374,7 @@ HRESULT GlBackend::present(UINT, UINT)
     if (!makeCurrent())
         return S_OK;
     flushDraws();
+    touchTexture(backBuffer_, Touch::Read);
     int drawableWidth = 0, drawableHeight = 0;
     SDL_GL_GetDrawableSize(sdl_, &drawableWidth, &drawableHeight);
     std::array<GLuint, 8> colours{};
@@ -485,6 +487,7 @@ void GlBackend::textureUpdated(Texture2D& texture)
     if (!data || texture.pixels.empty() || !makeCurrent())
         return;
     flushDraws();
+    touchTexture(data->name, Touch::Write);
     const TextureFormat format = textureFormat(texture.desc.Format);
     glTextureSubImage2D(data->name, 0, 0, 0, static_cast<GLsizei>(texture.desc.Width),
                         static_cast<GLsizei>(texture.desc.Height), format.format, format.type, texture.pixels.data());
@@ -690,6 +693,7 @@ HRESULT GlBackend::createGeometryShader(GeometryShader& shader)
 void GlBackend::textureGone(GLuint name)
 {
     flushDraws();
+    touchTexture(name, Touch::Overwrite);
     for (auto it = framebuffers_.begin(); it != framebuffers_.end();) {
         const FramebufferKey& key = it->first;
         const bool uses = name != 0 && (key.depth == name ||
@@ -757,6 +761,7 @@ void GlBackend::clearRenderTargetView(RenderTargetView& view, const std::array<f
         return;
     flushDraws();
     const auto level = static_cast<GLint>(view.desc.Texture2D.MipSlice);
+    targetCleared(*view.texture, level, colour);
     if (texture->integer) {
         std::array<GLuint, 4> values{};
         for (std::size_t i = 0; i < 4; ++i)
@@ -837,6 +842,8 @@ void GlBackend::copyResource(ID3D11Resource* destination, ID3D11Resource* source
     GlTexture* s = glTexture(ts);
     if (!d || !s)
         return;
+    touchTexture(s->name, Touch::Read);
+    touchTexture(d->name, Touch::Write);
     glCopyImageSubData(s->name, GL_TEXTURE_2D, 0, 0, 0, 0, d->name, GL_TEXTURE_2D, 0, 0, 0, 0,
                        static_cast<GLsizei>(ts->desc.Width), static_cast<GLsizei>(ts->desc.Height), 1);
 }
@@ -854,6 +861,7 @@ HRESULT GlBackend::readBack(const Texture2D& texture, std::vector<std::uint8_t>&
     if (!makeCurrent())
         return E_FAIL;
     flushDraws();
+    touchTexture(data->name, Touch::Read);
     const std::size_t bytes = static_cast<std::size_t>(texture.desc.Width) * texture.desc.Height * 4;
     rgba.assign(bytes, 0);
     // Memory row 0 is the top row here as in Direct3D: no turning over.

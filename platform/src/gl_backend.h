@@ -153,6 +153,8 @@ struct GlProgram {
     std::array<const GlShader*, STAGE_COUNT> shaders{};
     std::vector<std::uint8_t> uploaded; // the record the uniforms hold now
     std::uint32_t outputs = 0; // colour outputs the pixel shader writes
+    // The pixel shader writes one colour to its first two targets.
+    bool sameColours = false;
     // Draws of this program may be merged into one instanced draw of its
     // batched twin, which reads each instance's record from the ring.
     bool mergeable = false;
@@ -244,6 +246,11 @@ public:
     void shaderGone(std::uint64_t serial);
     void bufferGone(GLuint name);
     void forgetUnits();
+    // What is about to be done with a texture's pixels, for textures that
+    // share them with another (see Twin).
+    enum class Touch { Read, Write, Overwrite };
+    void touchTexture(GLuint name, Touch how);
+    void targetCleared(const Texture2D& texture, GLint level, const std::array<float, 4>& colour);
     // Issues the draws held back for merging.
     void flushDraws()
     {
@@ -258,6 +265,8 @@ private:
     GLuint framebuffer(const std::array<GLuint, 8>& colours, const std::array<GLint, 8>& levels, UINT count,
                        GLuint depth, GLint depthLevel, GLenum depthAttachment);
     bool bindTargets(const PipelineState& state, const GlProgram& program);
+    UINT shareTargets(const PipelineState& state, const GlProgram& program, const std::array<GLuint, 8>& colours,
+                      const std::array<GLint, 8>& levels, UINT count);
     void applyBlend(const PipelineState& state, const GlProgram& program, UINT targets);
     void applyDepthStencil(const PipelineState& state);
     void applyRasterizer(const PipelineState& state);
@@ -348,6 +357,29 @@ private:
     };
     std::map<FramebufferKey, GLuint> framebuffers_;
 
+    // A pair of targets cleared alike and then drawn to together, every
+    // draw writing one colour to both, hold the same pixels: the second is
+    // left alone and the draws go to the first only, which halves the
+    // software rasterizer's blending and stores. Whatever else reads or
+    // writes either of them first copies the first's pixels to the second.
+    struct Twin {
+        GLuint first = 0;
+        GLuint second = 0;
+        GLsizei width = 0;
+        GLsizei height = 0;
+    };
+    std::vector<Twin> twins_;
+    // Single-level colour targets cleared and not written since.
+    struct Cleared {
+        GLuint name = 0;
+        std::array<float, 4> colour{};
+        GLenum format = 0;
+        GLsizei width = 0;
+        GLsizei height = 0;
+    };
+    std::vector<Cleared> cleared_;
+    bool shareTargets_ = true;
+
     // What is set on the context, so that repeated binds cost nothing.
     struct Applied {
         GLuint program = ~0u;
@@ -368,5 +400,9 @@ private:
         std::array<GLuint, 64> samplers{};
     } applied_;
 };
+
+// Draws that went to the first of two targets holding the same pixels
+// alone, since the program started; for tests.
+std::uint64_t sharedTargetDrawCount();
 
 } // namespace platform::d3d11::gl

@@ -33,6 +33,7 @@ constexpr UINT MOST_CARRIED_VERTICES = 4;
 constexpr std::uint32_t FEWEST_MERGED = 4;
 
 std::atomic<std::uint64_t> g_mergedDraws{0};
+std::atomic<std::uint64_t> g_sharedTargetDraws{0};
 
 
 GlShader* glShader(const ObjectCore* core)
@@ -225,6 +226,75 @@ GLsizei handedRegisters(const GlProgram& program)
     for (const GlProgram::Uniform& u : program.uniforms)
         registers += u.stage == PS ? u.registers : 0;
     return registers;
+}
+
+// The line of `glsl` around `at`, without its end.
+std::string lineAround(const std::string& glsl, std::size_t at)
+{
+    const std::size_t start = glsl.rfind('\n', at);
+    const std::size_t begin = start == std::string::npos ? 0 : start + 1;
+    const std::size_t end = glsl.find('\n', at);
+    return glsl.substr(begin, (end == std::string::npos ? glsl.size() : end) - begin);
+}
+
+std::size_t occurrences(const std::string& glsl, const std::string& what)
+{
+    std::size_t count = 0;
+    for (std::size_t at = glsl.find(what); at != std::string::npos; at = glsl.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+// Whether the pixel shader writes one colour to its first two targets: its
+// output struct gets "target0 = colour; target1 = colour;" or "target0 =
+// ...; target1 = target0;" on two lines of their own just before it is
+// returned, and nothing else touches either member.
+bool writesOneColourToBoth(const std::string& glsl)
+{
+    const char* handedOn[] = {"layout(location = 0) out vec4 _entryPointOutput_target0;",
+                              "layout(location = 1) out vec4 _entryPointOutput_target1;",
+                              "    _entryPointOutput_target0 = flattenTemp.target0;\n",
+                              "    _entryPointOutput_target1 = flattenTemp.target1;\n"};
+    for (const char* line : handedOn)
+        if (occurrences(glsl, line) != 1)
+            return false;
+    const std::size_t at0 = glsl.find(".target0 = ");
+    const std::size_t at1 = glsl.find(".target1 = ");
+    if (at0 == std::string::npos || at1 == std::string::npos || occurrences(glsl, ".target0 = ") != 1 ||
+        occurrences(glsl, ".target1 = ") != 1 || occurrences(glsl, ".target1") != 2)
+        return false;
+    const std::string line0 = lineAround(glsl, at0);
+    const std::string line1 = lineAround(glsl, at1);
+    // "    S.target0 = E;" then "    S.target1 = E;" (or "S.target0;"), then "    return S;".
+    const std::size_t indent = line0.find_first_not_of(' ');
+    const std::size_t dot = line0.find(".target0 = ");
+    if (indent == std::string::npos || !line0.ends_with(";") || !line1.ends_with(";"))
+        return false;
+    const std::string pad = line0.substr(0, indent);
+    const std::string output = line0.substr(indent, dot - indent);
+    const std::string value0 = line0.substr(dot + 11, line0.size() - dot - 12);
+    const std::string head1 = pad + output + ".target1 = ";
+    if (output.empty() || !std::all_of(output.begin(), output.end(), identifierChar) || !line1.starts_with(head1))
+        return false;
+    const std::string value1 = line1.substr(head1.size(), line1.size() - head1.size() - 1);
+    const std::size_t next = glsl.find(line0 + "\n" + line1 + "\n" + pad + "return " + output + ";\n");
+    if (next == std::string::npos)
+        return false;
+    if (value1 == output + ".target0")
+        return occurrences(glsl, ".target0") == 3;
+    return value1 == value0 && !value0.empty() && std::all_of(value0.begin(), value0.end(), identifierChar) &&
+           occurrences(glsl, ".target0") == 2;
+}
+
+// Whether the blend gives the first two targets the same treatment.
+bool sameBlendForTwo(const D3D11_BLEND_DESC& desc)
+{
+    const D3D11_RENDER_TARGET_BLEND_DESC& rt = desc.RenderTarget[0];
+    // Factors of a second source colour read the second output.
+    for (D3D11_BLEND factor : {rt.SrcBlend, rt.DestBlend, rt.SrcBlendAlpha, rt.DestBlendAlpha})
+        if (static_cast<UINT>(factor) >= 16)
+            return false;
+    return !desc.IndependentBlendEnable || std::memcmp(&rt, &desc.RenderTarget[1], sizeof rt) == 0;
 }
 
 // A stage of a program's batched twin: the stage's uniform arrays become
@@ -512,6 +582,7 @@ GlProgram* GlBackend::program(const PipelineState& state)
                 if (location >= 0 && location < 8)
                     linked.outputs |= 1u << location;
             }
+            linked.sameColours = stages[PS] && (linked.outputs & 3u) == 3u && writesOneColourToBoth(stages[PS]->source);
             linked.uploaded.assign(static_cast<std::size_t>(linked.recordRegisters) * 16, 0);
             // Draws merge into instances of a twin that reads the records
             // from a uniform block: not with a geometry stage or uniform
@@ -589,7 +660,8 @@ bool GlBackend::bindTargets(const PipelineState& state, const GlProgram& program
     const GlTexture* depth = depthView ? glTexture(depthView->texture.get()) : nullptr;
     if (!any && !depth)
         return false;
-    const GLuint fbo = framebuffer(colours, levels, count, depth ? depth->name : 0,
+    const UINT drawn = shareTargets(state, program, colours, levels, count);
+    const GLuint fbo = framebuffer(colours, levels, drawn, depth ? depth->name : 0,
                                    depthView ? static_cast<GLint>(depthView->desc.Texture2D.MipSlice) : 0,
                                    depth ? depth->attachment : GL_NONE);
     if (!fbo)
@@ -599,8 +671,76 @@ bool GlBackend::bindTargets(const PipelineState& state, const GlProgram& program
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
         applied_.framebuffer = fbo;
     }
-    applyBlend(state, program, count);
+    applyBlend(state, program, drawn);
     return true;
+}
+
+// The targets the draw binds: the first alone where the second holds the
+// same pixels and the draw keeps it so, else all of them.
+UINT GlBackend::shareTargets(const PipelineState& state, const GlProgram& program, const std::array<GLuint, 8>& colours,
+                             const std::array<GLint, 8>& levels, UINT count)
+{
+    const GLuint first = colours[0];
+    const GLuint second = count == 2 ? colours[1] : 0;
+    if (shareTargets_ && first && second && first != second && levels[0] == 0 && levels[1] == 0 &&
+        program.sameColours && sameBlendForTwo(state.blendDesc())) {
+        const auto twin = std::find_if(twins_.begin(), twins_.end(),
+                                       [&](const Twin& t) { return t.first == first && t.second == second; });
+        if (twin != twins_.end()) {
+            ++g_sharedTargetDraws;
+            return 1;
+        }
+        const auto cleared = [&](GLuint name) {
+            return std::find_if(cleared_.begin(), cleared_.end(), [name](const Cleared& c) { return c.name == name; });
+        };
+        const auto a = cleared(first);
+        const auto b = cleared(second);
+        const auto twinned = [&](GLuint name) {
+            return std::any_of(twins_.begin(), twins_.end(),
+                               [name](const Twin& t) { return t.first == name || t.second == name; });
+        };
+        if (a != cleared_.end() && b != cleared_.end() && a->colour == b->colour && a->format == b->format &&
+            a->width == b->width && a->height == b->height && !twinned(first) && !twinned(second)) {
+            twins_.push_back({first, second, a->width, a->height});
+            std::erase_if(cleared_, [&](const Cleared& c) { return c.name == first || c.name == second; });
+            ++g_sharedTargetDraws;
+            return 1;
+        }
+    }
+    for (UINT i = 0; i < count; ++i)
+        if (colours[i])
+            touchTexture(colours[i], Touch::Write);
+    return count;
+}
+
+void GlBackend::touchTexture(GLuint name, Touch how)
+{
+    if (how != Touch::Read && !cleared_.empty())
+        std::erase_if(cleared_, [name](const Cleared& c) { return c.name == name; });
+    const auto twin = std::find_if(twins_.begin(), twins_.end(),
+                                   [name](const Twin& t) { return t.first == name || t.second == name; });
+    if (twin == twins_.end() || (how == Touch::Read && twin->first == name))
+        return;
+    // The second gets the pixels it has been spared, unless they are all
+    // about to be replaced.
+    if (!(how == Touch::Overwrite && twin->second == name)) {
+        flushDraws();
+        glCopyImageSubData(twin->first, GL_TEXTURE_2D, 0, 0, 0, 0, twin->second, GL_TEXTURE_2D, 0, 0, 0, 0,
+                           twin->width, twin->height, 1);
+    }
+    twins_.erase(twin);
+}
+
+void GlBackend::targetCleared(const Texture2D& texture, GLint level, const std::array<float, 4>& colour)
+{
+    const GlTexture* data = glTexture(&texture);
+    if (!data)
+        return;
+    const bool whole = level == 0 && texture.desc.MipLevels <= 1 && texture.desc.ArraySize <= 1;
+    touchTexture(data->name, whole ? Touch::Overwrite : Touch::Write);
+    if (whole && !data->integer)
+        cleared_.push_back({data->name, colour, data->internalFormat, static_cast<GLsizei>(texture.desc.Width),
+                            static_cast<GLsizei>(texture.desc.Height)});
 }
 
 void GlBackend::applyBlend(const PipelineState& state, const GlProgram& program, UINT targets)
@@ -1034,6 +1174,9 @@ void GlBackend::draw(const PipelineState& state, const DrawCall& call)
     GlProgram* linked = program(state);
     if (!linked || !linked->linked)
         return;
+    if (!twins_.empty())
+        for (const GlProgram::Unit& unit : linked->units)
+            touchTexture(unitBinding(state, unit).texture, Touch::Read);
     if (!bindTargets(state, *linked))
         return;
     applyDepthStencil(state);
@@ -1275,4 +1418,9 @@ void GlBackend::drawPending()
 std::uint64_t platform::d3d11::mergedDrawCount()
 {
     return gl::g_mergedDraws;
+}
+
+std::uint64_t platform::d3d11::gl::sharedTargetDrawCount()
+{
+    return gl::g_sharedTargetDraws;
 }
