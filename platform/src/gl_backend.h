@@ -247,7 +247,7 @@ public:
     void bufferGone(GLuint name);
     void forgetUnits();
     // What is about to be done with a texture's pixels, for textures that
-    // share them with another (see Twin).
+    // share them with another (see SharedPair).
     enum class Touch { Read, Write, Overwrite };
     void touchTexture(GLuint name, Touch how);
     void targetCleared(const Texture2D& texture, GLint level, const std::array<float, 4>& colour);
@@ -362,13 +362,13 @@ private:
     // left alone and the draws go to the first only, which halves the
     // software rasterizer's blending and stores. Whatever else reads or
     // writes either of them first copies the first's pixels to the second.
-    struct Twin {
+    struct SharedPair {
         GLuint first = 0;
         GLuint second = 0;
         GLsizei width = 0;
         GLsizei height = 0;
     };
-    std::vector<Twin> twins_;
+    std::vector<SharedPair> sharedPairs_;
     // Single-level colour targets cleared and not written since.
     struct Cleared {
         GLuint name = 0;

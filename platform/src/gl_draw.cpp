@@ -684,9 +684,9 @@ UINT GlBackend::shareTargets(const PipelineState& state, const GlProgram& progra
     const GLuint second = count == 2 ? colours[1] : 0;
     if (shareTargets_ && first && second && first != second && levels[0] == 0 && levels[1] == 0 &&
         program.sameColours && sameBlendForTwo(state.blendDesc())) {
-        const auto twin = std::find_if(twins_.begin(), twins_.end(),
-                                       [&](const Twin& t) { return t.first == first && t.second == second; });
-        if (twin != twins_.end()) {
+        const auto pair = std::find_if(sharedPairs_.begin(), sharedPairs_.end(),
+                                       [&](const SharedPair& t) { return t.first == first && t.second == second; });
+        if (pair != sharedPairs_.end()) {
             ++g_sharedTargetDraws;
             return 1;
         }
@@ -695,13 +695,13 @@ UINT GlBackend::shareTargets(const PipelineState& state, const GlProgram& progra
         };
         const auto a = cleared(first);
         const auto b = cleared(second);
-        const auto twinned = [&](GLuint name) {
-            return std::any_of(twins_.begin(), twins_.end(),
-                               [name](const Twin& t) { return t.first == name || t.second == name; });
+        const auto paired = [&](GLuint name) {
+            return std::any_of(sharedPairs_.begin(), sharedPairs_.end(),
+                               [name](const SharedPair& t) { return t.first == name || t.second == name; });
         };
         if (a != cleared_.end() && b != cleared_.end() && a->colour == b->colour && a->format == b->format &&
-            a->width == b->width && a->height == b->height && !twinned(first) && !twinned(second)) {
-            twins_.push_back({first, second, a->width, a->height});
+            a->width == b->width && a->height == b->height && !paired(first) && !paired(second)) {
+            sharedPairs_.push_back({first, second, a->width, a->height});
             std::erase_if(cleared_, [&](const Cleared& c) { return c.name == first || c.name == second; });
             ++g_sharedTargetDraws;
             return 1;
@@ -717,18 +717,18 @@ void GlBackend::touchTexture(GLuint name, Touch how)
 {
     if (how != Touch::Read && !cleared_.empty())
         std::erase_if(cleared_, [name](const Cleared& c) { return c.name == name; });
-    const auto twin = std::find_if(twins_.begin(), twins_.end(),
-                                   [name](const Twin& t) { return t.first == name || t.second == name; });
-    if (twin == twins_.end() || (how == Touch::Read && twin->first == name))
+    const auto pair = std::find_if(sharedPairs_.begin(), sharedPairs_.end(),
+                                   [name](const SharedPair& t) { return t.first == name || t.second == name; });
+    if (pair == sharedPairs_.end() || (how == Touch::Read && pair->first == name))
         return;
     // The second gets the pixels it has been spared, unless they are all
     // about to be replaced.
-    if (!(how == Touch::Overwrite && twin->second == name)) {
+    if (!(how == Touch::Overwrite && pair->second == name)) {
         flushDraws();
-        glCopyImageSubData(twin->first, GL_TEXTURE_2D, 0, 0, 0, 0, twin->second, GL_TEXTURE_2D, 0, 0, 0, 0,
-                           twin->width, twin->height, 1);
+        glCopyImageSubData(pair->first, GL_TEXTURE_2D, 0, 0, 0, 0, pair->second, GL_TEXTURE_2D, 0, 0, 0, 0,
+                           pair->width, pair->height, 1);
     }
-    twins_.erase(twin);
+    sharedPairs_.erase(pair);
 }
 
 void GlBackend::targetCleared(const Texture2D& texture, GLint level, const std::array<float, 4>& colour)
@@ -1174,7 +1174,7 @@ void GlBackend::draw(const PipelineState& state, const DrawCall& call)
     GlProgram* linked = program(state);
     if (!linked || !linked->linked)
         return;
-    if (!twins_.empty())
+    if (!sharedPairs_.empty())
         for (const GlProgram::Unit& unit : linked->units)
             touchTexture(unitBinding(state, unit).texture, Touch::Read);
     if (!bindTargets(state, *linked))

@@ -124,6 +124,22 @@ protected:
         ASSERT_TRUE(bench_support::addRgbaTexture(gfx, name, width, height, rgba.data()));
     }
 
+    // A 16 x 16 half-transparent disc with a gradient, so that overlapping
+    // sprites blend differently in every order; `tinted`, another one.
+    void addDiscTexture(const std::string& name, bool tinted = false)
+    {
+        std::vector<std::uint8_t> rgba(16 * 16 * 4);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                std::uint8_t* p = &rgba[static_cast<std::size_t>(y * 16 + x) * 4];
+                p[0] = static_cast<std::uint8_t>(tinted ? 40 : 16 * x);
+                p[1] = static_cast<std::uint8_t>(16 * y);
+                p[2] = static_cast<std::uint8_t>(tinted ? 250 : 90);
+                p[3] = static_cast<std::uint8_t>((x - 8) * (x - 8) + (y - 8) * (y - 8) < 56 ? 100 + 9 * x : 0);
+            }
+        addTexture(name, 16, 16, rgba);
+    }
+
     // A one-texel texture of one colour.
     void addFlatTexture(const std::string& name, Rgba colour)
     {

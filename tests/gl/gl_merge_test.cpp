@@ -17,20 +17,8 @@ protected:
         if (!ready_)
             return;
         createSpritePipeline();
-        // Half-transparent discs with a gradient, so that overlaps blend
-        // differently in every order.
-        for (const auto& [name, tint] : {std::pair<std::string, int>{"DISC", 0}, {"OTHER", 1}}) {
-            std::vector<std::uint8_t> rgba(16 * 16 * 4);
-            for (int y = 0; y < 16; ++y)
-                for (int x = 0; x < 16; ++x) {
-                    std::uint8_t* p = &rgba[static_cast<std::size_t>(y * 16 + x) * 4];
-                    p[0] = static_cast<std::uint8_t>(tint ? 40 : 16 * x);
-                    p[1] = static_cast<std::uint8_t>(16 * y);
-                    p[2] = static_cast<std::uint8_t>(tint ? 250 : 90);
-                    p[3] = static_cast<std::uint8_t>((x - 8) * (x - 8) + (y - 8) * (y - 8) < 56 ? 100 + 9 * x : 0);
-                }
-            addTexture(name, 16, 16, rgba);
-        }
+        addDiscTexture("DISC");
+        addDiscTexture("OTHER", true);
     }
 
     // Both targets cleared and bound, sprites blended over them.

@@ -22,16 +22,7 @@ protected:
         if (!ready_)
             return;
         createSpritePipeline();
-        std::vector<std::uint8_t> rgba(16 * 16 * 4);
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) {
-                std::uint8_t* p = &rgba[static_cast<std::size_t>(y * 16 + x) * 4];
-                p[0] = static_cast<std::uint8_t>(16 * x);
-                p[1] = static_cast<std::uint8_t>(16 * y);
-                p[2] = 120;
-                p[3] = static_cast<std::uint8_t>((x - 8) * (x - 8) + (y - 8) * (y - 8) < 56 ? 90 + 10 * x : 0);
-            }
-        addTexture("DISC", 16, 16, rgba);
+        addDiscTexture("DISC");
         gfx.clearViews("THIRD", D3DXVECTOR4(0.0f, 0.0f, 0.0f, 0.0f));
     }
 
