@@ -2,6 +2,7 @@
 // holds the same pixels twice: the backend draws to the first alone until
 // something else reads or writes either. Every pixel of both targets (and
 // of a third that reads the second) must be those of the pair drawn apart.
+#include <fstream>
 #include <functional>
 
 #include <platform/d3d11_backend.h>
@@ -137,6 +138,48 @@ TEST_F(GlSharedTargets, PairsThatDifferAreDrawnApart)
     const std::vector<std::uint8_t> second = targetPixels("SECOND");
     EXPECT_NE(at(first, 300, 220), at(second, 300, 220));
     EXPECT_EQ(at(second, 300, 220), CLEARED);
+}
+
+// Pixel shaders whose two outputs differ, however slightly, keep the pair
+// drawn apart.
+TEST_F(GlSharedTargets, OnlyShadersWritingOneColourToBothShareThePair)
+{
+    const struct {
+        const char* name;
+        const char* body;
+        bool shared;
+    } shaders[] = {
+        {"ONE_COLOUR", "output.target0 = colour;\n    output.target1 = colour;", true},
+        {"COPIED_COLOUR", "output.target0 = colour * 0.5f;\n    output.target1 = output.target0;", true},
+        {"HALF_SECOND", "output.target0 = colour;\n    output.target1 = colour * 0.5f;", false},
+        {"CHANGED_AFTER", "output.target0 = colour;\n    output.target1 = output.target0;\n    output.target0.r = 1.0f;",
+         false},
+    };
+    for (const auto& shader : shaders) {
+        const std::string path = std::string("GAMEDATA\\") + shader.name + ".hlsl";
+        std::ofstream(std::string(shader.name) + ".hlsl")
+            << "Texture2D t : register(t0);\nSamplerState s : register(s0);\n"
+               "struct PS_INPUT { float4 position : SV_POSITION; float2 texcoord : TEXCOORD0; };\n"
+               "struct PS_OUTPUT { float4 target0 : SV_Target0; float4 target1 : SV_Target1; };\n"
+               "PS_OUTPUT PS(PS_INPUT input)\n{\n    float4 colour = t.Sample(s, input.texcoord);\n"
+               "    PS_OUTPUT output;\n    "
+            << shader.body << "\n    return output;\n}\n";
+        ASSERT_TRUE(gfx.createPixelShader(std::string(shader.name) + ".hlsl", std::string(shader.name) + "_PS"))
+            << shader.name;
+        const std::uint64_t before = platform::d3d11::gl::sharedTargetDrawCount();
+        gfx.clearViews("DEFAULT", D3DXVECTOR4(0.1f, 0.2f, 0.3f, 1.0f));
+        gfx.clearViews("SECOND", D3DXVECTOR4(0.1f, 0.2f, 0.3f, 1.0f));
+        gfx.setViews("DEF_SEC");
+        gfx.setDepthStencilState("NOTHING");
+        gfx.setBlendState("ALPHA");
+        drawSprite(shader.name, "", "DISC", 300, 220, 64, 64, 10.0);
+        gfx.setBlendState("NOTHING");
+        EXPECT_EQ(platform::d3d11::gl::sharedTargetDrawCount() - before, shader.shared ? 1u : 0u) << shader.name;
+        const std::vector<std::uint8_t> first = targetPixels("DEFAULT");
+        const std::vector<std::uint8_t> second = targetPixels("SECOND");
+        EXPECT_NE(at(first, 300, 220), CLEARED) << shader.name;
+        EXPECT_EQ(first == second, shader.shared) << shader.name;
+    }
 }
 
 } // namespace
