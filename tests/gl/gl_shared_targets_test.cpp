@@ -156,7 +156,6 @@ TEST_F(GlSharedTargets, OnlyShadersWritingOneColourToBothShareThePair)
          false},
     };
     for (const auto& shader : shaders) {
-        const std::string path = std::string("GAMEDATA\\") + shader.name + ".hlsl";
         std::ofstream(std::string(shader.name) + ".hlsl")
             << "Texture2D t : register(t0);\nSamplerState s : register(s0);\n"
                "struct PS_INPUT { float4 position : SV_POSITION; float2 texcoord : TEXCOORD0; };\n"
