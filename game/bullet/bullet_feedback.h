@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include <platform/d3dx.h>
+
 #include "game/framework/effect.h"
 
 class ItemTamakeshi;
@@ -41,7 +43,20 @@ public:
     int cell = 0;
 
 private:
+    // What the world matrix was made from.
+    struct Placement {
+        double x;
+        double y;
+        double rotation;
+        double screenScaleX;
+        double screenScaleY;
+        bool operator==(const Placement&) const = default;
+    };
+
     KeyStrip* cells_; // "BULLET_DELETE_VB_" + colour + cell
+    Placement placement_{};
+    bool placed_ = false;
+    D3DXMATRIX world_;
 };
 
 std::shared_ptr<EF_graze_fire> makeGrazeFire(double x, double y, const std::string& colour);
