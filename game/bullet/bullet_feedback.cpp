@@ -38,22 +38,36 @@ void beginFeedbackSprite()
     g_graphics->setDepthStencilState(KEY_NOTHING);
 }
 
-void endFeedbackSprite(KeyStrip& cells, int cell, const std::string& texture, RememberedTexture& foundTexture)
+void endFeedbackSprite(const FeedbackCell& shown, const std::string& texture, RememberedTexture& foundTexture)
 {
     g_graphics->setBlendState(KEY_ADD);
-    const std::string& vertexBuffer = cells[cell];
-    drawSprite(1, simpleSpritePass(), vertexBuffer, cells.found(cell), texture, foundTexture);
+    drawSprite(1, simpleSpritePass(), *shown.key, *shown.found, texture, foundTexture);
     g_graphics->setBlendState(KEY_NOTHING);
 }
 
+} // namespace
+
+void FeedbackCell::show(KeyStrip& cells, int index)
+{
+    // A negative cell's key is rebuilt at every draw, as the strip keeps none.
+    if (index == cell && index >= 0)
+        return;
+    key = &cells[index];
+    found = &cells.found(index);
+    cell = index;
+}
+
+namespace {
+
 void drawFeedbackSprite(double x, double y, double size, double scale, double rotation, KeyStrip& cells, int cell,
-    const std::string& texture, RememberedTexture& foundTexture)
+    FeedbackCell& shown, const std::string& texture, RememberedTexture& foundTexture)
 {
     if (!g_graphics)
         return;
     beginFeedbackSprite();
     placeSprite2D(x, y, size, size, scale, scale, rotation);
-    endFeedbackSprite(cells, cell, texture, foundTexture);
+    shown.show(cells, cell);
+    endFeedbackSprite(shown, texture, foundTexture);
 }
 
 } // namespace
@@ -85,7 +99,7 @@ void EF_graze_fire::update()
 void EF_graze_fire::draw()
 {
     static RememberedTexture texture;
-    drawFeedbackSprite(x, y, 16.0, 0.5, rotation, *cells_, cell, GRAZE_FIRE, texture);
+    drawFeedbackSprite(x, y, 16.0, 0.5, rotation, *cells_, cell, shown_, GRAZE_FIRE, texture);
 }
 
 EF_bullet_delete::EF_bullet_delete(double x, double y, std::string colour)
@@ -123,7 +137,8 @@ void EF_bullet_delete::draw()
         placed_ = true;
     }
     graphics.prepareCBVertex2D(KEY_CB_VERTEX_2D, &world_);
-    endFeedbackSprite(*cells_, cell, BULLET_DELETE, texture);
+    shown_.show(*cells_, cell);
+    endFeedbackSprite(shown_, BULLET_DELETE, texture);
 }
 
 std::shared_ptr<EF_graze_fire> makeGrazeFire(double x, double y, const std::string& colour)

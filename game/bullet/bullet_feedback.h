@@ -12,6 +12,22 @@
 class ItemTamakeshi;
 class KeyStrip;
 
+namespace Kestrix {
+template <class T>
+struct RememberedName;
+}
+struct ID3D11Buffer;
+
+// The key and found quad of the cell a feedback effect showed last, kept
+// until its cell changes.
+struct FeedbackCell {
+    void show(KeyStrip& cells, int index);
+
+    int cell = -1;
+    const std::string* key = nullptr;
+    Kestrix::RememberedName<ID3D11Buffer*>* found = nullptr;
+};
+
 class EF_graze_fire : public Effect {
 public:
     EF_graze_fire(double x, double y, std::string colour);
@@ -28,6 +44,7 @@ public:
 
 private:
     KeyStrip* cells_; // "GRAZE_FIRE_VB_" + colour + cell
+    FeedbackCell shown_;
 };
 
 class EF_bullet_delete : public Effect {
@@ -54,6 +71,7 @@ private:
     };
 
     KeyStrip* cells_; // "BULLET_DELETE_VB_" + colour + cell
+    FeedbackCell shown_;
     Placement placement_{};
     bool placed_ = false;
     D3DXMATRIX world_;
