@@ -45,20 +45,6 @@ void endFeedbackSprite(const FeedbackCell& shown, const std::string& texture, Re
     g_graphics->setBlendState(KEY_NOTHING);
 }
 
-} // namespace
-
-void FeedbackCell::show(KeyStrip& cells, int index)
-{
-    // A negative cell's key is rebuilt at every draw, as the strip keeps none.
-    if (index == cell && index >= 0)
-        return;
-    key = &cells[index];
-    found = &cells.found(index);
-    cell = index;
-}
-
-namespace {
-
 void drawFeedbackSprite(double x, double y, double size, double scale, double rotation, KeyStrip& cells, int cell,
     FeedbackCell& shown, const std::string& texture, RememberedTexture& foundTexture)
 {
@@ -71,6 +57,16 @@ void drawFeedbackSprite(double x, double y, double size, double scale, double ro
 }
 
 } // namespace
+
+void FeedbackCell::show(KeyStrip& cells, int index)
+{
+    // A negative cell's key is rebuilt at every draw, as the strip keeps none.
+    if (index == cell && index >= 0)
+        return;
+    key = &cells[index];
+    found = &cells.found(index);
+    cell = index;
+}
 
 // The random draws run in member order: rotation, direction, cell, speed.
 EF_graze_fire::EF_graze_fire(double x, double y, std::string colour)
@@ -131,7 +127,7 @@ void EF_bullet_delete::draw()
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
     beginFeedbackSprite();
     const Placement now{x, y, rotation, graphics.screenScaleX, graphics.screenScaleY};
-    if (!placed_ || !(now == placement_)) {
+    if (!placed_ || now != placement_) {
         graphics.createWorldMatrix2D(&world_, x, y, 32.0, 32.0, 1.0, 1.0, rotation);
         placement_ = now;
         placed_ = true;
