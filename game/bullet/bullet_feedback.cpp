@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/framework/random.h"
 #include "game/framework/sprite_drawing.h"
 #include "game/stg/items.h"
@@ -15,21 +17,56 @@ constexpr double DEGREE = 0.017453293;
 const std::string GRAZE_FIRE = "GRAZE_FIRE";
 const std::string BULLET_DELETE = "BULLET_DELETE";
 
-void drawFeedbackSprite(double x, double y, double size, double scale, double rotation, KeyStrip& cells, int cell,
-    const std::string& texture, RememberedTexture& foundTexture)
+// The strip of prefix + colour. The feedback of thousands of bullets comes
+// in a handful of colours, so each colour's strip is looked up once.
+using ColourStrips = std::vector<std::pair<std::string, KeyStrip*>>;
+
+KeyStrip* stripOf(ColourStrips& known, std::string_view prefix, const std::string& colour)
 {
-    if (!g_graphics)
-        return;
+    for (const auto& [name, strip] : known) {
+        if (name == colour)
+            return strip;
+    }
+    KeyStrip* strip = &keyStrip(prefix, colour);
+    known.emplace_back(colour, strip);
+    return strip;
+}
+
+void beginFeedbackSprite()
+{
     g_graphics->setViews(KEY_DEF_SEC);
     g_graphics->setDepthStencilState(KEY_NOTHING);
-    placeSprite2D(x, y, size, size, scale, scale, rotation);
+}
+
+void endFeedbackSprite(const FeedbackCell& shown, const std::string& texture, RememberedTexture& foundTexture)
+{
     g_graphics->setBlendState(KEY_ADD);
-    const std::string& vertexBuffer = cells[cell];
-    drawSprite(1, simpleSpritePass(), vertexBuffer, cells.found(cell), texture, foundTexture);
+    drawSprite(1, simpleSpritePass(), *shown.key, *shown.found, texture, foundTexture);
     g_graphics->setBlendState(KEY_NOTHING);
 }
 
+void drawFeedbackSprite(double x, double y, double size, double scale, double rotation, KeyStrip& cells, int cell,
+    FeedbackCell& shown, const std::string& texture, RememberedTexture& foundTexture)
+{
+    if (!g_graphics)
+        return;
+    beginFeedbackSprite();
+    placeSprite2D(x, y, size, size, scale, scale, rotation);
+    shown.show(cells, cell);
+    endFeedbackSprite(shown, texture, foundTexture);
+}
+
 } // namespace
+
+void FeedbackCell::show(KeyStrip& cells, int index)
+{
+    // A negative cell's key is rebuilt at every draw, as the strip keeps none.
+    if (index == cell && index >= 0)
+        return;
+    key = &cells[index];
+    found = &cells.found(index);
+    cell = index;
+}
 
 // The random draws run in member order: rotation, direction, cell, speed.
 EF_graze_fire::EF_graze_fire(double x, double y, std::string colour)
@@ -40,8 +77,10 @@ EF_graze_fire::EF_graze_fire(double x, double y, std::string colour)
     , colour(std::move(colour))
     , cell(getRandomInt(0, 3))
     , speed(getRandomInt(50, 70) * static_cast<double>(0.1f))
-    , cells_(&keyStrip("GRAZE_FIRE_VB_", this->colour))
+    , cells_(nullptr)
 {
+    static ColourStrips strips;
+    cells_ = stripOf(strips, "GRAZE_FIRE_VB_", this->colour);
 }
 
 void EF_graze_fire::update()
@@ -56,7 +95,7 @@ void EF_graze_fire::update()
 void EF_graze_fire::draw()
 {
     static RememberedTexture texture;
-    drawFeedbackSprite(x, y, 16.0, 0.5, rotation, *cells_, cell, GRAZE_FIRE, texture);
+    drawFeedbackSprite(x, y, 16.0, 0.5, rotation, *cells_, cell, shown_, GRAZE_FIRE, texture);
 }
 
 EF_bullet_delete::EF_bullet_delete(double x, double y, std::string colour)
@@ -64,8 +103,10 @@ EF_bullet_delete::EF_bullet_delete(double x, double y, std::string colour)
     , y(y)
     , rotation(getRandomInt(0, 360))
     , colour(std::move(colour))
-    , cells_(&keyStrip("BULLET_DELETE_VB_", this->colour))
+    , cells_(nullptr)
 {
+    static ColourStrips strips;
+    cells_ = stripOf(strips, "BULLET_DELETE_VB_", this->colour);
 }
 
 void EF_bullet_delete::update()
@@ -76,23 +117,37 @@ void EF_bullet_delete::update()
         dead = true;
 }
 
+// The sparkle stays where it was put: its world matrix is made once and
+// made again only if the sparkle or the screen's scale has changed.
 void EF_bullet_delete::draw()
 {
     static RememberedTexture texture;
-    drawFeedbackSprite(x, y, 32.0, 1.0, rotation, *cells_, cell, BULLET_DELETE, texture);
+    if (!g_graphics)
+        return;
+    Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
+    beginFeedbackSprite();
+    const Placement now{x, y, rotation, graphics.screenScaleX, graphics.screenScaleY};
+    if (!placed_ || now != placement_) {
+        graphics.createWorldMatrix2D(&world_, x, y, 32.0, 32.0, 1.0, 1.0, rotation);
+        placement_ = now;
+        placed_ = true;
+    }
+    graphics.prepareCBVertex2D(KEY_CB_VERTEX_2D, &world_);
+    shown_.show(*cells_, cell);
+    endFeedbackSprite(shown_, BULLET_DELETE, texture);
 }
 
 std::shared_ptr<EF_graze_fire> makeGrazeFire(double x, double y, const std::string& colour)
 {
-    return std::make_shared<EF_graze_fire>(x, y, colour);
+    return makePooled<EF_graze_fire>(x, y, colour);
 }
 
 std::shared_ptr<EF_bullet_delete> makeBulletDelete(double x, double y, const std::string& colour)
 {
-    return std::make_shared<EF_bullet_delete>(x, y, colour);
+    return makePooled<EF_bullet_delete>(x, y, colour);
 }
 
 std::shared_ptr<ItemTamakeshi> makeItemTamakeshi(double x, double y)
 {
-    return std::make_shared<ItemTamakeshi>(x, y);
+    return makePooled<ItemTamakeshi>(x, y);
 }

@@ -5,10 +5,28 @@
 #include <memory>
 #include <string>
 
+#include <platform/d3dx.h>
+
 #include "game/framework/effect.h"
 
 class ItemTamakeshi;
 class KeyStrip;
+
+namespace Kestrix {
+template <class T>
+struct RememberedName;
+}
+struct ID3D11Buffer;
+
+// The key and found quad of the cell a feedback effect showed last, kept
+// until its cell changes.
+struct FeedbackCell {
+    void show(KeyStrip& cells, int index);
+
+    int cell = -1;
+    const std::string* key = nullptr;
+    Kestrix::RememberedName<ID3D11Buffer*>* found = nullptr;
+};
 
 class EF_graze_fire : public Effect {
 public:
@@ -26,6 +44,7 @@ public:
 
 private:
     KeyStrip* cells_; // "GRAZE_FIRE_VB_" + colour + cell
+    FeedbackCell shown_;
 };
 
 class EF_bullet_delete : public Effect {
@@ -41,7 +60,21 @@ public:
     int cell = 0;
 
 private:
+    // What the world matrix was made from.
+    struct Placement {
+        double x;
+        double y;
+        double rotation;
+        double screenScaleX;
+        double screenScaleY;
+        bool operator==(const Placement&) const = default;
+    };
+
     KeyStrip* cells_; // "BULLET_DELETE_VB_" + colour + cell
+    FeedbackCell shown_;
+    Placement placement_{};
+    bool placed_ = false;
+    D3DXMATRIX world_;
 };
 
 std::shared_ptr<EF_graze_fire> makeGrazeFire(double x, double y, const std::string& colour);

@@ -17,32 +17,71 @@ EffectManager::EffectList* layerAt(std::array<EffectManager::EffectList, N>& lay
     return &layers[static_cast<std::size_t>(layer)];
 }
 
+// Update and draw walks under way. While there are any, effects that a
+// manager lets go (cleared, or removed as dead) wait in the retired list:
+// one of them may be the effect whose update or draw is running.
+int walking = 0;
+
+EffectManager::EffectList& retired()
+{
+    static EffectManager::EffectList list;
+    return list;
+}
+
+// Marks a walk; when the outermost one ends the retired effects are
+// destroyed, outside every list.
+class WalkGuard {
+public:
+    WalkGuard() { ++walking; }
+    ~WalkGuard()
+    {
+        if (--walking == 0 && !retired().empty()) {
+            EffectManager::EffectList released;
+            released.swap(retired());
+        }
+    }
+    WalkGuard(const WalkGuard&) = delete;
+    WalkGuard& operator=(const WalkGuard&) = delete;
+};
+
 // Updates exactly the effects a layer held when its turn began. Effects the
 // walk appends join this layer but wait for the next pass; the list may
-// reallocate meanwhile, so it is indexed afresh at every step.
+// reallocate meanwhile, so it is indexed afresh at every step. The effect
+// itself never moves and outlives the walk, so a plain pointer serves.
 void updateWalk(EffectManager::EffectList& layer)
 {
     const std::size_t count = layer.size();
     for (std::size_t i = 0; i < count && i < layer.size(); ++i) {
-        std::shared_ptr<Effect> effect = layer[i];
-        if (effect)
+        if (Effect* effect = layer[i].get())
             effect->update();
     }
-}
-
-void removeDeadFrom(EffectManager::EffectList& layer)
-{
-    std::erase_if(layer, [](const std::shared_ptr<Effect>& e) { return !e || e->dead; });
 }
 
 void drawWalk(EffectManager::EffectList& layer)
 {
     const std::size_t count = layer.size();
     for (std::size_t i = 0; i < count && i < layer.size(); ++i) {
-        std::shared_ptr<Effect> effect = layer[i];
-        if (effect)
+        if (Effect* effect = layer[i].get())
             effect->draw();
     }
+}
+
+void removeDeadFrom(EffectManager::EffectList& layer)
+{
+    const auto isDead = [](const std::shared_ptr<Effect>& e) { return !e || e->dead; };
+    if (walking == 0) {
+        std::erase_if(layer, isDead);
+        return;
+    }
+    // Inside a walk the dead may still be running: set them aside.
+    auto kept = layer.begin();
+    for (auto it = layer.begin(); it != layer.end(); ++it) {
+        if (isDead(*it))
+            retired().push_back(std::move(*it));
+        else
+            *kept++ = std::move(*it);
+    }
+    layer.erase(kept, layer.end());
 }
 
 // Empties a layer but keeps its reserved room. The effects are moved out
@@ -50,6 +89,11 @@ void drawWalk(EffectManager::EffectList& layer)
 // manager never sees a half-cleared layer.
 void releaseAll(EffectManager::EffectList& layer)
 {
+    if (walking > 0) {
+        std::move(layer.begin(), layer.end(), std::back_inserter(retired()));
+        layer.clear();
+        return;
+    }
     EffectManager::EffectList released(std::make_move_iterator(layer.begin()), std::make_move_iterator(layer.end()));
     layer.clear();
 }
@@ -117,15 +161,21 @@ void EffectManager::commitOverlay()
 
 void EffectManager::update()
 {
-    for (std::size_t i = 0; i < layers.size(); ++i)
-        updateWalk(layers[i]);
+    {
+        WalkGuard walk;
+        for (std::size_t i = 0; i < layers.size(); ++i)
+            updateWalk(layers[i]);
+    }
     removeDead();
 }
 
 void EffectManager::updateOverlay()
 {
-    for (std::size_t i = 0; i < overlays.size(); ++i)
-        updateWalk(overlays[i]);
+    {
+        WalkGuard walk;
+        for (std::size_t i = 0; i < overlays.size(); ++i)
+            updateWalk(overlays[i]);
+    }
     removeDeadOverlay();
 }
 
@@ -161,14 +211,18 @@ void EffectManager::clearLayer(int layer)
 
 void EffectManager::drawLayer(int layer)
 {
-    if (auto* list = layerAt(layers, layer))
+    if (auto* list = layerAt(layers, layer)) {
+        WalkGuard walk;
         drawWalk(*list);
+    }
 }
 
 void EffectManager::drawOverlayLayer(int layer)
 {
-    if (auto* list = layerAt(overlays, layer))
+    if (auto* list = layerAt(overlays, layer)) {
+        WalkGuard walk;
         drawWalk(*list);
+    }
 }
 
 bool compareEffectDepth(const std::shared_ptr<Effect>& a, const std::shared_ptr<Effect>& b)

@@ -175,17 +175,23 @@ void EF_smoke::update()
         dead = true;
 }
 
+// A bomb puts hundreds of puffs on the field at once: every puff draws with
+// the same names, spelled and looked up once.
 void EF_smoke::draw()
 {
-    g_graphics->setViews("DEF_SEC");
-    g_graphics->setDepthStencilState("NOTHING");
-    g_graphics->setBlendState("ALPHA");
+    static const std::string SMOKE_QUAD = "SMOKE_VB";
+    static const std::string SMOKE_TEXTURE = "SMOKE";
+    static RememberedQuad quad;
+    static RememberedTexture texture;
+    g_graphics->setViews(KEY_DEF_SEC);
+    g_graphics->setDepthStencilState(KEY_NOTHING);
+    g_graphics->setBlendState(KEY_ALPHA);
     // The rotation is the direction's number taken as degrees, which only
     // turns the puff by some amount.
     placeSprite2D(x, y, 64.0, 64.0, 1.5, 1.5, direction);
-    g_graphics->prepareCBPixelColorAlpha("CB_PIXEL_COLOR_ALPHA", opaque(colour), alpha);
-    drawSprite(1, "2D", "SIMPLE_COLOR_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_COLOR_ALPHA", "SMOKE_VB", "SMOKE");
-    g_graphics->setBlendState("NOTHING");
+    g_graphics->prepareCBPixelColorAlpha(KEY_CB_PIXEL_COLOR_ALPHA, opaque(colour), alpha);
+    drawSprite(1, colourAlphaSpritePass(), SMOKE_QUAD, quad, SMOKE_TEXTURE, texture);
+    g_graphics->setBlendState(KEY_NOTHING);
 }
 
 // ---------------------------------------------------------------------------
@@ -214,13 +220,13 @@ void EF_afterimage::update()
 
 void EF_afterimage::draw()
 {
-    g_graphics->setViews("DEF_SEC");
-    g_graphics->setDepthStencilState("NOTHING");
-    g_graphics->setBlendState("ADD");
+    g_graphics->setViews(KEY_DEF_SEC);
+    g_graphics->setDepthStencilState(KEY_NOTHING);
+    g_graphics->setBlendState(KEY_ADD);
     placeSprite2D(x, y, width, height, scale, scale, angle);
-    g_graphics->prepareCBPixelAlpha("CB_PIXEL_ALPHA", alpha);
-    drawSprite(1, "2D", "SIMPLE_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", vertexBuffer, texture);
-    g_graphics->setBlendState("NOTHING");
+    g_graphics->prepareCBPixelAlpha(KEY_CB_PIXEL_ALPHA, alpha);
+    drawSprite(1, alphaSpritePass(), vertexBuffer, texture);
+    g_graphics->setBlendState(KEY_NOTHING);
 }
 
 // ---------------------------------------------------------------------------

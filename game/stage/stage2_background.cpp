@@ -170,20 +170,24 @@ void EF_back_cloud::draw()
 {
     if (!g_graphics || !onScreen())
         return;
+    // The field holds clouds by the thousand: their names are spelled once.
+    static const std::string GEOMETRY_CONSTANTS = "CB_GEOMETRY_POINT_SPRITE_2D";
+    static const std::string POINT_SPRITE = "POINT_SPRITE_2D";
+    static const std::string PIXEL_SHADER = "SIMPLE_COLOR_ALPHA";
+    static const std::string CLOUD_QUAD = "CLOUD_VB";
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    graphics.setViews("DEF_SEC");
-    graphics.setDepthStencilState("NOTHING");
-    graphics.setBlendState("ALPHA");
-    graphics.prepareCBPixelColorAlpha("CB_PIXEL_COLOR_ALPHA", D3DXVECTOR4(0.625f, 0.625f, 0.625f, 1.0f), alpha);
+    graphics.setViews(KEY_DEF_SEC);
+    graphics.setDepthStencilState(KEY_NOTHING);
+    graphics.setBlendState(KEY_ALPHA);
+    graphics.prepareCBPixelColorAlpha(KEY_CB_PIXEL_COLOR_ALPHA, D3DXVECTOR4(0.625f, 0.625f, 0.625f, 1.0f), alpha);
     D3DXMATRIX world;
     graphics.createWorldMatrix2D(&world, x, y, 256.0, 256.0, scale, scale, 0.0);
     if (g_usePointSprites) {
-        graphics.prepareCBGeometryPointSprite2D("CB_GEOMETRY_POINT_SPRITE_2D", &world, 256.0, 256.0);
-        drawPointSprite(
-            1, "POINT_SPRITE_2D", "SIMPLE_COLOR_ALPHA", "CB_GEOMETRY_POINT_SPRITE_2D", "CB_PIXEL_COLOR_ALPHA", textureKey);
+        graphics.prepareCBGeometryPointSprite2D(GEOMETRY_CONSTANTS, &world, 256.0, 256.0);
+        drawPointSprite(1, POINT_SPRITE, PIXEL_SHADER, GEOMETRY_CONSTANTS, KEY_CB_PIXEL_COLOR_ALPHA, textureKey);
     } else {
-        graphics.prepareCBVertex2D("CB_VERTEX_2D", &world);
-        drawSprite(1, "2D", "SIMPLE_COLOR_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_COLOR_ALPHA", "CLOUD_VB", textureKey);
+        graphics.prepareCBVertex2D(KEY_CB_VERTEX_2D, &world);
+        drawSprite(1, colourAlphaSpritePass(), CLOUD_QUAD, textureKey);
     }
-    graphics.setBlendState("NOTHING");
+    graphics.setBlendState(KEY_NOTHING);
 }

@@ -27,12 +27,18 @@ public:
         if (lifetime > 0 && frame >= lifetime)
             dead = true;
     }
-    void draw() override { log->push_back("d:" + name); }
+    void draw() override
+    {
+        if (onDraw)
+            onDraw(*this);
+        log->push_back("d:" + name);
+    }
 
     std::string name;
     std::vector<std::string>* log;
     int lifetime = 0;
     std::function<void(ProbeEffect&)> onUpdate;
+    std::function<void(ProbeEffect&)> onDraw;
 };
 
 class EffectManagerTest : public ::testing::Test {
@@ -272,6 +278,39 @@ TEST_F(EffectManagerTest, ClearingFromInsideAnUpdateEndsTheWalkSafely)
     EXPECT_EQ(takeLog(), (Log{"u:clearer"}));
     for (const auto& layer : manager.layers)
         EXPECT_TRUE(layer.empty());
+}
+
+// An effect that only the manager owns may release itself (and its layer)
+// from its own update or draw and still finish the step it is running;
+// what it released is gone once the walk is over.
+TEST_F(EffectManagerTest, EffectReleasingItselfMidStepLivesToTheEndOfTheWalk)
+{
+    const std::vector<std::pair<std::string, std::function<void(EffectManager&, ProbeEffect&)>>> releases = {
+        {"clear", [](EffectManager& m, ProbeEffect&) { m.clear(); }},
+        {"clearLayer", [](EffectManager& m, ProbeEffect&) { m.clearLayer(0); }},
+        {"removeDead", [](EffectManager& m, ProbeEffect& self) {
+             self.dead = true;
+             m.removeDead();
+         }},
+    };
+    for (const auto& entry : releases) {
+        for (const bool inDraw : {false, true}) {
+            SCOPED_TRACE(entry.first + (inDraw ? " in draw" : " in update"));
+            auto self = make("self");
+            const auto& release = entry.second;
+            (inDraw ? self->onDraw : self->onUpdate) = [&](ProbeEffect& e) { release(manager, e); };
+            std::weak_ptr<ProbeEffect> watch = self;
+            manager.add(std::move(self), 0);
+            if (inDraw)
+                manager.drawLayer(0);
+            else
+                manager.update();
+            // The step finished on a live object and logged under its name.
+            EXPECT_EQ(takeLog(), (Log{inDraw ? "d:self" : "u:self"}));
+            EXPECT_TRUE(watch.expired());
+            EXPECT_TRUE(manager.layers[0].empty());
+        }
+    }
 }
 
 } // namespace

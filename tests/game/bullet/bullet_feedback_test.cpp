@@ -1,0 +1,112 @@
+// The cancel sparkle keeps what its draws found between frames; what it
+// draws must still follow where it is and the screen's scale. The feedback
+// made in numbers shares recycled storage without one object spoiling
+// another.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/bullet/bullet_feedback.h"
+#include "game/stg/items.h"
+#include "tests/game/bullet/bullet_fixture.h"
+
+namespace bullet_test {
+namespace {
+
+using FeedbackTest = BulletTest;
+
+TEST_F(FeedbackTest, SparkleDrawnAgainFollowsItsPlaceCellAndTheScreenScale)
+{
+    EF_bullet_delete sparkle(50.0, 60.0, "WHITE");
+    // What a sparkle drawn for the first time shows in the same state.
+    auto fresh = [&] {
+        EF_bullet_delete first(sparkle.x, sparkle.y, "WHITE");
+        first.rotation = sparkle.rotation;
+        first.cell = sparkle.cell;
+        auto quads = quadsOf([&] { first.draw(); });
+        EXPECT_EQ(quads.size(), 1u);
+        return quads.empty() ? SeenQuad{} : quads[0];
+    };
+    auto expectSameAsFresh = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const auto quads = quadsOf([&] { sparkle.draw(); });
+        ASSERT_EQ(quads.size(), 1u);
+        const SeenQuad expected = fresh();
+        EXPECT_EQ(quads[0].vertexBuffer, expected.vertexBuffer);
+        EXPECT_NEAR(quads[0].x, expected.x, 1e-4);
+        EXPECT_NEAR(quads[0].y, expected.y, 1e-4);
+        EXPECT_NEAR(quads[0].width, expected.width, 1e-4);
+        EXPECT_NEAR(quads[0].height, expected.height, 1e-4);
+    };
+
+    expectSameAsFresh("first draw");
+    const double firstX = quadsOf([&] { sparkle.draw(); })[0].x;
+    for (int i = 0; i < 4; ++i)
+        sparkle.update();
+    expectSameAsFresh("next cell");
+    sparkle.x = 150.0;
+    sparkle.y = 200.0;
+    expectSameAsFresh("moved");
+    EXPECT_GT(quadsOf([&] { sparkle.draw(); })[0].x, firstX);
+    sparkle.rotation += 90.0;
+    expectSameAsFresh("turned");
+    const double scaleX = g_graphics->screenScaleX;
+    const double scaleY = g_graphics->screenScaleY;
+    g_graphics->screenScaleX = scaleX * 2.0;
+    g_graphics->screenScaleY = scaleY * 2.0;
+    expectSameAsFresh("screen scaled");
+    g_graphics->screenScaleX = scaleX;
+    g_graphics->screenScaleY = scaleY;
+    expectSameAsFresh("scale restored");
+}
+
+// Waves of sparkles, sparks and cancel items made and released out of
+// order, as bulk cancels do: every survivor keeps what it was made with.
+TEST(FeedbackStorage, ObjectsMadeInWavesKeepTheirOwnState)
+{
+    struct Made {
+        std::shared_ptr<EF_bullet_delete> sparkle;
+        std::shared_ptr<EF_graze_fire> spark;
+        std::shared_ptr<ItemTamakeshi> item;
+        double x;
+    };
+    std::vector<Made> live;
+    int serial = 0;
+    auto makeWave = [&](int count) {
+        for (int i = 0; i < count; ++i, ++serial) {
+            const double x = serial;
+            live.push_back({makeBulletDelete(x, -x, "RED"), makeGrazeFire(x, x, "BLUE"), makeItemTamakeshi(x, 2 * x),
+                x});
+        }
+    };
+    auto releaseEvery = [&](std::size_t step) {
+        std::vector<Made> kept;
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            if (i % step != 0)
+                kept.push_back(std::move(live[i]));
+        }
+        live.swap(kept);
+    };
+    makeWave(700);
+    releaseEvery(2);
+    makeWave(500);
+    releaseEvery(3);
+    makeWave(300);
+    ASSERT_EQ(live.size(), 866u);
+    for (const Made& m : live) {
+        EXPECT_EQ(m.sparkle->x, m.x);
+        EXPECT_EQ(m.sparkle->y, -m.x);
+        EXPECT_EQ(m.sparkle->colour, "RED");
+        EXPECT_EQ(m.sparkle->frame, 0);
+        EXPECT_EQ(m.spark->x, m.x);
+        EXPECT_EQ(m.spark->colour, "BLUE");
+        EXPECT_EQ(m.item->x, m.x);
+        EXPECT_EQ(m.item->y, 2 * m.x);
+        EXPECT_FALSE(m.item->dead);
+        if (HasFailure())
+            break;
+    }
+}
+
+} // namespace
+} // namespace bullet_test
