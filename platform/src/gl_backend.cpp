@@ -241,6 +241,8 @@ GlBackend::~GlBackend()
                     glDeleteProgram(program.batchedSingle);
             }
             ring_.destroy();
+            if (flushFence_)
+                glDeleteSync(flushFence_);
             for (auto& [key, name] : framebuffers_)
                 glDeleteFramebuffers(1, &name);
             glDeleteTextures(1, &blackTexture_);
@@ -392,6 +394,27 @@ HRESULT GlBackend::present(UINT, UINT)
     }
     SDL_GL_SwapWindow(sdl_);
     return S_OK;
+}
+
+// A software rasterizer queues a frame's draws before it draws them, each
+// with its own copy of the state it changed: some 60 KB a draw, so that the
+// stage-2 sky, a thousand clouds drawn one at a time, held 80 MB until the
+// frame ended. Every DRAWS_PER_FLUSH draws the queue is handed on, and the
+// hand-over before last waited for: at most two such runs are held at once.
+// The rasterizer draws the one while the next is queued, and the pixels are
+// the same.
+void GlBackend::drawQueued()
+{
+    if (++drawsSinceFlush_ < DRAWS_PER_FLUSH)
+        return;
+    drawsSinceFlush_ = 0;
+    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    if (flushFence_) {
+        glClientWaitSync(flushFence_, 0, 1'000'000'000);
+        glDeleteSync(flushFence_);
+    }
+    flushFence_ = fence;
 }
 
 // ---------------------------------------------------------------------------

@@ -295,6 +295,10 @@ private:
     void drawPending();
     void issueDraw(GLsizei instances);
     void issueDrawCall(GLsizei instances);
+    // Counts a draw handed to the driver; every DRAWS_PER_FLUSH of them the
+    // driver's queue is handed on, and the hand-over before waited for.
+    void drawQueued();
+    static constexpr std::uint32_t DRAWS_PER_FLUSH = 64;
     // A buffer name that holds at least `bytes`: the buffer itself, or its
     // zero-extended copy.
     GLuint readableBuffer(Buffer& buffer, GLsizeiptr bytes);
@@ -318,6 +322,8 @@ private:
     GLint fragmentUnits_ = 16;
     GLsizei recordBlockRegisters_ = 1024;
     bool mergeDraws_ = true;
+    std::uint32_t drawsSinceFlush_ = 0;
+    GLsync flushFence_ = nullptr;
 
     // Draws held back: the same draw, under the same state, of one
     // mergeable program, differing only in their records. State is applied

@@ -1262,6 +1262,7 @@ void GlBackend::issueDraw(GLsizei instances)
 {
     issueDrawCall(instances);
     ring_.fenceLeftSegments();
+    drawQueued();
 }
 
 void GlBackend::issueDrawCall(GLsizei instances)
