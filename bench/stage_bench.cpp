@@ -5,6 +5,9 @@
 //     the null graphics backend; also with the stage's images decoded
 //     ahead on a worker thread (prefetchTextures), as the stage before has
 //     them;
+//   - changing the music, as a boss conversation does when the fight
+//     begins: the old piece stopped, the new one opened and started, on the
+//     null audio backend;
 //   - the stage-2 sky: one frame of the cloud sprites of a field grown by
 //     the stage's own spawning for 1,500 frames (and, parted, for 180 more
 //     with the clouds sliding apart), drawn and presented. On the OpenGL
@@ -24,6 +27,8 @@
 
 #include <kestrix/direct3d11_wrapper.h>
 #include <kestrix/memory_map_manager.h>
+#include <kestrix/xaudio2_wrapper.h>
+#include <platform/backend.h>
 #include <platform/win32.h>
 
 #include "bench/bench_support.h"
@@ -139,6 +144,34 @@ void announceStageImages(benchmark::State& state)
     }
 }
 
+// The music change of a boss conversation: the piece playing stopped, the
+// boss's piece opened and started.
+void changeMusic(benchmark::State& state)
+{
+    BenchGraphics graphics("null");
+    if (!graphics.ready()) {
+        state.SkipWithError("no game data (scripts/make_data.sh) or no graphics device");
+        return;
+    }
+    platform::setBackendOverride(platform::Family::Audio, "null");
+    g_audio = std::make_unique<Kestrix::XAudio2Wrapper>();
+    if (!g_audio->init()) {
+        g_audio.reset();
+        state.SkipWithError("no audio device");
+        return;
+    }
+    g_audio->loadBGM("MAIN", "GAMEDATA\\music\\stage02.ogg");
+    g_audio->playBGM("MAIN", true, 0.0);
+    for (auto _ : state) {
+        g_audio->stopBGM("MAIN");
+        g_audio->loadBGM("MAIN", "GAMEDATA\\music\\boss02.ogg");
+        g_audio->playBGM("MAIN", true, 11.034);
+    }
+    g_audio->release();
+    g_audio.reset();
+    platform::setBackendOverride(platform::Family::Audio, "");
+}
+
 // Moves the clouds of layer 0 as their update does on stage 2 and drops
 // those that have fallen out.
 void moveClouds(bool parting)
@@ -226,6 +259,7 @@ BENCHMARK_TEMPLATE(enterStage, Stage3)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK_TEMPLATE(enterStagePrefetched, Stage2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(enterStagePrefetched, Stage3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(announceStageImages, Stage3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(changeMusic)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(frameOfCloudField, gl, "gl", false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_CAPTURE(frameOfCloudField, gl_parted, "gl", true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_CAPTURE(frameOfCloudField, null, "null", false)->Unit(benchmark::kMillisecond)->UseRealTime();
