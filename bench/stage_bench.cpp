@@ -8,6 +8,10 @@
 //   - changing the music, as a boss conversation does when the fight
 //     begins: the old piece stopped, the new one opened and started, on the
 //     null audio backend;
+//   - a spell card's history at its start: the attempt counted in
+//     SAVEDATA\spell.svd, the file handed to the background writer; and,
+//     to compare, the same with the write waited for on the spot (written
+//     and flushed to disk on the game thread, as it once was);
 //   - the stage-2 sky: one frame of the cloud sprites of a field grown by
 //     the stage's own spawning for 1,500 frames (and, parted, for 180 more
 //     with the clouds sliding apart), drawn and presented. On the OpenGL
@@ -36,6 +40,7 @@
 #include "game/framework/effect_manager.h"
 #include "game/framework/globals.h"
 #include "game/framework/random.h"
+#include "game/framework/save_data.h"
 #include "game/framework/title_assets.h"
 #include "game/stage/stage2.h"
 #include "game/stage/stage3.h"
@@ -172,6 +177,38 @@ void changeMusic(benchmark::State& state)
     platform::setBackendOverride(platform::Family::Audio, "");
 }
 
+// A spell card's start counts an attempt in the spell history, in a
+// folder of its own; with waited set the write is finished on the spot.
+void countSpellAttempt(benchmark::State& state, bool waited)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvale-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::filesystem::path folder = pattern;
+    std::filesystem::create_directory(folder / "SAVEDATA");
+    std::filesystem::current_path(folder);
+    if (!createDefaultSaveData()) {
+        state.SkipWithError("the save files cannot be made");
+    } else {
+        // The slots in turn, each far from 999 (where nothing is written)
+        // within the runs' fixed counts.
+        int slot = 0;
+        for (auto _ : state) {
+            slot = (slot + 1) % SpellStatsRecord::SLOT_COUNT;
+            addSpellAttempt(0, slot);
+            if (waited)
+                finishSaveWrites();
+        }
+    }
+    finishSaveWrites();
+    std::filesystem::current_path(previous);
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+}
+
 // Moves the clouds of layer 0 as their update does on stage 2 and drops
 // those that have fallen out.
 void moveClouds(bool parting)
@@ -260,6 +297,11 @@ BENCHMARK_TEMPLATE(enterStagePrefetched, Stage2)->Unit(benchmark::kMillisecond)-
 BENCHMARK_TEMPLATE(enterStagePrefetched, Stage3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(announceStageImages, Stage3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(changeMusic)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(countSpellAttempt, in_the_background, false)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Iterations(5000);
+BENCHMARK_CAPTURE(countSpellAttempt, waited_for, true)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(300);
 BENCHMARK_CAPTURE(frameOfCloudField, gl, "gl", false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_CAPTURE(frameOfCloudField, gl_parted, "gl", true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_CAPTURE(frameOfCloudField, null, "null", false)->Unit(benchmark::kMillisecond)->UseRealTime();
