@@ -5,6 +5,13 @@
 //     the null graphics backend; also with the stage's images decoded
 //     ahead on a worker thread (prefetchTextures), as the stage before has
 //     them;
+//   - changing the music, as a boss conversation does when the fight
+//     begins: the old piece stopped, the new one opened and started, on the
+//     null audio backend;
+//   - a spell card's history at its start: the attempt counted in
+//     SAVEDATA\spell.svd, the file handed to the background writer; and,
+//     to compare, the same with the write waited for on the spot (written
+//     and flushed to disk on the game thread, as it once was);
 //   - the stage-2 sky: one frame of the cloud sprites of a field grown by
 //     the stage's own spawning for 1,500 frames (and, parted, for 180 more
 //     with the clouds sliding apart), drawn and presented. On the OpenGL
@@ -24,6 +31,8 @@
 
 #include <kestrix/direct3d11_wrapper.h>
 #include <kestrix/memory_map_manager.h>
+#include <kestrix/xaudio2_wrapper.h>
+#include <platform/backend.h>
 #include <platform/win32.h>
 
 #include "bench/bench_support.h"
@@ -31,6 +40,7 @@
 #include "game/framework/effect_manager.h"
 #include "game/framework/globals.h"
 #include "game/framework/random.h"
+#include "game/framework/save_data.h"
 #include "game/framework/title_assets.h"
 #include "game/stage/stage2.h"
 #include "game/stage/stage3.h"
@@ -139,6 +149,66 @@ void announceStageImages(benchmark::State& state)
     }
 }
 
+// The music change of a boss conversation: the piece playing stopped, the
+// boss's piece opened and started.
+void changeMusic(benchmark::State& state)
+{
+    BenchGraphics graphics("null");
+    if (!graphics.ready()) {
+        state.SkipWithError("no game data (scripts/make_data.sh) or no graphics device");
+        return;
+    }
+    platform::setBackendOverride(platform::Family::Audio, "null");
+    g_audio = std::make_unique<Kestrix::XAudio2Wrapper>();
+    if (!g_audio->init()) {
+        g_audio.reset();
+        state.SkipWithError("no audio device");
+        return;
+    }
+    g_audio->loadBGM("MAIN", "GAMEDATA\\music\\stage02.ogg");
+    g_audio->playBGM("MAIN", true, 0.0);
+    for (auto _ : state) {
+        g_audio->stopBGM("MAIN");
+        g_audio->loadBGM("MAIN", "GAMEDATA\\music\\boss02.ogg");
+        g_audio->playBGM("MAIN", true, 11.034);
+    }
+    g_audio->release();
+    g_audio.reset();
+    platform::setBackendOverride(platform::Family::Audio, "");
+}
+
+// A spell card's start counts an attempt in the spell history, in a
+// folder of its own; with waited set the write is finished on the spot.
+void countSpellAttempt(benchmark::State& state, bool waited)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvale-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::filesystem::path folder = pattern;
+    std::filesystem::create_directory(folder / "SAVEDATA");
+    std::filesystem::current_path(folder);
+    if (!createDefaultSaveData()) {
+        state.SkipWithError("the save files cannot be made");
+    } else {
+        // The slots in turn, each far from 999 (where nothing is written)
+        // within the runs' fixed counts.
+        int slot = 0;
+        for (auto _ : state) {
+            slot = (slot + 1) % SpellStatsRecord::SLOT_COUNT;
+            addSpellAttempt(0, slot);
+            if (waited)
+                finishSaveWrites();
+        }
+    }
+    finishSaveWrites();
+    std::filesystem::current_path(previous);
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+}
+
 // Moves the clouds of layer 0 as their update does on stage 2 and drops
 // those that have fallen out.
 void moveClouds(bool parting)
@@ -226,6 +296,12 @@ BENCHMARK_TEMPLATE(enterStage, Stage3)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK_TEMPLATE(enterStagePrefetched, Stage2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(enterStagePrefetched, Stage3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(announceStageImages, Stage3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(changeMusic)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(countSpellAttempt, in_the_background, false)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Iterations(5000);
+BENCHMARK_CAPTURE(countSpellAttempt, waited_for, true)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(300);
 BENCHMARK_CAPTURE(frameOfCloudField, gl, "gl", false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_CAPTURE(frameOfCloudField, gl_parted, "gl", true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_CAPTURE(frameOfCloudField, null, "null", false)->Unit(benchmark::kMillisecond)->UseRealTime();

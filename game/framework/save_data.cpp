@@ -12,14 +12,23 @@
 #include <platform/file_replace.h>
 #include <platform/win32.h>
 
+#include "game/framework/save_writer.h"
+
 namespace {
 
 // --- Raw file access -----------------------------------------------------
-// Each operation opens and closes its own stream, in raw binary mode.
+// Each operation opens and closes its own stream, in raw binary mode. A file
+// whose new content is still being written in the background reads as that
+// content.
 
+// The file's full path, so that a write finished later still finds it when
+// the working folder has changed in between.
 std::string pathOf(const char* gamePath)
 {
-    return platform::loosePath(gamePath);
+    std::string path = platform::loosePath(gamePath);
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::absolute(path, error);
+    return error ? path : full.string();
 }
 
 // Reads up to size bytes at offset into out (zero-filled first); returns how
@@ -27,6 +36,14 @@ std::string pathOf(const char* gamePath)
 std::size_t readAt(const char* gamePath, std::size_t offset, std::uint8_t* out, std::size_t size)
 {
     std::fill(out, out + size, std::uint8_t{0});
+    std::vector<std::uint8_t> pending;
+    if (SaveWriter::instance().pendingContent(pathOf(gamePath), pending)) {
+        if (offset >= pending.size())
+            return 0;
+        const std::size_t got = std::min(size, pending.size() - offset);
+        std::copy_n(pending.begin() + static_cast<std::ptrdiff_t>(offset), got, out);
+        return got;
+    }
     std::FILE* file = std::fopen(pathOf(gamePath).c_str(), "rb");
     if (!file)
         return 0;
@@ -42,6 +59,8 @@ std::size_t readAt(const char* gamePath, std::size_t offset, std::uint8_t* out, 
 bool readWhole(const char* gamePath, std::vector<std::uint8_t>& bytes)
 {
     bytes.clear();
+    if (SaveWriter::instance().pendingContent(pathOf(gamePath), bytes))
+        return true;
     std::FILE* file = std::fopen(pathOf(gamePath).c_str(), "rb");
     if (!file)
         return false;
@@ -55,11 +74,17 @@ bool readWhole(const char* gamePath, std::vector<std::uint8_t>& bytes)
 }
 
 // The file is written whole, through a temporary file renamed over it, so
-// that a crash at any moment leaves the old file or the new one.
+// that a crash at any moment leaves the old file or the new one; here and
+// now, after every write still under way, for callers that report a
+// failure.
 bool writeWhole(const char* gamePath, const std::vector<std::uint8_t>& bytes)
 {
+    SaveWriter::instance().drain();
     return platform::replaceFile(pathOf(gamePath), bytes.data(), bytes.size());
 }
+
+// How writeFields hands over the new content.
+enum class Write { Now, InBackground };
 
 // Bytes of one field and where they go.
 struct FieldBytes {
@@ -70,23 +95,35 @@ struct FieldBytes {
 
 // Updates fields of an existing file (no creation) in one write; every other
 // byte stays, and a field past the end extends the file with zeros. False on
-// any failure, the file then unchanged.
-bool writeFields(const char* gamePath, std::initializer_list<FieldBytes> fields)
+// any failure, the file then unchanged. In the background a file that
+// already holds the fields is not written again, false means only that the
+// file cannot be read, and finishSaveWrites tells whether the write
+// succeeded.
+bool writeFields(const char* gamePath, std::initializer_list<FieldBytes> fields, Write when = Write::Now)
 {
     std::vector<std::uint8_t> bytes;
     if (!readWhole(gamePath, bytes))
         return false;
+    bool unchanged = true;
     for (const FieldBytes& field : fields) {
-        if (bytes.size() < field.offset + field.size)
+        if (bytes.size() < field.offset + field.size) {
             bytes.resize(field.offset + field.size, 0);
+            unchanged = false;
+        }
+        unchanged = unchanged
+            && std::equal(field.data, field.data + field.size,
+                bytes.begin() + static_cast<std::ptrdiff_t>(field.offset));
         std::copy(field.data, field.data + field.size, bytes.begin() + static_cast<std::ptrdiff_t>(field.offset));
     }
-    return writeWhole(gamePath, bytes);
+    if (when == Write::Now)
+        return writeWhole(gamePath, bytes);
+    return unchanged || SaveWriter::instance().write(pathOf(gamePath), std::move(bytes));
 }
 
-bool writeAt(const char* gamePath, std::size_t offset, const std::uint8_t* data, std::size_t size)
+bool writeAt(const char* gamePath, std::size_t offset, const std::uint8_t* data, std::size_t size,
+    Write when = Write::Now)
 {
-    return writeFields(gamePath, {{offset, data, size}});
+    return writeFields(gamePath, {{offset, data, size}}, when);
 }
 
 bool missing(const char* gamePath)
@@ -162,11 +199,11 @@ std::int32_t readInt32(const char* gamePath, std::size_t offset)
     return static_cast<std::int32_t>(getU32(bytes));
 }
 
-bool writeInt32(const char* gamePath, std::size_t offset, std::int32_t value)
+bool writeInt32(const char* gamePath, std::size_t offset, std::int32_t value, Write when = Write::Now)
 {
     std::uint8_t bytes[4];
     putU32(bytes, static_cast<std::uint32_t>(value));
-    return writeAt(gamePath, offset, bytes, sizeof bytes);
+    return writeAt(gamePath, offset, bytes, sizeof bytes, when);
 }
 
 std::int32_t incrementSaturated(std::int32_t value)
@@ -311,7 +348,7 @@ bool unlockMusicTrack(int track)
     if (track < 0 || track >= MusicUnlockFile::TRACK_COUNT)
         return false;
     const std::uint8_t one = 1;
-    return writeAt(MUSIC_SVD_PATH, static_cast<std::size_t>(track), &one, 1);
+    return writeAt(MUSIC_SVD_PATH, static_cast<std::size_t>(track), &one, 1, Write::InBackground);
 }
 
 MusicUnlockFile readMusicUnlockFile()
@@ -570,7 +607,7 @@ bool addSpellCounter(int character, int slot, std::size_t fieldOffset)
         return false;
     const std::size_t offset = spellStatsOffset(character, slot) + fieldOffset;
     const std::int32_t count = clampCount(readInt32(SPELL_SVD_PATH, offset));
-    return writeInt32(SPELL_SVD_PATH, offset, std::min(count + 1, SpellStatsRecord::MAX_COUNT));
+    return writeInt32(SPELL_SVD_PATH, offset, std::min(count + 1, SpellStatsRecord::MAX_COUNT), Write::InBackground);
 }
 
 } // namespace
@@ -583,4 +620,16 @@ bool addSpellAttempt(int character, int slot)
 bool addSpellCapture(int character, int slot)
 {
     return addSpellCounter(character, slot, 4);
+}
+
+// --- Writes under way -------------------------------------------------------
+
+bool finishSaveWrites()
+{
+    return SaveWriter::instance().finish();
+}
+
+bool saveWritesPending()
+{
+    return SaveWriter::instance().busy();
 }

@@ -112,6 +112,18 @@ struct SpellStatsRecord {
     std::int32_t captures = 0; // 0..999
 };
 
+// --- Writes under way ----------------------------------------------------
+// The music unlocks and the spell-card counters change during play; their
+// files are written in the background (see save_writer.h), in order, and
+// read as their new content meanwhile. Every other writer writes at once,
+// after those.
+
+// Waits for the background writes; false when one of them failed since the
+// last call (that file then keeps its old content). Also done at exit.
+bool finishSaveWrites();
+// True while a background write is waiting or running.
+bool saveWritesPending();
+
 // --- Creation and music room -------------------------------------------
 
 // Creates each of the four files that is missing, with its defaults, and
@@ -121,8 +133,8 @@ struct SpellStatsRecord {
 // example without the SAVEDATA folder).
 bool createDefaultSaveData();
 
-// Sets the unlock flag of a music-room track (0..17). False when the file
-// cannot be updated or the track is out of range.
+// Sets the unlock flag of a music-room track (0..17), in the background.
+// False when the file cannot be read or the track is out of range.
 bool unlockMusicTrack(int track);
 MusicUnlockFile readMusicUnlockFile();
 
@@ -206,7 +218,8 @@ std::size_t spellStatsOffset(int character, int slot);
 // The counters as stored, within 0..999; zeros for an unknown character or
 // slot, or what cannot be read.
 SpellStatsRecord readSpellStats(int character, int slot);
-// One more attempt / capture, never beyond 999. An unknown character or
-// slot reads and writes nothing and returns false.
+// One more attempt / capture, never beyond 999, written in the background.
+// An unknown character or slot, or a file that cannot be read, writes
+// nothing and returns false.
 bool addSpellAttempt(int character, int slot);
 bool addSpellCapture(int character, int slot);

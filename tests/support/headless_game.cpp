@@ -15,6 +15,7 @@
 
 #include "game/framework/application.h"
 #include "game/framework/globals.h"
+#include "game/framework/save_data.h"
 #include "game/framework/scene_manager.h"
 
 namespace fs = std::filesystem;
@@ -246,6 +247,8 @@ void HeadlessGame::addSprite(const std::string& textureKey, const std::string& v
 
 fs::path HeadlessGame::file(const std::string& gamePath) const
 {
+    // What the game wrote in the background is on disk before a test looks.
+    finishSaveWrites();
     return folder_ / platform::loosePath(gamePath);
 }
 
@@ -271,6 +274,7 @@ void HeadlessGame::tearDown()
     setWindowSize(640.0, 480.0);
     g_usePointSprites = false;
 
+    finishSaveWrites();
     std::error_code error;
     fs::current_path(previousFolder_, error);
     if (!folder_.empty())

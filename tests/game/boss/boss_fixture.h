@@ -156,6 +156,7 @@ protected:
     // The whole spell-history file.
     static std::vector<std::uint8_t> historyBytes()
     {
+        finishSaveWrites();
         std::ifstream file("SAVEDATA/spell.svd", std::ios::binary);
         return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {});
     }

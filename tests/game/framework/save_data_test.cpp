@@ -37,6 +37,7 @@ protected:
     }
     void TearDown() override
     {
+        finishSaveWrites();
         platform::fault::reset();
         fs::current_path(previous_);
         std::error_code ec;
@@ -156,22 +157,32 @@ TEST_F(SaveDataTest, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile)
     struct Writer {
         const char* what;
         std::function<bool()> write;
+        // Written in the background: the failure comes from finishSaveWrites.
+        bool inBackground = false;
     };
     const Writer writers[] = {
         {"play count", [] { return savePlayCount(2); }},
         {"clear", [] { return saveClearCount(true); }},
         {"play time", [] { return savePlayTime(65000); }},
         {"volume", [] { return saveBgmVolume(10); }},
-        {"music", [] { return unlockMusicTrack(4); }},
+        {"music", [] { return unlockMusicTrack(4); }, true},
         {"ranking", [] { return registerScore(1, 2, 9999999, 2, 0, MARCH_5) == ScoreRegistration::Ranked; }},
         {"name", [] { return writeScoreName(1, 2, 0, {1, 2, 3, 4, 5, 6, 7, 8}); }},
-        {"spell", [] { return addSpellCapture(2, 67); }},
+        {"spell", [] { return addSpellCapture(2, 67); }, true},
     };
     for (const char* call : {"WriteFile", "FlushFileBuffers", "MoveFileExA"})
         for (const Writer& writer : writers) {
             SCOPED_TRACE(std::string(call) + " " + writer.what);
             platform::fault::failNext(call);
-            EXPECT_FALSE(writer.write());
+            if (writer.inBackground) {
+                EXPECT_TRUE(writer.write());
+                EXPECT_FALSE(finishSaveWrites());
+                // The failed content is no longer what the game reads.
+                EXPECT_EQ(readMusicUnlockFile().unlocked[4], 0);
+                EXPECT_EQ(readSpellStats(2, 67).captures, 0);
+            } else {
+                EXPECT_FALSE(writer.write());
+            }
             platform::fault::reset();
             for (std::size_t i = 0; i < names.size(); ++i)
                 EXPECT_EQ(readFile(names[i]), before[i]) << names[i];
@@ -393,11 +404,24 @@ TEST_F(SaveDataTest, MusicUnlocksWriteOneByteOfAnExistingFile)
     EXPECT_TRUE(unlockMusicTrack(17));
     EXPECT_FALSE(unlockMusicTrack(18));
     EXPECT_FALSE(unlockMusicTrack(-1));
+    // Read back at once, whether or not the background write has landed.
+    EXPECT_EQ(readMusicUnlockFile().unlocked[17], 1);
+    // A write still under way lands in this folder even when the working
+    // folder changes before it is done.
+    fs::current_path(previous_);
+    ASSERT_TRUE(finishSaveWrites());
+    fs::current_path(folder_);
     Bytes expected(18, 0);
     expected[3] = 1;
     expected[17] = 1;
     EXPECT_EQ(readFile("music.svd"), expected);
     EXPECT_EQ(readMusicUnlockFile().unlocked[3], 1);
+
+    // A track already unlocked leaves the file as it is, without a write.
+    const int writes = platform::fault::callCount("WriteFile");
+    EXPECT_TRUE(unlockMusicTrack(3));
+    ASSERT_TRUE(finishSaveWrites());
+    EXPECT_EQ(platform::fault::callCount("WriteFile"), writes);
 }
 
 TEST_F(SaveDataTest, SpellHistoryGivesEveryCharacterItsOwnBlockOf68Slots)
@@ -414,6 +438,7 @@ TEST_F(SaveDataTest, SpellHistoryGivesEveryCharacterItsOwnBlockOf68Slots)
     EXPECT_EQ(readSpellStats(0, 13).captures, 1);
     EXPECT_EQ(readSpellStats(1, 0).attempts, 0); // no sharing across characters
     EXPECT_EQ(readSpellStats(2, 67).attempts, 1);
+    ASSERT_TRUE(finishSaveWrites());
     const Bytes spell = readFile("spell.svd");
     EXPECT_EQ(spell.size(), 1632u);
     EXPECT_EQ(int32At(spell, 13 * 8), 2);
@@ -440,6 +465,7 @@ TEST_F(SaveDataTest, SpellCountersStopAt999AndUnknownDifficultyRecordsNothing)
     EXPECT_FALSE(addSpellCapture(3, 0));
     EXPECT_FALSE(addSpellCapture(0, 68));
     EXPECT_EQ(readSpellStats(0, -1).attempts, 0);
+    ASSERT_TRUE(finishSaveWrites());
     EXPECT_EQ(readFile("spell.svd"), before);
 }
 

@@ -267,6 +267,7 @@ protected:
 
     void TearDown() override
     {
+        finishSaveWrites();
         manager.reset();
         g_items.reset();
         g_playerShots.reset();
