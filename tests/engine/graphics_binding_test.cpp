@@ -1,5 +1,6 @@
 // Binding by name as the frame log sees it: view pairs, clears, the states
 // init leaves bound, blend factors, and binds of unknown names.
+#include <algorithm>
 #include <functional>
 
 #include "tests/engine/graphics_fixture.h"
@@ -235,8 +236,14 @@ TEST_F(GraphicsBindingTest, WithTheLogOffDrawsSeeWhatTheLogOnGives)
                                         << ", depth " << logged.depthState << " / " << unlogged.depthState
                                         << ", texture " << logged.texture << " / " << unlogged.texture;
     }
-    // And the draws with the log off saw the blend state they were given.
-    EXPECT_EQ(playThenDraw({blend("ADD")}, false).blend, "ADD");
+    // A draw with the log off binds the blend state it waited for: the
+    // next draw, logged, finds it bound and has nothing left to bind.
+    platform::resetFrameLog();
+    EXPECT_EQ(playThenDraw({blend("ADD"), draw}, false).blend, "ADD");
+    const auto& binds = platform::frameLog().binds();
+    EXPECT_TRUE(std::none_of(binds.begin(), binds.end(), [](const platform::BindRecord& bind) {
+        return bind.call == "OMSetBlendState" && bind.object.name == "ADD";
+    }));
     platform::frameLog().setEnabled(wasLogging);
 }
 
