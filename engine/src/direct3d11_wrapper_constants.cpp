@@ -84,7 +84,12 @@ D3DXMATRIX worldViewProjection(const D3DXMATRIX* world, const D3DXMATRIX* view, 
 template <class T>
 void Direct3D11Wrapper::fill(const std::string& name, const T& data)
 {
-    ID3D11Buffer* buffer = getHashTableValue(constantBuffers, name);
+    fill(getHashTableValue(constantBuffers, name), data);
+}
+
+template <class T>
+void Direct3D11Wrapper::fill(ID3D11Buffer* buffer, const T& data)
+{
     if (!buffer || !deviceContext)
         return;
     D3D11_MAPPED_SUBRESOURCE mapped{};
@@ -96,14 +101,45 @@ void Direct3D11Wrapper::fill(const std::string& name, const T& data)
     deviceContext->Unmap(buffer, 0);
 }
 
+namespace {
+
+// The fills that callers also make through a remembered buffer, built in
+// place so that the cleared padding stays cleared.
+void makeVertex2D(CB_VERTEX_2D& cb, const D3DXMATRIX& world, std::int32_t screenWidth, std::int32_t screenHeight)
+{
+    clearBytes(cb);
+    cb.world = transposed(world);
+    cb.screenWidth = static_cast<float>(screenWidth);
+    cb.screenHeight = static_cast<float>(screenHeight);
+}
+
+void makePixelAlpha(CB_PIXEL_ALPHA& cb, double alpha)
+{
+    clearBytes(cb);
+    cb.alpha = static_cast<float>(alpha);
+}
+
+void makePixelColorAlpha(CB_PIXEL_COLOR_ALPHA& cb, D3DXVECTOR4 color, double alpha)
+{
+    clearBytes(cb);
+    cb.color = color;
+    cb.alpha = static_cast<float>(alpha);
+}
+
+} // namespace
+
 void Direct3D11Wrapper::prepareCBVertex2D(const std::string& name, D3DXMATRIX* world)
 {
     CB_VERTEX_2D cb;
-    clearBytes(cb);
-    cb.world = transposed(*world);
-    cb.screenWidth = static_cast<float>(screenWidth);
-    cb.screenHeight = static_cast<float>(screenHeight);
+    makeVertex2D(cb, *world, screenWidth, screenHeight);
     fill(name, cb);
+}
+
+void Direct3D11Wrapper::prepareCBVertex2D(const std::string& name, D3DXMATRIX* world, RememberedName<ID3D11Buffer*>& remembered)
+{
+    CB_VERTEX_2D cb;
+    makeVertex2D(cb, *world, screenWidth, screenHeight);
+    fill(getHashTableValue(constantBuffers, name, remembered), cb);
 }
 
 void Direct3D11Wrapper::prepareCBVertex3D(const std::string& name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection)
@@ -167,9 +203,15 @@ void Direct3D11Wrapper::prepareCBGeometryPointSprite3D(const std::string& name, 
 void Direct3D11Wrapper::prepareCBPixelAlpha(const std::string& name, double alpha)
 {
     CB_PIXEL_ALPHA cb;
-    clearBytes(cb);
-    cb.alpha = static_cast<float>(alpha);
+    makePixelAlpha(cb, alpha);
     fill(name, cb);
+}
+
+void Direct3D11Wrapper::prepareCBPixelAlpha(const std::string& name, double alpha, RememberedName<ID3D11Buffer*>& remembered)
+{
+    CB_PIXEL_ALPHA cb;
+    makePixelAlpha(cb, alpha);
+    fill(getHashTableValue(constantBuffers, name, remembered), cb);
 }
 
 void Direct3D11Wrapper::prepareCBPixel2Param(const std::string& name, double a, double b)
@@ -213,10 +255,15 @@ void Direct3D11Wrapper::prepareCBBothCamera(const std::string& name, D3DXVECTOR4
 void Direct3D11Wrapper::prepareCBPixelColorAlpha(const std::string& name, D3DXVECTOR4 color, double alpha)
 {
     CB_PIXEL_COLOR_ALPHA cb;
-    clearBytes(cb);
-    cb.color = color;
-    cb.alpha = static_cast<float>(alpha);
+    makePixelColorAlpha(cb, color, alpha);
     fill(name, cb);
+}
+
+void Direct3D11Wrapper::prepareCBPixelColorAlpha(const std::string& name, D3DXVECTOR4 color, double alpha, RememberedName<ID3D11Buffer*>& remembered)
+{
+    CB_PIXEL_COLOR_ALPHA cb;
+    makePixelColorAlpha(cb, color, alpha);
+    fill(getHashTableValue(constantBuffers, name, remembered), cb);
 }
 
 void Direct3D11Wrapper::prepareCBPixelDirectionalLight(const std::string& name, D3DXVECTOR4 vector, double value)

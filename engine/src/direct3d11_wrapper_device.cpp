@@ -2,6 +2,11 @@
 // viewports, the draw calls and the present.
 #include <kestrix/direct3d11_wrapper.h>
 
+#include <algorithm>
+#include <iterator>
+
+#include <platform/frame_log.h>
+
 namespace Kestrix {
 
 Direct3D11Wrapper::Direct3D11Wrapper()
@@ -76,6 +81,7 @@ bool Direct3D11Wrapper::release()
     releaseAll(depthStencilStates);
     releaseAll(samplerStates);
     releaseAll(textures);
+    bound_ = BoundStates{};
     return true;
 }
 
@@ -232,34 +238,119 @@ void Direct3D11Wrapper::createViews(const std::string& name, unsigned width, uns
     registerObject(textures, name, resourceView);
 }
 
+namespace {
+
+// The names that bind two targets at once, with the default depth view;
+// 0 stands for a name that binds its own views.
+struct ViewPair {
+    std::string name;
+    std::string first;
+    std::string second;
+};
+
+const ViewPair VIEW_PAIRS[] = {
+    {"", "", ""},
+    {"DEF_SEC", "DEFAULT", "SECOND"},
+    {"DEF_THI", "DEFAULT", "THIRD"},
+    {"SAVETEXPAIR", "SAVED", "SAVED2"},
+};
+
+int viewPairOf(const std::string& name)
+{
+    for (int i = 1; i < static_cast<int>(std::size(VIEW_PAIRS)); ++i)
+        if (sameName(name, VIEW_PAIRS[i].name))
+            return i;
+    return 0;
+}
+
+const std::string DEFAULT_VIEWS = "DEFAULT";
+
+bool frameLogOn()
+{
+    // The process's one log, looked up once: every bind asks it.
+    static const platform::FrameLog& log = platform::frameLog();
+    return log.enabled();
+}
+
+} // namespace
+
 void Direct3D11Wrapper::setViews(const std::string& name)
 {
     if (!deviceContext)
         return;
-    static const std::string DEFAULT = "DEFAULT";
-    static const std::string SECOND = "SECOND";
-    static const std::string THIRD = "THIRD";
-    static const std::string SAVED = "SAVED";
-    static const std::string SAVED2 = "SAVED2";
-    const std::string* first = nullptr;
-    const std::string* second = nullptr;
-    if (name == "DEF_SEC") {
-        first = &DEFAULT;
-        second = &SECOND;
-    } else if (name == "DEF_THI") {
-        first = &DEFAULT;
-        second = &THIRD;
-    } else if (name == "SAVETEXPAIR") {
-        first = &SAVED;
-        second = &SAVED2;
-    }
-    if (first) {
-        ID3D11RenderTargetView* targets[2] = {getHashTableValue(renderTargetViews, *first), getHashTableValue(renderTargetViews, *second)};
-        deviceContext->OMSetRenderTargets(2, targets, getHashTableValue(depthStencilViews, DEFAULT));
+    if (const int pair = viewPairOf(name)) {
+        ID3D11RenderTargetView* targets[2] = {getHashTableValue(renderTargetViews, VIEW_PAIRS[pair].first),
+            getHashTableValue(renderTargetViews, VIEW_PAIRS[pair].second)};
+        bindViews(2, targets, getHashTableValue(depthStencilViews, DEFAULT_VIEWS));
         return;
     }
     ID3D11RenderTargetView* target = getHashTableValue(renderTargetViews, name);
-    deviceContext->OMSetRenderTargets(1, &target, getHashTableValue(depthStencilViews, name));
+    bindViews(1, &target, getHashTableValue(depthStencilViews, name));
+}
+
+void Direct3D11Wrapper::setViews(const std::string& name, RememberedViews& remembered)
+{
+    if (!deviceContext)
+        return;
+    if (remembered.pair < 0)
+        remembered.pair = viewPairOf(name);
+    if (const int pair = remembered.pair) {
+        ID3D11RenderTargetView* targets[2] = {getHashTableValue(renderTargetViews, VIEW_PAIRS[pair].first, remembered.first),
+            getHashTableValue(renderTargetViews, VIEW_PAIRS[pair].second, remembered.second)};
+        bindViews(2, targets, getHashTableValue(depthStencilViews, DEFAULT_VIEWS, remembered.depth));
+        return;
+    }
+    ID3D11RenderTargetView* target = getHashTableValue(renderTargetViews, name, remembered.first);
+    bindViews(1, &target, getHashTableValue(depthStencilViews, name, remembered.depth));
+}
+
+void Direct3D11Wrapper::bindViews(UINT count, ID3D11RenderTargetView* const* targets, ID3D11DepthStencilView* depth)
+{
+    if (bound_.viewsKnown && bound_.targetCount == count && bound_.depthView == depth &&
+        std::equal(targets, targets + count, bound_.targets) && !frameLogOn())
+        return;
+    deviceContext->OMSetRenderTargets(count, targets, depth);
+    bound_.viewsKnown = true;
+    bound_.targetCount = count;
+    std::copy(targets, targets + count, bound_.targets);
+    bound_.depthView = depth;
+}
+
+void Direct3D11Wrapper::bindDepthStencilState(ID3D11DepthStencilState* state)
+{
+    if (bound_.depthStencilKnown && bound_.depthStencil == state && !frameLogOn())
+        return;
+    deviceContext->OMSetDepthStencilState(state, 0);
+    bound_.depthStencilKnown = true;
+    bound_.depthStencil = state;
+}
+
+void Direct3D11Wrapper::bindBlendState(ID3D11BlendState* state, const float* factor)
+{
+    if (!frameLogOn()) {
+        bound_.blendPending = true;
+        bound_.pendingBlend = state;
+        bound_.pendingBlendFactor = factor;
+        return;
+    }
+    bound_.blendPending = false;
+    deviceContext->OMSetBlendState(state, factor, 0xFFFFFFFFu);
+    bound_.blendKnown = true;
+    bound_.blend = state;
+    bound_.blendFactor = factor;
+}
+
+void Direct3D11Wrapper::bindPendingStates()
+{
+    if (!bound_.blendPending)
+        return;
+    bound_.blendPending = false;
+    if (bound_.blendKnown && bound_.blend == bound_.pendingBlend && bound_.blendFactor == bound_.pendingBlendFactor)
+        return;
+    deviceContext->OMSetBlendState(bound_.pendingBlend, bound_.pendingBlendFactor, 0xFFFFFFFFu);
+    bound_.blendKnown = true;
+    bound_.blend = bound_.pendingBlend;
+    bound_.blendFactor = bound_.pendingBlendFactor;
 }
 
 void Direct3D11Wrapper::clearViews(const std::string& name, D3DXVECTOR4 color)
@@ -304,8 +395,10 @@ void Direct3D11Wrapper::setPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY topology)
 
 void Direct3D11Wrapper::draw(int vertexCount)
 {
-    if (deviceContext && vertexCount > 0)
-        deviceContext->Draw(static_cast<UINT>(vertexCount), 0);
+    if (!deviceContext || vertexCount <= 0)
+        return;
+    bindPendingStates();
+    deviceContext->Draw(static_cast<UINT>(vertexCount), 0);
 }
 
 void Direct3D11Wrapper::setVertexShader(const std::string& name, RememberedName<ID3D11VertexShader*>& remembered)
@@ -370,8 +463,10 @@ void Direct3D11Wrapper::textureToPixelShader(
 
 void Direct3D11Wrapper::drawIndexed(int indexCount)
 {
-    if (deviceContext && indexCount > 0)
-        deviceContext->DrawIndexed(static_cast<UINT>(indexCount), 0, 0);
+    if (!deviceContext || indexCount <= 0)
+        return;
+    bindPendingStates();
+    deviceContext->DrawIndexed(static_cast<UINT>(indexCount), 0, 0);
 }
 
 void Direct3D11Wrapper::presentBackBuffer()

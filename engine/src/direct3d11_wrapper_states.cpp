@@ -2,8 +2,6 @@
 // binding them by name.
 #include <kestrix/direct3d11_wrapper.h>
 
-#include <string_view>
-
 namespace Kestrix {
 
 namespace {
@@ -152,25 +150,48 @@ void Direct3D11Wrapper::setDepthStencilState(const std::string& name)
 {
     ID3D11DepthStencilState* state = getHashTableValue(depthStencilStates, name);
     if (deviceContext)
-        deviceContext->OMSetDepthStencilState(state, 0);
+        bindDepthStencilState(state);
 }
+
+void Direct3D11Wrapper::setDepthStencilState(
+    const std::string& name, RememberedName<ID3D11DepthStencilState*>& remembered)
+{
+    ID3D11DepthStencilState* state = getHashTableValue(depthStencilStates, name, remembered);
+    if (deviceContext)
+        bindDepthStencilState(state);
+}
+
+namespace {
+
+// The blend factor that goes with a blend state's name: "MUL" multiplies
+// by ones, "SCREEN" by zeros, the others give none.
+const float* blendFactorOf(const std::string& name)
+{
+    static const float kOnes[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    static const float kZeros[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    static const std::string MUL = "MUL";
+    static const std::string SCREEN = "SCREEN";
+    if (sameName(name, MUL))
+        return kOnes;
+    if (sameName(name, SCREEN))
+        return kZeros;
+    return nullptr;
+}
+
+} // namespace
 
 void Direct3D11Wrapper::setBlendState(const std::string& name)
 {
     ID3D11BlendState* state = getHashTableValue(blendStates, name);
-    if (!deviceContext)
-        return;
-    static const float kOnes[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    static const float kZeros[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    const float* factor = nullptr;
-    // Compared as views: lengths first, so most names are told apart
-    // without comparing characters.
-    const std::string_view blend = name;
-    if (blend == "MUL")
-        factor = kOnes;
-    else if (blend == "SCREEN")
-        factor = kZeros;
-    deviceContext->OMSetBlendState(state, factor, 0xFFFFFFFFu);
+    if (deviceContext)
+        bindBlendState(state, blendFactorOf(name));
+}
+
+void Direct3D11Wrapper::setBlendState(const std::string& name, RememberedName<ID3D11BlendState*>& remembered)
+{
+    ID3D11BlendState* state = getHashTableValue(blendStates, name, remembered);
+    if (deviceContext)
+        bindBlendState(state, blendFactorOf(name));
 }
 
 bool Direct3D11Wrapper::createSamplerState(const std::string& name, D3D11_FILTER filter, D3D11_TEXTURE_ADDRESS_MODE addressMode)

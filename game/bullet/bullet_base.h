@@ -44,7 +44,7 @@ public:
     // Brings the keys up to date with kind and colour.
     void refresh(const std::string& kind, const std::string& colour)
     {
-        if (made_ && kind == kind_ && colour == colour_)
+        if (made_ && Kestrix::sameName(kind, kind_) && Kestrix::sameName(colour, colour_))
             return;
         made_ = true;
         kind_ = kind;
@@ -53,6 +53,7 @@ public:
         strip_ = stripPrefix_ + kind + "_VB_" + colour;
         textureFound_ = RememberedTexture{};
         stripFound_ = RememberedQuad{};
+        sizeFound_ = {};
         cells_.clear();
         cellsFound_.clear();
     }
@@ -62,6 +63,8 @@ public:
     // What the texture and the strip found.
     RememberedTexture& textureFound() { return textureFound_; }
     RememberedQuad& stripFound() { return stripFound_; }
+    // What the kind found in the table of sprite sizes.
+    Kestrix::RememberedName<std::pair<double, double>>& sizeFound() { return sizeFound_; }
     // The strip followed by n in decimal.
     const std::string& cell(int n)
     {
@@ -88,6 +91,7 @@ private:
     std::string strip_;
     RememberedTexture textureFound_;
     RememberedQuad stripFound_;
+    Kestrix::RememberedName<std::pair<double, double>> sizeFound_;
     std::vector<std::string> cells_;
     std::vector<RememberedQuad> cellsFound_;
     std::string other_;

@@ -17,6 +17,23 @@ namespace {
 
 constexpr double DEGREE = 0.017453293;
 
+// What the fixed names of every bullet draw found, kept for the run.
+struct ShotDrawNames {
+    Kestrix::Direct3D11Wrapper::RememberedViews views;
+    Kestrix::RememberedName<ID3D11DepthStencilState*> noDepth;
+    Kestrix::RememberedName<ID3D11BlendState*> noBlend;
+    Kestrix::RememberedName<ID3D11BlendState*> alphaBlend;
+    Kestrix::RememberedName<ID3D11BlendState*> addBlend;
+    Kestrix::RememberedName<ID3D11Buffer*> pixelAlpha;
+    Kestrix::RememberedName<ID3D11Buffer*> pixelColorAlpha;
+};
+
+ShotDrawNames& shotDrawNames()
+{
+    static ShotDrawNames names;
+    return names;
+}
+
 double lookUpRadius(const std::string& kind)
 {
     // An unknown kind enters the table with radius 0 and never collides on
@@ -94,31 +111,41 @@ void Shot::draw()
     using namespace bullet_keys;
     if (!g_graphics)
         return;
-    g_graphics->setViews(VIEWS);
-    g_graphics->setDepthStencilState(NOTHING);
-    drawStyled(blend == 1 ? ADD : ALPHA);
-    g_graphics->setBlendState(NOTHING);
+    ShotDrawNames& names = shotDrawNames();
+    g_graphics->setViews(VIEWS, names.views);
+    g_graphics->setDepthStencilState(NOTHING, names.noDepth);
+    if (blend == 1)
+        drawStyled(ADD, names.addBlend);
+    else
+        drawStyled(ALPHA, names.alphaBlend);
+    g_graphics->setBlendState(NOTHING, names.noBlend);
 }
 
-void Shot::drawStyled(const std::string& blendName)
+void Shot::drawStyled(const std::string& blendName, Kestrix::RememberedName<ID3D11BlendState*>& blendFound)
 {
     using namespace bullet_keys;
     if (drawStyle < 0 || drawStyle > 3)
         return;
 
-    auto& size = g_shotSizeTable[kind];
-    const double w = size.first;
-    const double h = size.second;
+    keys_.refresh(kind, colour);
+    const std::pair<double, double>* size = g_shotSizeTable.lookup(kind, keys_.sizeFound());
+    if (!size) {
+        // An unknown kind enters the table with size 0.
+        size = &g_shotSizeTable[kind];
+    }
+    const double w = size->first;
+    const double h = size->second;
 
+    ShotDrawNames& names = shotDrawNames();
     const SpritePass* pass = &alphaSpritePass();
     if (tintA == 0.0f) {
-        g_graphics->prepareCBPixelAlpha(CB_PIXEL_ALPHA, alpha);
+        g_graphics->prepareCBPixelAlpha(CB_PIXEL_ALPHA, alpha, names.pixelAlpha);
     } else {
-        g_graphics->prepareCBPixelColorAlpha(CB_PIXEL_COLOR_ALPHA, D3DXVECTOR4(tintR, tintG, tintB, tintA), alpha);
+        g_graphics->prepareCBPixelColorAlpha(
+            CB_PIXEL_COLOR_ALPHA, D3DXVECTOR4(tintR, tintG, tintB, tintA), alpha, names.pixelColorAlpha);
         pass = &colourAlphaSpritePass();
     }
 
-    keys_.refresh(kind, colour);
     double drawX = x;
     double drawY = y;
     double rotation = angle + 90.0 + frame * spin;
@@ -154,14 +181,14 @@ void Shot::drawStyled(const std::string& blendName)
         // Appearing: shrinks from twice its size, additive, not yet colliding.
         const float s = 2.0f - (1.0f / static_cast<float>(appearFrames)) * static_cast<float>(frame);
         placeSprite2D(drawX, drawY, w, h, s * scaleX, s * scaleY, rotation);
-        g_graphics->setBlendState(ADD);
+        g_graphics->setBlendState(ADD, names.addBlend);
         drawSprite(2, *pass, *vertexBuffer, *found, keys_.texture(), keys_.textureFound());
         active = false;
         alpha += maxAlpha / appearFrames;
     } else {
         alpha = maxAlpha;
         placeSprite2D(drawX, drawY, w, h, scaleX, scaleY, rotation);
-        g_graphics->setBlendState(blendName);
+        g_graphics->setBlendState(blendName, blendFound);
         drawSprite(1, *pass, *vertexBuffer, *found, keys_.texture(), keys_.textureFound());
         if (!noHit)
             active = true;

@@ -80,7 +80,7 @@ protected:
     void leaveAfterimage();
 
 private:
-    void drawStyled(const std::string& blendName);
+    void drawStyled(const std::string& blendName, Kestrix::RememberedName<ID3D11BlendState*>& blendFound);
 
     BulletKeys keys_{"B_", "B_"};
 };

@@ -9,34 +9,66 @@
 
 namespace {
 
+// A walk takes no share of each bullet it visits, which would cost two
+// atomic counts per bullet and walk. Instead, bullets that leave a layer
+// while a walk is under way (a layer emptied or its dead removed from
+// inside an update) are kept until the outermost walk ends, so the bullet
+// being updated is never destroyed under its own feet. The dead go as they
+// would have gone, with removingDead set.
+int walksUnderWay = 0;
+bool removingDeadInPlay = false;
+BulletManager::BulletList releasedDuringWalk;
+BulletManager::BulletList deadDuringWalk;
+
+class WalkScope {
+public:
+    WalkScope() { ++walksUnderWay; }
+    ~WalkScope()
+    {
+        if (--walksUnderWay > 0)
+            return;
+        if (!deadDuringWalk.empty()) {
+            const bool outer = std::exchange(removingDeadInPlay, true);
+            BulletManager::BulletList dead;
+            dead.swap(deadDuringWalk);
+            dead.clear();
+            removingDeadInPlay = outer;
+        }
+        BulletManager::BulletList released;
+        released.swap(releasedDuringWalk);
+    }
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+};
+
 // Updates exactly the bullets a layer held when its turn began. Children
 // appended meanwhile wait for the next pass (or, on a later layer, run in
 // this one); the list may reallocate, so it is indexed afresh each step.
 void updateWalk(BulletManager::BulletList& layer)
 {
+    const WalkScope walk;
     const std::size_t count = layer.size();
-    for (std::size_t i = 0; i < count && i < layer.size(); ++i) {
-        std::shared_ptr<BulletBase> bullet = layer[i];
-        if (bullet)
+    for (std::size_t i = 0; i < count && i < layer.size(); ++i)
+        if (BulletBase* bullet = layer[i].get())
             bullet->update();
-    }
 }
 
 void drawWalk(BulletManager::BulletList& layer)
 {
+    const WalkScope walk;
     const std::size_t count = layer.size();
-    for (std::size_t i = 0; i < count && i < layer.size(); ++i) {
-        std::shared_ptr<BulletBase> bullet = layer[i];
-        if (bullet)
+    for (std::size_t i = 0; i < count && i < layer.size(); ++i)
+        if (BulletBase* bullet = layer[i].get())
             bullet->draw();
-    }
 }
-
-bool removingDeadInPlay = false;
 
 void removeDeadFrom(BulletManager::BulletList& layer)
 {
     const bool outer = std::exchange(removingDeadInPlay, true);
+    if (walksUnderWay > 0)
+        for (const std::shared_ptr<BulletBase>& b : layer)
+            if (b && b->dead)
+                deadDuringWalk.push_back(b);
     std::erase_if(layer, [](const std::shared_ptr<BulletBase>& b) { return !b || b->dead; });
     removingDeadInPlay = outer;
 }
@@ -62,6 +94,9 @@ void releaseAll(BulletManager::BulletList& layer)
 {
     BulletManager::BulletList released(std::make_move_iterator(layer.begin()), std::make_move_iterator(layer.end()));
     layer.clear();
+    if (walksUnderWay > 0)
+        releasedDuringWalk.insert(releasedDuringWalk.end(), std::make_move_iterator(released.begin()),
+            std::make_move_iterator(released.end()));
 }
 
 } // namespace

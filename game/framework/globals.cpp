@@ -30,7 +30,7 @@ namespace {
 const bool g_randomSeeded = (g_random = makeRandomDeviceEngine(), true);
 } // namespace
 
-std::unordered_map<std::string, std::pair<double, double>> g_shotSizeTable;
+Kestrix::NameRegistry<std::pair<double, double>> g_shotSizeTable;
 std::unordered_map<std::string, double> g_shotRadiusTable;
 
 // Plain globals.

@@ -51,8 +51,9 @@ extern std::unique_ptr<BulletManager> g_bulletManager;
 extern std::unique_ptr<std::vector<std::shared_ptr<PlayerShot>>> g_playerShots;
 extern std::unique_ptr<std::vector<std::shared_ptr<ItemBase>>> g_items;
 
-// Kind name to sprite width and height; filled by the shooting scene.
-extern std::unordered_map<std::string, std::pair<double, double>> g_shotSizeTable;
+// Kind name to sprite width and height; filled by the shooting scene. A
+// registry, so that a bullet drawn every frame can keep what its kind found.
+extern Kestrix::NameRegistry<std::pair<double, double>> g_shotSizeTable;
 // Bullet kind name to hit radius; filled by the shooting scene.
 extern std::unordered_map<std::string, double> g_shotRadiusTable;
 

@@ -101,9 +101,10 @@ KeyStrip& keyStrip(std::string_view head, std::string_view tail)
 
 void placeSprite2D(double x, double y, double width, double height, double scaleX, double scaleY, double angle)
 {
+    static Kestrix::RememberedName<ID3D11Buffer*> vertexConstants;
     D3DXMATRIX world;
     g_graphics->createWorldMatrix2D(&world, x, y, width, height, scaleX, scaleY, angle);
-    g_graphics->prepareCBVertex2D(KEY_CB_VERTEX_2D, &world);
+    g_graphics->prepareCBVertex2D(KEY_CB_VERTEX_2D, &world, vertexConstants);
 }
 
 void placeWholeScreen2D()

@@ -102,10 +102,8 @@ Context::~Context()
         owner_->contextGone(this);
 }
 
-void Context::recordBind(const char* call, UINT slot, const ObjectCore* core, const void* object)
+void Context::logBind(const char* call, UINT slot, const ObjectCore* core, const void* object)
 {
-    if (!recording())
-        return;
     BindRecord& record = log_.addBind();
     record.call = call;
     record.slot = slot;
@@ -127,6 +125,13 @@ void Context::IASetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D11Buffer* 
     if (startSlot >= D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT ||
         numBuffers > D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT - startSlot)
         return;
+    // The sprites of a volley bind the same quad one after another.
+    if (numBuffers == 1 && buffers && buffers[0] && !recording()) {
+        const VertexBufferBinding& slot = state_.vertexBuffers[startSlot];
+        if (slot.buffer.get() == bufferOf(buffers[0]) && slot.stride == (strides ? strides[0] : 0) &&
+            slot.offset == (offsets ? offsets[0] : 0))
+            return;
+    }
     for (UINT i = 0; i < numBuffers; ++i) {
         VertexBufferBinding& slot = state_.vertexBuffers[startSlot + i];
         Buffer* buffer = bindable(buffers ? buffers[i] : nullptr, D3D11_BIND_VERTEX_BUFFER);
@@ -185,6 +190,10 @@ void Context::setConstantBuffers(StageIndex stage, const char* call, UINT startS
     auto& slots = state_.stages[stage].constantBuffers;
     if (startSlot >= slots.size() || numBuffers > slots.size() - startSlot)
         return;
+    // Binding the buffer a slot holds already changes nothing; a held
+    // buffer passed the checks when it was bound.
+    if (numBuffers == 1 && buffers && buffers[0] && slots[startSlot].get() == bufferOf(buffers[0]) && !recording())
+        return;
     UINT& used = state_.stages[stage].constantBufferSlots;
     used = std::max(used, startSlot + numBuffers);
     for (UINT i = 0; i < numBuffers; ++i) {
@@ -199,6 +208,10 @@ void Context::setShaderResources(StageIndex stage, const char* call, UINT startS
 {
     auto& slots = state_.stages[stage].shaderResources;
     if (startSlot >= slots.size() || numViews > slots.size() - startSlot)
+        return;
+    // A view a slot still holds is no render target: becoming one empties
+    // the slots that hold it.
+    if (numViews == 1 && views && views[0] && slots[startSlot].get() == viewOf(views[0]) && !recording())
         return;
     UINT& used = state_.stages[stage].shaderResourceSlots;
     used = std::max(used, startSlot + numViews);
@@ -295,6 +308,8 @@ void Context::OMSetRenderTargets(UINT numViews, ID3D11RenderTargetView* const* r
     bool unchanged = numViews == state_.renderTargets.size() && depth == state_.depthStencilView.get();
     for (UINT i = 0; unchanged && i < numViews; ++i)
         unchanged = viewOf(renderTargetViews[i]) == state_.renderTargets[i].get();
+    if (unchanged && !recording())
+        return;
     if (!unchanged)
         state_.renderTargets.clear();
     for (UINT i = 0; i < numViews; ++i) {

@@ -117,7 +117,14 @@ private:
                             ID3D11ShaderResourceView* const* views);
     void setSamplers(StageIndex stage, const char* call, UINT startSlot, UINT numSamplers,
                      ID3D11SamplerState* const* samplers);
-    void recordBind(const char* call, UINT slot, const ObjectCore* core, const void* object);
+    // Records a bind while the log is on; the test is inline, as binds are
+    // made many times a frame with the log off.
+    void recordBind(const char* call, UINT slot, const ObjectCore* core, const void* object)
+    {
+        if (recording())
+            logBind(call, slot, core, object);
+    }
+    void logBind(const char* call, UINT slot, const ObjectCore* core, const void* object);
     void drawWith(const DrawCall& call);
 
     Device* owner_;

@@ -1,5 +1,8 @@
 // Binding by name as the frame log sees it: view pairs, clears, the states
 // init leaves bound, blend factors, and binds of unknown names.
+#include <algorithm>
+#include <functional>
+
 #include "tests/engine/graphics_fixture.h"
 
 namespace graphics_test {
@@ -165,6 +168,100 @@ TEST_F(GraphicsBindingTest, PresentUsesNoSyncInterval)
     ASSERT_EQ(platform::frameLog().presents().size(), 1u);
     EXPECT_EQ(platform::frameLog().presents()[0].syncInterval, 0u);
     EXPECT_EQ(platform::frameLog().presents()[0].flags, 0u);
+}
+
+// With the frame log off, binds of what is bound already are skipped and
+// the blend state waits for the next draw. Whatever the order of sets and
+// draws, a draw must then see what the same calls with the log on give.
+TEST_F(GraphicsBindingTest, WithTheLogOffDrawsSeeWhatTheLogOnGives)
+{
+    using Step = std::function<void(Kestrix::Direct3D11Wrapper&)>;
+    auto views = [](const char* name) { return Step([=](Kestrix::Direct3D11Wrapper& g) { g.setViews(name); }); };
+    auto blend = [](const char* name) { return Step([=](Kestrix::Direct3D11Wrapper& g) { g.setBlendState(name); }); };
+    auto depth = [](const char* name) {
+        return Step([=](Kestrix::Direct3D11Wrapper& g) { g.setDepthStencilState(name); });
+    };
+    auto texture = [](const char* name) {
+        return Step([=](Kestrix::Direct3D11Wrapper& g) { g.textureToPixelShader(name, 0); });
+    };
+    const Step draw = [](Kestrix::Direct3D11Wrapper& g) { g.draw(4); };
+    // Remembered lookups, as the sprites of the field make them.
+    Kestrix::Direct3D11Wrapper::RememberedViews rememberedViews;
+    Kestrix::RememberedName<ID3D11BlendState*> rememberedAlpha;
+    const Step rememberedSprite = [&](Kestrix::Direct3D11Wrapper& g) {
+        g.setViews("DEF_SEC", rememberedViews);
+        g.setBlendState("ALPHA", rememberedAlpha);
+        g.draw(4);
+        g.setBlendState("NOTHING");
+    };
+    const std::vector<std::vector<Step>> sequences = {
+        // A sprite's set, draw and put back, again and again.
+        {blend("ALPHA"), draw, blend("NOTHING"), blend("ALPHA"), draw, blend("NOTHING"), blend("ALPHA")},
+        {blend("ADD"), draw, blend("NOTHING"), blend("ADD"), blend("MUL")},
+        {blend("SCREEN"), draw, blend("ALPHA"), blend("SCREEN"), draw},
+        {rememberedSprite, rememberedSprite, blend("ADD"), draw, rememberedSprite},
+        {depth("NOTHING"), draw, depth("NOTHING"), depth("STENCIL_ONLY"), draw, depth("STENCIL_ONLY")},
+        {views("DEF_SEC"), draw, views("DEF_SEC"), views("SECOND"), views("DEF_SEC"), draw, views("THIRD")},
+        // A target read as a texture: binding it as a target empties the
+        // slot, and binding it again once it is no target fills it.
+        {views("DEFAULT"), texture("SECOND"), draw, views("DEF_SEC"), draw, views("DEFAULT"), texture("SECOND")},
+        {views("DEFAULT"), texture("SECOND"), views("DEF_SEC"), views("DEFAULT"), texture("SECOND"), views("DEF_SEC"),
+            views("DEF_SEC")},
+    };
+    struct Seen {
+        std::string blend;
+        bool factorGiven;
+        float factor;
+        std::string depthState;
+        std::vector<std::string> targets;
+        std::string texture;
+        bool operator==(const Seen&) const = default;
+    };
+    auto playThenDraw = [&](const std::vector<Step>& steps, bool logged) {
+        gfx.release();
+        initAt(640, 480);
+        platform::frameLog().setEnabled(logged);
+        for (const Step& step : steps)
+            step(gfx);
+        platform::frameLog().setEnabled(true);
+        const platform::DrawRecord& last = drawOnce(4);
+        return Seen{last.blendState.name, last.blendFactorGiven, last.blendFactor[0], last.depthStencilState.name,
+            targetNames(last), last.texture(0)};
+    };
+    const bool wasLogging = platform::frameLog().enabled();
+    for (std::size_t i = 0; i < sequences.size(); ++i) {
+        const Seen logged = playThenDraw(sequences[i], true);
+        const Seen unlogged = playThenDraw(sequences[i], false);
+        EXPECT_TRUE(logged == unlogged) << "sequence " << i << ": blend " << logged.blend << " / " << unlogged.blend
+                                        << ", depth " << logged.depthState << " / " << unlogged.depthState
+                                        << ", texture " << logged.texture << " / " << unlogged.texture;
+    }
+    // A draw with the log off binds the blend state it waited for: the
+    // next draw, logged, finds it bound and has nothing left to bind.
+    platform::resetFrameLog();
+    EXPECT_EQ(playThenDraw({blend("ADD"), draw}, false).blend, "ADD");
+    const auto& binds = platform::frameLog().binds();
+    EXPECT_TRUE(std::none_of(binds.begin(), binds.end(), [](const platform::BindRecord& bind) {
+        return bind.call == "OMSetBlendState" && bind.object.name == "ADD";
+    }));
+    platform::frameLog().setEnabled(wasLogging);
+}
+
+// With the log on, every call is made and recorded as it was asked.
+TEST_F(GraphicsBindingTest, WithTheLogOnEveryBindIsRecorded)
+{
+    platform::resetFrameLog();
+    for (int i = 0; i < 3; ++i) {
+        gfx.setViews("DEF_SEC");
+        gfx.setDepthStencilState("NOTHING");
+        gfx.setBlendState("ALPHA");
+        gfx.draw(4);
+        gfx.setBlendState("NOTHING");
+    }
+    EXPECT_EQ(platform::frameLog().bindsOf("OMSetBlendState").size(), 6u);
+    EXPECT_EQ(platform::frameLog().bindsOf("OMSetDepthStencilState").size(), 3u);
+    // Two targets and the depth view a call.
+    EXPECT_EQ(platform::frameLog().bindsOf("OMSetRenderTargets").size(), 9u);
 }
 
 } // namespace

@@ -118,6 +118,18 @@ public:
     void constantBufferToGeometryShader(const std::string& name, int slot, RememberedName<ID3D11Buffer*>& remembered);
     void textureToPixelShader(const std::string& name, int slot, RememberedName<ID3D11ShaderResourceView*>& remembered);
 
+    // What a setViews name found: its render targets and depth view.
+    struct RememberedViews {
+        RememberedName<ID3D11RenderTargetView*> first;
+        RememberedName<ID3D11RenderTargetView*> second;
+        RememberedName<ID3D11DepthStencilView*> depth;
+        // Which of the paired names it is (0 when none), once known.
+        int pair = -1;
+    };
+    void setViews(const std::string& name, RememberedViews& remembered);
+    void setDepthStencilState(const std::string& name, RememberedName<ID3D11DepthStencilState*>& remembered);
+    void setBlendState(const std::string& name, RememberedName<ID3D11BlendState*>& remembered);
+
     void deleteVertexShader(const std::string& shaderName, const std::string& layoutName);
     void deletePixelShader(const std::string& name);
     void deleteGeometryShader(const std::string& name);
@@ -146,6 +158,10 @@ public:
     void prepareCBPixelCircle(const std::string& name, D3DXVECTOR2 center, double a, double b, int value);
     void prepareCBPixelLambertMaterial(const std::string& name, OBJModel::MATERIAL_TYPE* material, double a, double b, double c, bool useColor, D3DXVECTOR4 color);
     void prepareCBPixelPhongMaterial(const std::string& name, OBJModel::MATERIAL_TYPE* material, double a, double b, double c, double d, double e, bool useColor, D3DXVECTOR4 color);
+    // The same fills for a caller that names the same buffer on every draw.
+    void prepareCBVertex2D(const std::string& name, D3DXMATRIX* world, RememberedName<ID3D11Buffer*>& remembered);
+    void prepareCBPixelAlpha(const std::string& name, double alpha, RememberedName<ID3D11Buffer*>& remembered);
+    void prepareCBPixelColorAlpha(const std::string& name, D3DXVECTOR4 color, double alpha, RememberedName<ID3D11Buffer*>& remembered);
 
     // Matrices. 2D positions and sizes are in the logical 640x480 screen;
     // angles in degrees unless said otherwise.
@@ -222,6 +238,37 @@ private:
     void buildQuad(POSITION_TEXTURE_VERTEX (&quad)[4], float width, float height, double uMin, double uMax, double vMin, double vMax);
     template <class T>
     void fill(const std::string& name, const T& data);
+    template <class T>
+    void fill(ID3D11Buffer* buffer, const T& data);
+    void bindViews(UINT count, ID3D11RenderTargetView* const* targets, ID3D11DepthStencilView* depth);
+    void bindDepthStencilState(ID3D11DepthStencilState* state);
+    void bindBlendState(ID3D11BlendState* state, const float* factor);
+    // Hands the context what was set but not yet bound; before every draw.
+    void bindPendingStates();
+
+    // The states that only the wrapper binds, as it last bound them, so
+    // that binding the same again can be skipped while the frame log is
+    // off (with it on, every call is made as asked, for the log). The blend
+    // state is then bound at the next draw: sprites that set theirs before
+    // they draw and put "NOTHING" back after change nothing between alike
+    // draws. The context holds a reference to every bound object, so none
+    // of these can be released and its address reused while it is bound.
+    struct BoundStates {
+        bool viewsKnown = false;
+        UINT targetCount = 0;
+        ID3D11RenderTargetView* targets[2] = {};
+        ID3D11DepthStencilView* depthView = nullptr;
+        bool depthStencilKnown = false;
+        ID3D11DepthStencilState* depthStencil = nullptr;
+        bool blendKnown = false;
+        ID3D11BlendState* blend = nullptr;
+        const float* blendFactor = nullptr;
+        // Set and not yet bound; the registry keeps the object alive.
+        bool blendPending = false;
+        ID3D11BlendState* pendingBlend = nullptr;
+        const float* pendingBlendFactor = nullptr;
+    };
+    BoundStates bound_;
 };
 
 template <class T>

@@ -18,7 +18,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -32,6 +31,21 @@ namespace Kestrix {
 // never be mistaken for one made in another registry, even one that now
 // lives where a released one was.
 KESTRIX_API std::uint64_t freshNameRegistryEpoch();
+
+// Whether two names of the same length n are the same. Names are a few
+// characters long: a plain loop costs less than a call into the library.
+inline bool sameNameText(const char* a, const char* b, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+inline bool sameName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && sameNameText(a.data(), b.data(), a.size());
+}
 
 // What one name found in one registry (its entry, or null when absent),
 // and the epoch in which it did. Keep one per name looked up.
@@ -189,8 +203,7 @@ public:
     const T* lookup(const std::string& name) const
     {
         for (const MemoEntry& entry : memo_)
-            if (entry.value && entry.name.size() == name.size() &&
-                std::memcmp(entry.name.data(), name.data(), name.size()) == 0)
+            if (entry.value && sameName(entry.name, name))
                 return entry.value;
         const auto found = Map::find(name);
         if (found == Map::end())

@@ -28,6 +28,11 @@ public:
         if (onUpdate)
             onUpdate(*this);
     }
+    ~ProbeBullet() override
+    {
+        if (logDeath)
+            log->push_back(std::string(BulletManager::removingDead() ? "x+:" : "x-:") + name);
+    }
     void draw() override { log->push_back("d:" + name); }
     void hitTest() override {}
     void graze() override {}
@@ -36,6 +41,7 @@ public:
     std::string name;
     Log* log;
     std::function<void(ProbeBullet&)> onUpdate;
+    bool logDeath = false;
 };
 
 class BulletManagerTest : public ::testing::Test {
@@ -247,6 +253,44 @@ TEST_F(BulletManagerTest, ClearReleasesWithoutCancelAndKeepsThePendingQueue)
     EXPECT_TRUE(takeLog().empty());
     manager.commit();
     EXPECT_EQ(manager.layers[1].size(), 1u);
+}
+
+// A bullet whose update lets go of the layers (or of the dead) lives on
+// until the walk is over, and then goes as it would have gone; under the
+// sanitizers, touching it afterwards in its own update shows any slip.
+TEST_F(BulletManagerTest, BulletsLetGoOfDuringAWalkDieAfterIt)
+{
+    struct Case {
+        const char* what;
+        std::function<void(BulletManager&)> letGo;
+        std::size_t left;
+        Log expected;
+    };
+    const Case cases[] = {
+        {"clear", [](BulletManager& m) { m.clearLayers(); }, 0, {"u:self", "touched", "x-:self", "x-:other"}},
+        {"remove dead", [](BulletManager& m) { m.removeDead(); }, 1, {"u:self", "touched", "x+:self"}},
+    };
+    for (const Case& c : cases) {
+        {
+            BulletManager local;
+            auto self = make("self");
+            auto other = make("other");
+            self->logDeath = true;
+            other->logDeath = true;
+            self->onUpdate = [&](ProbeBullet& me) {
+                me.dead = true;
+                c.letGo(local);
+                me.frame += 1;
+                me.log->push_back("touched");
+            };
+            local.add(std::move(self), 0);
+            local.add(std::move(other), 0);
+            local.update();
+            EXPECT_EQ(local.layers[0].size(), c.left) << c.what;
+            EXPECT_EQ(takeLog(), c.expected) << c.what;
+        }
+        takeLog();
+    }
 }
 
 } // namespace
