@@ -15,7 +15,9 @@
 
 #include "game/framework/application.h"
 #include "game/framework/globals.h"
+#include "game/framework/random.h"
 #include "game/framework/scene_manager.h"
+#include "tests/support/rgba_texture.h"
 
 namespace fs = std::filesystem;
 
@@ -66,6 +68,7 @@ HeadlessGame::HeadlessGame(HeadlessOptions options)
     platform::fault::reset();
     platform::input::script::reset();
     platform::useManualClock(true, 0);
+    pinNewGameSeed(options_.newGameSeed);
     platform::clearRecordedSleeps();
     platform::clearRecordedMessageBoxes();
     platform::clearKeepAwakeRecord();
@@ -211,30 +214,8 @@ std::vector<std::string> HeadlessGame::messages() const
 
 void HeadlessGame::addTexture(const std::string& key, UINT width, UINT height)
 {
-    if (!g_graphics || !g_graphics->device)
-        return;
-    D3D11_TEXTURE2D_DESC desc{};
-    desc.Width = width;
-    desc.Height = height;
-    desc.MipLevels = 1;
-    desc.ArraySize = 1;
-    desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    desc.SampleDesc.Count = 1;
-    desc.Usage = D3D11_USAGE_DEFAULT;
-    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-    ID3D11Texture2D* texture = nullptr;
-    if (FAILED(g_graphics->device->CreateTexture2D(&desc, nullptr, &texture)))
-        return;
-    ID3D11ShaderResourceView* view = nullptr;
-    const HRESULT made = g_graphics->device->CreateShaderResourceView(texture, nullptr, &view);
-    texture->Release();
-    if (FAILED(made))
-        return;
-    platform::setDebugName(view, key);
-    ID3D11ShaderResourceView*& slot = g_graphics->textures[key];
-    if (slot)
-        slot->Release();
-    slot = view;
+    if (g_graphics)
+        addRgbaTexture(*g_graphics, key, width, height);
 }
 
 void HeadlessGame::addSprite(const std::string& textureKey, const std::string& vertexBufferKey, UINT width, UINT height)
@@ -281,6 +262,7 @@ void HeadlessGame::tearDown()
         ::unsetenv("XDG_RUNTIME_DIR");
 
     platform::useManualClock(false);
+    pinNewGameSeed(std::nullopt);
     platform::input::script::reset();
     platform::fault::reset();
     platform::setBackendOverride(platform::Family::Video, "");
