@@ -5,10 +5,10 @@
 // summaries, the bytes of every bound constant and vertex buffer, blend
 // factors and viewports) and binds are hashed; the run ends with one hash of
 // them all. Two builds that draw the same print the same lines, and so do
-// two runs of one build: the game seeds its random engine from the calendar
-// time when a game starts, and the stage's first scenery is drawn from it
-// before play begins, so the headless game pins that seed (as it pins the
-// clock) rather than leaving the first frames to the second the run began.
+// two runs of one build: what the game times by the wall clock (the seed of
+// a new game, from which the stage's first scenery is drawn; the real
+// seconds shown when a spell card ends) follows the headless game's frame
+// clock, as its frame-rate governor does.
 //
 //   ORVALE_DRAW_DIGEST=frames.txt build-release/bench/orvale_bench --benchmark_filter=wholeGameDrawDigest
 //

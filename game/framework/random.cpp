@@ -1,11 +1,6 @@
 #include "game/framework/random.h"
 
-#include <ctime>
 #include <utility>
-
-namespace {
-std::optional<std::uint32_t> g_pinnedSeed;
-} // namespace
 
 int getRandomInt(int min, int max)
 {
@@ -21,16 +16,4 @@ std::mt19937 makeRandomDeviceEngine()
 {
     std::random_device device;
     return std::mt19937(static_cast<std::mt19937::result_type>(device()));
-}
-
-std::uint32_t newGameSeed()
-{
-    if (g_pinnedSeed)
-        return *g_pinnedSeed;
-    return static_cast<std::uint32_t>(std::time(nullptr));
-}
-
-void pinNewGameSeed(std::optional<std::uint32_t> seed)
-{
-    g_pinnedSeed = seed;
 }

@@ -2,8 +2,6 @@
 // through it, in a fixed order, so that one seed replays one game.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <random>
 
 // Defined with the other process-wide objects (globals.cpp): seeded from the
@@ -16,9 +14,3 @@ int getRandomInt(int min, int max);
 
 // A fresh engine seeded with one value from the system's random device.
 std::mt19937 makeRandomDeviceEngine();
-
-// The seed of a new game: the calendar time in seconds, as a 32-bit number.
-// A headless run pins it instead, so that the game it plays (the stage's
-// first scenery included) is the same whenever it runs; nullopt unpins.
-std::uint32_t newGameSeed();
-void pinNewGameSeed(std::optional<std::uint32_t> seed);

@@ -135,7 +135,8 @@ void STGScene::reset()
     if (g_playerShots)
         g_playerShots->clear();
 
-    const std::uint32_t seed = newGameSeed();
+    // The calendar time in whole seconds.
+    const auto seed = static_cast<std::uint32_t>(currentTime100ns() / 10'000'000);
     g_random.seed(seed);
     if (owner && owner->playSettings)
         owner->playSettings->seed = static_cast<std::int32_t>(seed);

@@ -15,7 +15,7 @@
 
 #include "game/framework/application.h"
 #include "game/framework/globals.h"
-#include "game/framework/random.h"
+#include "game/framework/save_data.h"
 #include "game/framework/scene_manager.h"
 #include "tests/support/rgba_texture.h"
 
@@ -50,6 +50,14 @@ void copyGameData(const fs::path& target)
     }
 }
 
+// The game's wall clock in a headless run: 1 January 2026, 00:00 UTC, plus
+// the manual clock's milliseconds.
+std::int64_t headlessWallClock()
+{
+    constexpr std::int64_t START = 1'767'225'600LL * 10'000'000;
+    return START + static_cast<std::int64_t>(timeGetTime()) * 10'000;
+}
+
 void drainMessages()
 {
     MSG message{};
@@ -68,7 +76,7 @@ HeadlessGame::HeadlessGame(HeadlessOptions options)
     platform::fault::reset();
     platform::input::script::reset();
     platform::useManualClock(true, 0);
-    pinNewGameSeed(options_.newGameSeed);
+    useWallClock(&headlessWallClock);
     platform::clearRecordedSleeps();
     platform::clearRecordedMessageBoxes();
     platform::clearKeepAwakeRecord();
@@ -262,7 +270,7 @@ void HeadlessGame::tearDown()
         ::unsetenv("XDG_RUNTIME_DIR");
 
     platform::useManualClock(false);
-    pinNewGameSeed(std::nullopt);
+    useWallClock(nullptr);
     platform::input::script::reset();
     platform::fault::reset();
     platform::setBackendOverride(platform::Family::Video, "");

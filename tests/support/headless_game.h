@@ -11,9 +11,10 @@
 //   - input from the script: pressKey/releaseKey, or platform::input::script
 //     for pads;
 //   - the manual clock: the frame-rate governor's sleeps advance it, so a
-//     frame takes no real time and every run is the same;
-//   - a pinned new-game seed (options.newGameSeed) in place of the calendar
-//     time, so that a game started at any moment plays the same.
+//     frame takes no real time and every run is the same; the game's wall
+//     clock (a new game's seed, a spell card's real seconds, the play time)
+//     follows it from a fixed date, so a game started at any moment plays
+//     and shows the same.
 // Each game runs in a fresh temporary working folder holding its own
 // GAMEDATA (loose files copied from the repository's data/ tree, when
 // present, or a given GAMEDATA.dat in their place), SAVEDATA, SNAPSHOT and
@@ -41,7 +42,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,9 +75,6 @@ struct HeadlessOptions {
     bool createSnapshotFolder = true;
     // Write default cfgdata\keyconfig_DI.cfg and keyconfig_XI.cfg.
     bool writeKeyConfig = true;
-    // The seed every new game takes instead of the calendar time; nullopt
-    // leaves it to the clock.
-    std::optional<std::uint32_t> newGameSeed = 1u;
 };
 
 class HeadlessGame {

@@ -1,8 +1,9 @@
 // A game plays the same whenever it is started: two headless runs of the
 // first seconds of stage 1 on the generated data set, the second begun in a
 // later calendar second than the first, draw the same frames. The stage's
-// first scenery is drawn from the random engine as the game starts, so a
-// seed taken from the clock in a headless run would show here.
+// first scenery is drawn from the random engine as the game starts, seeded
+// from the wall clock, so a headless run on the system's clock would show
+// here.
 #include <chrono>
 #include <cstdint>
 #include <ctime>
