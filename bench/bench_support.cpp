@@ -5,6 +5,8 @@
 #include <platform/backend.h>
 #include <platform/frame_log.h>
 
+#include "tests/support/rgba_texture.h"
+
 namespace bench_support {
 namespace {
 
@@ -71,25 +73,8 @@ void VideoSession::destroyWindow()
 bool addRgbaTexture(
     Kestrix::Direct3D11Wrapper& gfx, const std::string& name, UINT width, UINT height, const std::uint8_t* rgba)
 {
-    D3D11_TEXTURE2D_DESC desc{};
-    desc.Width = width;
-    desc.Height = height;
-    desc.MipLevels = 1;
-    desc.ArraySize = 1;
-    desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    desc.SampleDesc.Count = 1;
-    desc.Usage = D3D11_USAGE_DEFAULT;
-    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-    D3D11_SUBRESOURCE_DATA data{rgba, width * 4, 0};
-    ID3D11Texture2D* texture = nullptr;
-    if (FAILED(gfx.device->CreateTexture2D(&desc, &data, &texture)))
+    if (!testing_support::addRgbaTexture(gfx, name, width, height, rgba))
         return false;
-    ID3D11ShaderResourceView* view = nullptr;
-    const HRESULT made = gfx.device->CreateShaderResourceView(texture, nullptr, &view);
-    texture->Release();
-    if (FAILED(made))
-        return false;
-    gfx.textures.emplace(name, view);
     gfx.createVertexBuffer2DHelper(name, name + "_VB");
     return true;
 }

@@ -4,24 +4,31 @@
 // the frame log on, for a fixed number of frames. Each frame's draws (their
 // summaries, the bytes of every bound constant and vertex buffer, blend
 // factors and viewports) and binds are hashed; the run ends with one hash of
-// them all. Two builds that draw the same print the same lines.
+// them all. Two builds that draw the same print the same lines, and so do
+// two runs of one build: what the game times by the wall clock (the seed of
+// a new game, from which the stage's first scenery is drawn; the real
+// seconds shown when a spell card ends) follows the headless game's frame
+// clock, as its frame-rate governor does.
 //
 //   ORVALE_DRAW_DIGEST=frames.txt build-release/bench/orvale_bench --benchmark_filter=wholeGameDrawDigest
 //
 // writes one line per frame to frames.txt, so that two runs can be compared
 // with diff and the first frame that differs found; ORVALE_DRAW_DUMP=N
-// prints frame N's draws in full (their summaries and buffer bytes).
+// prints frame N's draws in full (their summaries and buffer bytes);
+// ORVALE_DRAW_DIGEST_FRAMES=N plays N frames instead of the usual 6000, and
+// 0 plays the whole game to its end (several minutes).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include <platform/frame_log.h>
 
 #include "game/menu/title_scene.h"
+#include "tests/support/draw_digest.h"
 #include "tests/support/game_steps.h"
 #include "tests/support/headless_game.h"
 #include "tests/support/whole_game_play.h"
@@ -30,41 +37,6 @@
 namespace {
 
 constexpr int FRAMES = 6000;
-
-// 64-bit FNV-1a, fed field by field.
-class Digest {
-public:
-    void add(const void* data, std::size_t size)
-    {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i) {
-            hash_ ^= bytes[i];
-            hash_ *= 1099511628211ull;
-        }
-    }
-    void add(std::string_view text)
-    {
-        add(text.data(), text.size());
-        add("|", 1);
-    }
-    template <class T>
-    void addValue(const T& value)
-    {
-        add(&value, sizeof value);
-    }
-    std::uint64_t value() const { return hash_; }
-
-private:
-    std::uint64_t hash_ = 14695981039346656037ull;
-};
-
-void addBuffers(Digest& digest, const std::vector<platform::LoggedBuffer>& buffers)
-{
-    for (const platform::LoggedBuffer& buffer : buffers) {
-        digest.add(buffer.name);
-        digest.add(buffer.bytes.data(), buffer.bytes.size());
-    }
-}
 
 void dumpBuffers(const char* what, const std::vector<platform::LoggedBuffer>& buffers)
 {
@@ -85,19 +57,6 @@ void dumpDraw(const platform::DrawRecord& draw)
     dumpBuffers("ps.cb", draw.ps.constantBuffers);
 }
 
-void addDraw(Digest& digest, const platform::DrawRecord& draw)
-{
-    digest.add(draw.summary());
-    addBuffers(digest, draw.vertexBuffers);
-    for (const platform::LoggedStage* stage : {&draw.vs, &draw.gs, &draw.ps})
-        addBuffers(digest, stage->constantBuffers);
-    for (float factor : draw.blendFactor)
-        digest.addValue(factor);
-    digest.addValue(draw.blendFactorGiven);
-    for (const D3D11_VIEWPORT& viewport : draw.viewports)
-        digest.addValue(viewport);
-}
-
 void wholeGameDrawDigest(benchmark::State& state)
 {
     setenv("ORVALE_NO_DIALOGS", "1", 0);
@@ -109,6 +68,8 @@ void wholeGameDrawDigest(benchmark::State& state)
     const char* path = std::getenv("ORVALE_DRAW_DIGEST");
     const char* dump = std::getenv("ORVALE_DRAW_DUMP");
     const int dumpFrame = dump ? std::atoi(dump) : -1;
+    const char* frameCount = std::getenv("ORVALE_DRAW_DIGEST_FRAMES");
+    const int frames = frameCount ? std::atoi(frameCount) : FRAMES;
     for (auto _ : state) {
         testing_support::HeadlessOptions options;
         options.gameArchive = data.archive();
@@ -127,33 +88,22 @@ void wholeGameDrawDigest(benchmark::State& state)
         std::FILE* out = path ? std::fopen(path, "w") : nullptr;
         testing_support::PlayRules rules;
         testing_support::WholeGamePlay play(game, rules, 1u);
-        Digest all;
+        testing_support::Digest all;
         std::size_t draws = 0;
-        while (play.inPlay() && play.frames() < FRAMES && play.step()) {
+        while (play.inPlay() && (frames <= 0 || play.frames() < frames) && play.step()) {
             const platform::FrameLog& log = platform::frameLog();
-            const std::uint64_t frame = log.frame() > 0 ? log.frame() - 1 : 0;
-            Digest digest;
+            if (play.frames() == dumpFrame) {
+                for (const platform::DrawRecord* draw : log.lastFrameDraws())
+                    dumpDraw(*draw);
+            }
             std::size_t count = 0;
-            for (const platform::DrawRecord& draw : log.draws())
-                if (draw.frame == frame) {
-                    if (play.frames() == dumpFrame)
-                        dumpDraw(draw);
-                    addDraw(digest, draw);
-                    ++count;
-                }
-            for (const platform::BindRecord& bind : log.binds())
-                if (bind.frame == frame) {
-                    digest.add(bind.call);
-                    digest.addValue(bind.slot);
-                    digest.add(bind.object.name);
-                    digest.addValue(static_cast<bool>(bind.object));
-                }
+            const std::uint64_t digest = testing_support::lastFrameDigest(log, &count);
             draws += count;
-            all.addValue(digest.value());
+            all.addValue(digest);
             if (out)
                 std::fprintf(out, "frame %d stage %d draws %zu bullets %zu effects %zu digest %016llx\n",
                     play.frames(), play.stage() + 1, count, testing_support::liveBullets(),
-                    testing_support::liveEffects(), static_cast<unsigned long long>(digest.value()));
+                    testing_support::liveEffects(), static_cast<unsigned long long>(digest));
         }
         if (out)
             std::fclose(out);

@@ -108,26 +108,6 @@ constexpr SwingShot SWING_SHOTS[] = {
 
 } // namespace
 
-std::int32_t Fairy::startSwoop(bool toRight)
-{
-    if (toRight)
-        faceRight();
-    else
-        faceLeft();
-    return drawSwoopInterval(zakoDifficultyIndex());
-}
-
-void Fairy::flySwoop(double startX, double startY, bool dipNearStart, const std::function<void()>& shoot)
-{
-    swoop(x, y, frame, startX, startY, dipNearStart);
-    shoot();
-    if (outsideZakoField(x, y))
-        dead = true;
-    advanceFrame();
-    if (frame == 240)
-        dead = true;
-}
-
 template <class Item>
 void Fairy::breakIntoRing(int outsideRain, int inRain)
 {
@@ -143,19 +123,29 @@ void Fairy::breakIntoRing(int outsideRain, int inRain)
     finishBreak();
 }
 
-Fairy1_1::Fairy1_1(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour,
-    bool toRight, bool dipNearStart)
+SwoopingFairy::SwoopingFairy(double x, double y, std::int32_t hp, std::string colourName,
+    std::int32_t glowColour, bool toRight, bool dipNearStart)
     : Fairy(x, y, hp, std::move(colourName), glowColour)
     , startX(x)
     , startY(y)
     , dipNearStart(dipNearStart)
-    , shotInterval(startSwoop(toRight))
 {
+    if (toRight)
+        faceRight();
+    else
+        faceLeft();
+    shotInterval = drawSwoopInterval(zakoDifficultyIndex());
 }
 
-void Fairy1_1::update()
+void SwoopingFairy::update()
 {
-    flySwoop(startX, startY, dipNearStart, [this] { shoot(); });
+    swoop(x, y, frame, startX, startY, dipNearStart);
+    shoot();
+    if (outsideZakoField(x, y))
+        dead = true;
+    advanceFrame();
+    if (frame == 240)
+        dead = true;
 }
 
 void Fairy1_1::shoot()
@@ -189,21 +179,6 @@ void Fairy1_1::shoot()
 void Fairy1_1::onBreak()
 {
     breakIntoRing<ItemScore>(3, 6);
-}
-
-Fairy1_2::Fairy1_2(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour,
-    bool toRight, bool dipNearStart)
-    : Fairy(x, y, hp, std::move(colourName), glowColour)
-    , startX(x)
-    , startY(y)
-    , dipNearStart(dipNearStart)
-    , shotInterval(startSwoop(toRight))
-{
-}
-
-void Fairy1_2::update()
-{
-    flySwoop(startX, startY, dipNearStart, [this] { shoot(); });
 }
 
 void Fairy1_2::shoot()

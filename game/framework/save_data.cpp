@@ -436,8 +436,19 @@ bool savePlayTime(std::int64_t elapsedMs)
 
 // --- Play measurements -------------------------------------------------
 
+namespace {
+std::int64_t (*g_wallClock)() = nullptr;
+} // namespace
+
+void useWallClock(std::int64_t (*clock)())
+{
+    g_wallClock = clock;
+}
+
 std::int64_t currentTime100ns()
 {
+    if (g_wallClock)
+        return g_wallClock();
     using namespace std::chrono;
     return duration_cast<duration<std::int64_t, std::ratio<1, 10000000>>>(system_clock::now().time_since_epoch())
         .count();

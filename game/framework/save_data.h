@@ -157,8 +157,13 @@ bool savePlayTime(std::int64_t elapsedMilliseconds);
 
 // --- Play measurements -------------------------------------------------
 
-// The system clock in units of 100 nanoseconds since 1 January 1970.
+// The system clock in units of 100 nanoseconds since 1 January 1970. A
+// headless run puts a clock of its own in its place, one that follows its
+// frames, so that what the wall clock times (a new game's seed, a spell
+// card's real seconds, the play time) repeats from run to run; null goes
+// back to the system clock.
 std::int64_t currentTime100ns();
+void useWallClock(std::int64_t (*clock)());
 // (now - start) / 10000, in milliseconds.
 std::int64_t elapsedMilliseconds(std::int64_t startTime100ns, std::int64_t now100ns);
 // The share of real time, in percent, that the whole seconds of the played

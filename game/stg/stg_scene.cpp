@@ -1,7 +1,5 @@
 #include "game/stg/stg_scene.h"
 
-#include <ctime>
-
 #include "game/boss/spell_back_base.h"
 #include "game/enemy/enemy_base.h"
 #include "game/framework/globals.h"
@@ -137,7 +135,8 @@ void STGScene::reset()
     if (g_playerShots)
         g_playerShots->clear();
 
-    const auto seed = static_cast<std::uint32_t>(std::time(nullptr));
+    // The calendar time in whole seconds.
+    const auto seed = static_cast<std::uint32_t>(currentTime100ns() / 10'000'000);
     g_random.seed(seed);
     if (owner && owner->playSettings)
         owner->playSettings->seed = static_cast<std::int32_t>(seed);

@@ -20,6 +20,8 @@
 #include <platform/frame_log.h>
 #include <platform/win32.h>
 
+#include "tests/support/rgba_texture.h"
+
 namespace graphics_test {
 
 // A fixture file of tests/data: TEST_DATA_DIR when set, else the folder
@@ -86,22 +88,7 @@ protected:
     // image would be.
     void addTexture(const std::string& name, UINT width, UINT height)
     {
-        D3D11_TEXTURE2D_DESC desc{};
-        desc.Width = width;
-        desc.Height = height;
-        desc.MipLevels = 1;
-        desc.ArraySize = 1;
-        desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-        desc.SampleDesc.Count = 1;
-        desc.Usage = D3D11_USAGE_DEFAULT;
-        desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-        ID3D11Texture2D* texture = nullptr;
-        ASSERT_TRUE(SUCCEEDED(gfx.device->CreateTexture2D(&desc, nullptr, &texture)));
-        ID3D11ShaderResourceView* view = nullptr;
-        ASSERT_TRUE(SUCCEEDED(gfx.device->CreateShaderResourceView(texture, nullptr, &view)));
-        texture->Release();
-        platform::setDebugName(view, name);
-        gfx.textures.emplace(name, view);
+        ASSERT_TRUE(testing_support::addRgbaTexture(gfx, name, width, height));
     }
 
     // Draws once and returns what the draw saw.

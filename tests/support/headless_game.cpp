@@ -17,6 +17,7 @@
 #include "game/framework/globals.h"
 #include "game/framework/save_data.h"
 #include "game/framework/scene_manager.h"
+#include "tests/support/rgba_texture.h"
 
 namespace fs = std::filesystem;
 
@@ -49,6 +50,14 @@ void copyGameData(const fs::path& target)
     }
 }
 
+// The game's wall clock in a headless run: 1 January 2026, 00:00 UTC, plus
+// the manual clock's milliseconds.
+std::int64_t headlessWallClock()
+{
+    constexpr std::int64_t START = 1'767'225'600LL * 10'000'000;
+    return START + static_cast<std::int64_t>(timeGetTime()) * 10'000;
+}
+
 void drainMessages()
 {
     MSG message{};
@@ -67,6 +76,7 @@ HeadlessGame::HeadlessGame(HeadlessOptions options)
     platform::fault::reset();
     platform::input::script::reset();
     platform::useManualClock(true, 0);
+    useWallClock(&headlessWallClock);
     platform::clearRecordedSleeps();
     platform::clearRecordedMessageBoxes();
     platform::clearKeepAwakeRecord();
@@ -212,30 +222,8 @@ std::vector<std::string> HeadlessGame::messages() const
 
 void HeadlessGame::addTexture(const std::string& key, UINT width, UINT height)
 {
-    if (!g_graphics || !g_graphics->device)
-        return;
-    D3D11_TEXTURE2D_DESC desc{};
-    desc.Width = width;
-    desc.Height = height;
-    desc.MipLevels = 1;
-    desc.ArraySize = 1;
-    desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    desc.SampleDesc.Count = 1;
-    desc.Usage = D3D11_USAGE_DEFAULT;
-    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-    ID3D11Texture2D* texture = nullptr;
-    if (FAILED(g_graphics->device->CreateTexture2D(&desc, nullptr, &texture)))
-        return;
-    ID3D11ShaderResourceView* view = nullptr;
-    const HRESULT made = g_graphics->device->CreateShaderResourceView(texture, nullptr, &view);
-    texture->Release();
-    if (FAILED(made))
-        return;
-    platform::setDebugName(view, key);
-    ID3D11ShaderResourceView*& slot = g_graphics->textures[key];
-    if (slot)
-        slot->Release();
-    slot = view;
+    if (g_graphics)
+        addRgbaTexture(*g_graphics, key, width, height);
 }
 
 void HeadlessGame::addSprite(const std::string& textureKey, const std::string& vertexBufferKey, UINT width, UINT height)
@@ -285,6 +273,7 @@ void HeadlessGame::tearDown()
         ::unsetenv("XDG_RUNTIME_DIR");
 
     platform::useManualClock(false);
+    useWallClock(nullptr);
     platform::input::script::reset();
     platform::fault::reset();
     platform::setBackendOverride(platform::Family::Video, "");

@@ -11,7 +11,10 @@
 //   - input from the script: pressKey/releaseKey, or platform::input::script
 //     for pads;
 //   - the manual clock: the frame-rate governor's sleeps advance it, so a
-//     frame takes no real time and every run is the same.
+//     frame takes no real time and every run is the same; the game's wall
+//     clock (a new game's seed, a spell card's real seconds, the play time)
+//     follows it from a fixed date, so a game started at any moment plays
+//     and shows the same.
 // Each game runs in a fresh temporary working folder holding its own
 // GAMEDATA (loose files copied from the repository's data/ tree, when
 // present, or a given GAMEDATA.dat in their place), SAVEDATA, SNAPSHOT and
