@@ -108,6 +108,26 @@ constexpr SwingShot SWING_SHOTS[] = {
 
 } // namespace
 
+std::int32_t Fairy::startSwoop(bool toRight)
+{
+    if (toRight)
+        faceRight();
+    else
+        faceLeft();
+    return drawSwoopInterval(zakoDifficultyIndex());
+}
+
+void Fairy::flySwoop(double startX, double startY, bool dipNearStart, const std::function<void()>& shoot)
+{
+    swoop(x, y, frame, startX, startY, dipNearStart);
+    shoot();
+    if (outsideZakoField(x, y))
+        dead = true;
+    advanceFrame();
+    if (frame == 240)
+        dead = true;
+}
+
 template <class Item>
 void Fairy::breakIntoRing(int outsideRain, int inRain)
 {
@@ -123,29 +143,19 @@ void Fairy::breakIntoRing(int outsideRain, int inRain)
     finishBreak();
 }
 
-SwoopingFairy::SwoopingFairy(double x, double y, std::int32_t hp, std::string colourName,
-    std::int32_t glowColour, bool toRight, bool dipNearStart)
+Fairy1_1::Fairy1_1(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour,
+    bool toRight, bool dipNearStart)
     : Fairy(x, y, hp, std::move(colourName), glowColour)
     , startX(x)
     , startY(y)
     , dipNearStart(dipNearStart)
+    , shotInterval(startSwoop(toRight))
 {
-    if (toRight)
-        faceRight();
-    else
-        faceLeft();
-    shotInterval = drawSwoopInterval(zakoDifficultyIndex());
 }
 
-void SwoopingFairy::update()
+void Fairy1_1::update()
 {
-    swoop(x, y, frame, startX, startY, dipNearStart);
-    shoot();
-    if (outsideZakoField(x, y))
-        dead = true;
-    advanceFrame();
-    if (frame == 240)
-        dead = true;
+    flySwoop(startX, startY, dipNearStart, [this] { shoot(); });
 }
 
 void Fairy1_1::shoot()
@@ -179,6 +189,21 @@ void Fairy1_1::shoot()
 void Fairy1_1::onBreak()
 {
     breakIntoRing<ItemScore>(3, 6);
+}
+
+Fairy1_2::Fairy1_2(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour,
+    bool toRight, bool dipNearStart)
+    : Fairy(x, y, hp, std::move(colourName), glowColour)
+    , startX(x)
+    , startY(y)
+    , dipNearStart(dipNearStart)
+    , shotInterval(startSwoop(toRight))
+{
+}
+
+void Fairy1_2::update()
+{
+    flySwoop(startX, startY, dipNearStart, [this] { shoot(); });
 }
 
 void Fairy1_2::shoot()

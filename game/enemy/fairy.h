@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "game/enemy/zako_base.h"
@@ -28,7 +29,13 @@ protected:
     void faceLeft();
     void faceRight();
 
-    // Shot down: a ring of items of the given kind, more of them in the rain.
+    // The two swooping stage-1 fairies. At the start: turned toward toRight,
+    // and the first shot interval of the difficulty. Each update: along the
+    // curve, then their own shot, then dead out of the field or after 240
+    // frames. Shot down: a ring of items of the given kind, more of them in
+    // the rain.
+    std::int32_t startSwoop(bool toRight);
+    void flySwoop(double startX, double startY, bool dipNearStart, const std::function<void()>& shoot);
     template <class Item>
     void breakIntoRing(int outsideRain, int inRain);
 
@@ -36,16 +43,14 @@ private:
     TurningStrips strips_;
 };
 
-// The two swooping stage-1 fairies: one curve, one set of fields and one
-// update; each has its own shot and drops. At the start: turned toward
-// toRight, and the first shot interval of the difficulty. Each update: along
-// the curve, then the fairy's own shot, then dead out of the field or after
-// 240 frames.
-class SwoopingFairy : public Fairy {
+// Swoops in from a side on a curve and leaves over the far side; from HARD
+// up lets water bullets fall. Drops score items.
+class Fairy1_1 : public Fairy {
 public:
-    SwoopingFairy(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour,
-        bool toRight, bool dipNearStart);
-    void update() final;
+    Fairy1_1(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour, bool toRight,
+        bool dipNearStart);
+    void update() override;
+    void onBreak() override;
 
     double startX;
     double startY;
@@ -53,28 +58,24 @@ public:
     std::int32_t shotInterval = 0;
 
 private:
-    virtual void shoot() = 0;
-};
-
-// Swoops in from a side on a curve and leaves over the far side; from HARD
-// up lets water bullets fall. Drops score items.
-class Fairy1_1 : public SwoopingFairy {
-public:
-    using SwoopingFairy::SwoopingFairy;
-    void onBreak() override;
-
-private:
-    void shoot() override;
+    void shoot();
 };
 
 // The same curve with aimed lasers from NORMAL up. Drops rain items.
-class Fairy1_2 : public SwoopingFairy {
+class Fairy1_2 : public Fairy {
 public:
-    using SwoopingFairy::SwoopingFairy;
+    Fairy1_2(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour, bool toRight,
+        bool dipNearStart);
+    void update() override;
     void onBreak() override;
 
+    double startX;
+    double startY;
+    bool dipNearStart;
+    std::int32_t shotInterval = 0;
+
 private:
-    void shoot() override;
+    void shoot();
 };
 
 // Sinks while swinging sideways; from HARD up fires aimed bullets that slow
