@@ -103,6 +103,22 @@ TEST_F(GraphicsConstantsTest, WorldMatrix2DCentresScalesAndTurns)
 // The sprite matrices are the D3DX products of their parts to the bit
 // (what the shaders get, and so every recorded draw, stays the same),
 // including negative, zero and non-finite parts.
+// Every element the same to the bit, except that a NaN matches any NaN: the
+// sign and payload an invalid operation leaves depend on the order the
+// compiler gives its operands, and nothing downstream can tell them apart.
+void expectSameBits(const D3DXMATRIX& actual, const D3DXMATRIX& expected)
+{
+    const float* a = &actual._11;
+    const float* e = &expected._11;
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(testing::Message() << "element " << i << ": " << a[i] << " against " << e[i]);
+        if (std::isnan(e[i]))
+            EXPECT_TRUE(std::isnan(a[i]));
+        else
+            EXPECT_EQ(std::memcmp(&a[i], &e[i], sizeof(float)), 0);
+    }
+}
+
 TEST_F(GraphicsConstantsTest, WorldMatrix2DIsTheD3DXProductToTheBit)
 {
     initAt(960, 720);
@@ -134,9 +150,9 @@ TEST_F(GraphicsConstantsTest, WorldMatrix2DIsTheD3DXProductToTheBit)
         const D3DXMATRIX expectedUncentred = scale * turn * place;
         D3DXMATRIX world;
         gfx.createWorldMatrix2D(&world, c.x, c.y, c.width, c.height, c.scaleX, c.scaleY, c.angle);
-        EXPECT_EQ(std::memcmp(&world, &expected, sizeof world), 0);
+        expectSameBits(world, expected);
         gfx.createWorldMatrix2D_NotCentering(&world, c.x, c.y, c.scaleX, c.scaleY, c.angle);
-        EXPECT_EQ(std::memcmp(&world, &expectedUncentred, sizeof world), 0);
+        expectSameBits(world, expectedUncentred);
     }
 }
 
