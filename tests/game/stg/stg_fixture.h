@@ -30,6 +30,7 @@
 #include "game/stg/stg_effect_points.h"
 #include "game/stg/stg_factories.h"
 #include "game/stg/stg_scene.h"
+#include "tests/support/rgba_texture.h"
 #include "tests/support/scratch_folder.h"
 
 namespace stg_test {
@@ -316,22 +317,7 @@ protected:
     // A blank 16 x 16 texture registered under name, as a loaded image.
     static void addBlankTexture(const std::string& name)
     {
-        D3D11_TEXTURE2D_DESC desc{};
-        desc.Width = 16;
-        desc.Height = 16;
-        desc.MipLevels = 1;
-        desc.ArraySize = 1;
-        desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-        desc.SampleDesc.Count = 1;
-        desc.Usage = D3D11_USAGE_DEFAULT;
-        desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-        ID3D11Texture2D* texture = nullptr;
-        ASSERT_TRUE(SUCCEEDED(g_graphics->device->CreateTexture2D(&desc, nullptr, &texture)));
-        ID3D11ShaderResourceView* view = nullptr;
-        ASSERT_TRUE(SUCCEEDED(g_graphics->device->CreateShaderResourceView(texture, nullptr, &view)));
-        texture->Release();
-        platform::setDebugName(view, name);
-        g_graphics->textures.emplace(name, view);
+        ASSERT_TRUE(testing_support::addRgbaTexture(*g_graphics, name, 16, 16));
     }
 
     RecordingPlayer* player() { return static_cast<RecordingPlayer*>(g_player.get()); }
