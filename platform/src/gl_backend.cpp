@@ -784,7 +784,8 @@ void GlBackend::clearRenderTargetView(RenderTargetView& view, const std::array<f
         return;
     flushDraws();
     const auto level = static_cast<GLint>(view.desc.Texture2D.MipSlice);
-    targetCleared(*view.texture, level, colour);
+    if (targetCleared(*view.texture, level, colour))
+        return;
     if (texture->integer) {
         std::array<GLuint, 4> values{};
         for (std::size_t i = 0; i < 4; ++i)
@@ -804,7 +805,20 @@ void GlBackend::clearDepthStencilView(DepthStencilView& view, UINT flags, float 
     const auto level = static_cast<GLint>(view.desc.Texture2D.MipSlice);
     const bool clearDepth = (flags & D3D11_CLEAR_DEPTH) != 0;
     const bool clearStencil = (flags & D3D11_CLEAR_STENCIL) != 0;
-    if (texture->attachment == GL_DEPTH_ATTACHMENT) {
+    const bool depthOnly = texture->attachment == GL_DEPTH_ATTACHMENT;
+    const D3D11_TEXTURE2D_DESC& desc = view.texture->desc;
+    if (clearDepth && (depthOnly || clearStencil) && level == 0 && desc.MipLevels <= 1 && desc.ArraySize <= 1) {
+        touchTexture(texture->name, Touch::Overwrite);
+        HeldClear held;
+        held.name = texture->name;
+        held.kind = depthOnly ? HeldClear::Kind::Depth : HeldClear::Kind::DepthStencil;
+        held.colour[0] = depth;
+        held.stencil = stencil;
+        holdClear(held);
+        return;
+    }
+    touchTexture(texture->name, Touch::Write);
+    if (depthOnly) {
         if (clearDepth)
             glClearTexImage(texture->name, level, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
         return;
