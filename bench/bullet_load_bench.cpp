@@ -2,7 +2,10 @@
 // whole scene, present included) with a given number of live bullets or of
 // live effects, on the null graphics backend without the frame log: what the
 // game's side of a heavy frame costs. The counter per_bullet (per_effect)
-// is the frame's time divided by the bullets (effects) alive in it.
+// is the frame's time divided by the bullets (effects) alive in it. On gl,
+// added_per_bullet is what each bullet adds: the frame less the empty
+// scene's frame (empty_frame, timed in the same run), divided by the
+// bullets.
 //
 // Times on the null backend are CPU times of the game thread, steadier than
 // wall time on a busy machine.
@@ -16,10 +19,13 @@
 // worst case for the backend's merging of like draws.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <climits>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <platform/frame_log.h>
 
@@ -123,6 +129,20 @@ void shootingFrame(benchmark::State& state, const char* video, Load load)
         stgFactories() = defaultStgFactories();
         return;
     }
+    // On gl the empty scene is timed too, in this run: what each bullet
+    // adds to the frame shows apart from the frame's own cost.
+    const bool gl = std::string_view(video) == "gl";
+    double emptyFrame = 0.0;
+    if (gl && count > 0) {
+        using Clock = std::chrono::steady_clock;
+        int frames = 0;
+        const auto start = Clock::now();
+        while (frames < 20 || Clock::now() - start < std::chrono::milliseconds(500)) {
+            game.step();
+            ++frames;
+        }
+        emptyFrame = std::chrono::duration<double>(Clock::now() - start).count() / frames;
+    }
     const bool effects = load == Load::Effects;
     if (effects)
         addEffects(count);
@@ -132,14 +152,22 @@ void shootingFrame(benchmark::State& state, const char* video, Load load)
         addBullets(count);
     game.step();
 
+    const auto loopStart = std::chrono::steady_clock::now();
     for (auto _ : state)
         game.step();
+    const double loaded = std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart).count() /
+                          static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 
     const char* what = effects ? "per_effect" : "per_bullet";
     state.counters[effects ? "effects" : "bullets"] = count;
     if (count > 0)
         state.counters[what] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate |
                                                              benchmark::Counter::kInvert);
+    // In seconds (printed with a prefix: 5.2m, 2.7u).
+    if (gl && count > 0) {
+        state.counters["empty_frame"] = emptyFrame;
+        state.counters["added_per_bullet"] = (loaded - emptyFrame) / count;
+    }
     stgFactories() = defaultStgFactories();
 }
 
