@@ -5,7 +5,8 @@
 // is the frame's time divided by the bullets (effects) alive in it. On gl,
 // added_per_bullet is what each bullet adds: the frame less the empty
 // scene's frame (empty_frame, timed in the same run), divided by the
-// bullets.
+// bullets; cpu_frame and cpu_added_per_bullet count the CPU time of all
+// the process's threads instead, steadier on a busy machine.
 //
 // Times on the null backend are CPU times of the game thread, steadier than
 // wall time on a busy machine.
@@ -29,6 +30,7 @@
 
 #include <platform/frame_log.h>
 
+#include "bench/bench_support.h"
 #include "game/bullet/common_shots.h"
 #include "game/framework/bullet_manager.h"
 #include "game/framework/effect_manager.h"
@@ -133,15 +135,18 @@ void shootingFrame(benchmark::State& state, const char* video, Load load)
     // adds to the frame shows apart from the frame's own cost.
     const bool gl = std::string_view(video) == "gl";
     double emptyFrame = 0.0;
+    double emptyCpu = 0.0;
     if (gl && count > 0) {
         using Clock = std::chrono::steady_clock;
         int frames = 0;
         const auto start = Clock::now();
+        const double cpu = bench_support::processCpuSeconds();
         while (frames < 20 || Clock::now() - start < std::chrono::milliseconds(500)) {
             game.step();
             ++frames;
         }
         emptyFrame = std::chrono::duration<double>(Clock::now() - start).count() / frames;
+        emptyCpu = (bench_support::processCpuSeconds() - cpu) / frames;
     }
     const bool effects = load == Load::Effects;
     if (effects)
@@ -153,20 +158,27 @@ void shootingFrame(benchmark::State& state, const char* video, Load load)
     game.step();
 
     const auto loopStart = std::chrono::steady_clock::now();
+    const double loopCpu = bench_support::processCpuSeconds();
     for (auto _ : state)
         game.step();
-    const double loaded = std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart).count() /
-                          static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const auto frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double loaded = std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart).count() / frames;
+    const double loadedCpu = (bench_support::processCpuSeconds() - loopCpu) / frames;
 
     const char* what = effects ? "per_effect" : "per_bullet";
     state.counters[effects ? "effects" : "bullets"] = count;
     if (count > 0)
         state.counters[what] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate |
                                                              benchmark::Counter::kInvert);
-    // In seconds (printed with a prefix: 5.2m, 2.7u).
-    if (gl && count > 0) {
-        state.counters["empty_frame"] = emptyFrame;
-        state.counters["added_per_bullet"] = (loaded - emptyFrame) / count;
+    // In seconds (printed with a prefix: 5.2m, 2.7u); the cpu_ ones count
+    // the CPU time of all threads, the driver's included.
+    if (gl) {
+        state.counters["cpu_frame"] = loadedCpu;
+        if (count > 0) {
+            state.counters["empty_frame"] = emptyFrame;
+            state.counters["added_per_bullet"] = (loaded - emptyFrame) / count;
+            state.counters["cpu_added_per_bullet"] = (loadedCpu - emptyCpu) / count;
+        }
     }
     stgFactories() = defaultStgFactories();
 }
