@@ -69,6 +69,11 @@ constexpr std::uint64_t textureShape(GLenum internalFormat, UINT width, UINT hei
            std::uint64_t{powerOfTwo(width)} << 1 | std::uint64_t{powerOfTwo(height)};
 }
 
+constexpr GLsizei shapeLevels(std::uint64_t shape)
+{
+    return static_cast<GLsizei>((shape & 0xFFFFFFFFu) >> 2);
+}
+
 struct GlShader final : GlData {
     using GlData::GlData;
     ~GlShader() override;
@@ -111,6 +116,7 @@ struct GlSampler final : GlData {
     using GlData::GlData;
     ~GlSampler() override;
     GLuint name = 0;
+    GLuint oneLevel = 0; // the same filters without mipmaps
 };
 
 // A program linked from one vertex, geometry and pixel shader.
@@ -331,6 +337,9 @@ private:
     GLint fragmentUnits_ = 16;
     GLsizei recordBlockRegisters_ = 1024;
     bool mergeDraws_ = true;
+    // Textures of one level are sampled through their sampler's twin
+    // without mipmaps.
+    bool oneLevelSamplers_ = true;
     std::uint32_t drawsSinceFlush_ = 0;
     GLsync flushFence_ = nullptr;
 

@@ -1114,7 +1114,10 @@ GlBackend::UnitBinding GlBackend::unitBinding(const PipelineState& state, const 
     if (!unit.fetchOnly) {
         const SamplerState* s = bindings.samplers[unit.samplerSlot].get();
         const auto* data = s ? static_cast<const GlSampler*>(s->backend.get()) : nullptr;
-        binding.sampler = data ? data->name : defaultSampler_;
+        if (!data)
+            binding.sampler = defaultSampler_;
+        else
+            binding.sampler = oneLevelSamplers_ && shapeLevels(binding.shape) == 1 ? data->oneLevel : data->name;
     }
     return binding;
 }
