@@ -671,8 +671,10 @@ bool GlBackend::bindTargets(const PipelineState& state, const GlProgram& program
             const GLuint name = i < count ? colours[i] : depthName;
             const auto found = std::find_if(heldClears_.begin(), heldClears_.end(),
                                             [name](const HeldClear& c) { return c.name == name; });
+            // (Integer targets are cleared as their textures.)
             if (name && found != heldClears_.end() && found->kind != HeldClear::Kind::Integer) {
-                takeHeldClear(name, clears[i]);
+                clears[i] = *found;
+                heldClears_.erase(found);
                 handOnPair(name);
                 held |= 1u << i;
             }
