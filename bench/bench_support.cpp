@@ -1,6 +1,7 @@
 #include "bench/bench_support.h"
 
 #include <cstdlib>
+#include <ctime>
 
 #include <platform/backend.h>
 #include <platform/frame_log.h>
@@ -77,6 +78,13 @@ bool addRgbaTexture(
         return false;
     gfx.createVertexBuffer2DHelper(name, name + "_VB");
     return true;
+}
+
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 } // namespace bench_support

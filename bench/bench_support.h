@@ -44,6 +44,11 @@ private:
     HWND window_ = nullptr;
 };
 
+// CPU seconds used so far by every thread of the process: the driver's
+// rasterizer threads as well as the game's. Steadier than wall time on a
+// shared machine.
+double processCpuSeconds();
+
 // RGBA8 pixels (rows top first) registered as texture name, with its
 // texture-sized quad name + "_VB". False when the device refuses them.
 bool addRgbaTexture(

@@ -2,7 +2,11 @@
 // whole scene, present included) with a given number of live bullets or of
 // live effects, on the null graphics backend without the frame log: what the
 // game's side of a heavy frame costs. The counter per_bullet (per_effect)
-// is the frame's time divided by the bullets (effects) alive in it.
+// is the frame's time divided by the bullets (effects) alive in it. On gl,
+// added_per_bullet is what each bullet adds: the median frame less the
+// empty scene's median frame (empty_frame, timed in the same run), divided
+// by the bullets; cpu_frame and cpu_added_per_bullet count the CPU time of
+// all the process's threads instead, steadier on a busy machine.
 //
 // Times on the null backend are CPU times of the game thread, steadier than
 // wall time on a busy machine.
@@ -16,13 +20,19 @@
 // worst case for the backend's merging of like draws.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <climits>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <platform/frame_log.h>
 
+#include "bench/bench_support.h"
 #include "game/bullet/common_shots.h"
 #include "game/framework/bullet_manager.h"
 #include "game/framework/effect_manager.h"
@@ -98,6 +108,28 @@ void addEffects(int count)
 
 enum class Load { Bullets, Volleys, Effects };
 
+// The wall and all-thread CPU time of single frames.
+struct FrameTimes {
+    std::vector<double> wall, cpu;
+    void step(testing_support::HeadlessGame& game)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = bench_support::processCpuSeconds();
+        game.step();
+        cpu.push_back(bench_support::processCpuSeconds() - cpuStart);
+        wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+};
+
+double median(std::vector<double> times)
+{
+    if (times.empty())
+        return 0.0;
+    const auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
+    std::nth_element(times.begin(), middle, times.end());
+    return *middle;
+}
+
 void shootingFrame(benchmark::State& state, const char* video, Load load)
 {
     const int count = static_cast<int>(state.range(0));
@@ -123,6 +155,17 @@ void shootingFrame(benchmark::State& state, const char* video, Load load)
         stgFactories() = defaultStgFactories();
         return;
     }
+    // On gl the empty scene is timed too, in this run: what each bullet
+    // adds to the frame shows apart from the frame's own cost. Medians of
+    // single frames keep out the frames another process on the machine
+    // held up.
+    const bool gl = std::string_view(video) == "gl";
+    FrameTimes empty;
+    if (gl && count > 0) {
+        const auto start = std::chrono::steady_clock::now();
+        while (empty.wall.size() < 20 || std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500))
+            empty.step(game);
+    }
     const bool effects = load == Load::Effects;
     if (effects)
         addEffects(count);
@@ -132,14 +175,29 @@ void shootingFrame(benchmark::State& state, const char* video, Load load)
         addBullets(count);
     game.step();
 
-    for (auto _ : state)
-        game.step();
+    FrameTimes loaded;
+    for (auto _ : state) {
+        if (gl)
+            loaded.step(game);
+        else
+            game.step();
+    }
 
     const char* what = effects ? "per_effect" : "per_bullet";
     state.counters[effects ? "effects" : "bullets"] = count;
     if (count > 0)
         state.counters[what] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate |
                                                              benchmark::Counter::kInvert);
+    // Medians in seconds (printed with a prefix: 5.2m, 2.7u); the cpu_ ones
+    // count the CPU time of all threads, the driver's included.
+    if (gl) {
+        state.counters["cpu_frame"] = median(loaded.cpu);
+        if (count > 0) {
+            state.counters["empty_frame"] = median(empty.wall);
+            state.counters["added_per_bullet"] = (median(loaded.wall) - median(empty.wall)) / count;
+            state.counters["cpu_added_per_bullet"] = (median(loaded.cpu) - median(empty.cpu)) / count;
+        }
+    }
     stgFactories() = defaultStgFactories();
 }
 

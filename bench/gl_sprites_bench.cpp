@@ -10,6 +10,7 @@
 // one after another, which the "ByKind" runs show.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -115,8 +116,12 @@ void frameOf2000Sprites(benchmark::State& state, const char* backend, bool byKin
             // frames; the game pays that once, at its start.
             for (int warmUp = 0; warmUp < 3; ++warmUp)
                 frame();
+            const double cpu = bench_support::processCpuSeconds();
             for (auto _ : state)
                 frame();
+            // The CPU time of all threads, the driver's included.
+            state.counters["cpu_frame"] = benchmark::Counter(
+                (bench_support::processCpuSeconds() - cpu) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1)));
             backBuffer->Release();
             state.SetLabel(std::to_string(SPRITES) + " sprites per frame at 640x480");
         }

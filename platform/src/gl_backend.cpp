@@ -145,6 +145,7 @@ GlSampler::~GlSampler()
     if (owner->makeCurrent()) {
         owner->forgetUnits();
         glDeleteSamplers(1, &name);
+        glDeleteSamplers(1, &oneLevel);
     }
 }
 
@@ -353,6 +354,7 @@ HRESULT GlBackend::initialize(const DXGI_SWAP_CHAIN_DESC& desc, Texture2D& backB
     recordBlockRegisters_ = std::clamp<GLsizei>(blockBytes / 16, 1024, 4096);
     mergeDraws_ = std::getenv("ORVALE_GL_NO_MERGE") == nullptr;
     shareTargets_ = std::getenv("ORVALE_GL_SEPARATE_TARGETS") == nullptr;
+    oneLevelSamplers_ = std::getenv("ORVALE_GL_MIPMAP_SAMPLERS") == nullptr;
     // Its pages stay resident once written, so it is kept small: a frame
     // of sprites writes about 170 bytes of records per sprite (a quarter
     // of a megabyte for the stage-2 sky), and a segment, an eighth of the
@@ -549,15 +551,21 @@ HRESULT GlBackend::createSamplerState(SamplerState& sampler)
     const bool minLinear = anisotropic || (d.Filter & 0x10);
     const GLenum minFilter = minLinear ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
                                        : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
-    glSamplerParameteri(data->name, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
-    glSamplerParameteri(data->name, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
-    glSamplerParameteri(data->name, GL_TEXTURE_WRAP_S, static_cast<GLint>(addressMode(d.AddressU)));
-    glSamplerParameteri(data->name, GL_TEXTURE_WRAP_T, static_cast<GLint>(addressMode(d.AddressV)));
-    glSamplerParameteri(data->name, GL_TEXTURE_WRAP_R, static_cast<GLint>(addressMode(d.AddressW)));
-    glSamplerParameterf(data->name, GL_TEXTURE_LOD_BIAS, d.MipLODBias);
-    glSamplerParameterf(data->name, GL_TEXTURE_MIN_LOD, d.MinLOD);
-    glSamplerParameterf(data->name, GL_TEXTURE_MAX_LOD, d.MaxLOD);
-    glSamplerParameterfv(data->name, GL_TEXTURE_BORDER_COLOR, d.BorderColor);
+    // Its twin without mipmaps samples textures of one level: the same
+    // pixels, without the software rasterizer choosing a level per pixel.
+    glCreateSamplers(1, &data->oneLevel);
+    for (const GLuint name : {data->name, data->oneLevel}) {
+        const GLenum filter = name == data->name ? minFilter : minLinear ? GL_LINEAR : GL_NEAREST;
+        glSamplerParameteri(name, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(filter));
+        glSamplerParameteri(name, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+        glSamplerParameteri(name, GL_TEXTURE_WRAP_S, static_cast<GLint>(addressMode(d.AddressU)));
+        glSamplerParameteri(name, GL_TEXTURE_WRAP_T, static_cast<GLint>(addressMode(d.AddressV)));
+        glSamplerParameteri(name, GL_TEXTURE_WRAP_R, static_cast<GLint>(addressMode(d.AddressW)));
+        glSamplerParameterf(name, GL_TEXTURE_LOD_BIAS, d.MipLODBias);
+        glSamplerParameterf(name, GL_TEXTURE_MIN_LOD, d.MinLOD);
+        glSamplerParameterf(name, GL_TEXTURE_MAX_LOD, d.MaxLOD);
+        glSamplerParameterfv(name, GL_TEXTURE_BORDER_COLOR, d.BorderColor);
+    }
     sampler.backend = std::move(data);
     return S_OK;
 }
@@ -784,7 +792,8 @@ void GlBackend::clearRenderTargetView(RenderTargetView& view, const std::array<f
         return;
     flushDraws();
     const auto level = static_cast<GLint>(view.desc.Texture2D.MipSlice);
-    targetCleared(*view.texture, level, colour);
+    if (targetCleared(*view.texture, level, colour))
+        return;
     if (texture->integer) {
         std::array<GLuint, 4> values{};
         for (std::size_t i = 0; i < 4; ++i)
@@ -804,7 +813,20 @@ void GlBackend::clearDepthStencilView(DepthStencilView& view, UINT flags, float 
     const auto level = static_cast<GLint>(view.desc.Texture2D.MipSlice);
     const bool clearDepth = (flags & D3D11_CLEAR_DEPTH) != 0;
     const bool clearStencil = (flags & D3D11_CLEAR_STENCIL) != 0;
-    if (texture->attachment == GL_DEPTH_ATTACHMENT) {
+    const bool depthOnly = texture->attachment == GL_DEPTH_ATTACHMENT;
+    const D3D11_TEXTURE2D_DESC& desc = view.texture->desc;
+    if (clearDepth && (depthOnly || clearStencil) && level == 0 && desc.MipLevels <= 1 && desc.ArraySize <= 1) {
+        touchTexture(texture->name, Touch::Overwrite);
+        HeldClear held;
+        held.name = texture->name;
+        held.kind = depthOnly ? HeldClear::Kind::Depth : HeldClear::Kind::DepthStencil;
+        held.colour[0] = depth;
+        held.stencil = stencil;
+        holdClear(held);
+        return;
+    }
+    touchTexture(texture->name, Touch::Write);
+    if (depthOnly) {
         if (clearDepth)
             glClearTexImage(texture->name, level, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
         return;

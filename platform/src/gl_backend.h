@@ -69,6 +69,11 @@ constexpr std::uint64_t textureShape(GLenum internalFormat, UINT width, UINT hei
            std::uint64_t{powerOfTwo(width)} << 1 | std::uint64_t{powerOfTwo(height)};
 }
 
+constexpr GLsizei shapeLevels(std::uint64_t shape)
+{
+    return static_cast<GLsizei>((shape & 0xFFFFFFFFu) >> 2);
+}
+
 struct GlShader final : GlData {
     using GlData::GlData;
     ~GlShader() override;
@@ -111,6 +116,7 @@ struct GlSampler final : GlData {
     using GlData::GlData;
     ~GlSampler() override;
     GLuint name = 0;
+    GLuint oneLevel = 0; // the same filters without mipmaps
 };
 
 // A program linked from one vertex, geometry and pixel shader.
@@ -250,7 +256,9 @@ public:
     // share them with another (see SharedPair).
     enum class Touch { Read, Write, Overwrite };
     void touchTexture(GLuint name, Touch how);
-    void targetCleared(const Texture2D& texture, GLint level, const std::array<float, 4>& colour);
+    // A whole clear of a single-level target is held back (true), else the
+    // caller clears at once.
+    bool targetCleared(const Texture2D& texture, GLint level, const std::array<float, 4>& colour);
     // Issues the draws held back for merging.
     void flushDraws()
     {
@@ -267,6 +275,13 @@ private:
     bool bindTargets(const PipelineState& state, const GlProgram& program);
     UINT shareTargets(const PipelineState& state, const GlProgram& program, const std::array<GLuint, 8>& colours,
                       const std::array<GLint, 8>& levels, UINT count);
+    // Held-back clears (see HeldClear).
+    struct HeldClear;
+    void holdClear(const HeldClear& clear);
+    bool takeHeldClear(GLuint name, HeldClear& clear);
+    void settleClear(GLuint name);
+    void handOnPair(GLuint first);
+    void clearHeld(GLuint fbo, const std::array<HeldClear, 9>& clears, std::uint32_t held, UINT drawn, UINT count);
     void applyBlend(const PipelineState& state, const GlProgram& program, UINT targets);
     void applyDepthStencil(const PipelineState& state);
     void applyRasterizer(const PipelineState& state);
@@ -322,6 +337,9 @@ private:
     GLint fragmentUnits_ = 16;
     GLsizei recordBlockRegisters_ = 1024;
     bool mergeDraws_ = true;
+    // Textures of one level are sampled through their sampler's twin
+    // without mipmaps.
+    bool oneLevelSamplers_ = true;
     std::uint32_t drawsSinceFlush_ = 0;
     GLsync flushFence_ = nullptr;
 
@@ -385,6 +403,25 @@ private:
     };
     std::vector<Cleared> cleared_;
     bool shareTargets_ = true;
+
+    // A whole clear of a target not done yet. It is done when something
+    // first reads or writes the target: by the next draw to it, as a clear
+    // of the framebuffer that draw binds, which the software rasterizer
+    // folds into its tiles on its own threads, else with glClearTexImage,
+    // which fills the texture on this thread after waiting for the draws
+    // before. A target cleared again, or deleted, first is never cleared;
+    // a depth buffer only once a draw tests depth or stencil. A pair's
+    // first cleared keeps its pair until then, so that its pixels go to the
+    // second only if the second is not cleared first.
+    struct HeldClear {
+        enum class Kind { Colour, Integer, Depth, DepthStencil };
+        GLuint name = 0;
+        Kind kind = Kind::Colour;
+        std::array<float, 4> colour{}; // the depth in [0]
+        std::array<GLuint, 4> integers{};
+        GLint stencil = 0;
+    };
+    std::vector<HeldClear> heldClears_;
 
     // What is set on the context, so that repeated binds cost nothing.
     struct Applied {

@@ -660,12 +660,41 @@ bool GlBackend::bindTargets(const PipelineState& state, const GlProgram& program
     const GlTexture* depth = depthView ? glTexture(depthView->texture.get()) : nullptr;
     if (!any && !depth)
         return false;
+    // The held clears of the targets drawn to are done as clears of the
+    // framebuffer; a depth buffer's waits for a draw that tests it.
+    const D3D11_DEPTH_STENCIL_DESC& tests = state.depthStencilDesc();
+    const GLuint depthName = depth && (tests.DepthEnable || tests.StencilEnable) ? depth->name : 0;
+    std::array<HeldClear, 9> clears{};
+    std::uint32_t held = 0;
+    if (!heldClears_.empty()) {
+        for (UINT i = 0; i <= count; ++i) {
+            const GLuint name = i < count ? colours[i] : depthName;
+            const auto found = std::find_if(heldClears_.begin(), heldClears_.end(),
+                                            [name](const HeldClear& c) { return c.name == name; });
+            // (Integer targets are cleared as their textures.)
+            if (name && found != heldClears_.end() && found->kind != HeldClear::Kind::Integer) {
+                clears[i] = *found;
+                heldClears_.erase(found);
+                handOnPair(name);
+                held |= 1u << i;
+            }
+        }
+    }
     const UINT drawn = shareTargets(state, program, colours, levels, count);
     const GLuint fbo = framebuffer(colours, levels, drawn, depth ? depth->name : 0,
                                    depthView ? static_cast<GLint>(depthView->desc.Texture2D.MipSlice) : 0,
                                    depth ? depth->attachment : GL_NONE);
-    if (!fbo)
+    if (!fbo) {
+        for (UINT i = 0; i <= count; ++i) {
+            if (held & (1u << i)) {
+                holdClear(clears[i]);
+                settleClear(clears[i].name);
+            }
+        }
         return false;
+    }
+    if (held)
+        clearHeld(fbo, clears, held, drawn, count);
     if (applied_.framebuffer != fbo) {
         flushDraws();
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
@@ -673,6 +702,34 @@ bool GlBackend::bindTargets(const PipelineState& state, const GlProgram& program
     }
     applyBlend(state, program, drawn);
     return true;
+}
+
+// Does the clears taken for a draw's targets on its framebuffer: those of
+// colour targets it draws to (`drawn` of `count`; the second of a shared
+// pair holds the first's pixels and needs none), then that of its depth
+// buffer (index `count`). The write masks are opened for them.
+void GlBackend::clearHeld(GLuint fbo, const std::array<HeldClear, 9>& clears, std::uint32_t held, UINT drawn,
+                          UINT count)
+{
+    flushDraws();
+    for (UINT i = 0; i < drawn; ++i) {
+        if (!(held & (1u << i)))
+            continue;
+        glColorMaski(i, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        applied_.colourMaskKey = ~0u;
+        glClearNamedFramebufferfv(fbo, GL_COLOR, static_cast<GLint>(i), clears[i].colour.data());
+    }
+    if (!(held & (1u << count)))
+        return;
+    const HeldClear& depth = clears[count];
+    glDepthMask(GL_TRUE);
+    applied_.depthStencil = ~0ull;
+    if (depth.kind == HeldClear::Kind::Depth) {
+        glClearNamedFramebufferfv(fbo, GL_DEPTH, 0, depth.colour.data());
+    } else {
+        glStencilMask(0xFF);
+        glClearNamedFramebufferfi(fbo, GL_DEPTH_STENCIL, 0, depth.colour[0], depth.stencil);
+    }
 }
 
 // The targets the draw binds: the first alone where the second holds the
@@ -715,6 +772,12 @@ UINT GlBackend::shareTargets(const PipelineState& state, const GlProgram& progra
 
 void GlBackend::touchTexture(GLuint name, Touch how)
 {
+    if (!heldClears_.empty()) {
+        if (how == Touch::Overwrite)
+            std::erase_if(heldClears_, [name](const HeldClear& c) { return c.name == name; });
+        else
+            settleClear(name);
+    }
     if (how != Touch::Read && !cleared_.empty())
         std::erase_if(cleared_, [name](const Cleared& c) { return c.name == name; });
     const auto pair = std::find_if(sharedPairs_.begin(), sharedPairs_.end(),
@@ -723,24 +786,105 @@ void GlBackend::touchTexture(GLuint name, Touch how)
         return;
     // The second gets the pixels it has been spared, unless they are all
     // about to be replaced.
-    if (!(how == Touch::Overwrite && pair->second == name)) {
-        flushDraws();
-        glCopyImageSubData(pair->first, GL_TEXTURE_2D, 0, 0, 0, 0, pair->second, GL_TEXTURE_2D, 0, 0, 0, 0,
-                           pair->width, pair->height, 1);
-    }
+    if (how == Touch::Overwrite && pair->second == name)
+        sharedPairs_.erase(pair);
+    else
+        handOnPair(pair->first);
+}
+
+// The second of the pair `first` leads gets the pixels it has been spared,
+// and the two go their own ways.
+void GlBackend::handOnPair(GLuint first)
+{
+    const auto pair = std::find_if(sharedPairs_.begin(), sharedPairs_.end(),
+                                   [first](const SharedPair& t) { return t.first == first; });
+    if (pair == sharedPairs_.end())
+        return;
+    flushDraws();
+    glCopyImageSubData(pair->first, GL_TEXTURE_2D, 0, 0, 0, 0, pair->second, GL_TEXTURE_2D, 0, 0, 0, 0, pair->width,
+                       pair->height, 1);
     sharedPairs_.erase(pair);
 }
 
-void GlBackend::targetCleared(const Texture2D& texture, GLint level, const std::array<float, 4>& colour)
+bool GlBackend::targetCleared(const Texture2D& texture, GLint level, const std::array<float, 4>& colour)
 {
     const GlTexture* data = glTexture(&texture);
     if (!data)
-        return;
+        return false;
     const bool whole = level == 0 && texture.desc.MipLevels <= 1 && texture.desc.ArraySize <= 1;
-    touchTexture(data->name, whole ? Touch::Overwrite : Touch::Write);
-    if (whole && !data->integer)
+    if (!whole) {
+        touchTexture(data->name, Touch::Write);
+        return false;
+    }
+    // A pair's first keeps its pair while its clear is held: its pixels are
+    // still the second's.
+    const bool leads = std::any_of(sharedPairs_.begin(), sharedPairs_.end(),
+                                   [&](const SharedPair& t) { return t.first == data->name; });
+    if (!leads)
+        touchTexture(data->name, Touch::Overwrite);
+    std::erase_if(cleared_, [&](const Cleared& c) { return c.name == data->name; });
+    if (!data->integer)
         cleared_.push_back({data->name, colour, data->internalFormat, static_cast<GLsizei>(texture.desc.Width),
                             static_cast<GLsizei>(texture.desc.Height)});
+    HeldClear held;
+    held.name = data->name;
+    held.kind = data->integer ? HeldClear::Kind::Integer : HeldClear::Kind::Colour;
+    held.colour = colour;
+    for (std::size_t i = 0; i < 4; ++i)
+        held.integers[i] = static_cast<GLuint>(std::max(0.0f, colour[i]));
+    holdClear(held);
+    return true;
+}
+
+void GlBackend::holdClear(const HeldClear& clear)
+{
+    const auto found = std::find_if(heldClears_.begin(), heldClears_.end(),
+                                    [&](const HeldClear& c) { return c.name == clear.name; });
+    if (found != heldClears_.end())
+        *found = clear;
+    else
+        heldClears_.push_back(clear);
+}
+
+bool GlBackend::takeHeldClear(GLuint name, HeldClear& clear)
+{
+    const auto found =
+        std::find_if(heldClears_.begin(), heldClears_.end(), [name](const HeldClear& c) { return c.name == name; });
+    if (found == heldClears_.end())
+        return false;
+    clear = *found;
+    heldClears_.erase(found);
+    return true;
+}
+
+// Does the held clear of `name` now, the pixels before it handed on first
+// where it leads a pair.
+void GlBackend::settleClear(GLuint name)
+{
+    HeldClear clear;
+    if (!takeHeldClear(name, clear))
+        return;
+    flushDraws();
+    handOnPair(name);
+    switch (clear.kind) {
+    case HeldClear::Kind::Colour:
+        glClearTexImage(name, 0, GL_RGBA, GL_FLOAT, clear.colour.data());
+        break;
+    case HeldClear::Kind::Integer:
+        glClearTexImage(name, 0, GL_RGBA_INTEGER, GL_UNSIGNED_INT, clear.integers.data());
+        break;
+    case HeldClear::Kind::Depth:
+        glClearTexImage(name, 0, GL_DEPTH_COMPONENT, GL_FLOAT, clear.colour.data());
+        break;
+    case HeldClear::Kind::DepthStencil: {
+        const struct {
+            float depth;
+            std::uint32_t stencil;
+        } value{clear.colour[0], static_cast<std::uint32_t>(clear.stencil)};
+        glClearTexImage(name, 0, GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV, &value);
+        break;
+    }
+    }
 }
 
 void GlBackend::applyBlend(const PipelineState& state, const GlProgram& program, UINT targets)
@@ -972,7 +1116,10 @@ GlBackend::UnitBinding GlBackend::unitBinding(const PipelineState& state, const 
     if (!unit.fetchOnly) {
         const SamplerState* s = bindings.samplers[unit.samplerSlot].get();
         const auto* data = s ? static_cast<const GlSampler*>(s->backend.get()) : nullptr;
-        binding.sampler = data ? data->name : defaultSampler_;
+        if (!data)
+            binding.sampler = defaultSampler_;
+        else
+            binding.sampler = oneLevelSamplers_ && shapeLevels(binding.shape) == 1 ? data->oneLevel : data->name;
     }
     return binding;
 }
@@ -1174,7 +1321,7 @@ void GlBackend::draw(const PipelineState& state, const DrawCall& call)
     GlProgram* linked = program(state);
     if (!linked || !linked->linked)
         return;
-    if (!sharedPairs_.empty())
+    if (!sharedPairs_.empty() || !heldClears_.empty())
         for (const GlProgram::Unit& unit : linked->units)
             touchTexture(unitBinding(state, unit).texture, Touch::Read);
     if (!bindTargets(state, *linked))
