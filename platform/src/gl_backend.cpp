@@ -920,14 +920,16 @@ namespace {
 // draw that blends after a texture change, which costs more than the draw
 // itself when every sprite binds its own texture. The knob must be set
 // before the driver starts, so it is set when the program loads (unless the
-// user set it); other drivers ignore it.
+// user set it); other drivers ignore it. Only the rasterizer's fast path is
+// switched off: the same knob's "no_linear" would sample every texture with
+// the nearest texel, whatever filter the game asked for.
 //
 // Its rasterizer threads meet at every draw that changes state; with one
 // thread per core they contend with the game's own thread and the frame of
 // sprites takes three times as long. Half the cores, at most four, keep a
 // 640 x 480 frame fed best.
 const bool g_softwareRasterizerTuned = [] {
-    setenv("LP_PERF", "no_rast_linear,no_linear", 0);
+    setenv("LP_PERF", "no_rast_linear", 0);
     const unsigned cores = std::thread::hardware_concurrency();
     const unsigned threads = std::clamp(cores / 2, 1u, 4u);
     setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);

@@ -1,7 +1,7 @@
 // Textures of one level are sampled without mipmaps: every pixel must be
 // that of the sampler's own mipmapped filter, shrunk, enlarged and turned,
-// for each of the filters the game's samplers use. (Mesa's software
-// rasterizer filters linearly only without "no_linear" in LP_PERF.)
+// for each of the filters the game's samplers use. A linear filter must
+// really blend neighbouring texels.
 #include <cstdlib>
 
 #include "gl_fixture.h"
@@ -72,6 +72,44 @@ TEST_F(GlOneLevelSampler, GivesThePixelsOfTheMipmappedFilter)
     // The sprites are there: the smallest and the largest of the first row.
     EXPECT_NE(at(oneLevel, 50, 60), (Rgba{26, 51, 76, 255}));
     EXPECT_NE(at(oneLevel, 530, 60), (Rgba{26, 51, 76, 255}));
+}
+
+// A texture of two texels, black and white, stretched over 64 pixels: a
+// linear filter gives the greys between, the nearest texel only the two.
+TEST_F(GlOneLevelSampler, LinearFilterBlendsNeighbouringTexels)
+{
+    if (!ready_)
+        GTEST_SKIP();
+    createSpritePipeline();
+    addTexture("EDGE", 2, 1, {0, 0, 0, 255, 255, 255, 255, 255});
+    const struct {
+        const char* name;
+        D3D11_FILTER filter;
+        bool blends;
+    } cases[] = {
+        {"S_LINEAR", D3D11_FILTER_MIN_MAG_MIP_LINEAR, true},
+        {"S_POINT", D3D11_FILTER_MIN_MAG_MIP_POINT, false},
+    };
+    for (const auto& c : cases) {
+        gfx.clearViews("DEFAULT", D3DXVECTOR4(0.0f, 0.0f, 1.0f, 1.0f));
+        gfx.setViews("DEFAULT");
+        gfx.setDepthStencilState("NOTHING");
+        gfx.setBlendState("NOTHING");
+        ASSERT_TRUE(gfx.createSamplerState(c.name, c.filter, D3D11_TEXTURE_ADDRESS_CLAMP)) << c.name;
+        gfx.samplerStateToPixelShader(c.name);
+        drawSprite("SIMPLE", "", "EDGE", 320, 240, 64, 16);
+        const std::vector<std::uint8_t> pixels = targetPixels("DEFAULT");
+        ASSERT_FALSE(pixels.empty());
+        int greys = 0;
+        for (int x = 290; x < 350; ++x) {
+            const int red = at(pixels, x, 240)[0];
+            greys += red > 20 && red < 235;
+        }
+        if (c.blends)
+            EXPECT_GT(greys, 8) << c.name;
+        else
+            EXPECT_EQ(greys, 0) << c.name;
+    }
 }
 
 } // namespace
