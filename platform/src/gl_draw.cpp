@@ -656,10 +656,17 @@ bool GlBackend::bindTargets(const PipelineState& state, const GlProgram& program
         levels[i] = static_cast<GLint>(view->desc.Texture2D.MipSlice);
         any = true;
     }
+    // The depth buffer is attached only for draws that test or write it:
+    // without the tests it changes no pixel, and it needs no storage yet.
     const DepthStencilView* depthView = state.depthStencilView.get();
-    const GlTexture* depth = depthView ? glTexture(depthView->texture.get()) : nullptr;
+    GlTexture* depth = depthView ? glTexture(depthView->texture.get()) : nullptr;
+    const D3D11_DEPTH_STENCIL_DESC& tests = state.depthStencilDesc();
+    if (depth && !tests.DepthEnable && !(tests.StencilEnable && depth->attachment == GL_DEPTH_STENCIL_ATTACHMENT))
+        depth = nullptr;
     if (!any && !depth)
         return false;
+    if (depth)
+        store(*depth);
     const UINT drawn = shareTargets(state, program, colours, levels, count);
     const GLuint fbo = framebuffer(colours, levels, drawn, depth ? depth->name : 0,
                                    depthView ? static_cast<GLint>(depthView->desc.Texture2D.MipSlice) : 0,
