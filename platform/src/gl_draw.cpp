@@ -669,7 +669,7 @@ bool GlBackend::bindTargets(const PipelineState& state, const GlProgram& program
         store(*depth);
     const UINT drawn = shareTargets(state, program, colours, levels, count);
     const GLuint fbo = framebuffer(colours, levels, drawn, depth ? depth->name : 0,
-                                   depthView ? static_cast<GLint>(depthView->desc.Texture2D.MipSlice) : 0,
+                                   depth ? static_cast<GLint>(depthView->desc.Texture2D.MipSlice) : 0,
                                    depth ? depth->attachment : GL_NONE);
     if (!fbo)
         return false;
