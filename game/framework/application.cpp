@@ -1,5 +1,7 @@
 #include "game/framework/application.h"
 
+#include <malloc.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -265,9 +267,30 @@ LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+namespace {
+
+// Large blocks (decoded pictures on their way to the graphics driver, the
+// driver's textures and targets, its compiler's work) get mappings of their
+// own: freed, they go back to the system at once instead of holding the
+// heap's pages, and pages never written cost nothing. The heap's top is
+// kept, though, up to a bound: handing it back and taking it again with
+// every frame's allocations would cost more than the frame.
+void tuneAllocator()
+{
+#ifdef __GLIBC__
+    constexpr int LARGE_BLOCK_BYTES = 1 << 20;
+    constexpr int KEPT_TOP_BYTES = 32 << 20;
+    mallopt(M_MMAP_THRESHOLD, LARGE_BLOCK_BYTES);
+    mallopt(M_TRIM_THRESHOLD, KEPT_TOP_BYTES);
+#endif
+}
+
+} // namespace
+
 bool startUp(HINSTANCE instance, LPSTR commandLine, int* exitCode)
 {
     *exitCode = 0;
+    tuneAllocator();
 
     HANDLE mutex = CreateMutexA(nullptr, TRUE, orvale::INSTANCE_MUTEX_NAME);
     if (GetLastError() == ERROR_ALREADY_EXISTS) {

@@ -474,11 +474,17 @@ HRESULT GlBackend::createTexture2D(Texture2D& texture)
     data->attachment = format.attachment;
     data->integer = format.integer;
     const GLsizei levels = static_cast<GLsizei>(std::max<UINT>(1, texture.desc.MipLevels));
+    data->width = static_cast<GLsizei>(texture.desc.Width);
+    data->height = static_cast<GLsizei>(texture.desc.Height);
     glCreateTextures(GL_TEXTURE_2D, 1, &data->name);
-    glTextureStorage2D(data->name, levels, format.internalFormat, static_cast<GLsizei>(texture.desc.Width),
-                       static_cast<GLsizei>(texture.desc.Height));
-    glTextureParameteri(data->name, GL_TEXTURE_MAX_LEVEL, levels - 1);
     data->shape = textureShape(format.internalFormat, texture.desc.Width, texture.desc.Height, levels);
+    if (format.attachment != GL_COLOR_ATTACHMENT0 && texture.pixels.empty() && levels == 1) {
+        data->stored = false;
+        texture.backend = std::move(data);
+        return S_OK;
+    }
+    glTextureStorage2D(data->name, levels, format.internalFormat, data->width, data->height);
+    glTextureParameteri(data->name, GL_TEXTURE_MAX_LEVEL, levels - 1);
     if (!texture.pixels.empty()) {
         glTextureSubImage2D(data->name, 0, 0, 0, static_cast<GLsizei>(texture.desc.Width),
                             static_cast<GLsizei>(texture.desc.Height), format.format, format.type,
@@ -506,12 +512,44 @@ void GlBackend::letCopyGo(Texture2D& texture)
     texture.clearColor = std::array<float, 4>{};
 }
 
+namespace {
+
+// Clears the whole of a depth buffer's level: the depth, and the stencil
+// where it has one.
+void clearWholeDepth(const GlTexture& texture, GLint level, float depth, UINT8 stencil)
+{
+    if (texture.attachment == GL_DEPTH_ATTACHMENT) {
+        glClearTexImage(texture.name, level, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        return;
+    }
+    struct {
+        float depth;
+        std::uint32_t stencil;
+    } value{depth, stencil};
+    glClearTexImage(texture.name, level, GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV, &value);
+}
+
+} // namespace
+
+void GlBackend::store(GlTexture& texture)
+{
+    if (texture.stored)
+        return;
+    texture.stored = true;
+    glTextureStorage2D(texture.name, 1, texture.internalFormat, texture.width, texture.height);
+    glTextureParameteri(texture.name, GL_TEXTURE_MAX_LEVEL, 0);
+    if (texture.deferredClear.pending)
+        clearWholeDepth(texture, 0, texture.deferredClear.depth, texture.deferredClear.stencil);
+    texture.deferredClear = {};
+}
+
 void GlBackend::textureUpdated(Texture2D& texture)
 {
     GlTexture* data = glTexture(&texture);
     if (!data || texture.pixels.empty() || !makeCurrent())
         return;
     flushDraws();
+    store(*data);
     touchTexture(data->name, Touch::Write);
     const TextureFormat format = textureFormat(texture.desc.Format);
     glTextureSubImage2D(data->name, 0, 0, 0, static_cast<GLsizei>(texture.desc.Width),
@@ -533,7 +571,15 @@ HRESULT GlBackend::createDepthStencilView(DepthStencilView& view)
 
 HRESULT GlBackend::createShaderResourceView(ShaderResourceView& view)
 {
-    return glTexture(view.texture.get()) ? S_OK : E_INVALIDARG;
+    GlTexture* texture = glTexture(view.texture.get());
+    if (!texture)
+        return E_INVALIDARG;
+    if (!texture->stored) {
+        if (!makeCurrent())
+            return E_FAIL;
+        store(*texture);
+    }
+    return S_OK;
 }
 
 HRESULT GlBackend::createSamplerState(SamplerState& sampler)
@@ -814,8 +860,14 @@ void GlBackend::clearDepthStencilView(DepthStencilView& view, UINT flags, float 
     const bool clearDepth = (flags & D3D11_CLEAR_DEPTH) != 0;
     const bool clearStencil = (flags & D3D11_CLEAR_STENCIL) != 0;
     const bool depthOnly = texture->attachment == GL_DEPTH_ATTACHMENT;
+    const bool whole = clearDepth && (clearStencil || depthOnly);
+    if (whole && !texture->stored) {
+        // Without storage yet, the clear waits for it.
+        texture->deferredClear = {true, depth, stencil};
+        return;
+    }
     const D3D11_TEXTURE2D_DESC& desc = view.texture->desc;
-    if (clearDepth && (depthOnly || clearStencil) && level == 0 && desc.MipLevels <= 1 && desc.ArraySize <= 1) {
+    if (whole && level == 0 && desc.MipLevels <= 1 && desc.ArraySize <= 1) {
         touchTexture(texture->name, Touch::Overwrite);
         HeldClear held;
         held.name = texture->name;
@@ -826,19 +878,13 @@ void GlBackend::clearDepthStencilView(DepthStencilView& view, UINT flags, float 
         return;
     }
     touchTexture(texture->name, Touch::Write);
-    if (depthOnly) {
-        if (clearDepth)
-            glClearTexImage(texture->name, level, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    if (whole) {
+        clearWholeDepth(*texture, level, depth, stencil);
         return;
     }
-    if (clearDepth && clearStencil) {
-        struct {
-            float depth;
-            std::uint32_t stencil;
-        } value{depth, stencil};
-        glClearTexImage(texture->name, level, GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV, &value);
+    if (depthOnly)
         return;
-    }
+    store(*texture);
     // One half of a depth-stencil buffer: a framebuffer clear, with the
     // write masks opened for it.
     std::array<GLuint, 8> none{};
@@ -887,6 +933,8 @@ void GlBackend::copyResource(ID3D11Resource* destination, ID3D11Resource* source
     GlTexture* s = glTexture(ts);
     if (!d || !s)
         return;
+    store(*s);
+    store(*d);
     touchTexture(s->name, Touch::Read);
     touchTexture(d->name, Touch::Write);
     glCopyImageSubData(s->name, GL_TEXTURE_2D, 0, 0, 0, 0, d->name, GL_TEXTURE_2D, 0, 0, 0, 0,

@@ -57,6 +57,17 @@ struct GlTexture final : GlData {
     GLenum attachment = GL_COLOR_ATTACHMENT0; // where a framebuffer takes it
     bool integer = false;
     std::uint64_t shape = 0; // see textureShape
+    // A depth buffer gets its storage when a draw first tests or writes it,
+    // or something else reads it: most targets' depth buffers are only
+    // ever cleared. A whole clear before then is remembered and made then.
+    bool stored = true;
+    GLsizei width = 0;
+    GLsizei height = 0;
+    struct DepthClear {
+        bool pending = false;
+        float depth = 1.0f;
+        UINT8 stencil = 0;
+    } deferredClear;
 };
 
 // What a shader compiled for one texture assumes of it: textures of one
@@ -259,6 +270,9 @@ public:
     // A whole clear of a single-level target is held back (true), else the
     // caller clears at once.
     bool targetCleared(const Texture2D& texture, GLint level, const std::array<float, 4>& colour);
+    // Gives a depth buffer made without storage its storage (and the clear
+    // it was given meanwhile).
+    void store(GlTexture& texture);
     // Issues the draws held back for merging.
     void flushDraws()
     {

@@ -656,14 +656,20 @@ bool GlBackend::bindTargets(const PipelineState& state, const GlProgram& program
         levels[i] = static_cast<GLint>(view->desc.Texture2D.MipSlice);
         any = true;
     }
+    // The depth buffer is attached only for draws that test or write it:
+    // without the tests it changes no pixel, and it needs no storage yet.
     const DepthStencilView* depthView = state.depthStencilView.get();
-    const GlTexture* depth = depthView ? glTexture(depthView->texture.get()) : nullptr;
+    GlTexture* depth = depthView ? glTexture(depthView->texture.get()) : nullptr;
+    const D3D11_DEPTH_STENCIL_DESC& tests = state.depthStencilDesc();
+    if (depth && !tests.DepthEnable && !(tests.StencilEnable && depth->attachment == GL_DEPTH_STENCIL_ATTACHMENT))
+        depth = nullptr;
     if (!any && !depth)
         return false;
+    if (depth)
+        store(*depth);
     // The held clears of the targets drawn to are done as clears of the
     // framebuffer; a depth buffer's waits for a draw that tests it.
-    const D3D11_DEPTH_STENCIL_DESC& tests = state.depthStencilDesc();
-    const GLuint depthName = depth && (tests.DepthEnable || tests.StencilEnable) ? depth->name : 0;
+    const GLuint depthName = depth ? depth->name : 0;
     std::array<HeldClear, 9> clears{};
     std::uint32_t held = 0;
     if (!heldClears_.empty()) {
@@ -682,7 +688,7 @@ bool GlBackend::bindTargets(const PipelineState& state, const GlProgram& program
     }
     const UINT drawn = shareTargets(state, program, colours, levels, count);
     const GLuint fbo = framebuffer(colours, levels, drawn, depth ? depth->name : 0,
-                                   depthView ? static_cast<GLint>(depthView->desc.Texture2D.MipSlice) : 0,
+                                   depth ? static_cast<GLint>(depthView->desc.Texture2D.MipSlice) : 0,
                                    depth ? depth->attachment : GL_NONE);
     if (!fbo) {
         for (UINT i = 0; i <= count; ++i) {
