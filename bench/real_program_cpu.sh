@@ -54,6 +54,7 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+trap 'echo "real_program_cpu: a step failed at line $LINENO" >&2' ERR
 
 # A display number nobody uses.
 display=77
