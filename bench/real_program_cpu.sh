@@ -19,15 +19,21 @@
 #
 # Prints, per run, the cores the whole process used (user + system time of
 # every thread, the rasterizer's and the audio thread's included, over wall
-# time; 1.00 is one core busy), then that time per thread, threads of one
-# name (llvmpipe-0, llvmpipe-1, ...) listed one by one and summed, and,
-# where perf can place a probe (as root), the frames the window was shown
-# per second (calls of SDL_GL_SwapWindow). The game's save files and
-# settings go to a scratch folder; the data folder is only read.
+# time; 1.00 is one core busy); where perf can place a probe (as root), the
+# frames the window was shown per second (calls of SDL_GL_SwapWindow) and
+# the CPU time each of them took, which stays comparable when a busy
+# machine keeps the game under 60 frames a second; then the time per
+# thread, busiest first, and summed over threads of one name (llvmpipe-0,
+# llvmpipe-1, ... are the rasterizer's). The player neither moves nor
+# shoots, and is still alive some 60 seconds into the stage. The game's
+# save files and settings go to a scratch folder; the data folder is only
+# read. Driver settings in the environment (LP_NUM_THREADS, ...) reach the
+# game, so that they can be compared.
 #
 # More environment: ORVALE_CPU_SETTLE (seconds waited in stage 1 before
 # measuring, default 5), ORVALE_CPU_PERF=FILE (also records
-# `perf record -g` of the process over the measured seconds into FILE).
+# `perf record -g` of the process over the measured seconds into FILE, a
+# path from the top of the source tree).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
