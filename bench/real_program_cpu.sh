@@ -33,7 +33,9 @@
 # More environment: ORVALE_CPU_SETTLE (seconds waited in stage 1 before
 # measuring, default 5), ORVALE_CPU_PERF=FILE (also records
 # `perf record -g` of the process over the measured seconds into FILE, a
-# path from the top of the source tree).
+# path from the top of the source tree), ORVALE_CPU_SHOT=STEM (the screen as
+# each run's measuring ended, to STEM.RUN.xwd: the run was in stage 1 if it
+# shows the stage).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -67,7 +69,7 @@ display=77
 while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
   display=$((display + 1))
 done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp > "$scratch/xvfb.log" 2>&1 &
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -fbdir "$scratch" > "$scratch/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 50); do
   [ -e "/tmp/.X11-unix/X$display" ] && break
@@ -122,14 +124,15 @@ for run in $(seq "$runs"); do
   window=$(xdotool search --sync --onlyvisible --name 'Orvale' | head -n 1)
   xdotool windowfocus --sync "$window" 2> /dev/null || true
   xdotool mousemove --window "$window" 5 5
-  # The title's opening, then the main menu's first row, the difficulty
-  # page's and the character page's cursors where they start.
-  sleep 4
-  key Return
-  sleep 2
-  key Return
-  sleep 2
-  key Return
+  # The main menu's first row, the difficulty page's and the character
+  # page's cursors where they start: three presses, but the title's opening
+  # swallows keys for a while, longer on a busy machine; in play the key
+  # does nothing, so pressing it a few more times is harmless.
+  sleep 3
+  for _ in 1 2 3 4 5 6 7; do
+    key Return
+    sleep 2
+  done
   sleep "$settle"
   if ! kill -0 "$game_pid" 2> /dev/null; then
     echo "real_program_cpu: the game ended early:" >&2
@@ -154,6 +157,8 @@ for run in $(seq "$runs"); do
   read -r end after < <(process_ticks "$game_pid")
   after_threads=$(thread_ticks "$game_pid")
   [ -n "$perf_pid" ] && wait "$perf_pid" || true
+  # What the screen showed as the measuring ended (an XWD image).
+  [ -n "${ORVALE_CPU_SHOT:-}" ] && cp "$scratch/Xvfb_screen0" "$ORVALE_CPU_SHOT.$run.xwd" || true
   [ -n "$swaps_pid" ] && wait "$swaps_pid" || true
 
   echo "run $run: $(basename "$program") from $(dirname "$program")"
