@@ -25,7 +25,8 @@
 # machine keeps the game under 60 frames a second; then the time per
 # thread, busiest first, and summed over threads of one name (llvmpipe-0,
 # llvmpipe-1, ... are the rasterizer's). The player neither moves nor
-# shoots, and is still alive some 60 seconds into the stage. The game's
+# shoots and loses lives as the stage goes on, so settle + seconds should
+# stay well under a minute (the game over page costs differently). The game's
 # save files and settings go to a scratch folder; the data folder is only
 # read. Driver settings in the environment (LP_NUM_THREADS, ...) reach the
 # game, so that they can be compared.
