@@ -11,23 +11,6 @@
 
 #include "game/framework/sprite_drawing.h"
 
-// The fixed keys of the bullet and laser draws, made once for all of them.
-namespace bullet_keys {
-inline const std::string VIEWS = "DEF_SEC";
-inline const std::string NOTHING = "NOTHING";
-inline const std::string ALPHA = "ALPHA";
-inline const std::string ADD = "ADD";
-inline const std::string SHADER_2D = "2D";
-inline const std::string SIMPLE = "SIMPLE";
-inline const std::string SIMPLE_ALPHA = "SIMPLE_ALPHA";
-inline const std::string SIMPLE_COLOR_ALPHA = "SIMPLE_COLOR_ALPHA";
-inline const std::string DL_BOTTOM = "DL_BOTTOM";
-inline const std::string CB_VERTEX_2D = "CB_VERTEX_2D";
-inline const std::string CB_PIXEL_ALPHA = "CB_PIXEL_ALPHA";
-inline const std::string CB_PIXEL_COLOR_ALPHA = "CB_PIXEL_COLOR_ALPHA";
-inline const std::string NONE;
-} // namespace bullet_keys
-
 // The registry keys of a bullet's sprite sheet, made from its kind and
 // colour: the texture sheetPrefix + kind, the quad stripPrefix + kind +
 // "_VB_" + colour, and its numbered cells. They are made again only when
@@ -63,8 +46,10 @@ public:
     // What the texture and the strip found.
     RememberedTexture& textureFound() { return textureFound_; }
     RememberedQuad& stripFound() { return stripFound_; }
-    // What the kind found in the table of sprite sizes.
-    Kestrix::RememberedName<std::pair<double, double>>& sizeFound() { return sizeFound_; }
+    // The width and height of the kind's sprite. The table is read without
+    // adding to it, which would make every bullet look its kind up afresh;
+    // only a kind that is not there enters it, with size 0.
+    std::pair<double, double> spriteSize();
     // The strip followed by n in decimal.
     const std::string& cell(int n)
     {

@@ -32,17 +32,11 @@ KeyStrip* stripOf(ColourStrips& known, std::string_view prefix, const std::strin
     return strip;
 }
 
-void beginFeedbackSprite()
-{
-    g_graphics->setViews(KEY_DEF_SEC);
-    g_graphics->setDepthStencilState(KEY_NOTHING);
-}
-
 void endFeedbackSprite(const FeedbackCell& shown, const std::string& texture, RememberedTexture& foundTexture)
 {
-    g_graphics->setBlendState(KEY_ADD);
+    setFieldBlend(FieldBlend::Add);
     drawSprite(1, simpleSpritePass(), *shown.key, *shown.found, texture, foundTexture);
-    g_graphics->setBlendState(KEY_NOTHING);
+    setFieldBlend(FieldBlend::Nothing);
 }
 
 void drawFeedbackSprite(double x, double y, double size, double scale, double rotation, KeyStrip& cells, int cell,
@@ -50,7 +44,7 @@ void drawFeedbackSprite(double x, double y, double size, double scale, double ro
 {
     if (!g_graphics)
         return;
-    beginFeedbackSprite();
+    setFieldViews();
     placeSprite2D(x, y, size, size, scale, scale, rotation);
     shown.show(cells, cell);
     endFeedbackSprite(shown, texture, foundTexture);
@@ -125,14 +119,14 @@ void EF_bullet_delete::draw()
     if (!g_graphics)
         return;
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    beginFeedbackSprite();
+    setFieldViews();
     const Placement now{x, y, rotation, graphics.screenScaleX, graphics.screenScaleY};
     if (!placed_ || now != placement_) {
         graphics.createWorldMatrix2D(&world_, x, y, 32.0, 32.0, 1.0, 1.0, rotation);
         placement_ = now;
         placed_ = true;
     }
-    graphics.prepareCBVertex2D(KEY_CB_VERTEX_2D, &world_);
+    placeWorld2D(&world_);
     shown_.show(*cells_, cell);
     endFeedbackSprite(shown_, BULLET_DELETE, texture);
 }

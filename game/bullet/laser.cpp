@@ -38,9 +38,10 @@ Laser::Laser(const LaserArgs& args, double originX, double originY)
 {
 }
 
-std::pair<double, double> Laser::spriteSize() const
+std::pair<double, double> Laser::spriteSize()
 {
-    return g_shotSizeTable[kind];
+    keys_.refresh(kind, colour);
+    return keys_.spriteSize();
 }
 
 void Laser::setQuads(double backX, double backY, double frontX, double frontY, double s)
@@ -133,15 +134,12 @@ void SetLaser::draw()
 {
     if (!g_graphics)
         return;
-    using namespace bullet_keys;
     const auto [w, h] = spriteSize();
-    keys_.refresh(kind, colour);
-    g_graphics->setViews(VIEWS);
-    g_graphics->setDepthStencilState(NOTHING);
+    setFieldViews();
     placeSprite2D(x, y, w, h, widthScale, scaleY, angle + 90.0);
-    g_graphics->setBlendState(ADD);
-    drawSprite(1, SHADER_2D, SIMPLE, CB_VERTEX_2D, NONE, keys_.strip(), keys_.texture());
-    g_graphics->setBlendState(NOTHING);
+    setFieldBlend(FieldBlend::Add);
+    drawSprite(1, simpleSpritePass(), keys_.strip(), keys_.stripFound(), keys_.texture(), keys_.textureFound());
+    setFieldBlend(FieldBlend::Nothing);
 }
 
 void SetLaser::erase(bool dropItem)
@@ -249,38 +247,40 @@ void ShootLaser::draw()
 {
     if (!g_graphics)
         return;
-    using namespace bullet_keys;
     static const std::string SHINE_QUAD = "32X32_VB";
     static const std::string SHINE = "SHINE_BALL";
     static const std::string TOP = "LASER_TOP";
+    static const SpritePass beamBottom("2D", "DL_BOTTOM", "CB_VERTEX_2D", "CB_PIXEL_ALPHA");
+    static RememberedQuad shineQuad;
+    static RememberedTexture shine;
+    static RememberedTexture top;
     const auto [w, h] = spriteSize();
-    keys_.refresh(kind, colour);
     // The tip's quad is "LASER_TOP_VB_" + colour: the same shape of key
     // with "LASER_TOP" in place of "L_" + kind.
-    topKeys_.refresh(NONE, colour);
-    g_graphics->setViews(VIEWS);
-    g_graphics->setDepthStencilState(NOTHING);
+    static const std::string noKind;
+    topKeys_.refresh(noKind, colour);
+    setFieldViews();
     placeSprite2D(x, y, w, h, scaleX, scaleY, angle + 90.0);
-    g_graphics->setBlendState(ADD);
+    setFieldBlend(FieldBlend::Add);
     const float spinAngle = static_cast<float>(frame) * 150.0f;
     if (extension < 1.0) {
         // Only the part in front of the origin shows, with a shine at it.
-        g_graphics->prepareCBPixelAlpha(CB_PIXEL_ALPHA, extension);
-        drawSprite(1, SHADER_2D, DL_BOTTOM, CB_VERTEX_2D, CB_PIXEL_ALPHA, keys_.strip(), keys_.texture());
+        fillPixelAlpha(extension);
+        drawSprite(1, beamBottom, keys_.strip(), keys_.stripFound(), keys_.texture(), keys_.textureFound());
         const double length = h * scaleY;
         if ((!g_stgScene || !g_stgScene->paused) && length > 0.0)
             extension += speed / length;
         placeSprite2D(originX, originY, 32.0, 32.0, scaleX, scaleX, spinAngle);
-        drawSprite(1, SHADER_2D, SIMPLE, CB_VERTEX_2D, NONE, SHINE_QUAD, SHINE);
+        drawSprite(1, simpleSpritePass(), SHINE_QUAD, shineQuad, SHINE, shine);
     } else {
-        drawSprite(1, SHADER_2D, SIMPLE, CB_VERTEX_2D, NONE, keys_.strip(), keys_.texture());
+        drawSprite(1, simpleSpritePass(), keys_.strip(), keys_.stripFound(), keys_.texture(), keys_.textureFound());
     }
     const double a = angle * DEGREE;
     placeSprite2D(x + std::cos(a) * h * 0.5 * scaleY, y + std::sin(a) * h * 0.5 * scaleY, 20.0, 20.0, 1.0, 1.0,
         spinAngle);
-    g_graphics->prepareCBPixelAlpha(CB_PIXEL_ALPHA, 0.75);
-    drawSprite(1, SHADER_2D, SIMPLE_ALPHA, CB_VERTEX_2D, CB_PIXEL_ALPHA, topKeys_.strip(), TOP);
-    g_graphics->setBlendState(NOTHING);
+    fillPixelAlpha(0.75);
+    drawSprite(1, alphaSpritePass(), topKeys_.strip(), topKeys_.stripFound(), TOP, top);
+    setFieldBlend(FieldBlend::Nothing);
 }
 
 void ShootLaser::erase(bool dropItem)

@@ -57,7 +57,7 @@ protected:
     // Both quads of a beam from back to front, half-width s.
     void setQuads(double backX, double backY, double frontX, double frontY, double s);
     // Width and length of the kind's sprite.
-    std::pair<double, double> spriteSize() const;
+    std::pair<double, double> spriteSize();
     // The cancel sparkles (layer 4) and items along the beam, within the
     // playfield; keep may reject points.
     void eraseAlong(bool dropItem, const std::function<bool(double, double)>& keep);

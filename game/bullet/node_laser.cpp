@@ -1,10 +1,12 @@
 #include "game/bullet/node_laser.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/bullet/bullet_feedback.h"
 #include "game/framework/game_math.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/framework/sprite_drawing.h"
 #include "game/player/player.h"
 #include "game/stg/items.h"
@@ -73,8 +75,11 @@ Laser_Node::Laser_Node(const NodeLaserArgs& args)
     , hitWidth(args.hitWidth)
     , grazeWidth(args.grazeWidth)
 {
+    // A hundred nodes a laser, made and released together when a volley of
+    // lasers comes or is cancelled: from the pool, not the heap.
+    nodes.reserve(static_cast<std::size_t>(std::max(args.nodeCount, 0)));
     for (int i = 0; i < args.nodeCount; ++i)
-        nodes.push_back(std::make_shared<Node>());
+        nodes.push_back(makePooled<Node>());
 }
 
 SetLaser_Node::SetLaser_Node(const NodeLaserArgs& args)
@@ -86,7 +91,8 @@ void SetLaser_Node::rebuildGeometry()
 {
     if (nodes.empty())
         return;
-    const auto [w, h] = g_shotSizeTable[kind];
+    keys_.refresh(kind, colour);
+    const auto [w, h] = keys_.spriteSize();
     const double segment = h / static_cast<double>(nodes.size());
     for (const auto& node : nodes) {
         const double length = node->lengthScale * segment * 0.5;
@@ -118,21 +124,20 @@ void SetLaser_Node::draw()
 {
     if (!g_graphics || nodes.empty())
         return;
-    using namespace bullet_keys;
-    const auto [w, h] = g_shotSizeTable[kind];
-    const double segment = h / static_cast<double>(nodes.size());
     keys_.refresh(kind, colour);
-    g_graphics->setViews(VIEWS);
-    g_graphics->setDepthStencilState(NOTHING);
+    const auto [w, h] = keys_.spriteSize();
+    const double segment = h / static_cast<double>(nodes.size());
+    setFieldViews();
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const Node& node = *nodes[i];
+        const int cell = static_cast<int>(i);
         placeSprite2D(node.x, node.y, w, segment, node.widthScale, node.lengthScale, node.angle + 90.0);
-        g_graphics->setBlendState(ADD);
-        g_graphics->prepareCBPixelColorAlpha(CB_PIXEL_COLOR_ALPHA, node.colour, node.alpha);
-        drawSprite(1, SHADER_2D, SIMPLE_COLOR_ALPHA, CB_VERTEX_2D, CB_PIXEL_COLOR_ALPHA,
-            keys_.cell(static_cast<int>(i)), keys_.texture());
+        setFieldBlend(FieldBlend::Add);
+        fillPixelColorAlpha(node.colour, node.alpha);
+        const std::string& strip = keys_.cell(cell);
+        drawSprite(1, colourAlphaSpritePass(), strip, keys_.cellFound(cell), keys_.texture(), keys_.textureFound());
     }
-    g_graphics->setBlendState(NOTHING);
+    setFieldBlend(FieldBlend::Nothing);
 }
 
 void SetLaser_Node::hitTest()

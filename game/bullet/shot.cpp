@@ -17,23 +17,6 @@ namespace {
 
 constexpr double DEGREE = 0.017453293;
 
-// What the fixed names of every bullet draw found, kept for the run.
-struct ShotDrawNames {
-    Kestrix::Direct3D11Wrapper::RememberedViews views;
-    Kestrix::RememberedName<ID3D11DepthStencilState*> noDepth;
-    Kestrix::RememberedName<ID3D11BlendState*> noBlend;
-    Kestrix::RememberedName<ID3D11BlendState*> alphaBlend;
-    Kestrix::RememberedName<ID3D11BlendState*> addBlend;
-    Kestrix::RememberedName<ID3D11Buffer*> pixelAlpha;
-    Kestrix::RememberedName<ID3D11Buffer*> pixelColorAlpha;
-};
-
-ShotDrawNames& shotDrawNames()
-{
-    static ShotDrawNames names;
-    return names;
-}
-
 double lookUpRadius(const std::string& kind)
 {
     // An unknown kind enters the table with radius 0 and never collides on
@@ -108,41 +91,26 @@ void Shot::erase(bool dropItem)
 
 void Shot::draw()
 {
-    using namespace bullet_keys;
     if (!g_graphics)
         return;
-    ShotDrawNames& names = shotDrawNames();
-    g_graphics->setViews(VIEWS, names.views);
-    g_graphics->setDepthStencilState(NOTHING, names.noDepth);
-    if (blend == 1)
-        drawStyled(ADD, names.addBlend);
-    else
-        drawStyled(ALPHA, names.alphaBlend);
-    g_graphics->setBlendState(NOTHING, names.noBlend);
+    setFieldViews();
+    drawStyled(blend == 1 ? FieldBlend::Add : FieldBlend::Alpha);
+    setFieldBlend(FieldBlend::Nothing);
 }
 
-void Shot::drawStyled(const std::string& blendName, Kestrix::RememberedName<ID3D11BlendState*>& blendFound)
+void Shot::drawStyled(FieldBlend blendState)
 {
-    using namespace bullet_keys;
     if (drawStyle < 0 || drawStyle > 3)
         return;
 
     keys_.refresh(kind, colour);
-    const std::pair<double, double>* size = g_shotSizeTable.lookup(kind, keys_.sizeFound());
-    if (!size) {
-        // An unknown kind enters the table with size 0.
-        size = &g_shotSizeTable[kind];
-    }
-    const double w = size->first;
-    const double h = size->second;
+    const auto [w, h] = keys_.spriteSize();
 
-    ShotDrawNames& names = shotDrawNames();
     const SpritePass* pass = &alphaSpritePass();
     if (tintA == 0.0f) {
-        g_graphics->prepareCBPixelAlpha(CB_PIXEL_ALPHA, alpha, names.pixelAlpha);
+        fillPixelAlpha(alpha);
     } else {
-        g_graphics->prepareCBPixelColorAlpha(
-            CB_PIXEL_COLOR_ALPHA, D3DXVECTOR4(tintR, tintG, tintB, tintA), alpha, names.pixelColorAlpha);
+        fillPixelColorAlpha(D3DXVECTOR4(tintR, tintG, tintB, tintA), alpha);
         pass = &colourAlphaSpritePass();
     }
 
@@ -181,14 +149,14 @@ void Shot::drawStyled(const std::string& blendName, Kestrix::RememberedName<ID3D
         // Appearing: shrinks from twice its size, additive, not yet colliding.
         const float s = 2.0f - (1.0f / static_cast<float>(appearFrames)) * static_cast<float>(frame);
         placeSprite2D(drawX, drawY, w, h, s * scaleX, s * scaleY, rotation);
-        g_graphics->setBlendState(ADD, names.addBlend);
+        setFieldBlend(FieldBlend::Add);
         drawSprite(2, *pass, *vertexBuffer, *found, keys_.texture(), keys_.textureFound());
         active = false;
         alpha += maxAlpha / appearFrames;
     } else {
         alpha = maxAlpha;
         placeSprite2D(drawX, drawY, w, h, scaleX, scaleY, rotation);
-        g_graphics->setBlendState(blendName, blendFound);
+        setFieldBlend(blendState);
         drawSprite(1, *pass, *vertexBuffer, *found, keys_.texture(), keys_.textureFound());
         if (!noHit)
             active = true;
@@ -215,8 +183,8 @@ void Shot::accelerate(double& speed, double accel, double speedLimit)
 
 void Shot::leaveAfterimage()
 {
-    const auto& size = g_shotSizeTable[kind];
     keys_.refresh(kind, colour);
+    const auto size = keys_.spriteSize();
     addStgEffect(std::make_shared<EF_afterimage>(x, y, size.first, size.second, angle + 90.0, 10, scaleX,
                      keys_.strip(), keys_.texture()),
         8);

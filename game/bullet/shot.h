@@ -80,7 +80,7 @@ protected:
     void leaveAfterimage();
 
 private:
-    void drawStyled(const std::string& blendName, Kestrix::RememberedName<ID3D11BlendState*>& blendFound);
+    void drawStyled(FieldBlend blendState);
 
     BulletKeys keys_{"B_", "B_"};
 };

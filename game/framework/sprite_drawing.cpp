@@ -99,12 +99,71 @@ KeyStrip& keyStrip(std::string_view head, std::string_view tail)
     return found->second;
 }
 
+namespace {
+
+// What the fixed names of the field's sprite draws found, kept for the run.
+struct FieldDrawNames {
+    Kestrix::Direct3D11Wrapper::RememberedViews views;
+    Kestrix::RememberedName<ID3D11DepthStencilState*> noDepth;
+    Kestrix::RememberedName<ID3D11BlendState*> noBlend;
+    Kestrix::RememberedName<ID3D11BlendState*> alphaBlend;
+    Kestrix::RememberedName<ID3D11BlendState*> addBlend;
+    Kestrix::RememberedName<ID3D11Buffer*> vertex2D;
+    Kestrix::RememberedName<ID3D11Buffer*> pixelAlpha;
+    Kestrix::RememberedName<ID3D11Buffer*> pixelColorAlpha;
+};
+
+FieldDrawNames& fieldDrawNames()
+{
+    static FieldDrawNames names;
+    return names;
+}
+
+} // namespace
+
+void setFieldViews()
+{
+    FieldDrawNames& names = fieldDrawNames();
+    g_graphics->setViews(KEY_DEF_SEC, names.views);
+    g_graphics->setDepthStencilState(KEY_NOTHING, names.noDepth);
+}
+
+void setFieldBlend(FieldBlend blend)
+{
+    FieldDrawNames& names = fieldDrawNames();
+    switch (blend) {
+    case FieldBlend::Alpha:
+        g_graphics->setBlendState(KEY_ALPHA, names.alphaBlend);
+        break;
+    case FieldBlend::Add:
+        g_graphics->setBlendState(KEY_ADD, names.addBlend);
+        break;
+    case FieldBlend::Nothing:
+        g_graphics->setBlendState(KEY_NOTHING, names.noBlend);
+        break;
+    }
+}
+
+void fillPixelAlpha(double alpha)
+{
+    g_graphics->prepareCBPixelAlpha(KEY_CB_PIXEL_ALPHA, alpha, fieldDrawNames().pixelAlpha);
+}
+
+void fillPixelColorAlpha(const D3DXVECTOR4& colour, double alpha)
+{
+    g_graphics->prepareCBPixelColorAlpha(KEY_CB_PIXEL_COLOR_ALPHA, colour, alpha, fieldDrawNames().pixelColorAlpha);
+}
+
+void placeWorld2D(D3DXMATRIX* world)
+{
+    g_graphics->prepareCBVertex2D(KEY_CB_VERTEX_2D, world, fieldDrawNames().vertex2D);
+}
+
 void placeSprite2D(double x, double y, double width, double height, double scaleX, double scaleY, double angle)
 {
-    static Kestrix::RememberedName<ID3D11Buffer*> vertexConstants;
     D3DXMATRIX world;
     g_graphics->createWorldMatrix2D(&world, x, y, width, height, scaleX, scaleY, angle);
-    g_graphics->prepareCBVertex2D(KEY_CB_VERTEX_2D, &world, vertexConstants);
+    placeWorld2D(&world);
 }
 
 void placeWholeScreen2D()

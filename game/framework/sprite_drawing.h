@@ -15,6 +15,7 @@
 
 #include <kestrix/name_registry.h>
 #include <platform/d3d11.h>
+#include <platform/d3dx.h>
 
 // Keys every sprite draw of the shooting field names.
 inline const std::string KEY_DEF_SEC = "DEF_SEC";
@@ -89,6 +90,22 @@ private:
 // The strip of the prefix head + tail, one per prefix for the whole run.
 // Look it up when the drawing object is made, not at each draw.
 KeyStrip& keyStrip(std::string_view head, std::string_view tail = {});
+
+// The shooting field's own sprite draws, which come by the thousand in a
+// frame: the views "DEF_SEC" with no depth test, the blend states "NOTHING",
+// "ALPHA" and "ADD", and the opacity and tint buffers, every name looked up
+// once for the run. What they bind is what the same calls by name bind.
+enum class FieldBlend { Nothing, Alpha, Add };
+
+// setViews("DEF_SEC") and setDepthStencilState("NOTHING").
+void setFieldViews();
+void setFieldBlend(FieldBlend blend);
+// prepareCBPixelAlpha("CB_PIXEL_ALPHA", alpha).
+void fillPixelAlpha(double alpha);
+// prepareCBPixelColorAlpha("CB_PIXEL_COLOR_ALPHA", colour, alpha).
+void fillPixelColorAlpha(const D3DXVECTOR4& colour, double alpha);
+// A world matrix made beforehand into "CB_VERTEX_2D".
+void placeWorld2D(D3DXMATRIX* world);
 
 // Puts the world matrix of a 2D sprite centred on (x, y) of the logical
 // 640x480 screen into "CB_VERTEX_2D".

@@ -17,39 +17,44 @@ constexpr double PIECE_LIMIT = -3.0;
 constexpr double RAIN_LIMIT = static_cast<double>(-1.333f);
 constexpr double SCORE_LIMIT = 8.0;
 
-// Keys of the item sprites, spelled out once.
-const std::string QUAD_16X16 = "16X16_VB";
-const std::string QUAD_40X38 = "ITEM_40X38_VB";
-const std::string QUAD_ABOVE = "ITEM_ABOVE_VB";
-const std::string QUAD_RAIN = "ITEM_RAIN_VB";
-const std::string TEXTURE_SCORE = "ITEM_SCORE";
-const std::string TEXTURE_SCORE_CALLED = "ITEM_SCORE_Y";
-const std::string TEXTURE_TAMAKESHI = "ITEM_TAMAKESHI";
-const std::string TEXTURE_RAIN = "ITEM_RAIN";
-const std::string MARKER_SCORE = "SCORE_ABOVE";
-const std::string MARKER_RAIN = "RAIN_ABOVE";
-const std::string MARKER_LIFE = "LIFE_ABOVE";
-const std::string MARKER_BOMB = "BOMB_ABOVE";
-const std::string TEXTURE_LIFE_PIECE = "ITEM_LIFEPIECE";
-const std::string TEXTURE_BOMB_PIECE = "ITEM_BOMBPIECE";
-const std::string TEXTURE_LIFE = "ITEM_LIFE";
-const std::string TEXTURE_BOMB = "ITEM_BOMB";
+// An item sprite: its quad and texture keys, spelled out once, and what
+// they found, kept for the run.
+struct ItemSprite {
+    ItemSprite(const char* quad, const char* texture)
+        : quad(quad)
+        , texture(texture)
+    {
+    }
+    std::string quad;
+    std::string texture;
+    RememberedQuad quadFound;
+    RememberedTexture textureFound;
+};
+
+ItemSprite SCORE_SPRITE{"16X16_VB", "ITEM_SCORE"};
+ItemSprite SCORE_CALLED_SPRITE{"16X16_VB", "ITEM_SCORE_Y"};
+ItemSprite TAMAKESHI_SPRITE{"16X16_VB", "ITEM_TAMAKESHI"};
+ItemSprite RAIN_SPRITE{"ITEM_RAIN_VB", "ITEM_RAIN"};
+ItemSprite SCORE_MARKER{"ITEM_ABOVE_VB", "SCORE_ABOVE"};
+ItemSprite RAIN_MARKER{"ITEM_ABOVE_VB", "RAIN_ABOVE"};
+ItemSprite LIFE_MARKER{"ITEM_ABOVE_VB", "LIFE_ABOVE"};
+ItemSprite BOMB_MARKER{"ITEM_ABOVE_VB", "BOMB_ABOVE"};
+ItemSprite LIFE_PIECE_SPRITE{"ITEM_40X38_VB", "ITEM_LIFEPIECE"};
+ItemSprite BOMB_PIECE_SPRITE{"ITEM_40X38_VB", "ITEM_BOMBPIECE"};
+ItemSprite LIFE_SPRITE{"ITEM_40X38_VB", "ITEM_LIFE"};
+ItemSprite BOMB_SPRITE{"ITEM_40X38_VB", "ITEM_BOMB"};
 
 // One item sprite: views, states, world matrix and the plain sprite draw.
-void drawItemSprite(double x, double y, double width, double height, double scale, double angle,
-    const std::string& blend, const std::string& vertexBuffer, const std::string& texture)
+void drawItemSprite(
+    double x, double y, double width, double height, double scale, double angle, FieldBlend blend, ItemSprite& sprite)
 {
-    auto* graphics = g_graphics.get();
-    if (!graphics)
+    if (!g_graphics)
         return;
-    graphics->setViews(KEY_DEF_SEC);
-    graphics->setDepthStencilState(KEY_NOTHING);
-    graphics->setBlendState(blend);
-    D3DXMATRIX world;
-    graphics->createWorldMatrix2D(&world, x, y, width, height, scale, scale, angle);
-    graphics->prepareCBVertex2D(KEY_CB_VERTEX_2D, &world);
-    drawSprite(1, simpleSpritePass(), vertexBuffer, texture);
-    graphics->setBlendState(KEY_NOTHING);
+    setFieldViews();
+    setFieldBlend(blend);
+    placeSprite2D(x, y, width, height, scale, scale, angle);
+    drawSprite(1, simpleSpritePass(), sprite.quad, sprite.quadFound, sprite.texture, sprite.textureFound);
+    setFieldBlend(FieldBlend::Nothing);
 }
 
 // The same sprite through the point-sprite path, when configured.
@@ -69,16 +74,16 @@ void drawItemPointSprite(double x, double y, double width, double height, double
     graphics->setBlendState("NOTHING");
 }
 
-void drawMarkerIfAbove(const ItemBase& item, double limit, const std::string& texture)
+void drawMarkerIfAbove(const ItemBase& item, double limit, ItemSprite& marker)
 {
     if (item.y < limit)
-        drawItemSprite(item.x, 8.0, 32.0, 32.0, static_cast<double>(0.4f), 0.0, KEY_ALPHA, QUAD_ABOVE, texture);
+        drawItemSprite(item.x, 8.0, 32.0, 32.0, static_cast<double>(0.4f), 0.0, FieldBlend::Alpha, marker);
 }
 
-void drawPieceSized(const ItemBase& item, const std::string& texture)
+void drawPieceSized(const ItemBase& item, ItemSprite& sprite)
 {
     if (item.y >= PIECE_LIMIT)
-        drawItemSprite(item.x, item.y, 40.0, 38.0, 1.0, 0.0, KEY_ALPHA, QUAD_40X38, texture);
+        drawItemSprite(item.x, item.y, 40.0, 38.0, 1.0, 0.0, FieldBlend::Alpha, sprite);
 }
 
 STGScene* scene()
@@ -217,16 +222,16 @@ void ItemScore::draw()
 {
     if (y < SCORE_LIMIT)
         return;
-    const std::string& texture = (autoCollected || y <= itemCollectionLine()) ? TEXTURE_SCORE_CALLED : TEXTURE_SCORE;
+    ItemSprite& sprite = (autoCollected || y <= itemCollectionLine()) ? SCORE_CALLED_SPRITE : SCORE_SPRITE;
     if (g_usePointSprites)
-        drawItemPointSprite(x, y, 16.0, 16.0, 1.0, spin, texture);
+        drawItemPointSprite(x, y, 16.0, 16.0, 1.0, spin, sprite.texture);
     else
-        drawItemSprite(x, y, 16.0, 16.0, 1.0, spin, KEY_ALPHA, QUAD_16X16, texture);
+        drawItemSprite(x, y, 16.0, 16.0, 1.0, spin, FieldBlend::Alpha, sprite);
 }
 
 void ItemScore::drawMarker()
 {
-    drawMarkerIfAbove(*this, SCORE_LIMIT, MARKER_SCORE);
+    drawMarkerIfAbove(*this, SCORE_LIMIT, SCORE_MARKER);
 }
 
 // --- ItemTamakeshi ------------------------------------------------------
@@ -246,7 +251,7 @@ void ItemTamakeshi::collect()
 
 void ItemTamakeshi::draw()
 {
-    drawItemSprite(x, y, 16.0, 16.0, 1.0, 0.0, KEY_ADD, QUAD_16X16, TEXTURE_TAMAKESHI);
+    drawItemSprite(x, y, 16.0, 16.0, 1.0, 0.0, FieldBlend::Add, TAMAKESHI_SPRITE);
 }
 
 void ItemTamakeshi::drawMarker()
@@ -281,14 +286,14 @@ void ItemRain::draw()
         return;
     const double scale = static_cast<double>(0.35f);
     if (g_usePointSprites)
-        drawItemPointSprite(x, y, 32.0, 52.0, scale, 0.0, TEXTURE_RAIN);
+        drawItemPointSprite(x, y, 32.0, 52.0, scale, 0.0, RAIN_SPRITE.texture);
     else
-        drawItemSprite(x, y, 32.0, 52.0, scale, 0.0, KEY_ALPHA, QUAD_RAIN, TEXTURE_RAIN);
+        drawItemSprite(x, y, 32.0, 52.0, scale, 0.0, FieldBlend::Alpha, RAIN_SPRITE);
 }
 
 void ItemRain::drawMarker()
 {
-    drawMarkerIfAbove(*this, RAIN_LIMIT, MARKER_RAIN);
+    drawMarkerIfAbove(*this, RAIN_LIMIT, RAIN_MARKER);
 }
 
 // --- Pieces, lives and bombs --------------------------------------------
@@ -314,12 +319,12 @@ void ItemLifePiece::collect()
 
 void ItemLifePiece::draw()
 {
-    drawPieceSized(*this, TEXTURE_LIFE_PIECE);
+    drawPieceSized(*this, LIFE_PIECE_SPRITE);
 }
 
 void ItemLifePiece::drawMarker()
 {
-    drawMarkerIfAbove(*this, PIECE_LIMIT, MARKER_LIFE);
+    drawMarkerIfAbove(*this, PIECE_LIMIT, LIFE_MARKER);
 }
 
 ItemBombPiece::ItemBombPiece(double x, double y)
@@ -344,12 +349,12 @@ void ItemBombPiece::collect()
 
 void ItemBombPiece::draw()
 {
-    drawPieceSized(*this, TEXTURE_BOMB_PIECE);
+    drawPieceSized(*this, BOMB_PIECE_SPRITE);
 }
 
 void ItemBombPiece::drawMarker()
 {
-    drawMarkerIfAbove(*this, PIECE_LIMIT, MARKER_BOMB);
+    drawMarkerIfAbove(*this, PIECE_LIMIT, BOMB_MARKER);
 }
 
 ItemLife::ItemLife(double x, double y)
@@ -364,12 +369,12 @@ void ItemLife::collect()
 
 void ItemLife::draw()
 {
-    drawPieceSized(*this, TEXTURE_LIFE);
+    drawPieceSized(*this, LIFE_SPRITE);
 }
 
 void ItemLife::drawMarker()
 {
-    drawMarkerIfAbove(*this, PIECE_LIMIT, MARKER_LIFE);
+    drawMarkerIfAbove(*this, PIECE_LIMIT, LIFE_MARKER);
 }
 
 ItemBomb::ItemBomb(double x, double y)
@@ -386,10 +391,10 @@ void ItemBomb::collect()
 
 void ItemBomb::draw()
 {
-    drawPieceSized(*this, TEXTURE_BOMB);
+    drawPieceSized(*this, BOMB_SPRITE);
 }
 
 void ItemBomb::drawMarker()
 {
-    drawMarkerIfAbove(*this, PIECE_LIMIT, MARKER_BOMB);
+    drawMarkerIfAbove(*this, PIECE_LIMIT, BOMB_MARKER);
 }
