@@ -7,7 +7,8 @@
 //     them;
 //   - changing the music, as a boss conversation does when the fight
 //     begins: the old piece stopped, the new one opened and started, on the
-//     null audio backend;
+//     null audio backend; also with the new piece opened ahead on a worker
+//     thread (prepareBGM), as the stage scripts have it;
 //   - a spell card's history at its start: the attempt counted in
 //     SAVEDATA\spell.svd, the file handed to the background writer; and,
 //     to compare, the same with the write waited for on the spot (written
@@ -151,7 +152,7 @@ void announceStageImages(benchmark::State& state)
 
 // The music change of a boss conversation: the piece playing stopped, the
 // boss's piece opened and started.
-void changeMusic(benchmark::State& state)
+void changeMusic(benchmark::State& state, bool openedAhead)
 {
     BenchGraphics graphics("null");
     if (!graphics.ready()) {
@@ -168,6 +169,13 @@ void changeMusic(benchmark::State& state)
     g_audio->loadBGM("MAIN", "GAMEDATA\\music\\stage02.ogg");
     g_audio->playBGM("MAIN", true, 0.0);
     for (auto _ : state) {
+        if (openedAhead) {
+            state.PauseTiming();
+            g_audio->prepareBGM("GAMEDATA\\music\\boss02.ogg");
+            while (!g_audio->preparedBGMReady())
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            state.ResumeTiming();
+        }
         g_audio->stopBGM("MAIN");
         g_audio->loadBGM("MAIN", "GAMEDATA\\music\\boss02.ogg");
         g_audio->playBGM("MAIN", true, 11.034);
@@ -295,8 +303,9 @@ BENCHMARK_TEMPLATE(enterStage, Stage2)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK_TEMPLATE(enterStage, Stage3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(enterStagePrefetched, Stage2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(enterStagePrefetched, Stage3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_TEMPLATE(announceStageImages, Stage3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(changeMusic)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_TEMPLATE(announceStageImages, Stage3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
+BENCHMARK_CAPTURE(changeMusic, opened_on_the_frame, false)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(changeMusic, opened_ahead, true)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(countSpellAttempt, in_the_background, false)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime()

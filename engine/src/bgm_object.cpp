@@ -29,14 +29,55 @@ BGMObject::BGMObject(IXAudio2* engine, const char* path)
         return;
 
     MemoryMapManager* archive = memoryMap();
-    const bool opened = archive && archive->isUseDat() ? openFromArchive(path) : openFromFile(path);
-    if (!opened)
+    const bool opened = archive && archive->isUseDat() ? copyFromArchive(*archive, path, true) && openCopy(true)
+                                                       : openFromFile(path, true);
+    if (!opened || !readFormat(true))
         return;
+    attachVoice(engine);
+}
 
+BGMObject::BGMObject(Ahead, const char* path)
+    : aheadPath_(path ? path : "")
+{
+    std::memset(&decoder_, 0, sizeof(decoder_));
+    std::memset(&format_, 0, sizeof(format_));
+}
+
+bool BGMObject::openAhead(MemoryMapManager* archive)
+{
+    if (aheadPath_.empty())
+        return false;
+    const bool opened = archive && archive->isUseDat()
+        ? copyFromArchive(*archive, aheadPath_.c_str(), false) && openCopy(false)
+        : openFromFile(aheadPath_.c_str(), false);
+    if (!opened || !readFormat(false))
+        return false;
+    // The first block too: the decoder sets itself up on its first read.
+    ahead_.bytes = std::shared_ptr<BYTE>(new BYTE[bufferSize](), std::default_delete<BYTE[]>());
+    fill(ahead_, false);
+    return true;
+}
+
+bool BGMObject::attachVoice(IXAudio2* engine)
+{
+    if (!engine || FAILED(engine->CreateSourceVoice(&voice_, &format_, 0, XAUDIO2_DEFAULT_FREQ_RATIO, this, nullptr,
+                                                    nullptr))) {
+        voice_ = nullptr;
+        audio::showError("ソースボイスの生成に失敗しました。");
+        return false;
+    }
+    voice_->FlushSourceBuffers();
+    voice_->Start(0);
+    return true;
+}
+
+bool BGMObject::readFormat(bool report)
+{
     vorbis_info* info = ov_info(&decoder_, -1);
     if (!info) {
-        audio::showError("oggフォーマットの情報取得に失敗しました。");
-        return;
+        if (report)
+            audio::showError("oggフォーマットの情報取得に失敗しました。");
+        return false;
     }
     format_.wFormatTag = WAVE_FORMAT_PCM;
     format_.nChannels = static_cast<WORD>(info->channels);
@@ -45,26 +86,18 @@ BGMObject::BGMObject(IXAudio2* engine, const char* path)
     format_.nBlockAlign = static_cast<WORD>(format_.nChannels * 2);
     format_.nAvgBytesPerSec = format_.nSamplesPerSec * format_.nBlockAlign;
     format_.cbSize = 0;
-
-    if (!engine || FAILED(engine->CreateSourceVoice(&voice_, &format_, 0, XAUDIO2_DEFAULT_FREQ_RATIO, this, nullptr,
-                                                    nullptr))) {
-        voice_ = nullptr;
-        audio::showError("ソースボイスの生成に失敗しました。");
-        return;
-    }
-    voice_->FlushSourceBuffers();
-    voice_->Start(0);
+    return true;
 }
 
-bool BGMObject::openFromArchive(const char* path)
+bool BGMObject::copyFromArchive(MemoryMapManager& archive, const char* path, bool report)
 {
-    MemoryMapManager* archive = memoryMap();
-    const char* entry = archive->getFilePointer(path);
+    const char* entry = archive.getFilePointer(path);
     if (!entry) {
-        audio::showError("oggファイルの読み込みに失敗しました。");
+        if (report)
+            audio::showError("oggファイルの読み込みに失敗しました。");
         return false;
     }
-    const int size = archive->getFileSize(path);
+    const int size = archive.getFileSize(path);
     copySize_ = size > 0 ? size : 0;
     readPosition_ = 0;
     std::shared_ptr<BYTE> block(new BYTE[sizeof(BGMObject*) + static_cast<std::size_t>(copySize_)],
@@ -73,23 +106,30 @@ bool BGMObject::openFromArchive(const char* path)
     std::memcpy(block.get(), &self, sizeof(self));
     if (copySize_ > 0)
         std::memcpy(block.get() + sizeof(self), entry, static_cast<std::size_t>(copySize_));
-
-    const ov_callbacks callbacks{&BGMObject::read, &BGMObject::seek, &BGMObject::close, &BGMObject::tell};
-    const int result = ov_open_callbacks(block.get(), &decoder_, nullptr, 0, callbacks);
-    if (result != 0) {
-        showOggErrorMessage(result);
-        return false;
-    }
-    decoderOpen_ = true;
     memoryCopy_ = std::move(block);
     return true;
 }
 
-bool BGMObject::openFromFile(const char* path)
+bool BGMObject::openCopy(bool report)
+{
+    const ov_callbacks callbacks{&BGMObject::read, &BGMObject::seek, &BGMObject::close, &BGMObject::tell};
+    const int result = ov_open_callbacks(memoryCopy_.get(), &decoder_, nullptr, 0, callbacks);
+    if (result != 0) {
+        if (report)
+            showOggErrorMessage(result);
+        memoryCopy_.reset();
+        return false;
+    }
+    decoderOpen_ = true;
+    return true;
+}
+
+bool BGMObject::openFromFile(const char* path, bool report)
 {
     const std::string loose = platform::loosePath(path);
     if (ov_fopen(loose.c_str(), &decoder_) != 0) {
-        audio::showError("oggファイルの読み込みに失敗しました。");
+        if (report)
+            audio::showError("oggファイルの読み込みに失敗しました。");
         return false;
     }
     decoderOpen_ = true;
@@ -112,39 +152,48 @@ BGMObject::~BGMObject()
     memoryCopy_.reset();
 }
 
+void BGMObject::fill(Block& block, bool looping)
+{
+    char* bytes = reinterpret_cast<char*>(block.bytes.get());
+    while (block.filled < bufferSize) {
+        int bitstream = 0;
+        const long got = ov_read(&decoder_, bytes + block.filled, bufferSize - block.filled, 0, 2, 1, &bitstream);
+        if (got > 0) {
+            block.filled += static_cast<int>(got);
+            block.seekedWithoutSound = false;
+            block.errors = 0;
+        } else if (got == 0) {
+            // End of stream: loop back, unless the loop point itself lies at
+            // the end (or cannot be reached) and nothing would ever come.
+            if (!looping || block.seekedWithoutSound || ov_time_seek(&decoder_, loopPoint_) != 0)
+                break;
+            block.seekedWithoutSound = true;
+        } else if (++block.errors > MAX_DECODE_ERRORS) {
+            break;
+        }
+    }
+}
+
 void BGMObject::submitNext(bool onEngineThread)
 {
     if (!voice_ || !decoderOpen_)
         return;
-    std::shared_ptr<BYTE> block(new BYTE[bufferSize](), std::default_delete<BYTE[]>());
-    char* bytes = reinterpret_cast<char*>(block.get());
-    int filled = 0;
-    int errors = 0;
-    bool seekedWithoutSound = false;
-    while (filled < bufferSize) {
-        int bitstream = 0;
-        const long got = ov_read(&decoder_, bytes + filled, bufferSize - filled, 0, 2, 1, &bitstream);
-        if (got > 0) {
-            filled += static_cast<int>(got);
-            seekedWithoutSound = false;
-            errors = 0;
-        } else if (got == 0) {
-            // End of stream: loop back, unless the loop point itself lies at
-            // the end (or cannot be reached) and nothing would ever come.
-            if (!loop_ || seekedWithoutSound || ov_time_seek(&decoder_, loopPoint_) != 0)
-                break;
-            seekedWithoutSound = true;
-        } else if (++errors > MAX_DECODE_ERRORS) {
-            break;
-        }
-    }
+    // The first block may have been decoded ahead, up to the end of the
+    // stream at most: it goes on from there as it would have.
+    Block block = std::move(ahead_);
+    ahead_ = Block{};
+    if (!block.bytes)
+        block.bytes = std::shared_ptr<BYTE>(new BYTE[bufferSize](), std::default_delete<BYTE[]>());
+    if (block.errors <= MAX_DECODE_ERRORS)
+        fill(block, loop_);
+    const int filled = block.filled;
     if (filled == 0)
         return;  // nothing left to play: the voice runs dry
 
     XAUDIO2_BUFFER buffer{};
     buffer.Flags = XAUDIO2_END_OF_STREAM;
     buffer.AudioBytes = static_cast<UINT32>(filled);
-    buffer.pAudioData = block.get();
+    buffer.pAudioData = block.bytes.get();
     if (FAILED(voice_->SubmitSourceBuffer(&buffer, nullptr))) {
         if (onEngineThread)
             audio::queueError(SUBMIT_FAILED);
@@ -152,7 +201,7 @@ void BGMObject::submitNext(bool onEngineThread)
             audio::showError(SUBMIT_FAILED);
         return;
     }
-    queued_.push_back(std::move(block));
+    queued_.push_back(std::move(block.bytes));
 }
 
 void BGMObject::playBGM(bool loop, double loopPoint)

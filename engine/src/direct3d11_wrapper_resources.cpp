@@ -29,10 +29,9 @@ struct ArchiveEntry {
     int size = 0;
 };
 
-ArchiveEntry findEntry(const std::string& path)
+ArchiveEntry findEntry(MemoryMapManager* archive, const std::string& path)
 {
     ArchiveEntry entry;
-    MemoryMapManager* archive = memoryMap();
     if (!archive || !archive->isUseDat())
         return entry;
     entry.inArchive = true;
@@ -45,18 +44,14 @@ ArchiveEntry findEntry(const std::string& path)
     return entry;
 }
 
-// The bytes of an image file as the texture loader reads them: the archive
-// entry while the archive is in use, else the loose file. False when there
-// are none.
-bool imageBytes(const std::string& path, std::vector<std::uint8_t>& bytes)
+ArchiveEntry findEntry(const std::string& path)
 {
-    const ArchiveEntry entry = findEntry(path);
-    if (entry.inArchive) {
-        if (!entry.data)
-            return false;
-        bytes.assign(entry.data, entry.data + entry.size);
-        return true;
-    }
+    return findEntry(memoryMap(), path);
+}
+
+// The bytes of a loose image file. False when there are none.
+bool looseImageBytes(const std::string& path, std::vector<std::uint8_t>& bytes)
+{
     std::ifstream file(platform::loosePath(path), std::ios::binary);
     if (!file)
         return false;
@@ -64,29 +59,24 @@ bool imageBytes(const std::string& path, std::vector<std::uint8_t>& bytes)
     return !file.bad();
 }
 
-// True when the image file at path holds exactly these bytes. An archive
-// entry is compared where it lies, without a copy.
-bool holdsBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    const ArchiveEntry entry = findEntry(path);
-    if (entry.inArchive) {
-        return entry.data && static_cast<std::size_t>(entry.size) == bytes.size() &&
-            std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const std::uint8_t*>(entry.data));
-    }
-    std::vector<std::uint8_t> now;
-    return imageBytes(path, now) && now == bytes;
-}
-
-// An image being decoded ahead of its texture, with the bytes it was read
-// from.
+// An image being decoded ahead of its texture, with where its bytes were
+// read: an entry of an archive, or a copy of the loose file.
 struct AheadImage {
-    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    // The archive the entry lies in; it tells the archive apart from any
+    // other, even one opened later at the same address.
+    std::weak_ptr<MemoryMapManager> archive;
+    const char* entry = nullptr;
+    std::size_t entrySize = 0;
+    std::shared_ptr<const std::vector<std::uint8_t>> looseBytes;
     std::future<platform::DecodedImage> pixels;
 };
 
-// One image for the worker of a prefetch.
+// One image for the worker of a prefetch: the bytes it decodes, which stay
+// readable while the worker holds the archive (or the copy).
 struct AheadJob {
-    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    const std::uint8_t* bytes = nullptr;
+    std::size_t size = 0;
+    std::shared_ptr<const std::vector<std::uint8_t>> looseBytes;
     std::promise<platform::DecodedImage> pixels;
 };
 
@@ -117,6 +107,27 @@ AheadImages& aheadImages()
     return ahead;
 }
 
+// True when the image was decoded from the bytes that path holds now. An
+// archive's entries stay as they are while it is open, so an entry of the
+// archive in use is the same entry; a loose copy is compared with the file.
+bool stillCurrent(const std::string& path, const AheadImage& ahead)
+{
+    MemoryMapManager* archive = memoryMap();
+    const ArchiveEntry entry = findEntry(archive, path);
+    if (!ahead.looseBytes) {
+        const std::shared_ptr<MemoryMapManager> source = ahead.archive.lock();
+        return source && source.get() == archive && entry.data == ahead.entry &&
+            static_cast<std::size_t>(entry.size) == ahead.entrySize;
+    }
+    const std::vector<std::uint8_t>& bytes = *ahead.looseBytes;
+    if (entry.inArchive) {
+        return entry.data && static_cast<std::size_t>(entry.size) == bytes.size() &&
+            std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const std::uint8_t*>(entry.data));
+    }
+    std::vector<std::uint8_t> now;
+    return looseImageBytes(path, now) && now == bytes;
+}
+
 // The decoded image of path, when it was decoded ahead from the bytes the
 // file holds now; the entry is used up either way.
 std::unique_ptr<platform::DecodedImage> takeAheadImage(const std::string& path)
@@ -129,7 +140,7 @@ std::unique_ptr<platform::DecodedImage> takeAheadImage(const std::string& path)
         return nullptr;
     AheadImage ahead = std::move(found->second);
     images.erase(found);
-    if (!holdsBytes(path, *ahead.bytes))
+    if (!stillCurrent(path, ahead))
         return nullptr;
     try {
         return std::make_unique<platform::DecodedImage>(ahead.pixels.get());
@@ -188,15 +199,35 @@ void Direct3D11Wrapper::prefetchTextures(const std::vector<std::string>& paths)
     std::erase_if(ahead.workers,
         [](const std::future<void>& worker) { return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
 
+    // Archive entries are decoded where they lie: the worker holds the
+    // archive until it is done. Nothing is copied on this thread.
+    std::shared_ptr<MemoryMapManager> archive = sharedMemoryMap();
+    if (archive && !archive->isUseDat())
+        archive.reset();
     std::vector<AheadJob> jobs;
     for (const std::string& path : paths) {
-        auto bytes = std::make_shared<std::vector<std::uint8_t>>();
-        if (ahead.images.count(path) || !imageBytes(path, *bytes))
+        if (ahead.images.count(path))
             continue;
         AheadJob job;
-        job.bytes = bytes;
         AheadImage image;
-        image.bytes = bytes;
+        if (archive) {
+            const ArchiveEntry entry = findEntry(archive.get(), path);
+            if (!entry.data)
+                continue;
+            job.bytes = reinterpret_cast<const std::uint8_t*>(entry.data);
+            job.size = static_cast<std::size_t>(entry.size);
+            image.archive = archive;
+            image.entry = entry.data;
+            image.entrySize = job.size;
+        } else {
+            auto bytes = std::make_shared<std::vector<std::uint8_t>>();
+            if (!looseImageBytes(path, *bytes))
+                continue;
+            job.bytes = bytes->data();
+            job.size = bytes->size();
+            job.looseBytes = bytes;
+            image.looseBytes = std::move(bytes);
+        }
         image.pixels = job.pixels.get_future();
         ahead.images.emplace(path, std::move(image));
         jobs.push_back(std::move(job));
@@ -205,16 +236,26 @@ void Direct3D11Wrapper::prefetchTextures(const std::vector<std::string>& paths)
         return;
     auto dropped = std::make_shared<std::atomic<bool>>(false);
     try {
-        ahead.workers.push_back(std::async(std::launch::async, [jobs = std::move(jobs), dropped]() mutable {
-            for (AheadJob& job : jobs) {
-                if (*dropped)
-                    break;
+        ahead.workers.push_back(std::async(std::launch::async, [jobs = std::move(jobs), dropped, archive]() mutable {
+            for (std::size_t i = 0; i < jobs.size() && !*dropped; ++i) {
+                AheadJob& job = jobs[i];
+                platform::DecodedImage image;
+                std::exception_ptr error;
                 try {
-                    job.pixels.set_value(platform::decodeImage(job.bytes->data(), job.bytes->size()));
+                    image = platform::decodeImage(job.bytes, job.size);
                 } catch (...) {
-                    job.pixels.set_exception(std::current_exception());
+                    error = std::current_exception();
                 }
+                // The archive is let go before the last image is handed
+                // over: once every image is ready, nothing holds it.
+                if (i + 1 == jobs.size())
+                    archive.reset();
+                if (error)
+                    job.pixels.set_exception(error);
+                else
+                    job.pixels.set_value(std::move(image));
             }
+            archive.reset();
             // The promises left break theirs: those images load as usual.
         }));
     } catch (const std::system_error&) {

@@ -10,8 +10,9 @@
 
 namespace {
 
-// The archive singleton; only createMemoryMapManager replaces it.
-std::unique_ptr<MemoryMapManager> g_memoryMapManager;
+// The archive singleton; only createMemoryMapManager replaces it. Shares
+// handed to other threads may keep a replaced archive a while longer.
+std::shared_ptr<MemoryMapManager> g_memoryMapManager;
 
 constexpr char END_MARK = '?';
 constexpr char QUOTE = '"';
@@ -26,7 +27,7 @@ void showError(const char* text)
 
 void MemoryMapManager::createMemoryMapManager(const char* path)
 {
-    auto fresh = std::make_unique<MemoryMapManager>(path);
+    std::shared_ptr<MemoryMapManager> fresh = std::make_shared<MemoryMapManager>(path);
     // The old archive goes only after the new one is built.
     g_memoryMapManager.swap(fresh);
 }
@@ -192,6 +193,11 @@ namespace Kestrix {
 MemoryMapManager* memoryMap()
 {
     return g_memoryMapManager.get();
+}
+
+std::shared_ptr<MemoryMapManager> sharedMemoryMap()
+{
+    return g_memoryMapManager;
 }
 
 } // namespace Kestrix

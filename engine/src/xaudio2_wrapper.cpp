@@ -3,9 +3,12 @@
 #include <kestrix/xaudio2_wrapper.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
 #include <kestrix/memory_map_manager.h>
 #include <platform/winmm.h>
@@ -157,6 +160,7 @@ bool XAudio2Wrapper::release()
     releaseAllSE();
     soundEffects_.clear();
     bgms_.clear();
+    preparedBGMs_.clear();
     masteringVoice_->DestroyVoice();
     masteringVoice_ = nullptr;
     platform::safeRelease(xaudio2_);
@@ -368,11 +372,112 @@ std::size_t XAudio2Wrapper::countSEVoices(const std::string& name, bool overwrit
 void XAudio2Wrapper::loadBGM(std::string key, const char* path)
 {
     showPendingAudioReports();
-    auto track = std::make_shared<BGMObject>(xaudio2_, path);
+    std::shared_ptr<BGMObject> track = takePreparedBGM(path);
+    if (!track)
+        track = std::make_shared<BGMObject>(xaudio2_, path);
     if (!track->hasVoice())
         return;
     track->setVolumeBGM(masterVolumeBGM_);
     bgms_.emplace(std::move(key), std::move(track));
+}
+
+namespace {
+
+// The size and time of writing of a loose file; false when it cannot be
+// read.
+bool looseStamp(const char* path, std::uintmax_t& size, std::int64_t& time)
+{
+    std::error_code error;
+    const std::filesystem::path loose = platform::loosePath(path);
+    size = std::filesystem::file_size(loose, error);
+    if (error)
+        return false;
+    const auto written = std::filesystem::last_write_time(loose, error);
+    if (error)
+        return false;
+    time = static_cast<std::int64_t>(written.time_since_epoch().count());
+    return true;
+}
+
+} // namespace
+
+void XAudio2Wrapper::prepareBGM(const char* path)
+{
+    // A handful is all the game ever needs at once.
+    constexpr std::size_t MOST_PREPARED = 8;
+    if (!path || !xaudio2_)
+        return;
+    for (const PreparedBGM& prepared : preparedBGMs_)
+        if (prepared.path == path)
+            return;
+    PreparedBGM prepared;
+    prepared.path = path;
+    // The worker reads the archive entry while it holds the archive; a
+    // loose file it opens itself.
+    std::shared_ptr<MemoryMapManager> archive = sharedMemoryMap();
+    if (archive && archive->isUseDat()) {
+        prepared.archive = archive;
+        prepared.fromArchive = true;
+    } else {
+        archive.reset();
+        if (!looseStamp(path, prepared.looseSize, prepared.looseTime))
+            return; // nothing to open: the load reports it as usual
+    }
+    auto track = std::make_shared<BGMObject>(BGMObject::Ahead{}, path);
+    prepared.track = track;
+    try {
+        prepared.opened = std::async(std::launch::async, [track, archive]() mutable {
+            const bool opened = track->openAhead(archive.get());
+            archive.reset();
+            return opened;
+        });
+    } catch (const std::system_error&) {
+        return; // no thread to be had: loaded as usual
+    }
+    if (preparedBGMs_.size() >= MOST_PREPARED)
+        preparedBGMs_.erase(preparedBGMs_.begin());
+    preparedBGMs_.push_back(std::move(prepared));
+}
+
+bool XAudio2Wrapper::preparedBGMReady() const
+{
+    return std::all_of(preparedBGMs_.begin(), preparedBGMs_.end(), [](const PreparedBGM& prepared) {
+        return prepared.opened.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+}
+
+std::shared_ptr<BGMObject> XAudio2Wrapper::takePreparedBGM(const char* path)
+{
+    if (!path)
+        return nullptr;
+    const auto found = std::find_if(preparedBGMs_.begin(), preparedBGMs_.end(),
+                                    [path](const PreparedBGM& prepared) { return prepared.path == path; });
+    if (found == preparedBGMs_.end())
+        return nullptr;
+    PreparedBGM prepared = std::move(*found);
+    preparedBGMs_.erase(found);
+    try {
+        if (!prepared.opened.get())
+            return nullptr;
+    } catch (const std::exception&) {
+        return nullptr; // out of memory on the worker: loaded as usual
+    }
+    // Read from what the file is now: the same archive (its entries never
+    // change while it is open), or the loose file unchanged.
+    MemoryMapManager* archive = memoryMap();
+    const bool archiveInUse = archive && archive->isUseDat();
+    if (prepared.fromArchive) {
+        if (!archiveInUse || prepared.archive.lock().get() != archive)
+            return nullptr;
+    } else {
+        std::uintmax_t size = 0;
+        std::int64_t time = 0;
+        if (archiveInUse || !looseStamp(path, size, time) || size != prepared.looseSize || time != prepared.looseTime)
+            return nullptr;
+    }
+    // Without a voice (reported) the load gives up as usual.
+    prepared.track->attachVoice(xaudio2_);
+    return prepared.track;
 }
 
 void XAudio2Wrapper::playBGM(std::string key, bool loop, double loopPoint)

@@ -5,6 +5,7 @@
 
 #include "game/framework/globals.h"
 #include "game/framework/save_data.h"
+#include "game/stage/stage_resources.h"
 #include "game/stg/enemy_list.h"
 #include "game/stg/stg_scene.h"
 
@@ -31,7 +32,7 @@ void Stage::startStageMusic(const char* stageMusic, void (*stopMore)())
         if (stopMore)
             stopMore();
         g_audio->clearBGMHashTable();
-        g_audio->loadBGM("PAUSE", "GAMEDATA\\music\\Vantrel01.ogg");
+        g_audio->loadBGM("PAUSE", PAUSE_MUSIC);
         g_audio->loadBGM("MAIN", stageMusic);
     }
     if (owner)

@@ -88,6 +88,8 @@ void Stage1::spawnBossTalk()
     // fight.
     if (g_enemyList)
         g_enemyList->enemies.push_back(std::make_shared<Tarrow_begintalk>(STG_RIGHT + 86.0, 330.0));
+    // Opened while the talk runs, for the fight it starts.
+    prefetchMusic({"GAMEDATA\\music\\boss01.ogg"});
 }
 
 void Stage1::spawnBossBreak()
@@ -293,8 +295,10 @@ void Stage1::updateScript()
         spawnBossBreak();
         break;
     case 2680:
-        // Stage 2's pictures are decoded while the clear shows.
+        // Stage 2's pictures are decoded, and its music opened, while the
+        // clear shows.
         prefetchImages(Stage2::images(owner ? owner->playerName() : std::string()));
+        prefetchMusic({PAUSE_MUSIC, Stage2::MUSIC});
         addStgEffect(std::make_shared<EF_stage_clear>(1), 4);
         addStgEffect(std::make_shared<EF_bgm_fadeout>("MAIN", 30), 6);
         break;

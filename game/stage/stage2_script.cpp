@@ -88,6 +88,8 @@ void Stage2::spawnBoss()
     // Lisket arrives with her talk at (STG_CENTER_X + 96, -164).
     if (g_enemyList)
         g_enemyList->enemies.push_back(std::make_shared<Lisket_begintalk>(STG_CENTER_X + 96.0, -164.0));
+    // Opened while the talk runs, for the fight it starts.
+    prefetchMusic({"GAMEDATA\\music\\boss02.ogg"});
 }
 
 void Stage2::spawnBossBreak()
@@ -151,7 +153,7 @@ void Stage2::updateScript()
         // Decoded ahead for the boss's opening talk.
         prefetchImages(Lisket_begintalk::images());
         makeInitialClouds();
-        startStageMusic("GAMEDATA\\music\\stage02.ogg");
+        startStageMusic(MUSIC);
         break;
     case 60:
         playStageMusic(27.321, 3);
@@ -323,8 +325,10 @@ void Stage2::updateScript()
         spawnBossBreak();
         break;
     case 3940:
-        // Stage 3's pictures are decoded while the clear shows.
+        // Stage 3's pictures are decoded, and its music opened, while the
+        // clear shows.
         prefetchImages(Stage3::images(owner ? owner->playerName() : std::string()));
+        prefetchMusic({PAUSE_MUSIC, Stage3::MUSIC});
         addStgEffect(std::make_shared<EF_stage_clear>(2), 4);
         addStgEffect(std::make_shared<EF_bgm_fadeout>("MAIN", 30), 6);
         break;

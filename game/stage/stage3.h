@@ -29,6 +29,8 @@ public:
     // The image files the stage reads when it is made, for the player
     // character of that name: announced ahead by the stage before.
     static std::vector<std::string> images(const std::string& playerName);
+    // The stage's music, started as it begins.
+    static constexpr char MUSIC[] = "GAMEDATA\\music\\stage03.ogg";
 
     // Wave map, camera, projection and bump buffer (script frame 0).
     void setUpBackground();

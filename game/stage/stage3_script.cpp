@@ -85,6 +85,8 @@ void Stage3::spawnBoss()
     // The fish boss's opening talk at (-9999, -9999) starts the final fight.
     if (g_enemyList)
         g_enemyList->enemies.push_back(std::make_shared<Nerel_begintalk>(-9999.0, -9999.0));
+    // Opened while the talk runs: the three layers of the final fight.
+    prefetchMusic({"GAMEDATA\\music\\boss03_1.ogg", "GAMEDATA\\music\\boss03_2.ogg", "GAMEDATA\\music\\boss03_3.ogg"});
 }
 
 void Stage3::spawnBossBreak()
@@ -113,7 +115,7 @@ void Stage3::updateScript()
         // Decoded ahead for the defeat talk.
         prefetchImages(Vossa_break::images());
         setUpBackground();
-        startStageMusic("GAMEDATA\\music\\stage03.ogg", stopBossBGM);
+        startStageMusic(MUSIC, stopBossBGM);
         break;
     case 60:
         playStageMusic(11.364, 5);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <kestrix/direct3d11_wrapper.h>
+#include <kestrix/xaudio2_wrapper.h>
 
 #include "game/framework/globals.h"
 #include "game/stage/stage_support.h"
@@ -303,6 +304,14 @@ void prefetchImages(const std::vector<std::string>& images)
 {
     if (g_graphics)
         g_graphics->prefetchTextures(images);
+}
+
+void prefetchMusic(std::initializer_list<const char*> paths)
+{
+    if (!g_audio)
+        return;
+    for (const char* path : paths)
+        g_audio->prepareBGM(path);
 }
 
 void releaseStageTalk(const StageTalkResources& talk)

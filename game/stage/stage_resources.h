@@ -116,6 +116,13 @@ std::vector<std::string> stageImages(
 // object nothing happens.
 void prefetchImages(const std::vector<std::string>& images);
 
+// The music of the pause and game-over pages, loaded with every stage's.
+inline constexpr char PAUSE_MUSIC[] = "GAMEDATA\\music\\Vantrel01.ogg";
+// Has these pieces of music opened ahead, off the frame, for the loads
+// that start them (see XAudio2Wrapper::prepareBGM). Without an audio
+// object nothing happens.
+void prefetchMusic(std::initializer_list<const char*> paths);
+
 // Frees the textures in table order with the name plates last, then the
 // quads, then rows 0 .. releasedRows - 1 of every strip, row by row.
 void releaseStageTalk(const StageTalkResources& talk);

@@ -2,8 +2,14 @@
 // queries, descriptions; the format table; pixel read-back.
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <type_traits>
+#include <utility>
 
 #include "d3d11_internal.h"
 
@@ -126,6 +132,82 @@ void Buffer::GetDesc(D3D11_BUFFER_DESC* out)
 {
     if (out)
         *out = desc;
+}
+
+namespace {
+
+// Below this many bytes a free stays inside the allocator and costs
+// nothing worth moving.
+constexpr std::size_t BACKGROUND_FREE_BYTES = 256 * 1024;
+
+// The buffers waiting to be freed, and the thread that frees them.
+struct BackgroundFree {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<std::vector<std::uint8_t>> waiting;
+    bool started = false;
+    bool failed = false;
+};
+
+// Never destroyed: textures may still go while the process exits.
+BackgroundFree& backgroundFree()
+{
+    static auto* state = new BackgroundFree;
+    return *state;
+}
+
+void freeWaiting(BackgroundFree& state)
+{
+    std::vector<std::vector<std::uint8_t>> batch;
+    for (;;) {
+        {
+            std::unique_lock lock(state.mutex);
+            state.wake.wait(lock, [&] { return !state.waiting.empty(); });
+            batch.swap(state.waiting);
+        }
+        batch.clear();
+    }
+}
+
+} // namespace
+
+void releaseInBackground(std::vector<std::uint8_t>& bytes)
+{
+    if (bytes.capacity() < BACKGROUND_FREE_BYTES) {
+        std::vector<std::uint8_t>().swap(bytes);
+        return;
+    }
+    BackgroundFree& state = backgroundFree();
+    bool handed = false;
+    {
+        std::lock_guard lock(state.mutex);
+        if (!state.started && !state.failed) {
+            try {
+                std::thread(freeWaiting, std::ref(state)).detach();
+                state.started = true;
+            } catch (const std::system_error&) {
+                // No thread to be had: freed on the spot from now on.
+                state.failed = true;
+            }
+        }
+        if (state.started) {
+            try {
+                state.waiting.push_back(std::move(bytes));
+                handed = true;
+            } catch (const std::bad_alloc&) {
+                // No room in the list: freed on the spot.
+            }
+        }
+    }
+    if (handed)
+        state.wake.notify_one();
+    // Empty either way.
+    std::vector<std::uint8_t>().swap(bytes);
+}
+
+Texture2D::~Texture2D()
+{
+    releaseInBackground(pixels);
 }
 
 void Texture2D::GetType(D3D11_RESOURCE_DIMENSION* dimension)

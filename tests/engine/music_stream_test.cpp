@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include <kestrix/memory_map_manager.h>
@@ -317,6 +319,110 @@ TEST_F(Music, GameCallsAndEngineCallbacksDoNotBlockEachOther)
     }
     done = true;
     mixer.join();
+    EXPECT_TRUE(messages().empty());
+}
+
+// A piece opened ahead on a worker (the header, the decoder's set-up and the
+// first block) is heard exactly as one opened on the spot, also when its
+// stream ends inside that first block; one that cannot be opened ahead is
+// loaded as usual, with the usual message, once.
+TEST_F(Music, OpenedAheadSoundsTheSameAndFailsAsUsual)
+{
+    const Bytes empty = audio_test::makeOgg(2, RATE, {});
+    const Bytes blip = audio_test::makeOgg(2, RATE, audio_test::tone(0.01, RATE, 2, 440.0, 0.5f));
+    const struct {
+        const char* name;
+        const Bytes* bytes;
+        bool loop;
+        double loopPoint;
+    } cases[] = {
+        {"looping at its loop point", &quietThenTone(), true, 1.0},
+        {"not looping", &quietThenTone(), false, 0.0},
+        {"shorter than one block", &blip, true, 0.0},
+        {"empty stream", &empty, true, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        audio_test::writeFile(dir / "piece.ogg", *c.bytes);
+        const std::string path = (dir / "piece.ogg").string();
+        std::vector<float> heard[2];
+        for (int ahead = 0; ahead < 2; ++ahead) {
+            if (ahead) {
+                audio.prepareBGM(path.c_str());
+                while (!audio.preparedBGMReady())
+                    std::this_thread::yield();
+            }
+            audio.loadBGM("MAIN", path.c_str());
+            ASSERT_NE(audio.findBGM("MAIN"), nullptr);
+            audio.playBGM("MAIN", c.loop, c.loopPoint);
+            heard[ahead] = platform::audio::pull(SECOND * 5 / 2);
+            audio.stopBGM("MAIN");
+        }
+        EXPECT_TRUE(heard[0] == heard[1]);
+    }
+    EXPECT_TRUE(messages().empty());
+
+    audio_test::writeFile(dir / "junk.ogg", Bytes(500, 7));
+    const std::string junk = (dir / "junk.ogg").string();
+    audio.prepareBGM(junk.c_str());
+    audio.loadBGM("JUNK", junk.c_str());
+    EXPECT_EQ(messages(), std::vector<std::string>{"oggファイルの読み込みに失敗しました。"});
+    EXPECT_EQ(audio.findBGM("JUNK"), nullptr);
+
+    platform::clearRecordedMessageBoxes();
+    const std::string path = (dir / "piece.ogg").string();
+    audio.prepareBGM(path.c_str());
+    platform::fault::failNext("CreateSourceVoice");
+    audio.loadBGM("MAIN", path.c_str());
+    EXPECT_EQ(messages(), std::vector<std::string>{"ソースボイスの生成に失敗しました。"});
+    EXPECT_EQ(audio.findBGM("MAIN"), nullptr);
+}
+
+// From the archive the worker copies the entry itself; a piece prepared
+// from an archive that has been replaced since is read from the new one,
+// and a loose file written anew since is read again.
+TEST_F(Music, OpenedAheadFollowsTheFileAsItIsAtTheLoad)
+{
+    auto waitForPrepared = [&] {
+        while (!audio.preparedBGMReady())
+            std::this_thread::yield();
+    };
+    auto heardFor = [&](const char* path) {
+        audio.loadBGM("MAIN", path);
+        EXPECT_NE(audio.findBGM("MAIN"), nullptr);
+        audio.playBGM("MAIN", false, 0.0);
+        const std::vector<float> heard = platform::audio::pull(SECOND * 3 / 2);
+        audio.clearBGMHashTable();
+        return heard;
+    };
+    char path[] = "GAMEDATA\\music\\piece.ogg";
+
+    const std::string first = (dir / "first.dat").string();
+    audio_test::writeFile(first, audio_test::makeArchive({{path, toneOnly()}}));
+    MemoryMapManager::createMemoryMapManager(first.c_str());
+    ASSERT_TRUE(Kestrix::memoryMap()->isUseDat());
+    audio.prepareBGM(path);
+    waitForPrepared();
+    EXPECT_GT(level(heardFor(path), 0.0, 1.0), 0.2);
+
+    audio.prepareBGM(path);
+    waitForPrepared();
+    const std::string second = (dir / "second.dat").string();
+    audio_test::writeFile(second, audio_test::makeArchive({{path, quietThenTone()}}));
+    MemoryMapManager::createMemoryMapManager(second.c_str());
+    ASSERT_TRUE(Kestrix::memoryMap()->isUseDat());
+    EXPECT_LT(level(heardFor(path), 0.0, 1.0), QUIET);
+
+    MemoryMapManager::createMemoryMapManager("no-archive-here.dat");
+    audio_test::writeFile(dir / "loose.ogg", toneOnly());
+    const std::string loose = (dir / "loose.ogg").string();
+    audio.prepareBGM(loose.c_str());
+    waitForPrepared();
+    std::filesystem::remove(dir / "loose.ogg");
+    audio_test::writeFile(dir / "loose.ogg", quietThenTone());
+    std::filesystem::last_write_time(dir / "loose.ogg",
+                                     std::filesystem::last_write_time(dir / "loose.ogg") + std::chrono::seconds(5));
+    EXPECT_LT(level(heardFor(loose.c_str()), 0.0, 1.0), QUIET);
     EXPECT_TRUE(messages().empty());
 }
 

@@ -1,15 +1,18 @@
 // Images decoded ahead on worker threads: the textures made from them are
 // those of an ordinary load, failures are reported by the load as ever, and
-// a file changed since is read anew.
+// a file changed since (or an archive replaced since) is read anew.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "tests/engine/graphics_fixture.h"
+#include "tests/support/audio_files.h"
 
 namespace graphics_test {
 namespace {
@@ -27,6 +30,22 @@ protected:
     {
         std::filesystem::copy_file(dataFile(fixture), platform::loosePath(path),
                                    std::filesystem::copy_options::overwrite_existing);
+    }
+
+    static audio_test::Bytes fixtureBytes(const char* fixture)
+    {
+        std::ifstream file(dataFile(fixture), std::ios::binary);
+        return audio_test::Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+    // Opens an archive of these entries in a file of that name; the archive
+    // open before is let go first, since it holds its file exclusively.
+    static void openArchive(const std::string& file, const std::vector<std::pair<std::string, audio_test::Bytes>>& entries)
+    {
+        MemoryMapManager::createMemoryMapManager("no-archive-here.dat");
+        audio_test::writeFile(std::filesystem::current_path() / file, audio_test::makeArchive(entries));
+        MemoryMapManager::createMemoryMapManager(file.c_str());
+        ASSERT_TRUE(Kestrix::memoryMap()->isUseDat());
     }
 
     // Waits for the decoding started by prefetchTextures.
@@ -50,9 +69,7 @@ protected:
 
 TEST_F(TexturePrefetchTest, PrefetchedLoadsGiveTheSameTexturesAndFailures)
 {
-    copyImage("gfx_64x64.png", "img\\a.png");
-    copyImage("gfx_256x64.png", "img\\b.png");
-    writeFile("img\\bad.png", std::string("\x89PNG\r\n\x1a\n", 8) + "no chunks at all");
+    const std::string bad = std::string("\x89PNG\r\n\x1a\n", 8) + "no chunks at all";
     const std::vector<std::string> paths = {"img\\a.png", "img\\bad.png", "img\\b.png", "img\\missing.png"};
 
     // As loaded without any prefetching.
@@ -73,22 +90,69 @@ TEST_F(TexturePrefetchTest, PrefetchedLoadsGiveTheSameTexturesAndFailures)
         }
         return loaded;
     };
-    const std::vector<Loaded> plain = loadAll();
-    const std::vector<std::string> plainMessages = messages();
-    ASSERT_EQ(plainMessages, std::vector<std::string>(2, "テクスチャの作成に失敗しました。"));
-    platform::clearRecordedMessageBoxes();
+    // From loose files, and from entries of an archive, which the worker
+    // reads where they lie.
+    for (const bool archived : {false, true}) {
+        SCOPED_TRACE(archived ? "archive" : "loose files");
+        if (archived) {
+            openArchive("GAMEDATA.dat", {{"img\\a.png", fixtureBytes("gfx_64x64.png")},
+                                         {"img\\bad.png", audio_test::Bytes(bad.begin(), bad.end())},
+                                         {"img\\b.png", fixtureBytes("gfx_256x64.png")}});
+        } else {
+            copyImage("gfx_64x64.png", "img\\a.png");
+            copyImage("gfx_256x64.png", "img\\b.png");
+            writeFile("img\\bad.png", bad);
+        }
+        platform::clearRecordedMessageBoxes();
+        const std::vector<Loaded> plain = loadAll();
+        const std::vector<std::string> plainMessages = messages();
+        ASSERT_EQ(plainMessages, std::vector<std::string>(2, "テクスチャの作成に失敗しました。"));
+        ASSERT_EQ(plain[2].width, 256u);
+        platform::clearRecordedMessageBoxes();
 
-    gfx.prefetchTextures(paths);
-    waitForPrefetch();
-    EXPECT_TRUE(messages().empty()) << "the prefetch reports nothing itself";
-    const std::vector<Loaded> ahead = loadAll();
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        EXPECT_EQ(ahead[i].made, plain[i].made) << paths[i];
-        EXPECT_EQ(ahead[i].width, plain[i].width) << paths[i];
-        EXPECT_EQ(ahead[i].height, plain[i].height) << paths[i];
-        EXPECT_EQ(ahead[i].pixels, plain[i].pixels) << paths[i];
+        gfx.prefetchTextures(paths);
+        waitForPrefetch();
+        EXPECT_TRUE(messages().empty()) << "the prefetch reports nothing itself";
+        const std::vector<Loaded> ahead = loadAll();
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            EXPECT_EQ(ahead[i].made, plain[i].made) << paths[i];
+            EXPECT_EQ(ahead[i].width, plain[i].width) << paths[i];
+            EXPECT_EQ(ahead[i].height, plain[i].height) << paths[i];
+            EXPECT_EQ(ahead[i].pixels, plain[i].pixels) << paths[i];
+        }
+        EXPECT_EQ(messages(), plainMessages);
     }
-    EXPECT_EQ(messages(), plainMessages);
+}
+
+// An archive's entries are decoded where they lie: the archive may be
+// replaced while the worker is at it, and an image decoded from an archive
+// that is no longer the one in use is read anew from the new one. Once the
+// decoding is done nothing holds the old archive's file.
+TEST_F(TexturePrefetchTest, AnImageOfAReplacedArchiveIsReadAnew)
+{
+    const audio_test::Bytes narrow = fixtureBytes("gfx_64x64.png");
+    const audio_test::Bytes wide = fixtureBytes("gfx_256x64.png");
+    openArchive("first.dat", {{"img\\p.png", narrow}, {"img\\q.png", narrow}});
+    gfx.prefetchTextures({"img\\p.png", "img\\q.png"});
+    // Replaced at once, while the worker may still be reading the first.
+    openArchive("second.dat", {{"img\\p.png", wide}});
+    waitForPrefetch();
+
+    ASSERT_TRUE(gfx.createTexture("P", "img\\p.png"));
+    UINT width = 0, height = 0;
+    pixelsOf("P", width, height);
+    EXPECT_EQ(width, 256u);
+    EXPECT_FALSE(gfx.createTexture("Q", "img\\q.png"));
+    EXPECT_EQ(messages(), std::vector<std::string>{"テクスチャの作成に失敗しました。"});
+
+    openArchive("first.dat", {{"img\\p.png", wide}});
+    gfx.prefetchTextures({"img\\p.png"});
+    waitForPrefetch();
+    // The archive the image was decoded from can be opened again at once.
+    openArchive("first.dat", {{"img\\p.png", narrow}});
+    ASSERT_TRUE(gfx.createTexture("P2", "img\\p.png"));
+    pixelsOf("P2", width, height);
+    EXPECT_EQ(width, 64u);
 }
 
 TEST_F(TexturePrefetchTest, AFileChangedAfterThePrefetchIsReadAnew)

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 
 // The decoder's own stdio callbacks are not used: keep them out of every
 // file that includes this header.
@@ -19,11 +20,24 @@
 #include <kestrix/export.h>
 #include <platform/xaudio2.h>
 
+class MemoryMapManager;
+
 namespace Kestrix {
 
 class KESTRIX_API BGMObject final : public IXAudio2VoiceCallback {
 public:
     BGMObject(IXAudio2* engine, const char* path);
+    // A track opened ahead of its use: the constructor only keeps the path;
+    // openAhead, on any thread, copies the entry out of the archive given
+    // (or opens the loose file when there is none), sets up the decoder and
+    // decodes the first block, reporting nothing; attachVoice makes the
+    // voice on the game's thread when the track is loaded.
+    struct Ahead {};
+    BGMObject(Ahead, const char* path);
+    bool openAhead(MemoryMapManager* archive);
+    // Makes the voice of a track opened ahead; shows the error and returns
+    // false when it cannot.
+    bool attachVoice(IXAudio2* engine);
     ~BGMObject();
     BGMObject(const BGMObject&) = delete;
     BGMObject& operator=(const BGMObject&) = delete;
@@ -57,12 +71,32 @@ public:
     bool isPaused() const;
 
 private:
+    // A block being filled from the decoder, with where the filling stands.
+    struct Block {
+        std::shared_ptr<BYTE> bytes;
+        int filled = 0;
+        int errors = 0; // the run of undecodable packets at its end
+        bool seekedWithoutSound = false;
+    };
+
     // Decodes one buffer and submits it; the caller holds mutex_. From the
     // engine thread a failure is reported later, on the game's thread.
     void submitNext(bool onEngineThread);
-    bool openFromArchive(const char* path);
-    bool openFromFile(const char* path);
+    // Decodes into block until it is full. At the end of the stream it
+    // loops back when looping is set, else it stops there.
+    void fill(Block& block, bool looping);
+    // Opening in steps: the archive entry's bytes, the decoder over them (or
+    // over the loose file), the format. Errors are shown only when report
+    // is set.
+    bool copyFromArchive(MemoryMapManager& archive, const char* path, bool report);
+    bool openCopy(bool report);
+    bool openFromFile(const char* path, bool report);
+    bool readFormat(bool report);
 
+    // The path of a track opened ahead.
+    std::string aheadPath_;
+    // The first block, decoded by openAhead; taken by the first submitNext.
+    Block ahead_;
     OggVorbis_File decoder_;
     WAVEFORMATEX format_;
     IXAudio2SourceVoice* voice_ = nullptr;

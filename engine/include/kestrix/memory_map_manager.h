@@ -62,5 +62,10 @@ namespace Kestrix {
 // The archive singleton, through which every loader reaches the archive:
 // null before MemoryMapManager::createMemoryMapManager.
 KESTRIX_API MemoryMapManager* memoryMap();
+// The same archive as a share, for work on other threads that reads its
+// entries: the view stays mapped while the share is held, even when the
+// archive is replaced meanwhile. An archive's entries never change while it
+// is open, since it is opened exclusively and mapped read-only.
+KESTRIX_API std::shared_ptr<MemoryMapManager> sharedMemoryMap();
 
 } // namespace Kestrix

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -77,6 +79,15 @@ public:
     void clearBGMHashTable();
     void changeMasterVolumeBGM(float volume);
     float getMasterVolumeBGM() const;
+    // Opens the music at path on a worker thread, ahead of the loadBGM of the
+    // same path that then only makes its voice; what is heard and when stays
+    // the same. A piece that cannot be opened ahead, or whose file has
+    // changed since (another archive, a loose file written anew), is loaded
+    // as usual then, with the usual reports. Kept until that loadBGM (the
+    // oldest of many is let go) or release.
+    void prepareBGM(const char* path);
+    // False while a piece given to prepareBGM is still being opened.
+    bool preparedBGMReady() const;
 
     // Voices listed by playSE (overwrite false) or playSE_Overwrite
     // (overwrite true) under a name, finished ones included until manageSE.
@@ -87,6 +98,21 @@ public:
 private:
     bool playOn(std::vector<std::shared_ptr<SourceVoiceObserver>>& list, const std::string& name,
                 IXAudio2SourceVoice* voice, float volume);
+    // The piece opened ahead for path, with its voice made; null when none
+    // was opened ahead, or its opening failed.
+    std::shared_ptr<BGMObject> takePreparedBGM(const char* path);
+
+    struct PreparedBGM {
+        std::string path;
+        std::shared_ptr<BGMObject> track;
+        std::future<bool> opened;
+        // What it was read from: the archive in use then, or else the loose
+        // file with its size and time of writing then.
+        std::weak_ptr<MemoryMapManager> archive;
+        bool fromArchive = false;
+        std::uintmax_t looseSize = 0;
+        std::int64_t looseTime = 0;
+    };
 
     IXAudio2* xaudio2_;
     IXAudio2MasteringVoice* masteringVoice_;
@@ -96,6 +122,7 @@ private:
     float volumeSE_;
     std::unordered_map<std::string, std::shared_ptr<BGMObject>> bgms_;
     float masterVolumeBGM_;
+    std::vector<PreparedBGM> preparedBGMs_;
 };
 
 } // namespace Kestrix

@@ -75,6 +75,12 @@ private:
 
 class Texture2D;
 
+// Frees the bytes on a thread of its own when they are many: handing
+// megabytes back to the system (pages unmapped, every core told) takes a
+// millisecond or more, which a frame that lets a stage's pictures go cannot
+// spare. Small ones are freed on the spot. The vector is left empty.
+void releaseInBackground(std::vector<std::uint8_t>& bytes);
+
 // A backend's own counterpart of an object (a GL texture name, a program);
 // destroyed with the object.
 struct BackendData {
@@ -124,6 +130,9 @@ public:
 class Texture2D final : public Child<ID3D11Texture2D> {
 public:
     using Child::Child;
+    // Large pixels are given back to the system on another thread (see
+    // releaseInBackground).
+    ~Texture2D() override;
     void GetType(D3D11_RESOURCE_DIMENSION* dimension) override;
     void GetDesc(D3D11_TEXTURE2D_DESC* out) override;
 
