@@ -126,10 +126,8 @@ bool GlTexture::heldPixels(const Texture2D& texture, std::vector<std::uint8_t>& 
 
 GlShader::~GlShader()
 {
-    if (owner->makeCurrent()) {
+    if (owner->makeCurrent())
         owner->shaderGone(serial);
-        glDeleteShader(shader);
-    }
 }
 
 GlLayout::~GlLayout()
@@ -737,25 +735,33 @@ HRESULT GlBackend::createShader(ShaderCode& code, ObjectCore& core, GLenum type,
     prefixNames(glsl, "cbuffer_b", prefix);
     prefixNames(glsl, "combined_t", prefix);
     plainUniforms(glsl, prefix);
-    auto data = std::make_unique<GlShader>(*this);
-    data->serial = core.serial;
-    data->binary = &code.binary;
-    data->source = glsl;
-    data->shader = glCreateShader(type);
+    // The driver checks the source now, so that a shader it rejects fails
+    // here; the compiled object is not kept. Every program linked later
+    // compiles its stages from the source again and lets them go once
+    // linked: a compiled shader held for the program's life costs the
+    // driver a copy of its whole intermediate form.
+    const GLuint shader = glCreateShader(type);
     const char* source = glsl.c_str();
-    glShaderSource(data->shader, 1, &source, nullptr);
-    glCompileShader(data->shader);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
     GLint ok = GL_FALSE;
-    glGetShaderiv(data->shader, GL_COMPILE_STATUS, &ok);
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
         GLint length = 0;
-        glGetShaderiv(data->shader, GL_INFO_LOG_LENGTH, &length);
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
         std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-        glGetShaderInfoLog(data->shader, length, nullptr, log.data());
+        glGetShaderInfoLog(shader, length, nullptr, log.data());
+        glDeleteShader(shader);
         std::fprintf(stderr, "gl: the driver rejects the translated %s shader %s:\n%s\n", prefix,
                      code.binary.entryPoint.c_str(), log.c_str());
         return E_FAIL;
     }
+    glDeleteShader(shader);
+    auto data = std::make_unique<GlShader>(*this);
+    data->serial = core.serial;
+    data->binary = &code.binary;
+    data->type = type;
+    data->source = std::move(glsl);
     core.backend = std::move(data);
     return S_OK;
 }

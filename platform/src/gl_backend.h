@@ -88,10 +88,11 @@ constexpr GLsizei shapeLevels(std::uint64_t shape)
 struct GlShader final : GlData {
     using GlData::GlData;
     ~GlShader() override;
-    GLuint shader = 0;
+    GLenum type = 0; // GL_VERTEX_SHADER, ...
     std::uint64_t serial = 0;
     const ShaderBinary* binary = nullptr;
-    std::string source; // the GLSL the driver compiled
+    // The GLSL the driver accepted, compiled again for each program.
+    std::string source;
 };
 
 struct GlLayout final : GlData {
@@ -179,6 +180,7 @@ struct GlProgram {
     GLuint batched = 0; // linked on first need
     GLuint batchedSingle = 0; // the twin without texture slots, where there are slots
     bool batchedFailed = false;
+    bool batchedSingleFailed = true; // or not wanted: no texture slots
     // A batched draw's record: the uniforms, then one register telling the
     // instance's texture slot for each unit and whether its vertices follow,
     // then those vertices (packed as the twin's input layout packs them).
@@ -189,6 +191,7 @@ struct GlProgram {
     // The input layout whose vertices the twin reads from records; 0 none.
     std::uint64_t vertexLayout = 0;
     GLsizei vertexWords = 0;
+    std::vector<GlLayout::Packed> vertexPacked; // that layout's packing
 };
 
 // A persistently mapped buffer the CPU fills for the GPU in turns: the

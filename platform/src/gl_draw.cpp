@@ -134,45 +134,56 @@ std::string programLog(GLuint program)
     return log;
 }
 
-GLuint compileShader(GLenum type, const std::string& glsl)
+struct StageSource {
+    GLenum type = 0;
+    const std::string* source = nullptr;
+};
+
+// A program linked from the sources of its stages, each compiled for it and
+// let go once linked (the driver keeps what the program needs); `ok` tells
+// whether all compiled and linked. The program is made either way, for its
+// log.
+GLuint linkSources(std::initializer_list<StageSource> stages, bool& ok)
 {
-    const GLuint shader = glCreateShader(type);
-    const char* source = glsl.c_str();
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        glDeleteShader(shader);
-        return 0;
+    const GLuint program = glCreateProgram();
+    std::array<GLuint, STAGE_COUNT> shaders{};
+    std::size_t count = 0;
+    bool compiled = true;
+    for (const StageSource& stage : stages) {
+        const GLuint shader = glCreateShader(stage.type);
+        const char* text = stage.source->c_str();
+        glShaderSource(shader, 1, &text, nullptr);
+        glCompileShader(shader);
+        GLint status = GL_FALSE;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+        compiled = compiled && status == GL_TRUE;
+        glAttachShader(program, shader);
+        shaders[count++] = shader;
     }
-    return shader;
+    GLint status = GL_FALSE;
+    if (compiled) {
+        glLinkProgram(program);
+        glGetProgramiv(program, GL_LINK_STATUS, &status);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        glDetachShader(program, shaders[i]);
+        glDeleteShader(shaders[i]);
+    }
+    ok = status == GL_TRUE;
+    return program;
 }
 
-// A twin program from its vertex source and its pixel source, or without
-// one (`pixelSource` null) the program's own pixel shader (`pixelShader`,
-// 0 for none); 0 when a source is empty or does not compile or link.
-GLuint linkTwin(const std::string& vertexSource, const std::string* pixelSource, GLuint pixelShader)
+// A twin program from its vertex source and its pixel source (null for
+// none); 0 when a source is empty or does not compile or link.
+GLuint linkTwin(const std::string& vertexSource, const std::string* pixelSource)
 {
     if (vertexSource.empty() || (pixelSource && pixelSource->empty()))
         return 0;
-    const GLuint shaders[2] = {compileShader(GL_VERTEX_SHADER, vertexSource),
-                               pixelSource ? compileShader(GL_FRAGMENT_SHADER, *pixelSource) : 0};
-    GLint ok = GL_FALSE;
-    const GLuint linked = glCreateProgram();
-    if (shaders[0] && (!pixelSource || shaders[1])) {
-        glAttachShader(linked, shaders[0]);
-        if (pixelSource)
-            glAttachShader(linked, shaders[1]);
-        else if (pixelShader)
-            glAttachShader(linked, pixelShader);
-        glLinkProgram(linked);
-        glGetProgramiv(linked, GL_LINK_STATUS, &ok);
-    }
-    for (GLuint shader : shaders)
-        if (shader)
-            glDeleteShader(shader);
-    if (ok != GL_TRUE) {
+    bool ok = false;
+    const GLuint linked = pixelSource ? linkSources({{GL_VERTEX_SHADER, &vertexSource},
+                                                     {GL_FRAGMENT_SHADER, pixelSource}}, ok)
+                                      : linkSources({{GL_VERTEX_SHADER, &vertexSource}}, ok);
+    if (!ok) {
         glDeleteProgram(linked);
         return 0;
     }
@@ -308,7 +319,7 @@ bool sameBlendForTwo(const D3D11_BLEND_DESC& desc)
 // when it carries the vertices. Empty when the source is not in the
 // expected shape.
 std::string batchedSource(const std::string& source, const GlProgram& program, int stage, bool handOn,
-                          bool byVaryings, const GlLayout* vertices)
+                          bool byVaryings, const std::vector<GlLayout::Packed>* vertices)
 {
     std::string glsl = source;
     std::string loads;
@@ -367,10 +378,10 @@ std::string batchedSource(const std::string& source, const GlProgram& program, i
     }
     std::string fromInputs, fromRecord;
     if (stage == VS && vertices) {
-        if (inputCount(glsl) != vertices->packed.size())
+        if (inputCount(glsl) != vertices->size())
             return {};
         GLsizei word = 0;
-        for (const GlLayout::Packed& p : vertices->packed) {
+        for (const GlLayout::Packed& p : *vertices) {
             // "layout(location = L) in vec3 name;"
             const std::string head = "layout(location = " + std::to_string(p.location) + ") in ";
             const std::size_t at = glsl.find(head);
@@ -439,10 +450,11 @@ std::string batchedSource(const std::string& source, const GlProgram& program, i
 // made. The pixel stage's registers go to it as flat varyings where the
 // stages have room for them, else it reads them from the record for every
 // pixel.
-GLuint linkTwin(const GlProgram& program, const GlLayout* vertices)
+GLuint linkTwin(const GlProgram& program)
 {
     const GlShader* vertex = program.shaders[VS];
     const GlShader* pixel = program.shaders[PS];
+    const std::vector<GlLayout::Packed>* vertices = program.vertexLayout ? &program.vertexPacked : nullptr;
     const bool pixelReads =
         program.textureSlots > 1 || std::any_of(program.uniforms.begin(), program.uniforms.end(),
                                                 [](const GlProgram::Uniform& u) { return u.stage == PS; });
@@ -453,7 +465,7 @@ GLuint linkTwin(const GlProgram& program, const GlLayout* vertices)
         const std::string pixelSource =
             pixelReads ? batchedSource(pixel->source, program, PS, false, byVaryings, nullptr) : std::string();
         linked = linkTwin(batchedSource(vertex->source, program, VS, pixelReads, byVaryings, vertices),
-                          pixelReads ? &pixelSource : nullptr, pixel ? pixel->shader : 0);
+                          pixelReads ? &pixelSource : pixel ? &pixel->source : nullptr);
         if (linked)
             break;
     }
@@ -494,14 +506,15 @@ GlProgram* GlBackend::program(const PipelineState& state)
     if (found == programs_.end()) {
         GlProgram linked;
         linked.shaders = {stages[VS], stages[GS], stages[PS]};
-        linked.name = glCreateProgram();
-        for (GlShader* shader : stages)
-            if (shader)
-                glAttachShader(linked.name, shader->shader);
-        glLinkProgram(linked.name);
-        GLint ok = GL_FALSE;
-        glGetProgramiv(linked.name, GL_LINK_STATUS, &ok);
-        linked.linked = ok == GL_TRUE;
+        const auto source = [&](int stage) { return StageSource{stages[stage]->type, &stages[stage]->source}; };
+        if (stages[GS] && stages[PS])
+            linked.name = linkSources({source(VS), source(GS), source(PS)}, linked.linked);
+        else if (stages[GS])
+            linked.name = linkSources({source(VS), source(GS)}, linked.linked);
+        else if (stages[PS])
+            linked.name = linkSources({source(VS), source(PS)}, linked.linked);
+        else
+            linked.name = linkSources({source(VS)}, linked.linked);
         if (!linked.linked) {
             std::fprintf(stderr, "gl: the shaders %s/%s/%s do not link; their draws are dropped:\n%s\n",
                          stages[VS]->binary->entryPoint.c_str(), stages[GS] ? "GS" : "-", stages[PS] ? "PS" : "-",
@@ -1174,10 +1187,10 @@ bool GlBackend::texturesFitRun(const PipelineState& state, const GlProgram& prog
 }
 
 // Whether the held-back run reads one texture for each unit and the
-// program has a twin for that.
+// program has, or may yet link, a twin for that.
 bool GlBackend::runOfOneTexture(const GlProgram& program) const
 {
-    return program.batchedSingle && program.textureSlots > 1 &&
+    return !program.batchedSingleFailed && program.textureSlots > 1 &&
            std::all_of(pending_.slotsUsed.begin(), pending_.slotsUsed.begin() + program.units.size(),
                        [](std::uint32_t used) { return used == 1; });
 }
@@ -1457,21 +1470,19 @@ bool GlBackend::linkBatched(GlProgram& program, const GlLayout* layout)
         const GlLayout* vertices = wide == 2 && layout && !layout->packed.empty() ? layout : nullptr;
         program.vertexLayout = vertices ? vertices->serial : 0;
         program.vertexWords = vertices ? vertices->packedWords : 0;
+        program.vertexPacked = vertices ? vertices->packed : std::vector<GlLayout::Packed>{};
         program.batchRegisters = program.recordRegisters + 1 + program.vertexWords;
         program.mostMerged = std::min<std::uint32_t>(
             MOST_MERGED, static_cast<std::uint32_t>(recordBlockRegisters_ / program.batchRegisters));
         if (program.mostMerged < 2)
             continue;
-        const GLuint linked = linkTwin(program, vertices);
+        const GLuint linked = linkTwin(program);
         if (!linked)
             continue;
-        // A run of one texture for each unit does without the texture
-        // arrays, which cost the software rasterizer on every pixel.
-        if (program.textureSlots > 1) {
-            GlProgram single = program;
-            single.textureSlots = 1;
-            program.batchedSingle = linkTwin(single, vertices);
-        }
+        // The twin for runs of one texture for each unit, which does
+        // without the texture arrays, is linked when a run first wants it.
+        program.batchedSingle = 0;
+        program.batchedSingleFailed = program.textureSlots < 2;
         program.batched = linked;
         program.batchedFailed = false;
         return true;
@@ -1479,6 +1490,7 @@ bool GlBackend::linkBatched(GlProgram& program, const GlLayout* layout)
     program.textureSlots = 1;
     program.vertexLayout = 0;
     program.vertexWords = 0;
+    program.vertexPacked.clear();
     program.batchRegisters = program.recordRegisters;
     program.mostMerged = std::min<std::uint32_t>(
         MOST_MERGED, static_cast<std::uint32_t>(recordBlockRegisters_ / std::max(program.recordRegisters, 1)));
@@ -1525,6 +1537,12 @@ void GlBackend::drawPending()
         // slots left over read the first texture again, so that the driver
         // sees one mix of textures for the program, whatever the run held.
         const std::size_t units = program.units.size();
+        if (runOfOneTexture(program) && !program.batchedSingle) {
+            GlProgram one = program;
+            one.textureSlots = 1;
+            program.batchedSingle = linkTwin(one);
+            program.batchedSingleFailed = !program.batchedSingle;
+        }
         const bool single = runOfOneTexture(program);
         const GLuint twin = single ? program.batchedSingle : program.batched;
         for (std::size_t unit = 0; !single && program.textureSlots > 1 && unit < units; ++unit)
