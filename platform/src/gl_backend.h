@@ -177,9 +177,13 @@ struct GlProgram {
     // batched twin, which reads each instance's record from the ring.
     bool mergeable = false;
     std::uint32_t mostMerged = 1; // draws one batched draw takes
-    GLuint batched = 0; // linked on first need
+    // The records are laid out for the twins once a run first wants one;
+    // each twin is linked when a run first wants it.
+    bool twinLaidOut = false;
+    GLuint batched = 0; // the twin, with texture slots where there are slots
     GLuint batchedSingle = 0; // the twin without texture slots, where there are slots
-    bool batchedFailed = false;
+    bool batchedFailed = false; // no twin can be made
+    bool slotsFailed = false;
     bool batchedSingleFailed = true; // or not wanted: no texture slots
     // A batched draw's record: the uniforms, then one register telling the
     // instance's texture slot for each unit and whether its vertices follow,
@@ -322,7 +326,8 @@ private:
     void packVertices(const PipelineState& state, const DrawCall& call, const GlLayout& layout,
                       std::uint8_t* to) const;
     void bindUniformRange(GLuint binding, GLuint name, GLintptr offset, GLsizeiptr size);
-    bool linkBatched(GlProgram& program, const GlLayout* layout);
+    bool linkBatched(GlProgram& program, const GlLayout* layout, bool slots);
+    void linkWantedTwin(GlProgram& program);
     void linkForRun(GlProgram& program, std::uint32_t draws);
     void drawPending();
     void issueDraw(GLsizei instances);

@@ -1170,7 +1170,8 @@ bool GlBackend::texturesFitRun(const PipelineState& state, const GlProgram& prog
     const bool keepSingle = pending_.draws >= FEWEST_MERGED && runOfOneTexture(program);
     for (std::size_t unit = 0; unit < program.units.size(); ++unit) {
         const UnitBinding wanted = unitBinding(state, program.units[unit]);
-        if (program.textureSlots == 1) {
+        // (Slots need their twin.)
+        if (program.textureSlots == 1 || !program.batched) {
             if (applied_.textures[unit] != wanted.texture || applied_.samplers[unit] != wanted.sampler)
                 return false;
             continue;
@@ -1450,11 +1451,14 @@ void GlBackend::issueDrawCall(GLsizei instances)
     }
 }
 
-// Links the twin that draws a run of the program's draws as instances:
-// first one that also takes runs that differ in texture and carry their
-// vertices (read as `layout` lays them out), then one for textures alone,
-// else a plain one.
-bool GlBackend::linkBatched(GlProgram& program, const GlLayout* layout)
+// Lays out the records of the program's batched draws and links the twin
+// that draws a run of them as instances: first records that also take runs
+// that differ in texture and carry their vertices (read as `layout` lays
+// them out), then textures alone, else plain ones. Where the records name
+// texture slots, the twin with slots is linked only when a run wants them
+// (`slots`), else the one without, which reads the first slot; the other
+// is linked when a run first wants it.
+bool GlBackend::linkBatched(GlProgram& program, const GlLayout* layout, bool slots)
 {
     program.batchedFailed = true;
     const std::size_t units = program.units.size();
@@ -1476,14 +1480,20 @@ bool GlBackend::linkBatched(GlProgram& program, const GlLayout* layout)
             MOST_MERGED, static_cast<std::uint32_t>(recordBlockRegisters_ / program.batchRegisters));
         if (program.mostMerged < 2)
             continue;
-        const GLuint linked = linkTwin(program);
-        if (!linked)
+        GLuint single = 0;
+        if (program.textureSlots > 1 && !slots) {
+            GlProgram one = program;
+            one.textureSlots = 1;
+            single = linkTwin(one);
+        }
+        const GLuint linked = single ? 0 : linkTwin(program);
+        if (!single && !linked)
             continue;
-        // The twin for runs of one texture for each unit, which does
-        // without the texture arrays, is linked when a run first wants it.
-        program.batchedSingle = 0;
-        program.batchedSingleFailed = program.textureSlots < 2;
+        program.batchedSingle = single;
+        program.batchedSingleFailed = program.textureSlots < 2 || (!slots && !single);
         program.batched = linked;
+        program.slotsFailed = false;
+        program.twinLaidOut = true;
         program.batchedFailed = false;
         return true;
     }
@@ -1505,7 +1515,7 @@ bool GlBackend::linkBatched(GlProgram& program, const GlLayout* layout)
 void GlBackend::linkForRun(GlProgram& program, std::uint32_t draws)
 {
     const auto before = static_cast<std::size_t>(program.batchRegisters) * 16;
-    if (!linkBatched(program, pending_.layout))
+    if (!linkBatched(program, pending_.layout, pending_.twinWanted))
         return;
     const auto after = static_cast<std::size_t>(program.batchRegisters) * 16;
     std::vector<std::uint8_t> widened(draws * after);
@@ -1526,12 +1536,12 @@ void GlBackend::drawPending()
     }
     // A run that reads several textures or carries vertices can only go as
     // one batched draw; the twin was linked before it began.
-    if (draws >= FEWEST_MERGED && !program.batched && !program.batchedFailed)
+    if (draws >= FEWEST_MERGED && !program.twinLaidOut && !program.batchedFailed)
         linkForRun(program, draws);
     const std::size_t recordBytes = static_cast<std::size_t>(program.batchRegisters) * 16;
     // (A long run gathered before its twin was linked may hold more draws
     // than a batched draw takes: it goes one at a time.)
-    if ((pending_.wide || (draws >= FEWEST_MERGED && draws <= program.mostMerged)) && program.batched) {
+    if ((pending_.wide || (draws >= FEWEST_MERGED && draws <= program.mostMerged)) && program.twinLaidOut) {
         // A run of one texture for each unit goes through the twin without
         // texture slots, which reads the first slot's units. Otherwise the
         // slots left over read the first texture again, so that the driver
@@ -1544,6 +1554,10 @@ void GlBackend::drawPending()
             program.batchedSingleFailed = !program.batchedSingle;
         }
         const bool single = runOfOneTexture(program);
+        if (!single && !program.batched && !program.slotsFailed) {
+            program.batched = linkTwin(program);
+            program.slotsFailed = !program.batched;
+        }
         const GLuint twin = single ? program.batchedSingle : program.batched;
         for (std::size_t unit = 0; !single && program.textureSlots > 1 && unit < units; ++unit)
             for (std::size_t slot = pending_.slotsUsed[unit]; slot < program.textureSlots; ++slot)
@@ -1552,7 +1566,8 @@ void GlBackend::drawPending()
         // copies the whole bound range for every draw.
         const auto bytes = static_cast<GLsizeiptr>(draws * recordBytes);
         GLintptr offset = 0;
-        if (std::uint8_t* to = ring_.allocate(bytes, uniformAlignment_, offset)) {
+        std::uint8_t* to = twin ? ring_.allocate(bytes, uniformAlignment_, offset) : nullptr;
+        if (to) {
             std::memcpy(to, pending_.records.data(), static_cast<std::size_t>(bytes));
             bindUniformRange(RECORD_BINDING, ring_.name(), offset, bytes);
             if (applied_.program != twin) {
@@ -1561,6 +1576,7 @@ void GlBackend::drawPending()
             }
             issueDraw(static_cast<GLsizei>(draws));
             g_mergedDraws += draws;
+            linkWantedTwin(program);
             return;
         }
     }
@@ -1581,8 +1597,21 @@ void GlBackend::drawPending()
         }
         issueDraw(1);
     }
-    if (pending_.twinWanted && !program.batched && !program.batchedFailed)
-        linkBatched(program, pending_.layout);
+    linkWantedTwin(program);
+}
+
+// After a run broken by another texture: the twin with texture slots, so
+// that the next such run can merge.
+void GlBackend::linkWantedTwin(GlProgram& program)
+{
+    if (!pending_.twinWanted || program.batchedFailed)
+        return;
+    if (!program.twinLaidOut) {
+        linkBatched(program, pending_.layout, true);
+    } else if (!program.batched && !program.slotsFailed) {
+        program.batched = linkTwin(program);
+        program.slotsFailed = !program.batched;
+    }
 }
 
 } // namespace platform::d3d11::gl

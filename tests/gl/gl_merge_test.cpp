@@ -285,5 +285,27 @@ TEST_F(GlProgramLifetime, ProgramsKeepNoShaderObjectsAndTwinsAreLinkedWhenRunsWa
     gfx.setBlendState("NOTHING");
 }
 
+TEST_F(GlProgramLifetime, TwinWithTextureSlotsWaitsForARunOfMixedTextures)
+{
+    beginScene();
+    const std::uint64_t merged = platform::d3d11::mergedDrawCount();
+    drawRun(0, false);
+    drawRun(1, false);
+    const auto oneTexture = liveObjects();
+    ASSERT_GE(oneTexture.second, 0) << "the driver cannot be asked";
+    EXPECT_EQ(oneTexture.second, 2) << "the program and its twin without texture slots";
+    EXPECT_EQ(platform::d3d11::mergedDrawCount() - merged, 12u);
+
+    // The first run of mixed textures is broken at every draw and asks for
+    // the twin with slots; the next one merges through it.
+    drawRun(2, true);
+    EXPECT_EQ(liveObjects().second, 3);
+    const std::uint64_t beforeMixed = platform::d3d11::mergedDrawCount();
+    drawRun(3, true);
+    EXPECT_EQ(platform::d3d11::mergedDrawCount() - beforeMixed, 6u);
+    EXPECT_EQ(liveObjects().second, 3);
+    gfx.setBlendState("NOTHING");
+}
+
 } // namespace
 } // namespace gl_test
