@@ -487,6 +487,23 @@ GLuint linkTwin(const GlProgram& program)
     return linked;
 }
 
+// The twin of a program with texture slots for runs of one texture for each
+// unit: it reads the first slot only, without the texture arrays, which
+// cost the software rasterizer on every pixel.
+GLuint linkTwinWithoutSlots(const GlProgram& program)
+{
+    GlProgram one = program;
+    one.textureSlots = 1;
+    return linkTwin(one);
+}
+
+// The twin with texture slots of a program whose records are laid out.
+void linkTwinWithSlots(GlProgram& program)
+{
+    program.batched = linkTwin(program);
+    program.slotsFailed = !program.batched;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -1170,7 +1187,8 @@ bool GlBackend::texturesFitRun(const PipelineState& state, const GlProgram& prog
     const bool keepSingle = pending_.draws >= FEWEST_MERGED && runOfOneTexture(program);
     for (std::size_t unit = 0; unit < program.units.size(); ++unit) {
         const UnitBinding wanted = unitBinding(state, program.units[unit]);
-        // (Slots need their twin.)
+        // Other textures go to slots only once a run has asked for the
+        // twin with slots; until then they break the run.
         if (program.textureSlots == 1 || !program.batched) {
             if (applied_.textures[unit] != wanted.texture || applied_.samplers[unit] != wanted.sampler)
                 return false;
@@ -1480,12 +1498,7 @@ bool GlBackend::linkBatched(GlProgram& program, const GlLayout* layout, bool slo
             MOST_MERGED, static_cast<std::uint32_t>(recordBlockRegisters_ / program.batchRegisters));
         if (program.mostMerged < 2)
             continue;
-        GLuint single = 0;
-        if (program.textureSlots > 1 && !slots) {
-            GlProgram one = program;
-            one.textureSlots = 1;
-            single = linkTwin(one);
-        }
+        const GLuint single = program.textureSlots > 1 && !slots ? linkTwinWithoutSlots(program) : 0;
         const GLuint linked = single ? 0 : linkTwin(program);
         if (!single && !linked)
             continue;
@@ -1548,16 +1561,12 @@ void GlBackend::drawPending()
         // sees one mix of textures for the program, whatever the run held.
         const std::size_t units = program.units.size();
         if (runOfOneTexture(program) && !program.batchedSingle) {
-            GlProgram one = program;
-            one.textureSlots = 1;
-            program.batchedSingle = linkTwin(one);
+            program.batchedSingle = linkTwinWithoutSlots(program);
             program.batchedSingleFailed = !program.batchedSingle;
         }
         const bool single = runOfOneTexture(program);
-        if (!single && !program.batched && !program.slotsFailed) {
-            program.batched = linkTwin(program);
-            program.slotsFailed = !program.batched;
-        }
+        if (!single && !program.batched && !program.slotsFailed)
+            linkTwinWithSlots(program);
         const GLuint twin = single ? program.batchedSingle : program.batched;
         for (std::size_t unit = 0; !single && program.textureSlots > 1 && unit < units; ++unit)
             for (std::size_t slot = pending_.slotsUsed[unit]; slot < program.textureSlots; ++slot)
@@ -1606,12 +1615,10 @@ void GlBackend::linkWantedTwin(GlProgram& program)
 {
     if (!pending_.twinWanted || program.batchedFailed)
         return;
-    if (!program.twinLaidOut) {
+    if (!program.twinLaidOut)
         linkBatched(program, pending_.layout, true);
-    } else if (!program.batched && !program.slotsFailed) {
-        program.batched = linkTwin(program);
-        program.slotsFailed = !program.batched;
-    }
+    else if (!program.batched && !program.slotsFailed)
+        linkTwinWithSlots(program);
 }
 
 } // namespace platform::d3d11::gl
