@@ -3,6 +3,9 @@
 #include "gl_backend.h"
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cstdio>
 #include <cstdlib>
 #include <cctype>
@@ -393,7 +396,32 @@ HRESULT GlBackend::present(UINT, UINT)
         applied_.rasterizer = ~0ull;
     }
     SDL_GL_SwapWindow(sdl_);
+    releaseHeapAfterLinks();
     return S_OK;
+}
+
+// Each program the driver links frees the compiled shaders it was linked
+// from, which leaves room inside the heap that the C library keeps rather
+// than handing back. Once a second of frames has gone by without a link
+// (the links of a new scene come in a burst), the free pages go back to the
+// system; the heap's top stays, as the program keeps it for its frames.
+void GlBackend::releaseHeapAfterLinks()
+{
+#ifdef __GLIBC__
+    constexpr std::uint32_t QUIET_FRAMES = 60;
+    constexpr std::size_t KEPT_TOP_BYTES = std::size_t{32} << 20;
+    const std::uint64_t links = programLinkCount();
+    if (links != linksSeen_) {
+        linksSeen_ = links;
+        framesSinceLink_ = 0;
+        heapReleased_ = false;
+        return;
+    }
+    if (heapReleased_ || ++framesSinceLink_ < QUIET_FRAMES)
+        return;
+    heapReleased_ = true;
+    malloc_trim(KEPT_TOP_BYTES);
+#endif
 }
 
 // A software rasterizer queues a frame's draws before it draws them, each

@@ -341,6 +341,7 @@ private:
     GLuint readableBuffer(Buffer& buffer, GLsizeiptr bytes);
     GLuint zeroBuffer(GLsizeiptr bytes);
     void forgetAppliedState();
+    void releaseHeapAfterLinks();
 
     HWND window_ = nullptr;
     SDL_Window* sdl_ = nullptr;
@@ -363,6 +364,10 @@ private:
     // without mipmaps.
     bool oneLevelSamplers_ = true;
     std::uint32_t drawsSinceFlush_ = 0;
+    // Links seen at the last frame, and frames since the count last moved.
+    std::uint64_t linksSeen_ = 0;
+    std::uint32_t framesSinceLink_ = 0;
+    bool heapReleased_ = true;
     GLsync flushFence_ = nullptr;
 
     // Draws held back: the same draw, under the same state, of one
@@ -469,5 +474,7 @@ private:
 // Draws that went to the first of two targets holding the same pixels
 // alone, since the program started; for tests.
 std::uint64_t sharedTargetDrawCount();
+// Programs linked (twins included) since the program started.
+std::uint64_t programLinkCount();
 
 } // namespace platform::d3d11::gl

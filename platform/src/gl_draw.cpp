@@ -34,6 +34,7 @@ constexpr std::uint32_t FEWEST_MERGED = 4;
 
 std::atomic<std::uint64_t> g_mergedDraws{0};
 std::atomic<std::uint64_t> g_sharedTargetDraws{0};
+std::atomic<std::uint64_t> g_programLinks{0};
 
 
 GlShader* glShader(const ObjectCore* core)
@@ -145,6 +146,7 @@ struct StageSource {
 // log.
 GLuint linkSources(std::initializer_list<StageSource> stages, bool& ok)
 {
+    ++g_programLinks;
     const GLuint program = glCreateProgram();
     std::array<GLuint, STAGE_COUNT> shaders{};
     std::size_t count = 0;
@@ -1631,4 +1633,9 @@ std::uint64_t platform::d3d11::mergedDrawCount()
 std::uint64_t platform::d3d11::gl::sharedTargetDrawCount()
 {
     return gl::g_sharedTargetDraws;
+}
+
+std::uint64_t platform::d3d11::gl::programLinkCount()
+{
+    return gl::g_programLinks;
 }
