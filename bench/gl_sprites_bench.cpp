@@ -116,6 +116,12 @@ void frameOf2000Sprites(benchmark::State& state, const char* backend, bool byKin
             // frames; the game pays that once, at its start.
             for (int warmUp = 0; warmUp < 3; ++warmUp)
                 frame();
+            // A digest of the pixels of one frame, which a change of the
+            // backend must leave as it is (with ORVALE_GL_NO_MERGE too).
+            std::uint32_t digest = 2166136261u;
+            for (std::uint8_t byte : pixels)
+                digest = (digest ^ byte) * 16777619u;
+            state.counters["pixel_digest"] = static_cast<double>(digest);
             const double cpu = bench_support::processCpuSeconds();
             for (auto _ : state)
                 frame();

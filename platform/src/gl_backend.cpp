@@ -3,6 +3,9 @@
 #include "gl_backend.h"
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cstdio>
 #include <cstdlib>
 #include <cctype>
@@ -126,10 +129,8 @@ bool GlTexture::heldPixels(const Texture2D& texture, std::vector<std::uint8_t>& 
 
 GlShader::~GlShader()
 {
-    if (owner->makeCurrent()) {
+    if (owner->makeCurrent())
         owner->shaderGone(serial);
-        glDeleteShader(shader);
-    }
 }
 
 GlLayout::~GlLayout()
@@ -395,7 +396,32 @@ HRESULT GlBackend::present(UINT, UINT)
         applied_.rasterizer = ~0ull;
     }
     SDL_GL_SwapWindow(sdl_);
+    releaseHeapAfterLinks();
     return S_OK;
+}
+
+// Each program the driver links frees the compiled shaders it was linked
+// from, which leaves room inside the heap that the C library keeps rather
+// than handing back. Once a second of frames has gone by without a link
+// (the links of a new scene come in a burst), the free pages go back to the
+// system; the heap's top stays, as the program keeps it for its frames.
+void GlBackend::releaseHeapAfterLinks()
+{
+#ifdef __GLIBC__
+    constexpr std::uint32_t QUIET_FRAMES = 60;
+    constexpr std::size_t KEPT_TOP_BYTES = std::size_t{32} << 20;
+    const std::uint64_t links = programLinkCount();
+    if (links != linksSeen_) {
+        linksSeen_ = links;
+        framesSinceLink_ = 0;
+        heapReleased_ = false;
+        return;
+    }
+    if (heapReleased_ || ++framesSinceLink_ < QUIET_FRAMES)
+        return;
+    heapReleased_ = true;
+    malloc_trim(KEPT_TOP_BYTES);
+#endif
 }
 
 // A software rasterizer queues a frame's draws before it draws them, each
@@ -737,25 +763,33 @@ HRESULT GlBackend::createShader(ShaderCode& code, ObjectCore& core, GLenum type,
     prefixNames(glsl, "cbuffer_b", prefix);
     prefixNames(glsl, "combined_t", prefix);
     plainUniforms(glsl, prefix);
-    auto data = std::make_unique<GlShader>(*this);
-    data->serial = core.serial;
-    data->binary = &code.binary;
-    data->source = glsl;
-    data->shader = glCreateShader(type);
+    // The driver checks the source now, so that a shader it rejects fails
+    // here; the compiled object is not kept. Every program linked later
+    // compiles its stages from the source again and lets them go once
+    // linked: a compiled shader held for the program's life costs the
+    // driver a copy of its whole intermediate form.
+    const GLuint shader = glCreateShader(type);
     const char* source = glsl.c_str();
-    glShaderSource(data->shader, 1, &source, nullptr);
-    glCompileShader(data->shader);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
     GLint ok = GL_FALSE;
-    glGetShaderiv(data->shader, GL_COMPILE_STATUS, &ok);
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
         GLint length = 0;
-        glGetShaderiv(data->shader, GL_INFO_LOG_LENGTH, &length);
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
         std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-        glGetShaderInfoLog(data->shader, length, nullptr, log.data());
+        glGetShaderInfoLog(shader, length, nullptr, log.data());
+        glDeleteShader(shader);
         std::fprintf(stderr, "gl: the driver rejects the translated %s shader %s:\n%s\n", prefix,
                      code.binary.entryPoint.c_str(), log.c_str());
         return E_FAIL;
     }
+    glDeleteShader(shader);
+    auto data = std::make_unique<GlShader>(*this);
+    data->serial = core.serial;
+    data->binary = &code.binary;
+    data->type = type;
+    data->source = std::move(glsl);
     core.backend = std::move(data);
     return S_OK;
 }

@@ -88,10 +88,11 @@ constexpr GLsizei shapeLevels(std::uint64_t shape)
 struct GlShader final : GlData {
     using GlData::GlData;
     ~GlShader() override;
-    GLuint shader = 0;
+    GLenum type = 0; // GL_VERTEX_SHADER, ...
     std::uint64_t serial = 0;
     const ShaderBinary* binary = nullptr;
-    std::string source; // the GLSL the driver compiled
+    // The GLSL the driver accepted, compiled again for each program.
+    std::string source;
 };
 
 struct GlLayout final : GlData {
@@ -176,9 +177,14 @@ struct GlProgram {
     // batched twin, which reads each instance's record from the ring.
     bool mergeable = false;
     std::uint32_t mostMerged = 1; // draws one batched draw takes
-    GLuint batched = 0; // linked on first need
+    // The records are laid out for the twins once a run first wants one;
+    // each twin is linked when a run first wants it.
+    bool twinLaidOut = false;
+    GLuint batched = 0; // the twin, with texture slots where there are slots
     GLuint batchedSingle = 0; // the twin without texture slots, where there are slots
-    bool batchedFailed = false;
+    bool batchedFailed = false; // no twin can be made
+    bool slotsFailed = false;
+    bool batchedSingleFailed = true; // or not wanted: no texture slots
     // A batched draw's record: the uniforms, then one register telling the
     // instance's texture slot for each unit and whether its vertices follow,
     // then those vertices (packed as the twin's input layout packs them).
@@ -189,6 +195,7 @@ struct GlProgram {
     // The input layout whose vertices the twin reads from records; 0 none.
     std::uint64_t vertexLayout = 0;
     GLsizei vertexWords = 0;
+    std::vector<GlLayout::Packed> vertexPacked; // that layout's packing
 };
 
 // A persistently mapped buffer the CPU fills for the GPU in turns: the
@@ -319,7 +326,8 @@ private:
     void packVertices(const PipelineState& state, const DrawCall& call, const GlLayout& layout,
                       std::uint8_t* to) const;
     void bindUniformRange(GLuint binding, GLuint name, GLintptr offset, GLsizeiptr size);
-    bool linkBatched(GlProgram& program, const GlLayout* layout);
+    bool linkBatched(GlProgram& program, const GlLayout* layout, bool slots);
+    void linkWantedTwin(GlProgram& program);
     void linkForRun(GlProgram& program, std::uint32_t draws);
     void drawPending();
     void issueDraw(GLsizei instances);
@@ -333,6 +341,7 @@ private:
     GLuint readableBuffer(Buffer& buffer, GLsizeiptr bytes);
     GLuint zeroBuffer(GLsizeiptr bytes);
     void forgetAppliedState();
+    void releaseHeapAfterLinks();
 
     HWND window_ = nullptr;
     SDL_Window* sdl_ = nullptr;
@@ -355,6 +364,10 @@ private:
     // without mipmaps.
     bool oneLevelSamplers_ = true;
     std::uint32_t drawsSinceFlush_ = 0;
+    // Links seen at the last frame, and frames since the count last moved.
+    std::uint64_t linksSeen_ = 0;
+    std::uint32_t framesSinceLink_ = 0;
+    bool heapReleased_ = true;
     GLsync flushFence_ = nullptr;
 
     // Draws held back: the same draw, under the same state, of one
@@ -461,5 +474,7 @@ private:
 // Draws that went to the first of two targets holding the same pixels
 // alone, since the program started; for tests.
 std::uint64_t sharedTargetDrawCount();
+// Programs linked (twins included) since the program started.
+std::uint64_t programLinkCount();
 
 } // namespace platform::d3d11::gl

@@ -34,6 +34,7 @@ constexpr std::uint32_t FEWEST_MERGED = 4;
 
 std::atomic<std::uint64_t> g_mergedDraws{0};
 std::atomic<std::uint64_t> g_sharedTargetDraws{0};
+std::atomic<std::uint64_t> g_programLinks{0};
 
 
 GlShader* glShader(const ObjectCore* core)
@@ -134,45 +135,57 @@ std::string programLog(GLuint program)
     return log;
 }
 
-GLuint compileShader(GLenum type, const std::string& glsl)
+struct StageSource {
+    GLenum type = 0;
+    const std::string* source = nullptr;
+};
+
+// A program linked from the sources of its stages, each compiled for it and
+// let go once linked (the driver keeps what the program needs); `ok` tells
+// whether all compiled and linked. The program is made either way, for its
+// log.
+GLuint linkSources(std::initializer_list<StageSource> stages, bool& ok)
 {
-    const GLuint shader = glCreateShader(type);
-    const char* source = glsl.c_str();
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        glDeleteShader(shader);
-        return 0;
+    ++g_programLinks;
+    const GLuint program = glCreateProgram();
+    std::array<GLuint, STAGE_COUNT> shaders{};
+    std::size_t count = 0;
+    bool compiled = true;
+    for (const StageSource& stage : stages) {
+        const GLuint shader = glCreateShader(stage.type);
+        const char* text = stage.source->c_str();
+        glShaderSource(shader, 1, &text, nullptr);
+        glCompileShader(shader);
+        GLint status = GL_FALSE;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+        compiled = compiled && status == GL_TRUE;
+        glAttachShader(program, shader);
+        shaders[count++] = shader;
     }
-    return shader;
+    GLint status = GL_FALSE;
+    if (compiled) {
+        glLinkProgram(program);
+        glGetProgramiv(program, GL_LINK_STATUS, &status);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        glDetachShader(program, shaders[i]);
+        glDeleteShader(shaders[i]);
+    }
+    ok = status == GL_TRUE;
+    return program;
 }
 
-// A twin program from its vertex source and its pixel source, or without
-// one (`pixelSource` null) the program's own pixel shader (`pixelShader`,
-// 0 for none); 0 when a source is empty or does not compile or link.
-GLuint linkTwin(const std::string& vertexSource, const std::string* pixelSource, GLuint pixelShader)
+// A twin program from its vertex source and its pixel source (null for
+// none); 0 when a source is empty or does not compile or link.
+GLuint linkTwin(const std::string& vertexSource, const std::string* pixelSource)
 {
     if (vertexSource.empty() || (pixelSource && pixelSource->empty()))
         return 0;
-    const GLuint shaders[2] = {compileShader(GL_VERTEX_SHADER, vertexSource),
-                               pixelSource ? compileShader(GL_FRAGMENT_SHADER, *pixelSource) : 0};
-    GLint ok = GL_FALSE;
-    const GLuint linked = glCreateProgram();
-    if (shaders[0] && (!pixelSource || shaders[1])) {
-        glAttachShader(linked, shaders[0]);
-        if (pixelSource)
-            glAttachShader(linked, shaders[1]);
-        else if (pixelShader)
-            glAttachShader(linked, pixelShader);
-        glLinkProgram(linked);
-        glGetProgramiv(linked, GL_LINK_STATUS, &ok);
-    }
-    for (GLuint shader : shaders)
-        if (shader)
-            glDeleteShader(shader);
-    if (ok != GL_TRUE) {
+    bool ok = false;
+    const GLuint linked = pixelSource ? linkSources({{GL_VERTEX_SHADER, &vertexSource},
+                                                     {GL_FRAGMENT_SHADER, pixelSource}}, ok)
+                                      : linkSources({{GL_VERTEX_SHADER, &vertexSource}}, ok);
+    if (!ok) {
         glDeleteProgram(linked);
         return 0;
     }
@@ -308,7 +321,7 @@ bool sameBlendForTwo(const D3D11_BLEND_DESC& desc)
 // when it carries the vertices. Empty when the source is not in the
 // expected shape.
 std::string batchedSource(const std::string& source, const GlProgram& program, int stage, bool handOn,
-                          bool byVaryings, const GlLayout* vertices)
+                          bool byVaryings, const std::vector<GlLayout::Packed>* vertices)
 {
     std::string glsl = source;
     std::string loads;
@@ -367,10 +380,10 @@ std::string batchedSource(const std::string& source, const GlProgram& program, i
     }
     std::string fromInputs, fromRecord;
     if (stage == VS && vertices) {
-        if (inputCount(glsl) != vertices->packed.size())
+        if (inputCount(glsl) != vertices->size())
             return {};
         GLsizei word = 0;
-        for (const GlLayout::Packed& p : vertices->packed) {
+        for (const GlLayout::Packed& p : *vertices) {
             // "layout(location = L) in vec3 name;"
             const std::string head = "layout(location = " + std::to_string(p.location) + ") in ";
             const std::size_t at = glsl.find(head);
@@ -439,10 +452,11 @@ std::string batchedSource(const std::string& source, const GlProgram& program, i
 // made. The pixel stage's registers go to it as flat varyings where the
 // stages have room for them, else it reads them from the record for every
 // pixel.
-GLuint linkTwin(const GlProgram& program, const GlLayout* vertices)
+GLuint linkTwin(const GlProgram& program)
 {
     const GlShader* vertex = program.shaders[VS];
     const GlShader* pixel = program.shaders[PS];
+    const std::vector<GlLayout::Packed>* vertices = program.vertexLayout ? &program.vertexPacked : nullptr;
     const bool pixelReads =
         program.textureSlots > 1 || std::any_of(program.uniforms.begin(), program.uniforms.end(),
                                                 [](const GlProgram::Uniform& u) { return u.stage == PS; });
@@ -453,7 +467,7 @@ GLuint linkTwin(const GlProgram& program, const GlLayout* vertices)
         const std::string pixelSource =
             pixelReads ? batchedSource(pixel->source, program, PS, false, byVaryings, nullptr) : std::string();
         linked = linkTwin(batchedSource(vertex->source, program, VS, pixelReads, byVaryings, vertices),
-                          pixelReads ? &pixelSource : nullptr, pixel ? pixel->shader : 0);
+                          pixelReads ? &pixelSource : pixel ? &pixel->source : nullptr);
         if (linked)
             break;
     }
@@ -475,6 +489,23 @@ GLuint linkTwin(const GlProgram& program, const GlLayout* vertices)
     return linked;
 }
 
+// The twin of a program with texture slots for runs of one texture for each
+// unit: it reads the first slot only, without the texture arrays, which
+// cost the software rasterizer on every pixel.
+GLuint linkTwinWithoutSlots(const GlProgram& program)
+{
+    GlProgram one = program;
+    one.textureSlots = 1;
+    return linkTwin(one);
+}
+
+// The twin with texture slots of a program whose records are laid out.
+void linkTwinWithSlots(GlProgram& program)
+{
+    program.batched = linkTwin(program);
+    program.slotsFailed = !program.batched;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -494,14 +525,15 @@ GlProgram* GlBackend::program(const PipelineState& state)
     if (found == programs_.end()) {
         GlProgram linked;
         linked.shaders = {stages[VS], stages[GS], stages[PS]};
-        linked.name = glCreateProgram();
-        for (GlShader* shader : stages)
-            if (shader)
-                glAttachShader(linked.name, shader->shader);
-        glLinkProgram(linked.name);
-        GLint ok = GL_FALSE;
-        glGetProgramiv(linked.name, GL_LINK_STATUS, &ok);
-        linked.linked = ok == GL_TRUE;
+        const auto source = [&](int stage) { return StageSource{stages[stage]->type, &stages[stage]->source}; };
+        if (stages[GS] && stages[PS])
+            linked.name = linkSources({source(VS), source(GS), source(PS)}, linked.linked);
+        else if (stages[GS])
+            linked.name = linkSources({source(VS), source(GS)}, linked.linked);
+        else if (stages[PS])
+            linked.name = linkSources({source(VS), source(PS)}, linked.linked);
+        else
+            linked.name = linkSources({source(VS)}, linked.linked);
         if (!linked.linked) {
             std::fprintf(stderr, "gl: the shaders %s/%s/%s do not link; their draws are dropped:\n%s\n",
                          stages[VS]->binary->entryPoint.c_str(), stages[GS] ? "GS" : "-", stages[PS] ? "PS" : "-",
@@ -1157,7 +1189,9 @@ bool GlBackend::texturesFitRun(const PipelineState& state, const GlProgram& prog
     const bool keepSingle = pending_.draws >= FEWEST_MERGED && runOfOneTexture(program);
     for (std::size_t unit = 0; unit < program.units.size(); ++unit) {
         const UnitBinding wanted = unitBinding(state, program.units[unit]);
-        if (program.textureSlots == 1) {
+        // Other textures go to slots only once a run has asked for the
+        // twin with slots; until then they break the run.
+        if (program.textureSlots == 1 || !program.batched) {
             if (applied_.textures[unit] != wanted.texture || applied_.samplers[unit] != wanted.sampler)
                 return false;
             continue;
@@ -1174,10 +1208,10 @@ bool GlBackend::texturesFitRun(const PipelineState& state, const GlProgram& prog
 }
 
 // Whether the held-back run reads one texture for each unit and the
-// program has a twin for that.
+// program has, or may yet link, a twin for that.
 bool GlBackend::runOfOneTexture(const GlProgram& program) const
 {
-    return program.batchedSingle && program.textureSlots > 1 &&
+    return !program.batchedSingleFailed && program.textureSlots > 1 &&
            std::all_of(pending_.slotsUsed.begin(), pending_.slotsUsed.begin() + program.units.size(),
                        [](std::uint32_t used) { return used == 1; });
 }
@@ -1437,11 +1471,14 @@ void GlBackend::issueDrawCall(GLsizei instances)
     }
 }
 
-// Links the twin that draws a run of the program's draws as instances:
-// first one that also takes runs that differ in texture and carry their
-// vertices (read as `layout` lays them out), then one for textures alone,
-// else a plain one.
-bool GlBackend::linkBatched(GlProgram& program, const GlLayout* layout)
+// Lays out the records of the program's batched draws and links the twin
+// that draws a run of them as instances: first records that also take runs
+// that differ in texture and carry their vertices (read as `layout` lays
+// them out), then textures alone, else plain ones. Where the records name
+// texture slots, the twin with slots is linked only when a run wants them
+// (`slots`), else the one without, which reads the first slot; the other
+// is linked when a run first wants it.
+bool GlBackend::linkBatched(GlProgram& program, const GlLayout* layout, bool slots)
 {
     program.batchedFailed = true;
     const std::size_t units = program.units.size();
@@ -1457,28 +1494,28 @@ bool GlBackend::linkBatched(GlProgram& program, const GlLayout* layout)
         const GlLayout* vertices = wide == 2 && layout && !layout->packed.empty() ? layout : nullptr;
         program.vertexLayout = vertices ? vertices->serial : 0;
         program.vertexWords = vertices ? vertices->packedWords : 0;
+        program.vertexPacked = vertices ? vertices->packed : std::vector<GlLayout::Packed>{};
         program.batchRegisters = program.recordRegisters + 1 + program.vertexWords;
         program.mostMerged = std::min<std::uint32_t>(
             MOST_MERGED, static_cast<std::uint32_t>(recordBlockRegisters_ / program.batchRegisters));
         if (program.mostMerged < 2)
             continue;
-        const GLuint linked = linkTwin(program, vertices);
-        if (!linked)
+        const GLuint single = program.textureSlots > 1 && !slots ? linkTwinWithoutSlots(program) : 0;
+        const GLuint linked = single ? 0 : linkTwin(program);
+        if (!single && !linked)
             continue;
-        // A run of one texture for each unit does without the texture
-        // arrays, which cost the software rasterizer on every pixel.
-        if (program.textureSlots > 1) {
-            GlProgram single = program;
-            single.textureSlots = 1;
-            program.batchedSingle = linkTwin(single, vertices);
-        }
+        program.batchedSingle = single;
+        program.batchedSingleFailed = program.textureSlots < 2 || (!slots && !single);
         program.batched = linked;
+        program.slotsFailed = false;
+        program.twinLaidOut = true;
         program.batchedFailed = false;
         return true;
     }
     program.textureSlots = 1;
     program.vertexLayout = 0;
     program.vertexWords = 0;
+    program.vertexPacked.clear();
     program.batchRegisters = program.recordRegisters;
     program.mostMerged = std::min<std::uint32_t>(
         MOST_MERGED, static_cast<std::uint32_t>(recordBlockRegisters_ / std::max(program.recordRegisters, 1)));
@@ -1493,7 +1530,7 @@ bool GlBackend::linkBatched(GlProgram& program, const GlLayout* layout)
 void GlBackend::linkForRun(GlProgram& program, std::uint32_t draws)
 {
     const auto before = static_cast<std::size_t>(program.batchRegisters) * 16;
-    if (!linkBatched(program, pending_.layout))
+    if (!linkBatched(program, pending_.layout, pending_.twinWanted))
         return;
     const auto after = static_cast<std::size_t>(program.batchRegisters) * 16;
     std::vector<std::uint8_t> widened(draws * after);
@@ -1514,18 +1551,24 @@ void GlBackend::drawPending()
     }
     // A run that reads several textures or carries vertices can only go as
     // one batched draw; the twin was linked before it began.
-    if (draws >= FEWEST_MERGED && !program.batched && !program.batchedFailed)
+    if (draws >= FEWEST_MERGED && !program.twinLaidOut && !program.batchedFailed)
         linkForRun(program, draws);
     const std::size_t recordBytes = static_cast<std::size_t>(program.batchRegisters) * 16;
     // (A long run gathered before its twin was linked may hold more draws
     // than a batched draw takes: it goes one at a time.)
-    if ((pending_.wide || (draws >= FEWEST_MERGED && draws <= program.mostMerged)) && program.batched) {
+    if ((pending_.wide || (draws >= FEWEST_MERGED && draws <= program.mostMerged)) && program.twinLaidOut) {
         // A run of one texture for each unit goes through the twin without
         // texture slots, which reads the first slot's units. Otherwise the
         // slots left over read the first texture again, so that the driver
         // sees one mix of textures for the program, whatever the run held.
         const std::size_t units = program.units.size();
+        if (runOfOneTexture(program) && !program.batchedSingle) {
+            program.batchedSingle = linkTwinWithoutSlots(program);
+            program.batchedSingleFailed = !program.batchedSingle;
+        }
         const bool single = runOfOneTexture(program);
+        if (!single && !program.batched && !program.slotsFailed)
+            linkTwinWithSlots(program);
         const GLuint twin = single ? program.batchedSingle : program.batched;
         for (std::size_t unit = 0; !single && program.textureSlots > 1 && unit < units; ++unit)
             for (std::size_t slot = pending_.slotsUsed[unit]; slot < program.textureSlots; ++slot)
@@ -1534,7 +1577,8 @@ void GlBackend::drawPending()
         // copies the whole bound range for every draw.
         const auto bytes = static_cast<GLsizeiptr>(draws * recordBytes);
         GLintptr offset = 0;
-        if (std::uint8_t* to = ring_.allocate(bytes, uniformAlignment_, offset)) {
+        std::uint8_t* to = twin ? ring_.allocate(bytes, uniformAlignment_, offset) : nullptr;
+        if (to) {
             std::memcpy(to, pending_.records.data(), static_cast<std::size_t>(bytes));
             bindUniformRange(RECORD_BINDING, ring_.name(), offset, bytes);
             if (applied_.program != twin) {
@@ -1543,6 +1587,7 @@ void GlBackend::drawPending()
             }
             issueDraw(static_cast<GLsizei>(draws));
             g_mergedDraws += draws;
+            linkWantedTwin(program);
             return;
         }
     }
@@ -1563,8 +1608,19 @@ void GlBackend::drawPending()
         }
         issueDraw(1);
     }
-    if (pending_.twinWanted && !program.batched && !program.batchedFailed)
-        linkBatched(program, pending_.layout);
+    linkWantedTwin(program);
+}
+
+// After a run broken by another texture: the twin with texture slots, so
+// that the next such run can merge.
+void GlBackend::linkWantedTwin(GlProgram& program)
+{
+    if (!pending_.twinWanted || program.batchedFailed)
+        return;
+    if (!program.twinLaidOut)
+        linkBatched(program, pending_.layout, true);
+    else if (!program.batched && !program.slotsFailed)
+        linkTwinWithSlots(program);
 }
 
 } // namespace platform::d3d11::gl
@@ -1577,4 +1633,9 @@ std::uint64_t platform::d3d11::mergedDrawCount()
 std::uint64_t platform::d3d11::gl::sharedTargetDrawCount()
 {
     return gl::g_sharedTargetDraws;
+}
+
+std::uint64_t platform::d3d11::gl::programLinkCount()
+{
+    return gl::g_programLinks;
 }

@@ -1,6 +1,10 @@
 // Runs of like sprites go to the driver as one draw: the pixels must be
 // those of the sprites drawn one at a time, blend order and all.
 #include <algorithm>
+#include <utility>
+
+#include <SDL.h>
+#include <SDL_opengl.h>
 
 #include <platform/d3d11_backend.h>
 
@@ -221,6 +225,86 @@ TEST_F(GlMerge, ConstantBufferWrittenBetweenDrawsOfARunReachesEachDraw)
         const int level = static_cast<int>(std::lround(255 * 0.25 * (i + 1)));
         EXPECT_TRUE(near(at(pixels, 100 + 100 * i, 100), {level, level, level, level})) << i;
     }
+}
+
+// What the driver is left holding for the programs the sprites draw with:
+// no compiled shader objects once they are linked, and a batched twin only
+// where a run of draws has asked for it.
+class GlProgramLifetime : public GlMerge {
+protected:
+    // The shader and program objects alive on the context, -1 when the
+    // driver cannot be asked. Names are small numbers counted up from 1.
+    static std::pair<int, int> liveObjects()
+    {
+        using IsObject = GLboolean(APIENTRY*)(GLuint);
+        const auto isShader = reinterpret_cast<IsObject>(SDL_GL_GetProcAddress("glIsShader"));
+        const auto isProgram = reinterpret_cast<IsObject>(SDL_GL_GetProcAddress("glIsProgram"));
+        std::pair<int, int> live{-1, -1};
+        if (!isShader || !isProgram)
+            return live;
+        live = {0, 0};
+        for (GLuint name = 1; name < (1u << 14); ++name) {
+            live.first += isShader(name) == GL_TRUE;
+            live.second += isProgram(name) == GL_TRUE;
+        }
+        return live;
+    }
+
+    // A row of sprites of one texture or of two in turn, then read back.
+    void drawRun(int row, bool mixed)
+    {
+        for (int i = 0; i < 6; ++i) {
+            gfx.prepareCBPixelAlpha("CB_PIXEL_ALPHA", 0.5);
+            drawSprite("SIMPLE_ALPHA", "CB_PIXEL_ALPHA", mixed && i % 2 ? "OTHER" : "DISC", 100 + 20 * i,
+                       100 + 20 * row, 16, 16);
+        }
+        targetPixels("SECOND");
+    }
+};
+
+TEST_F(GlProgramLifetime, ProgramsKeepNoShaderObjectsAndTwinsAreLinkedWhenRunsWantThem)
+{
+    beginScene();
+    // The first run of mixed textures goes one draw at a time and asks for
+    // the twin with texture slots; the next one merges through it.
+    drawRun(0, true);
+    drawRun(1, true);
+    const auto mixedOnly = liveObjects();
+    ASSERT_GE(mixedOnly.first, 0) << "the driver cannot be asked";
+    EXPECT_EQ(mixedOnly.first, 0) << "compiled shaders outlive their programs";
+    EXPECT_EQ(mixedOnly.second, 2) << "the program and its twin with texture slots";
+
+    // A run of one texture wants the twin without slots: linked now, once.
+    const std::uint64_t merged = platform::d3d11::mergedDrawCount();
+    drawRun(2, false);
+    drawRun(3, false);
+    EXPECT_EQ(platform::d3d11::mergedDrawCount() - merged, 12u);
+    const auto withSingle = liveObjects();
+    EXPECT_EQ(withSingle.first, 0);
+    EXPECT_EQ(withSingle.second, 3);
+    gfx.setBlendState("NOTHING");
+}
+
+TEST_F(GlProgramLifetime, TwinWithTextureSlotsWaitsForARunOfMixedTextures)
+{
+    beginScene();
+    const std::uint64_t merged = platform::d3d11::mergedDrawCount();
+    drawRun(0, false);
+    drawRun(1, false);
+    const auto oneTexture = liveObjects();
+    ASSERT_GE(oneTexture.second, 0) << "the driver cannot be asked";
+    EXPECT_EQ(oneTexture.second, 2) << "the program and its twin without texture slots";
+    EXPECT_EQ(platform::d3d11::mergedDrawCount() - merged, 12u);
+
+    // The first run of mixed textures is broken at every draw and asks for
+    // the twin with slots; the next one merges through it.
+    drawRun(2, true);
+    EXPECT_EQ(liveObjects().second, 3);
+    const std::uint64_t beforeMixed = platform::d3d11::mergedDrawCount();
+    drawRun(3, true);
+    EXPECT_EQ(platform::d3d11::mergedDrawCount() - beforeMixed, 6u);
+    EXPECT_EQ(liveObjects().second, 3);
+    gfx.setBlendState("NOTHING");
 }
 
 } // namespace
