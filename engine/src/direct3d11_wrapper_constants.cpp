@@ -347,11 +347,25 @@ void Direct3D11Wrapper::prepareCBPixelPhongMaterial(const std::string& name, OBJ
 
 void Direct3D11Wrapper::createWorldMatrix2D(D3DXMATRIX* out, double x, double y, double width, double height, double scaleX, double scaleY, double angle)
 {
+    D3DXMATRIX shape;
+    createSpriteShape2D(&shape, width, height, scaleX, scaleY, angle);
+    placeSpriteShape2D(out, shape, x, y);
+}
+
+void Direct3D11Wrapper::createSpriteShape2D(D3DXMATRIX* out, double width, double height, double scaleX, double scaleY, double angle)
+{
     const Rows centre = translation2D(static_cast<float>(-0.5 * screenScaleX * width), static_cast<float>(-0.5 * screenScaleY * height));
     const Rows scale = scaling2D(static_cast<float>(scaleX), static_cast<float>(scaleY));
     const Rows rotation = rotationZ(static_cast<float>(angle * kDegreesToRadians));
+    store(out, times(times(centre, scale), rotation));
+}
+
+void Direct3D11Wrapper::placeSpriteShape2D(D3DXMATRIX* out, const D3DXMATRIX& shape, double x, double y)
+{
+    Rows rows;
+    std::memcpy(rows.data(), static_cast<const void*>(&shape), sizeof rows);
     const Rows translation = translation2D(static_cast<float>(screenScaleX * x), static_cast<float>(screenScaleY * y));
-    store(out, times(times(times(centre, scale), rotation), translation));
+    store(out, times(rows, translation));
 }
 
 void Direct3D11Wrapper::createWorldMatrix2D_NotCentering(D3DXMATRIX* out, double x, double y, double scaleX, double scaleY, double angle)
