@@ -167,7 +167,8 @@ void placeSprite2D(double x, double y, double width, double height, double scale
     placeWorld2D(&world);
 }
 
-void SpriteShape2D::place(double x, double y, double width, double height, double scaleX, double scaleY, double angle)
+void SpriteShape2D::make(
+    D3DXMATRIX* world, double x, double y, double width, double height, double scaleX, double scaleY, double angle)
 {
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
     const std::array<double, 7> now{width, height, scaleX, scaleY, angle, graphics.screenScaleX, graphics.screenScaleY};
@@ -176,8 +177,13 @@ void SpriteShape2D::place(double x, double y, double width, double height, doubl
         made_ = now;
         valid_ = true;
     }
+    graphics.placeSpriteShape2D(world, shape_, x, y);
+}
+
+void SpriteShape2D::place(double x, double y, double width, double height, double scaleX, double scaleY, double angle)
+{
     D3DXMATRIX world;
-    graphics.placeSpriteShape2D(&world, shape_, x, y);
+    make(&world, x, y, width, height, scaleX, scaleY, angle);
     placeWorld2D(&world);
 }
 

@@ -120,6 +120,9 @@ void placeSprite2D(double x, double y, double width, double height, double scale
 class SpriteShape2D {
 public:
     void place(double x, double y, double width, double height, double scaleX, double scaleY, double angle);
+    // The world matrix alone, for a caller that keeps it.
+    void make(D3DXMATRIX* world, double x, double y, double width, double height, double scaleX, double scaleY,
+        double angle);
 
 private:
     // width, height, scaleX, scaleY, angle and the screen's two scales,
