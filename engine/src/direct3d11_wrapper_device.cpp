@@ -429,36 +429,39 @@ void Direct3D11Wrapper::bindPipeline(const PipelineBinds& binds)
     bindTexture(0, binds.texture);
 }
 
+namespace {
+
+// Makes a bind unless the slot kept holds its object already and the frame
+// log is off; the slot then keeps what was bound.
+template <class Slot, class T, class Bind>
+void bindUnlessHeld(Slot& kept, T object, Bind bind)
+{
+    if (kept.holds(object) && !frameLogOn())
+        return;
+    bind();
+    kept.set(object);
+}
+
+} // namespace
+
 void Direct3D11Wrapper::bindVertexShader(ID3D11VertexShader* shader)
 {
-    if (bound_.vertexShader.holds(shader) && !frameLogOn())
-        return;
-    deviceContext->VSSetShader(shader, nullptr, 0);
-    bound_.vertexShader.set(shader);
+    bindUnlessHeld(bound_.vertexShader, shader, [&] { deviceContext->VSSetShader(shader, nullptr, 0); });
 }
 
 void Direct3D11Wrapper::bindPixelShader(ID3D11PixelShader* shader)
 {
-    if (bound_.pixelShader.holds(shader) && !frameLogOn())
-        return;
-    deviceContext->PSSetShader(shader, nullptr, 0);
-    bound_.pixelShader.set(shader);
+    bindUnlessHeld(bound_.pixelShader, shader, [&] { deviceContext->PSSetShader(shader, nullptr, 0); });
 }
 
 void Direct3D11Wrapper::bindGeometryShader(ID3D11GeometryShader* shader)
 {
-    if (bound_.geometryShader.holds(shader) && !frameLogOn())
-        return;
-    deviceContext->GSSetShader(shader, nullptr, 0);
-    bound_.geometryShader.set(shader);
+    bindUnlessHeld(bound_.geometryShader, shader, [&] { deviceContext->GSSetShader(shader, nullptr, 0); });
 }
 
 void Direct3D11Wrapper::bindInputLayout(ID3D11InputLayout* layout)
 {
-    if (bound_.inputLayout.holds(layout) && !frameLogOn())
-        return;
-    deviceContext->IASetInputLayout(layout);
-    bound_.inputLayout.set(layout);
+    bindUnlessHeld(bound_.inputLayout, layout, [&] { deviceContext->IASetInputLayout(layout); });
 }
 
 void Direct3D11Wrapper::bindConstantBuffer(ShaderKind stage, int slot, ID3D11Buffer* buffer)
