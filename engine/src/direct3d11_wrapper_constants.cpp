@@ -95,9 +95,8 @@ void Direct3D11Wrapper::fill(ID3D11Buffer* buffer, const T& data)
     D3D11_MAPPED_SUBRESOURCE mapped{};
     if (FAILED(deviceContext->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)) || !mapped.pData)
         return;
-    D3D11_BUFFER_DESC desc{};
-    buffer->GetDesc(&desc);
-    std::memcpy(mapped.pData, &data, std::min<std::size_t>(sizeof(T), desc.ByteWidth));
+    // A mapped buffer's row pitch is its whole size.
+    std::memcpy(mapped.pData, &data, std::min<std::size_t>(sizeof(T), mapped.RowPitch));
     deviceContext->Unmap(buffer, 0);
 }
 
@@ -108,7 +107,15 @@ namespace {
 void makeVertex2D(CB_VERTEX_2D& cb, const D3DXMATRIX& world, std::int32_t screenWidth, std::int32_t screenHeight)
 {
     clearBytes(cb);
-    cb.world = transposed(world);
+    // Transposed here, as every sprite draw fills this buffer: the floats
+    // are only moved.
+    Rows rows;
+    std::memcpy(rows.data(), static_cast<const void*>(&world), sizeof rows);
+    Rows columns;
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col)
+            columns[col * 4 + row] = rows[row * 4 + col];
+    store(&cb.world, columns);
     cb.screenWidth = static_cast<float>(screenWidth);
     cb.screenHeight = static_cast<float>(screenHeight);
 }
@@ -347,11 +354,25 @@ void Direct3D11Wrapper::prepareCBPixelPhongMaterial(const std::string& name, OBJ
 
 void Direct3D11Wrapper::createWorldMatrix2D(D3DXMATRIX* out, double x, double y, double width, double height, double scaleX, double scaleY, double angle)
 {
+    D3DXMATRIX shape;
+    createSpriteShape2D(&shape, width, height, scaleX, scaleY, angle);
+    placeSpriteShape2D(out, shape, x, y);
+}
+
+void Direct3D11Wrapper::createSpriteShape2D(D3DXMATRIX* out, double width, double height, double scaleX, double scaleY, double angle)
+{
     const Rows centre = translation2D(static_cast<float>(-0.5 * screenScaleX * width), static_cast<float>(-0.5 * screenScaleY * height));
     const Rows scale = scaling2D(static_cast<float>(scaleX), static_cast<float>(scaleY));
     const Rows rotation = rotationZ(static_cast<float>(angle * kDegreesToRadians));
+    store(out, times(times(centre, scale), rotation));
+}
+
+void Direct3D11Wrapper::placeSpriteShape2D(D3DXMATRIX* out, const D3DXMATRIX& shape, double x, double y)
+{
+    Rows rows;
+    std::memcpy(rows.data(), static_cast<const void*>(&shape), sizeof rows);
     const Rows translation = translation2D(static_cast<float>(screenScaleX * x), static_cast<float>(screenScaleY * y));
-    store(out, times(times(times(centre, scale), rotation), translation));
+    store(out, times(rows, translation));
 }
 
 void Direct3D11Wrapper::createWorldMatrix2D_NotCentering(D3DXMATRIX* out, double x, double y, double scaleX, double scaleY, double angle)

@@ -310,6 +310,7 @@ void Direct3D11Wrapper::bindViews(UINT count, ID3D11RenderTargetView* const* tar
         std::equal(targets, targets + count, bound_.targets) && !frameLogOn())
         return;
     deviceContext->OMSetRenderTargets(count, targets, depth);
+    bound_.pixelTexture = {};
     bound_.viewsKnown = true;
     bound_.targetCount = count;
     std::copy(targets, targets + count, bound_.targets);
@@ -389,8 +390,10 @@ void Direct3D11Wrapper::setViewport(const std::string& name)
 
 void Direct3D11Wrapper::setPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY topology)
 {
-    if (deviceContext)
-        deviceContext->IASetPrimitiveTopology(topology);
+    if (!deviceContext || (bound_.topology.holds(topology) && !frameLogOn()))
+        return;
+    deviceContext->IASetPrimitiveTopology(topology);
+    bound_.topology.set(topology);
 }
 
 void Direct3D11Wrapper::draw(int vertexCount)
@@ -401,32 +404,132 @@ void Direct3D11Wrapper::draw(int vertexCount)
     deviceContext->Draw(static_cast<UINT>(vertexCount), 0);
 }
 
+void Direct3D11Wrapper::bindPipeline(const PipelineBinds& binds)
+{
+    if (!deviceContext)
+        return;
+    // Alike sprites one after another bind nothing new.
+    const BoundStates& b = bound_;
+    if (b.vertexShader.holds(binds.vertexShader) && b.geometryShader.holds(binds.geometryShader) &&
+        b.pixelShader.holds(binds.pixelShader) && b.constantBuffers[0].holds(binds.vertexConstantBuffer) &&
+        b.constantBuffers[2].holds(binds.geometryConstantBuffer) &&
+        b.constantBuffers[1].holds(binds.pixelConstantBuffer) && b.vertexBuffer.holds(binds.vertexBuffer) &&
+        b.vertexStride == binds.vertexStride && b.inputLayout.holds(binds.inputLayout) &&
+        b.topology.holds(binds.topology) && b.pixelTexture.holds(binds.texture) && !frameLogOn())
+        return;
+    bindVertexShader(binds.vertexShader);
+    bindGeometryShader(binds.geometryShader);
+    bindPixelShader(binds.pixelShader);
+    bindConstantBuffer(ShaderKind::Vertex, 0, binds.vertexConstantBuffer);
+    bindConstantBuffer(ShaderKind::Geometry, 0, binds.geometryConstantBuffer);
+    bindConstantBuffer(ShaderKind::Pixel, 0, binds.pixelConstantBuffer);
+    bindVertexBuffer(binds.vertexBuffer, binds.vertexStride);
+    bindInputLayout(binds.inputLayout);
+    setPrimitiveTopology(binds.topology);
+    bindTexture(0, binds.texture);
+}
+
+namespace {
+
+// Makes a bind unless the slot kept holds its object already and the frame
+// log is off; the slot then keeps what was bound.
+template <class Slot, class T, class Bind>
+void bindUnlessHeld(Slot& kept, T object, Bind bind)
+{
+    if (kept.holds(object) && !frameLogOn())
+        return;
+    bind();
+    kept.set(object);
+}
+
+} // namespace
+
+void Direct3D11Wrapper::bindVertexShader(ID3D11VertexShader* shader)
+{
+    bindUnlessHeld(bound_.vertexShader, shader, [&] { deviceContext->VSSetShader(shader, nullptr, 0); });
+}
+
+void Direct3D11Wrapper::bindPixelShader(ID3D11PixelShader* shader)
+{
+    bindUnlessHeld(bound_.pixelShader, shader, [&] { deviceContext->PSSetShader(shader, nullptr, 0); });
+}
+
+void Direct3D11Wrapper::bindGeometryShader(ID3D11GeometryShader* shader)
+{
+    bindUnlessHeld(bound_.geometryShader, shader, [&] { deviceContext->GSSetShader(shader, nullptr, 0); });
+}
+
+void Direct3D11Wrapper::bindInputLayout(ID3D11InputLayout* layout)
+{
+    bindUnlessHeld(bound_.inputLayout, layout, [&] { deviceContext->IASetInputLayout(layout); });
+}
+
+void Direct3D11Wrapper::bindConstantBuffer(ShaderKind stage, int slot, ID3D11Buffer* buffer)
+{
+    auto& kept = bound_.constantBuffers[static_cast<int>(stage)];
+    if (slot == 0 && kept.holds(buffer) && !frameLogOn())
+        return;
+    const UINT at = static_cast<UINT>(slot);
+    switch (stage) {
+    case ShaderKind::Vertex:
+        deviceContext->VSSetConstantBuffers(at, 1, &buffer);
+        break;
+    case ShaderKind::Pixel:
+        deviceContext->PSSetConstantBuffers(at, 1, &buffer);
+        break;
+    case ShaderKind::Geometry:
+        deviceContext->GSSetConstantBuffers(at, 1, &buffer);
+        break;
+    }
+    if (slot == 0)
+        kept.set(buffer);
+}
+
+void Direct3D11Wrapper::bindTexture(int slot, ID3D11ShaderResourceView* view)
+{
+    if (slot == 0 && bound_.pixelTexture.holds(view) && !frameLogOn())
+        return;
+    deviceContext->PSSetShaderResources(static_cast<UINT>(slot), 1, &view);
+    if (slot == 0)
+        bound_.pixelTexture.set(view);
+}
+
+void Direct3D11Wrapper::bindVertexBuffer(ID3D11Buffer* buffer, UINT stride)
+{
+    if (bound_.vertexBuffer.holds(buffer) && bound_.vertexStride == stride && !frameLogOn())
+        return;
+    const UINT offset = 0;
+    deviceContext->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
+    bound_.vertexBuffer.set(buffer);
+    bound_.vertexStride = stride;
+}
+
 void Direct3D11Wrapper::setVertexShader(const std::string& name, RememberedName<ID3D11VertexShader*>& remembered)
 {
     ID3D11VertexShader* shader = getHashTableValue(vertexShaders, name, remembered);
     if (deviceContext)
-        deviceContext->VSSetShader(shader, nullptr, 0);
+        bindVertexShader(shader);
 }
 
 void Direct3D11Wrapper::setPixelShader(const std::string& name, RememberedName<ID3D11PixelShader*>& remembered)
 {
     ID3D11PixelShader* shader = getHashTableValue(pixelShaders, name, remembered);
     if (deviceContext)
-        deviceContext->PSSetShader(shader, nullptr, 0);
+        bindPixelShader(shader);
 }
 
 void Direct3D11Wrapper::setGeometryShader(const std::string& name, RememberedName<ID3D11GeometryShader*>& remembered)
 {
     ID3D11GeometryShader* shader = getHashTableValue(geometryShaders, name, remembered);
     if (deviceContext)
-        deviceContext->GSSetShader(shader, nullptr, 0);
+        bindGeometryShader(shader);
 }
 
 void Direct3D11Wrapper::setInputLayout(const std::string& name, RememberedName<ID3D11InputLayout*>& remembered)
 {
     ID3D11InputLayout* layout = getHashTableValue(inputLayouts, name, remembered);
     if (deviceContext)
-        deviceContext->IASetInputLayout(layout);
+        bindInputLayout(layout);
 }
 
 void Direct3D11Wrapper::constantBufferToVertexShader(
@@ -434,7 +537,7 @@ void Direct3D11Wrapper::constantBufferToVertexShader(
 {
     ID3D11Buffer* buffer = getHashTableValue(constantBuffers, name, remembered);
     if (deviceContext)
-        deviceContext->VSSetConstantBuffers(static_cast<UINT>(slot), 1, &buffer);
+        bindConstantBuffer(ShaderKind::Vertex, slot, buffer);
 }
 
 void Direct3D11Wrapper::constantBufferToPixelShader(
@@ -442,7 +545,7 @@ void Direct3D11Wrapper::constantBufferToPixelShader(
 {
     ID3D11Buffer* buffer = getHashTableValue(constantBuffers, name, remembered);
     if (deviceContext)
-        deviceContext->PSSetConstantBuffers(static_cast<UINT>(slot), 1, &buffer);
+        bindConstantBuffer(ShaderKind::Pixel, slot, buffer);
 }
 
 void Direct3D11Wrapper::constantBufferToGeometryShader(
@@ -450,7 +553,7 @@ void Direct3D11Wrapper::constantBufferToGeometryShader(
 {
     ID3D11Buffer* buffer = getHashTableValue(constantBuffers, name, remembered);
     if (deviceContext)
-        deviceContext->GSSetConstantBuffers(static_cast<UINT>(slot), 1, &buffer);
+        bindConstantBuffer(ShaderKind::Geometry, slot, buffer);
 }
 
 void Direct3D11Wrapper::textureToPixelShader(
@@ -458,7 +561,7 @@ void Direct3D11Wrapper::textureToPixelShader(
 {
     ID3D11ShaderResourceView* view = getHashTableValue(textures, name, remembered);
     if (deviceContext)
-        deviceContext->PSSetShaderResources(static_cast<UINT>(slot), 1, &view);
+        bindTexture(slot, view);
 }
 
 void Direct3D11Wrapper::drawIndexed(int indexCount)

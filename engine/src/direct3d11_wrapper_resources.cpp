@@ -492,49 +492,49 @@ void Direct3D11Wrapper::setVertexShader(const std::string& name)
 {
     ID3D11VertexShader* shader = getHashTableValue(vertexShaders, name);
     if (deviceContext)
-        deviceContext->VSSetShader(shader, nullptr, 0);
+        bindVertexShader(shader);
 }
 
 void Direct3D11Wrapper::setPixelShader(const std::string& name)
 {
     ID3D11PixelShader* shader = getHashTableValue(pixelShaders, name);
     if (deviceContext)
-        deviceContext->PSSetShader(shader, nullptr, 0);
+        bindPixelShader(shader);
 }
 
 void Direct3D11Wrapper::setGeometryShader(const std::string& name)
 {
     ID3D11GeometryShader* shader = getHashTableValue(geometryShaders, name);
     if (deviceContext)
-        deviceContext->GSSetShader(shader, nullptr, 0);
+        bindGeometryShader(shader);
 }
 
 void Direct3D11Wrapper::setInputLayout(const std::string& name)
 {
     ID3D11InputLayout* layout = getHashTableValue(inputLayouts, name);
     if (deviceContext)
-        deviceContext->IASetInputLayout(layout);
+        bindInputLayout(layout);
 }
 
 void Direct3D11Wrapper::constantBufferToVertexShader(const std::string& name, int slot)
 {
     ID3D11Buffer* buffer = getHashTableValue(constantBuffers, name);
     if (deviceContext)
-        deviceContext->VSSetConstantBuffers(static_cast<UINT>(slot), 1, &buffer);
+        bindConstantBuffer(ShaderKind::Vertex, slot, buffer);
 }
 
 void Direct3D11Wrapper::constantBufferToPixelShader(const std::string& name, int slot)
 {
     ID3D11Buffer* buffer = getHashTableValue(constantBuffers, name);
     if (deviceContext)
-        deviceContext->PSSetConstantBuffers(static_cast<UINT>(slot), 1, &buffer);
+        bindConstantBuffer(ShaderKind::Pixel, slot, buffer);
 }
 
 void Direct3D11Wrapper::constantBufferToGeometryShader(const std::string& name, int slot)
 {
     ID3D11Buffer* buffer = getHashTableValue(constantBuffers, name);
     if (deviceContext)
-        deviceContext->GSSetConstantBuffers(static_cast<UINT>(slot), 1, &buffer);
+        bindConstantBuffer(ShaderKind::Geometry, slot, buffer);
 }
 
 void Direct3D11Wrapper::constantBufferToAllShader(const std::string& name, int slot, bool withGeometry)
@@ -549,7 +549,7 @@ void Direct3D11Wrapper::textureToPixelShader(const std::string& name, int slot)
 {
     ID3D11ShaderResourceView* view = getHashTableValue(textures, name);
     if (deviceContext)
-        deviceContext->PSSetShaderResources(static_cast<UINT>(slot), 1, &view);
+        bindTexture(slot, view);
 }
 
 void Direct3D11Wrapper::setIndexBuffer(const std::string& name, int number)

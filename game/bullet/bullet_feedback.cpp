@@ -1,5 +1,6 @@
 #include "game/bullet/bullet_feedback.h"
 
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -122,7 +123,13 @@ void EF_bullet_delete::draw()
     setFieldViews();
     const Placement now{x, y, rotation, graphics.screenScaleX, graphics.screenScaleY};
     if (!placed_ || now != placement_) {
-        graphics.createWorldMatrix2D(&world_, x, y, 32.0, 32.0, 1.0, 1.0, rotation);
+        // Sparkles are turned by whole degrees: the shape of each turn is
+        // made once for them all.
+        static std::array<SpriteShape2D, 361> turns;
+        if (rotation >= 0.0 && rotation <= 360.0 && rotation == std::trunc(rotation))
+            turns[static_cast<std::size_t>(rotation)].make(&world_, x, y, 32.0, 32.0, 1.0, 1.0, rotation);
+        else
+            graphics.createWorldMatrix2D(&world_, x, y, 32.0, 32.0, 1.0, 1.0, rotation);
         placement_ = now;
         placed_ = true;
     }

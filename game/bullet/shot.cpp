@@ -148,14 +148,14 @@ void Shot::drawStyled(FieldBlend blendState)
     if (frame < appearFrames) {
         // Appearing: shrinks from twice its size, additive, not yet colliding.
         const float s = 2.0f - (1.0f / static_cast<float>(appearFrames)) * static_cast<float>(frame);
-        placeSprite2D(drawX, drawY, w, h, s * scaleX, s * scaleY, rotation);
+        shape_.place(drawX, drawY, w, h, s * scaleX, s * scaleY, rotation);
         setFieldBlend(FieldBlend::Add);
         drawSprite(2, *pass, *vertexBuffer, *found, keys_.texture(), keys_.textureFound());
         active = false;
         alpha += maxAlpha / appearFrames;
     } else {
         alpha = maxAlpha;
-        placeSprite2D(drawX, drawY, w, h, scaleX, scaleY, rotation);
+        shape_.place(drawX, drawY, w, h, scaleX, scaleY, rotation);
         setFieldBlend(blendState);
         drawSprite(1, *pass, *vertexBuffer, *found, keys_.texture(), keys_.textureFound());
         if (!noHit)

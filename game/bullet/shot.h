@@ -83,4 +83,5 @@ private:
     void drawStyled(FieldBlend blendState);
 
     BulletKeys keys_{"B_", "B_"};
+    SpriteShape2D shape_;
 };

@@ -5,6 +5,7 @@
 
 #include "game/enemy/zako_base.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/framework/random.h"
 #include "game/framework/sprite_drawing.h"
 
@@ -27,7 +28,7 @@ void spawnBurstSprite(double x, double y, int reach, const std::string& word)
 {
     const int dy = getRandomInt(-reach, reach);
     const int dx = getRandomInt(-reach, reach);
-    addDeathEffect(std::make_shared<EF_enemy_delete>(x + dx, y + dy, word));
+    addDeathEffect(makePooled<EF_enemy_delete>(x + dx, y + dy, word));
 }
 
 void spawnLight(double x, double y, const std::array<float, 3>& colour)
@@ -36,7 +37,7 @@ void spawnLight(double x, double y, const std::array<float, 3>& colour)
     const float scale = static_cast<float>(getRandomInt(10, 200)) * 0.01f;
     const float angle = static_cast<float>(getRandomInt(0, 360));
     const float speed = static_cast<float>(getRandomInt(20, 80)) * 0.1f;
-    addDeathEffect(std::make_shared<EF_break_light>(x, y, speed, angle, scale, colour, colourAlpha, 20));
+    addDeathEffect(makePooled<EF_break_light>(x, y, speed, angle, scale, colour, colourAlpha, 20));
 }
 
 void spawnTurningBurst(double x, double y, const std::string& word)
@@ -44,7 +45,7 @@ void spawnTurningBurst(double x, double y, const std::string& word)
     const int a1 = getRandomInt(0, 360);
     const int a2 = getRandomInt(0, 360);
     const int a3 = getRandomInt(0, 360);
-    addDeathEffect(std::make_shared<EF_zako_break>(x, y, word,
+    addDeathEffect(makePooled<EF_zako_break>(x, y, word,
         std::array<float, 3>{static_cast<float>(a3), static_cast<float>(a2), static_cast<float>(a1)}));
 }
 
@@ -70,13 +71,13 @@ void EF_enemy_delete::update()
 void EF_enemy_delete::draw()
 {
     static const std::string texture = "ENEMY_DELETE";
-    Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    graphics.setViews(KEY_DEF_SEC);
-    graphics.setDepthStencilState(KEY_NOTHING);
-    placeSprite2D(x, y, 32.0, 32.0, 1.0, 1.0, angle);
-    graphics.setBlendState(KEY_ADD);
-    drawSprite(1, simpleSpritePass(), (*cells_)[cell], texture);
-    graphics.setBlendState(KEY_NOTHING);
+    static RememberedTexture textureFound;
+    setFieldViews();
+    shape_.place(x, y, 32.0, 32.0, 1.0, 1.0, angle);
+    setFieldBlend(FieldBlend::Add);
+    const std::string& quad = (*cells_)[cell];
+    drawSprite(1, simpleSpritePass(), quad, cells_->found(cell), texture, textureFound);
+    setFieldBlend(FieldBlend::Nothing);
 }
 
 EF_break_light::EF_break_light(double x, double y, float speed, float angle, float scale,
@@ -108,15 +109,14 @@ void EF_break_light::draw()
 {
     static const std::string quad = "BREAK_LIGHT_VB";
     static const std::string texture = "BREAK_LIGHT";
-    Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    graphics.setViews(KEY_DEF_SEC);
-    graphics.setDepthStencilState(KEY_NOTHING);
-    placeSprite2D(x, y, 8.0, 8.0, scale, scale, angle);
-    graphics.prepareCBPixelColorAlpha(
-        KEY_CB_PIXEL_COLOR_ALPHA, D3DXVECTOR4(colour[0], colour[1], colour[2], colourAlpha), alpha);
-    graphics.setBlendState(KEY_ADD);
-    drawSprite(1, colourAlphaSpritePass(), quad, texture);
-    graphics.setBlendState(KEY_NOTHING);
+    static RememberedQuad quadFound;
+    static RememberedTexture textureFound;
+    setFieldViews();
+    shape_.place(x, y, 8.0, 8.0, scale, scale, angle);
+    fillPixelColorAlpha(D3DXVECTOR4(colour[0], colour[1], colour[2], colourAlpha), alpha);
+    setFieldBlend(FieldBlend::Add);
+    drawSprite(1, colourAlphaSpritePass(), quad, quadFound, texture, textureFound);
+    setFieldBlend(FieldBlend::Nothing);
 }
 
 EF_zako_break::EF_zako_break(double x, double y, std::string colourName, std::array<float, 3> rotation)

@@ -8,8 +8,7 @@
 #include <string>
 
 #include "game/framework/effect.h"
-
-class KeyStrip;
+#include "game/framework/sprite_drawing.h"
 
 // One of the four coloured 8-cell burst sprites, at a random fixed angle.
 class EF_enemy_delete : public Effect {
@@ -26,6 +25,7 @@ public:
 
 private:
     KeyStrip* cells_; // "ENEMY_DELETE_VB_" + colourName + cell
+    SpriteShape2D shape_;
 };
 
 // A small additive light that flies along its angle and fades in its last
@@ -46,6 +46,9 @@ public:
     double alpha = 1.0;
     std::int32_t lifeFrames;
     std::array<float, 3> colour;
+
+private:
+    SpriteShape2D shape_;
 };
 
 // One quad seen through a fixed 3D camera at the enemy's place, turned by a

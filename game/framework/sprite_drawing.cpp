@@ -1,5 +1,6 @@
 #include "game/framework/sprite_drawing.h"
 
+#include <cstring>
 #include <unordered_map>
 
 #include "game/framework/globals.h"
@@ -166,6 +167,26 @@ void placeSprite2D(double x, double y, double width, double height, double scale
     placeWorld2D(&world);
 }
 
+void SpriteShape2D::make(
+    D3DXMATRIX* world, double x, double y, double width, double height, double scaleX, double scaleY, double angle)
+{
+    Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
+    const std::array<double, 7> now{width, height, scaleX, scaleY, angle, graphics.screenScaleX, graphics.screenScaleY};
+    if (!valid_ || std::memcmp(now.data(), made_.data(), sizeof now) != 0) {
+        graphics.createSpriteShape2D(&shape_, width, height, scaleX, scaleY, angle);
+        made_ = now;
+        valid_ = true;
+    }
+    graphics.placeSpriteShape2D(world, shape_, x, y);
+}
+
+void SpriteShape2D::place(double x, double y, double width, double height, double scaleX, double scaleY, double angle)
+{
+    D3DXMATRIX world;
+    make(&world, x, y, width, height, scaleX, scaleY, angle);
+    placeWorld2D(&world);
+}
+
 void placeWholeScreen2D()
 {
     placeSprite2D(SCREEN_CENTER_X, 240.0, 640.0, 480.0);
@@ -183,17 +204,21 @@ void bindAndDrawQuad(int count, const std::string& vertexShader, const std::stri
     // Quads never use the geometry stage: its empty names are looked up once.
     static Kestrix::RememberedName<ID3D11GeometryShader*> noGeometryShader;
     static Kestrix::RememberedName<ID3D11Buffer*> noGeometryConstantBuffer;
+    using Kestrix::getHashTableValue;
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    graphics.setVertexShader(vertexShader, pass.vertexShader);
-    graphics.setGeometryShader(NO_KEY, noGeometryShader);
-    graphics.setPixelShader(pixelShader, pass.pixelShader);
-    graphics.constantBufferToVertexShader(vertexConstantBuffer, 0, pass.vertexConstantBuffer);
-    graphics.constantBufferToGeometryShader(NO_KEY, 0, noGeometryConstantBuffer);
-    graphics.constantBufferToPixelShader(pixelConstantBuffer, 0, pass.pixelConstantBuffer);
-    graphics.setVertexBuffer<Kestrix::POSITION_TEXTURE_VERTEX>(vertexBuffer, foundQuad);
-    graphics.setInputLayout(inputLayout, pass.inputLayout);
-    graphics.setPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
-    graphics.textureToPixelShader(texture, 0, foundTexture);
+    Kestrix::Direct3D11Wrapper::PipelineBinds binds;
+    binds.vertexShader = getHashTableValue(graphics.vertexShaders, vertexShader, pass.vertexShader);
+    binds.geometryShader = getHashTableValue(graphics.geometryShaders, NO_KEY, noGeometryShader);
+    binds.pixelShader = getHashTableValue(graphics.pixelShaders, pixelShader, pass.pixelShader);
+    binds.vertexConstantBuffer = getHashTableValue(graphics.constantBuffers, vertexConstantBuffer, pass.vertexConstantBuffer);
+    binds.geometryConstantBuffer = getHashTableValue(graphics.constantBuffers, NO_KEY, noGeometryConstantBuffer);
+    binds.pixelConstantBuffer = getHashTableValue(graphics.constantBuffers, pixelConstantBuffer, pass.pixelConstantBuffer);
+    binds.vertexBuffer = getHashTableValue(graphics.vertexBuffers, vertexBuffer, foundQuad);
+    binds.vertexStride = sizeof(Kestrix::POSITION_TEXTURE_VERTEX);
+    binds.inputLayout = getHashTableValue(graphics.inputLayouts, inputLayout, pass.inputLayout);
+    binds.topology = D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP;
+    binds.texture = getHashTableValue(graphics.textures, texture, foundTexture);
+    graphics.bindPipeline(binds);
     for (int i = 0; i < count; ++i)
         graphics.draw(4);
 }

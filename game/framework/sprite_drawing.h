@@ -9,6 +9,7 @@
 // once per run and handed to the draws by reference.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -111,6 +112,25 @@ void placeWorld2D(D3DXMATRIX* world);
 // 640x480 screen into "CB_VERTEX_2D".
 void placeSprite2D(double x, double y, double width, double height, double scaleX = 1.0, double scaleY = 1.0,
     double angle = 0.0);
+
+// placeSprite2D for a sprite drawn again and again with one size, scale and
+// angle: the matrix of its shape is kept and made again only when one of
+// them, or the screen's scale, has changed. Only where it stands is new
+// work at each draw; the floats are the same to the bit.
+class SpriteShape2D {
+public:
+    void place(double x, double y, double width, double height, double scaleX, double scaleY, double angle);
+    // The world matrix alone, for a caller that keeps it.
+    void make(D3DXMATRIX* world, double x, double y, double width, double height, double scaleX, double scaleY,
+        double angle);
+
+private:
+    // width, height, scaleX, scaleY, angle and the screen's two scales,
+    // compared by their bits: a turn of -0 is not one of +0.
+    std::array<double, 7> made_{};
+    bool valid_ = false;
+    D3DXMATRIX shape_{};
+};
 
 // The same for a quad covering the whole logical screen.
 void placeWholeScreen2D();

@@ -29,6 +29,8 @@ struct ItemSprite {
     std::string texture;
     RememberedQuad quadFound;
     RememberedTexture textureFound;
+    // Items of a kind mostly share size, scale and angle.
+    SpriteShape2D shape;
 };
 
 ItemSprite SCORE_SPRITE{"16X16_VB", "ITEM_SCORE"};
@@ -52,7 +54,7 @@ void drawItemSprite(
         return;
     setFieldViews();
     setFieldBlend(blend);
-    placeSprite2D(x, y, width, height, scale, scale, angle);
+    sprite.shape.place(x, y, width, height, scale, scale, angle);
     drawSprite(1, simpleSpritePass(), sprite.quad, sprite.quadFound, sprite.texture, sprite.textureFound);
     setFieldBlend(FieldBlend::Nothing);
 }

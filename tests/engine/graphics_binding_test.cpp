@@ -247,6 +247,136 @@ TEST_F(GraphicsBindingTest, WithTheLogOffDrawsSeeWhatTheLogOnGives)
     platform::frameLog().setEnabled(wasLogging);
 }
 
+// The pipeline of a sprite, bound in one call, skips with the log off what
+// the wrapper bound last; whatever was bound by name in between, or a
+// texture emptied by becoming a target, is bound again.
+TEST_F(GraphicsBindingTest, APipelineBoundInOneCallDrawsAsTheCallsByNameDo)
+{
+    using Step = std::function<void(Kestrix::Direct3D11Wrapper&)>;
+    const std::string shaders = dataFile("gfx_sprite.hlsl");
+    D3D11_INPUT_ELEMENT_DESC elements[] = {
+        {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
+        {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
+    };
+    Kestrix::POSITION_TEXTURE_VERTEX quad[4]{};
+    auto makeResources = [&] {
+        ASSERT_TRUE(gfx.createVertexShader(shaders, "2D", "2D_LAYOUT", elements, 2));
+        ASSERT_TRUE(gfx.createVertexShader(shaders, "3D", "3D_LAYOUT", elements, 2));
+        ASSERT_TRUE(gfx.createPixelShader(shaders, "A"));
+        ASSERT_TRUE(gfx.createPixelShader(shaders, "B"));
+        ASSERT_TRUE(gfx.createGeometryShader(shaders, "G"));
+        ASSERT_TRUE(gfx.createConstantBuffer<Kestrix::CB_PIXEL_ALPHA>("CB1"));
+        ASSERT_TRUE(gfx.createConstantBuffer<Kestrix::CB_PIXEL_ALPHA>("CB2"));
+        ASSERT_TRUE(gfx.createVertexBuffer(quad, 4, "Q1"));
+        ASSERT_TRUE(gfx.createVertexBuffer(quad, 4, "Q2"));
+        addTexture("T1", 4, 4);
+        addTexture("T2", 4, 4);
+    };
+    // The sprite: "2D", no geometry shader, pixel shader ps, "CB1" at
+    // vertex and pixel slot 0, quad "Q1", triangle strip, texture.
+    auto sprite = [](const char* ps, const char* texture) {
+        return Step([=](Kestrix::Direct3D11Wrapper& g) {
+            using Kestrix::getHashTableValue;
+            Kestrix::Direct3D11Wrapper::PipelineBinds binds;
+            binds.vertexShader = getHashTableValue(g.vertexShaders, "2D");
+            binds.geometryShader = getHashTableValue(g.geometryShaders, "");
+            binds.pixelShader = getHashTableValue(g.pixelShaders, ps);
+            binds.vertexConstantBuffer = getHashTableValue(g.constantBuffers, "CB1");
+            binds.geometryConstantBuffer = getHashTableValue(g.constantBuffers, "");
+            binds.pixelConstantBuffer = getHashTableValue(g.constantBuffers, "CB1");
+            binds.vertexBuffer = getHashTableValue(g.vertexBuffers, "Q1");
+            binds.vertexStride = sizeof(Kestrix::POSITION_TEXTURE_VERTEX);
+            binds.inputLayout = getHashTableValue(g.inputLayouts, "2D_LAYOUT");
+            binds.topology = D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP;
+            binds.texture = getHashTableValue(g.textures, texture);
+            g.bindPipeline(binds);
+            g.draw(4);
+        });
+    };
+    auto byName = [](std::function<void(Kestrix::Direct3D11Wrapper&)> call) { return Step(std::move(call)); };
+    auto views = [](const char* name) { return Step([=](Kestrix::Direct3D11Wrapper& g) { g.setViews(name); }); };
+    const std::vector<std::vector<Step>> sequences = {
+        {sprite("A", "T1"), sprite("A", "T1"), sprite("A", "T1")},
+        {sprite("A", "T1"), byName([](Kestrix::Direct3D11Wrapper& g) { g.setPixelShader("B"); }), sprite("A", "T1")},
+        {sprite("A", "T1"), byName([](Kestrix::Direct3D11Wrapper& g) { g.setVertexShader("3D"); }), sprite("A", "T1")},
+        {sprite("A", "T1"), byName([](Kestrix::Direct3D11Wrapper& g) { g.setGeometryShader("G"); }), sprite("A", "T1")},
+        {sprite("A", "T1"), byName([](Kestrix::Direct3D11Wrapper& g) { g.setInputLayout("3D_LAYOUT"); }), sprite("A", "T1")},
+        {sprite("A", "T1"), byName([](Kestrix::Direct3D11Wrapper& g) { g.constantBufferToVertexShader("CB2", 0); }), sprite("A", "T1")},
+        {sprite("A", "T1"), byName([](Kestrix::Direct3D11Wrapper& g) { g.constantBufferToPixelShader("CB2", 0); }), sprite("A", "T1")},
+        {sprite("A", "T1"), byName([](Kestrix::Direct3D11Wrapper& g) { g.constantBufferToGeometryShader("CB2", 0); }), sprite("A", "T1")},
+        {sprite("A", "T1"), byName([](Kestrix::Direct3D11Wrapper& g) { g.setVertexBuffer<Kestrix::POSITION_TEXTURE_VERTEX>("Q2"); }),
+            sprite("A", "T1")},
+        // The same quad with another stride.
+        {sprite("A", "T1"), byName([](Kestrix::Direct3D11Wrapper& g) { g.setVertexBuffer<Kestrix::POSITION_VERTEX>("Q1"); }),
+            sprite("A", "T1")},
+        {sprite("A", "T1"), byName([](Kestrix::Direct3D11Wrapper& g) { g.setPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST); }),
+            sprite("A", "T1")},
+        {sprite("A", "T1"), byName([](Kestrix::Direct3D11Wrapper& g) { g.textureToPixelShader("T2", 0); }), sprite("A", "T1")},
+        // Other slots are bound by name alone and leave slot 0 as it is.
+        {sprite("A", "T1"), byName([](Kestrix::Direct3D11Wrapper& g) { g.textureToPixelShader("T2", 1); }),
+            byName([](Kestrix::Direct3D11Wrapper& g) { g.constantBufferToPixelShader("CB2", 1); }), sprite("A", "T1")},
+        {sprite("A", "T1"), sprite("B", "T2"), sprite("A", "T1")},
+        // A target read as a texture: binding it as a target empties the
+        // slot, and the next sprite once it is no target fills it again.
+        {views("DEFAULT"), sprite("A", "SECOND"), views("DEF_SEC"), sprite("A", "SECOND"), views("DEFAULT"),
+            sprite("A", "SECOND")},
+        {views("DEFAULT"), sprite("A", "SECOND"), views("DEF_SEC"), views("DEFAULT"), sprite("A", "SECOND")},
+    };
+    struct Seen {
+        std::string vertexShader;
+        std::string geometryShader;
+        std::string pixelShader;
+        std::string inputLayout;
+        std::vector<std::string> constantBuffers;
+        std::string vertexBuffer;
+        UINT stride = 0;
+        D3D11_PRIMITIVE_TOPOLOGY topology{};
+        std::string texture;
+        std::string texture1;
+        bool operator==(const Seen&) const = default;
+    };
+    auto nameOf = [](const platform::LoggedBuffer* buffer) { return buffer ? buffer->name : std::string("-"); };
+    auto playThenDraw = [&](const std::vector<Step>& steps, bool logged) {
+        gfx.release();
+        initAt(640, 480);
+        makeResources();
+        platform::frameLog().setEnabled(logged);
+        for (const Step& step : steps)
+            step(gfx);
+        platform::frameLog().setEnabled(true);
+        const platform::DrawRecord& last = drawOnce(4);
+        Seen seen{last.vs.shader.name, last.gs.shader.name, last.ps.shader.name, last.inputLayout.name,
+            {nameOf(last.vs.constantBuffer(0)), nameOf(last.gs.constantBuffer(0)), nameOf(last.ps.constantBuffer(0)),
+                nameOf(last.ps.constantBuffer(1))},
+            last.vertexBuffers.empty() ? std::string("-") : last.vertexBuffers[0].name,
+            last.vertexBuffers.empty() ? 0u : last.vertexBuffers[0].stride, last.topology, last.texture(0),
+            last.texture(1)};
+        return seen;
+    };
+    const bool wasLogging = platform::frameLog().enabled();
+    for (std::size_t i = 0; i < sequences.size(); ++i) {
+        const Seen logged = playThenDraw(sequences[i], true);
+        const Seen unlogged = playThenDraw(sequences[i], false);
+        EXPECT_TRUE(logged == unlogged) << "sequence " << i << ": " << logged.vertexShader << "/"
+                                        << unlogged.vertexShader << " " << logged.pixelShader << "/"
+                                        << unlogged.pixelShader << " " << logged.vertexBuffer << "/"
+                                        << unlogged.vertexBuffer << " " << logged.texture << "/" << unlogged.texture;
+    }
+    // The sprite alone binds what it names, in the order of the calls by name.
+    platform::resetFrameLog();
+    playThenDraw({sprite("A", "T1")}, true);
+    std::vector<std::string> calls;
+    for (const platform::BindRecord& bind : platform::frameLog().binds())
+        calls.emplace_back(bind.call);
+    const std::vector<std::string> expected = {"VSSetShader", "GSSetShader", "PSSetShader", "VSSetConstantBuffers",
+        "GSSetConstantBuffers", "PSSetConstantBuffers", "IASetVertexBuffers", "IASetInputLayout",
+        "IASetPrimitiveTopology", "PSSetShaderResources"};
+    ASSERT_GE(calls.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(calls.end() - static_cast<std::ptrdiff_t>(expected.size()), calls.end()),
+        expected);
+    platform::frameLog().setEnabled(wasLogging);
+}
+
 // With the log on, every call is made and recorded as it was asked.
 TEST_F(GraphicsBindingTest, WithTheLogOnEveryBindIsRecorded)
 {

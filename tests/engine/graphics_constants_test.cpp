@@ -151,6 +151,11 @@ TEST_F(GraphicsConstantsTest, WorldMatrix2DIsTheD3DXProductToTheBit)
         D3DXMATRIX world;
         gfx.createWorldMatrix2D(&world, c.x, c.y, c.width, c.height, c.scaleX, c.scaleY, c.angle);
         expectSameBits(world, expected);
+        // A shape made once and put in place later gives the same bits.
+        D3DXMATRIX shape;
+        gfx.createSpriteShape2D(&shape, c.width, c.height, c.scaleX, c.scaleY, c.angle);
+        gfx.placeSpriteShape2D(&world, shape, c.x, c.y);
+        expectSameBits(world, expected);
         gfx.createWorldMatrix2D_NotCentering(&world, c.x, c.y, c.scaleX, c.scaleY, c.angle);
         expectSameBits(world, expectedUncentred);
     }

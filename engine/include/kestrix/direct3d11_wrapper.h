@@ -118,6 +118,31 @@ public:
     void constantBufferToGeometryShader(const std::string& name, int slot, RememberedName<ID3D11Buffer*>& remembered);
     void textureToPixelShader(const std::string& name, int slot, RememberedName<ID3D11ShaderResourceView*>& remembered);
 
+    // What a quad or model draw binds besides its views and states, each
+    // looked up beforehand (getHashTableValue with the same names).
+    struct PipelineBinds {
+        ID3D11VertexShader* vertexShader = nullptr;
+        ID3D11GeometryShader* geometryShader = nullptr;
+        ID3D11PixelShader* pixelShader = nullptr;
+        // Slot 0 of each stage.
+        ID3D11Buffer* vertexConstantBuffer = nullptr;
+        ID3D11Buffer* geometryConstantBuffer = nullptr;
+        ID3D11Buffer* pixelConstantBuffer = nullptr;
+        // Input slot 0, at offset 0.
+        ID3D11Buffer* vertexBuffer = nullptr;
+        UINT vertexStride = 0;
+        ID3D11InputLayout* inputLayout = nullptr;
+        D3D_PRIMITIVE_TOPOLOGY topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
+        // Slot 0 of the pixel shader.
+        ID3D11ShaderResourceView* texture = nullptr;
+    };
+    // Binds them as setVertexShader, setGeometryShader, setPixelShader,
+    // constantBufferToVertexShader, constantBufferToGeometryShader and
+    // constantBufferToPixelShader at slot 0, setVertexBuffer, setInputLayout,
+    // setPrimitiveTopology and textureToPixelShader at slot 0 bind them, in
+    // that order: one call for the sprites that come by the thousand.
+    void bindPipeline(const PipelineBinds& binds);
+
     // What a setViews name found: its render targets and depth view.
     struct RememberedViews {
         RememberedName<ID3D11RenderTargetView*> first;
@@ -167,6 +192,12 @@ public:
     // angles in degrees unless said otherwise.
     void createWorldMatrix2D(D3DXMATRIX* out, double x, double y, double width, double height, double scaleX, double scaleY, double angle);
     void createWorldMatrix2D_NotCentering(D3DXMATRIX* out, double x, double y, double scaleX, double scaleY, double angle);
+    // The same world matrix in two steps, for a sprite drawn again and again
+    // with one size, scale and angle in new places: its shape (centred,
+    // scaled and turned), then that shape put at (x, y). The same floats to
+    // the bit as createWorldMatrix2D, which takes these two steps itself.
+    void createSpriteShape2D(D3DXMATRIX* out, double width, double height, double scaleX, double scaleY, double angle);
+    void placeSpriteShape2D(D3DXMATRIX* out, const D3DXMATRIX& shape, double x, double y);
     void createWorldMatrix3D(D3DXMATRIX* out, double x, double y, double z, double scaleX, double scaleY, double scaleZ, double rotX, double rotY, double rotZ);
     void createViewMatrix(D3DXMATRIX* out, D3DXVECTOR3 eye, D3DXVECTOR3 at, D3DXVECTOR3 up);
     static void createProjectionMatrix(D3DXMATRIX* out, double fovY, double aspect, double nearZ, double farZ);
@@ -245,6 +276,17 @@ private:
     void bindBlendState(ID3D11BlendState* state, const float* factor);
     // Hands the context what was set but not yet bound; before every draw.
     void bindPendingStates();
+    // The binds of the pipeline the sprites and models set before each
+    // draw; a bind of what the wrapper bound there last is skipped while
+    // the frame log is off. Slot 0 alone is kept for the buffers and
+    // textures; other slots are bound as asked.
+    void bindVertexShader(ID3D11VertexShader* shader);
+    void bindPixelShader(ID3D11PixelShader* shader);
+    void bindGeometryShader(ID3D11GeometryShader* shader);
+    void bindInputLayout(ID3D11InputLayout* layout);
+    void bindConstantBuffer(ShaderKind stage, int slot, ID3D11Buffer* buffer);
+    void bindTexture(int slot, ID3D11ShaderResourceView* view);
+    void bindVertexBuffer(ID3D11Buffer* buffer, UINT stride);
 
     // The states that only the wrapper binds, as it last bound them, so
     // that binding the same again can be skipped while the frame log is
@@ -267,6 +309,31 @@ private:
         bool blendPending = false;
         ID3D11BlendState* pendingBlend = nullptr;
         const float* pendingBlendFactor = nullptr;
+
+        // One binding as the wrapper last made it, once it has made one.
+        template <class T>
+        struct Slot {
+            bool known = false;
+            T object{};
+            bool holds(T candidate) const { return known && object == candidate; }
+            void set(T candidate)
+            {
+                known = true;
+                object = candidate;
+            }
+        };
+        Slot<ID3D11VertexShader*> vertexShader;
+        Slot<ID3D11PixelShader*> pixelShader;
+        Slot<ID3D11GeometryShader*> geometryShader;
+        Slot<ID3D11InputLayout*> inputLayout;
+        // Slot 0 of the vertex, pixel and geometry stages.
+        Slot<ID3D11Buffer*> constantBuffers[3];
+        Slot<ID3D11Buffer*> vertexBuffer;
+        UINT vertexStride = 0;
+        Slot<D3D_PRIMITIVE_TOPOLOGY> topology;
+        // The context empties a texture slot whose texture becomes a render
+        // target, so this one is forgotten whenever the targets change.
+        Slot<ID3D11ShaderResourceView*> pixelTexture;
     };
     BoundStates bound_;
 };
@@ -340,20 +407,16 @@ template <class T>
 void Direct3D11Wrapper::setVertexBuffer(const std::string& name)
 {
     ID3D11Buffer* buffer = getHashTableValue(vertexBuffers, name);
-    const UINT stride = static_cast<UINT>(sizeof(T));
-    const UINT offset = 0;
     if (deviceContext)
-        deviceContext->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
+        bindVertexBuffer(buffer, static_cast<UINT>(sizeof(T)));
 }
 
 template <class T>
 void Direct3D11Wrapper::setVertexBuffer(const std::string& name, RememberedName<ID3D11Buffer*>& remembered)
 {
     ID3D11Buffer* buffer = getHashTableValue(vertexBuffers, name, remembered);
-    const UINT stride = static_cast<UINT>(sizeof(T));
-    const UINT offset = 0;
     if (deviceContext)
-        deviceContext->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
+        bindVertexBuffer(buffer, static_cast<UINT>(sizeof(T)));
 }
 
 } // namespace Kestrix

@@ -2,6 +2,7 @@
 // draws must still follow where it is and the screen's scale. The feedback
 // made in numbers shares recycled storage without one object spoiling
 // another.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,32 @@ namespace bullet_test {
 namespace {
 
 using FeedbackTest = BulletTest;
+
+// Sparkles of one turn share the matrix of their shape; each must still
+// draw the very floats its own place and turn make.
+TEST_F(FeedbackTest, SparklesOfOneTurnDrawTheirOwnMatrixToTheBit)
+{
+    const auto worldOf = [](const std::function<void()>& draw) {
+        platform::resetFrameLog();
+        draw();
+        const platform::DrawRecord* last = platform::frameLog().lastDraw();
+        const platform::LoggedBuffer* buffer = last ? last->vs.constantBuffer(0) : nullptr;
+        return buffer ? buffer->bytes : std::vector<std::uint8_t>{};
+    };
+    for (const double turn : {0.0, 1.0, 90.0, 359.0, 360.0, 12.5, -30.0}) {
+        for (const double x : {123.25, -7.0}) {
+            SCOPED_TRACE(testing::Message() << "turn " << turn << " at " << x);
+            EF_bullet_delete sparkle(x, 77.5, "WHITE");
+            sparkle.rotation = turn;
+            const auto drawn = worldOf([&] { sparkle.draw(); });
+            ASSERT_FALSE(drawn.empty());
+            EXPECT_EQ(drawn, worldOf([&] {
+                placeSprite2D(x, 77.5, 32.0, 32.0, 1.0, 1.0, turn);
+                g_graphics->draw(4);
+            }));
+        }
+    }
+}
 
 TEST_F(FeedbackTest, SparkleDrawnAgainFollowsItsPlaceCellAndTheScreenScale)
 {

@@ -116,6 +116,53 @@ TEST_F(ShotTest, AKindOrColourChangedInFlightDrawsFromItsNewSheet)
     EXPECT_EQ(drawn(), "B_TSUBU_VB_RED B_TSUBU");
 }
 
+TEST_F(ShotTest, AShapeChangedInFlightDrawsWithItsNewMatrix)
+{
+    // A bullet keeps the matrix of its shape between draws; whatever the
+    // shape depends on may change in flight, and the next draw follows it as
+    // a bullet made in that state draws.
+    const auto worldBytes = [&](BulletBase& shot) {
+        platform::resetFrameLog();
+        shot.draw();
+        const auto& draws = platform::frameLog().draws();
+        const platform::LoggedBuffer* buffer = draws.empty() ? nullptr : draws.back().vs.constantBuffer(0);
+        return buffer ? buffer->bytes : std::vector<std::uint8_t>{};
+    };
+    auto shot = standing(100, 200);
+    const auto first = worldBytes(*shot);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(worldBytes(*shot), first);
+
+    const auto sameAsFresh = [&](const char* change) {
+        SCOPED_TRACE(change);
+        auto fresh = standing(shot->x, shot->y, {.kind = shot->kind, .colour = shot->colour});
+        fresh->angle = shot->angle;
+        fresh->scaleX = shot->scaleX;
+        fresh->scaleY = shot->scaleY;
+        const auto drawn = worldBytes(*shot);
+        EXPECT_EQ(drawn, worldBytes(*fresh));
+        return drawn;
+    };
+    shot->x = 150.0;
+    EXPECT_NE(sameAsFresh("moved"), first);
+    shot->angle = 30.0;
+    sameAsFresh("turned");
+    shot->scaleX = 2.0;
+    sameAsFresh("widened");
+    shot->kind = "TSUBU";
+    sameAsFresh("another kind, another size");
+    // No turn at all, then back to a shape drawn before.
+    shot->angle = -90.0;
+    sameAsFresh("no turn");
+    shot->angle = 30.0;
+    sameAsFresh("turned back");
+    // The window's scale is part of the shape too.
+    const double screenScaleX = g_graphics->screenScaleX;
+    g_graphics->screenScaleX = 1.5;
+    sameAsFresh("a wider window");
+    g_graphics->screenScaleX = screenScaleX;
+}
+
 TEST_F(ShotTest, AppearingBulletsGrowInTwiceAdditiveAndDoNotCollide)
 {
     auto shot = standing(100, 200, {.kind = "KOME", .colour = "RED", .appearFrames = 10});
