@@ -3,8 +3,8 @@
 //   - entering a stage: one construction and destruction of the stage
 //     object, that is its background, boss and talk loads and releases, on
 //     the null graphics backend; also with the stage's images decoded
-//     ahead on a worker thread (prefetchTextures), as the stage before has
-//     them;
+//     and its models read ahead on a worker thread (prefetchTextures,
+//     prefetchOBJModels), as the stage before has them;
 //   - changing the music, as a boss conversation does when the fight
 //     begins: the old piece stopped, the new one opened and started, on the
 //     null audio backend; also with the new piece opened ahead on a worker
@@ -32,6 +32,7 @@
 
 #include <kestrix/direct3d11_wrapper.h>
 #include <kestrix/memory_map_manager.h>
+#include <kestrix/obj_model.h>
 #include <kestrix/xaudio2_wrapper.h>
 #include <platform/backend.h>
 #include <platform/win32.h>
@@ -118,10 +119,14 @@ void enterStagePrefetched(benchmark::State& state)
     }
     // Without an owner the stage knows no player character.
     const std::vector<std::string> images = S::images(std::string());
+    std::vector<Kestrix::OBJModelFile> models;
+    if constexpr (requires { S::models(); })
+        models = S::models();
     for (auto _ : state) {
         state.PauseTiming();
         g_graphics->prefetchTextures(images);
-        while (!g_graphics->prefetchedTexturesReady())
+        Kestrix::prefetchOBJModels(models);
+        while (!g_graphics->prefetchedTexturesReady() || !Kestrix::prefetchedOBJModelsReady())
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         state.ResumeTiming();
         auto stage = std::make_unique<S>(nullptr);

@@ -306,6 +306,21 @@ void prefetchImages(const std::vector<std::string>& images)
         g_graphics->prefetchTextures(images);
 }
 
+std::vector<Kestrix::OBJModelFile> stageModels(std::initializer_list<const StageResourceTable*> tables)
+{
+    std::vector<Kestrix::OBJModelFile> models;
+    for (const StageResourceTable* table : tables)
+        for (const StageResource& step : *table)
+            if (step.kind == Kind::Model || step.kind == Kind::ModelFirstMaterial)
+                models.push_back({step.key, step.path});
+    return models;
+}
+
+void prefetchModels(const std::vector<Kestrix::OBJModelFile>& models)
+{
+    Kestrix::prefetchOBJModels(models);
+}
+
 void prefetchMusic(std::initializer_list<const char*> paths)
 {
     if (!g_audio)
