@@ -18,10 +18,11 @@
 #include <future>
 #include <iterator>
 #include <limits>
-#include <system_error>
 #include <unordered_map>
 
 #include <boost/lexical_cast.hpp>
+
+#include "ahead_workers.h"
 
 namespace Kestrix {
 
@@ -171,24 +172,11 @@ struct AheadModel {
     std::future<std::unique_ptr<OBJReader_Texture>> reader;
 };
 
-// The models read ahead, by path, and the workers reading them: one worker
-// per prefetch. Used from the thread that makes the models; only the
-// reading runs elsewhere.
+// The models read ahead, by path, and the workers reading them. Used from
+// the thread that makes the models; only the reading runs elsewhere.
 struct AheadModels {
-    AheadModels() = default;
-    AheadModels(const AheadModels&) = delete;
-    AheadModels& operator=(const AheadModels&) = delete;
-    ~AheadModels()
-    {
-        if (dropped)
-            *dropped = true;
-    }
-
     std::unordered_map<std::string, AheadModel> models;
-    // Set to stop the worker of the last prefetch early.
-    std::shared_ptr<std::atomic<bool>> dropped;
-    // Joined when they are done, and at the latest on exit.
-    std::vector<std::future<void>> workers;
+    AheadWorkers workers;
 };
 
 AheadModels& aheadModels()
@@ -909,10 +897,7 @@ void prefetchOBJModels(const std::vector<OBJModelFile>& models)
 {
     AheadModels& ahead = aheadModels();
     ahead.models.clear();
-    if (ahead.dropped)
-        *ahead.dropped = true;
-    std::erase_if(ahead.workers,
-        [](const std::future<void>& worker) { return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    ahead.workers.stopLast();
 
     // The readers are made here, with the archive in use now; the worker
     // only reads.
@@ -934,26 +919,21 @@ void prefetchOBJModels(const std::vector<OBJModelFile>& models)
     }
     if (jobs.empty())
         return;
-    auto dropped = std::make_shared<std::atomic<bool>>(false);
-    try {
-        ahead.workers.push_back(std::async(std::launch::async, [jobs = std::move(jobs), dropped]() mutable {
-            for (std::size_t i = 0; i < jobs.size() && !*dropped; ++i) {
-                Job& job = jobs[i];
-                try {
-                    job.reader->read();
-                    job.done.set_value(std::move(job.reader));
-                } catch (...) {
-                    job.done.set_exception(std::current_exception());
-                }
+    const bool started = ahead.workers.start([jobs = std::move(jobs)](const std::atomic<bool>& dropped) mutable {
+        for (std::size_t i = 0; i < jobs.size() && !dropped; ++i) {
+            Job& job = jobs[i];
+            try {
+                job.reader->read();
+                job.done.set_value(std::move(job.reader));
+            } catch (...) {
+                job.done.set_exception(std::current_exception());
             }
-            // The promises left break theirs: those models are read as usual.
-        }));
-    } catch (const std::system_error&) {
-        // No thread to be had: the models are read as usual.
+        }
+        // The promises left break theirs: those models are read as usual.
+    });
+    // No thread to be had: the models are read as usual.
+    if (!started)
         ahead.models.clear();
-        return;
-    }
-    ahead.dropped = std::move(dropped);
 }
 
 bool prefetchedOBJModelsReady()

@@ -125,6 +125,13 @@ std::vector<Kestrix::OBJModelFile> stageModels(std::initializer_list<const Stage
 // (see Kestrix::prefetchOBJModels).
 void prefetchModels(const std::vector<Kestrix::OBJModelFile>& models);
 
+// The pixel-shader files the loads of these tables compile, in load order.
+std::vector<std::string> stageShaders(std::initializer_list<const StageResourceTable*> tables);
+// Has these pixel shaders compiled ahead, off the frame, for the loads that
+// follow (see Kestrix::prefetchPixelShaders). Without a graphics object
+// nothing happens.
+void prefetchShaders(const std::vector<std::string>& paths);
+
 // The music of the pause and game-over pages, loaded with every stage's.
 inline constexpr char PAUSE_MUSIC[] = "GAMEDATA\\music\\Vantrel01.ogg";
 // Has these pieces of music opened ahead, off the frame, for the loads
