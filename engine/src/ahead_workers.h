@@ -9,6 +9,9 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -52,6 +55,26 @@ private:
     std::shared_ptr<std::atomic<bool>> stopped_;
     // Joined when they are done, and at the latest on exit.
     std::vector<std::future<void>> workers_;
+};
+
+// Files announced ahead, by path, each with what the workers make of it.
+template <class Item>
+struct AheadTable {
+    std::unordered_map<std::string, Item> items;
+    AheadWorkers workers;
+
+    // The item of path, taken out of the table; none when there is none.
+    std::optional<Item> take(const std::string& path)
+    {
+        if (items.empty())
+            return std::nullopt;
+        const auto found = items.find(path);
+        if (found == items.end())
+            return std::nullopt;
+        std::optional<Item> item(std::move(found->second));
+        items.erase(found);
+        return item;
+    }
 };
 
 } // namespace Kestrix

@@ -12,6 +12,7 @@
 #include <future>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -86,14 +87,9 @@ struct AheadJob {
 // worker per prefetch, taking its images one after the other so that the
 // frames running meanwhile keep the other cores. Used from the thread that
 // makes the textures; only the decoding runs elsewhere.
-struct AheadImages {
-    std::unordered_map<std::string, AheadImage> images;
-    AheadWorkers workers;
-};
-
-AheadImages& aheadImages()
+AheadTable<AheadImage>& aheadImages()
 {
-    static AheadImages ahead;
+    static AheadTable<AheadImage> ahead;
     return ahead;
 }
 
@@ -122,18 +118,13 @@ bool stillCurrent(const std::string& path, const AheadImage& ahead)
 // file holds now; the entry is used up either way.
 std::unique_ptr<platform::DecodedImage> takeAheadImage(const std::string& path)
 {
-    auto& images = aheadImages().images;
-    if (images.empty())
+    std::optional<AheadImage> ahead = aheadImages().take(path);
+    if (!ahead)
         return nullptr;
-    const auto found = images.find(path);
-    if (found == images.end())
-        return nullptr;
-    AheadImage ahead = std::move(found->second);
-    images.erase(found);
-    if (!stillCurrent(path, ahead))
+    if (!stillCurrent(path, *ahead))
         return nullptr;
     try {
-        return std::make_unique<platform::DecodedImage>(ahead.pixels.get());
+        return std::make_unique<platform::DecodedImage>(ahead->pixels.get());
     } catch (const std::exception&) {
         // Out of memory on the worker, or the image was dropped: it is
         // loaded as usual.
@@ -180,10 +171,10 @@ bool Direct3D11Wrapper::createTexture(const std::string& name, const std::string
 
 void Direct3D11Wrapper::prefetchTextures(const std::vector<std::string>& paths)
 {
-    AheadImages& ahead = aheadImages();
+    AheadTable<AheadImage>& ahead = aheadImages();
     // The images of the last list that were never used are let go; its
     // worker stops after the image in hand.
-    ahead.images.clear();
+    ahead.items.clear();
     ahead.workers.stopLast();
 
     // Archive entries are decoded where they lie: the worker holds the
@@ -193,7 +184,7 @@ void Direct3D11Wrapper::prefetchTextures(const std::vector<std::string>& paths)
         archive.reset();
     std::vector<AheadJob> jobs;
     for (const std::string& path : paths) {
-        if (ahead.images.count(path))
+        if (ahead.items.count(path))
             continue;
         AheadJob job;
         AheadImage image;
@@ -216,7 +207,7 @@ void Direct3D11Wrapper::prefetchTextures(const std::vector<std::string>& paths)
             image.looseBytes = std::move(bytes);
         }
         image.pixels = job.pixels.get_future();
-        ahead.images.emplace(path, std::move(image));
+        ahead.items.emplace(path, std::move(image));
         jobs.push_back(std::move(job));
     }
     if (jobs.empty())
@@ -245,12 +236,12 @@ void Direct3D11Wrapper::prefetchTextures(const std::vector<std::string>& paths)
     });
     // No thread to be had: the images load as usual.
     if (!started)
-        ahead.images.clear();
+        ahead.items.clear();
 }
 
 bool Direct3D11Wrapper::prefetchedTexturesReady() const
 {
-    for (const auto& [path, image] : aheadImages().images)
+    for (const auto& [path, image] : aheadImages().items)
         if (image.pixels.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
             return false;
     return true;

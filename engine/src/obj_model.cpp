@@ -18,6 +18,7 @@
 #include <future>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include <boost/lexical_cast.hpp>
@@ -174,14 +175,9 @@ struct AheadModel {
 
 // The models read ahead, by path, and the workers reading them. Used from
 // the thread that makes the models; only the reading runs elsewhere.
-struct AheadModels {
-    std::unordered_map<std::string, AheadModel> models;
-    AheadWorkers workers;
-};
-
-AheadModels& aheadModels()
+AheadTable<AheadModel>& aheadModels()
 {
-    static AheadModels ahead;
+    static AheadTable<AheadModel> ahead;
     return ahead;
 }
 
@@ -189,19 +185,14 @@ AheadModels& aheadModels()
 // files still hold what was read; the entry is used up either way.
 std::unique_ptr<OBJReader_Texture> takeAheadModel(const char* path, const std::string& name)
 {
-    auto& models = aheadModels().models;
-    if (models.empty() || !path)
+    std::optional<AheadModel> ahead = path ? aheadModels().take(path) : std::nullopt;
+    if (!ahead)
         return nullptr;
-    const auto found = models.find(path);
-    if (found == models.end())
-        return nullptr;
-    AheadModel ahead = std::move(found->second);
-    models.erase(found);
-    if (ahead.name != name)
+    if (ahead->name != name)
         return nullptr;
     std::unique_ptr<OBJReader_Texture> reader;
     try {
-        reader = ahead.reader.get();
+        reader = ahead->reader.get();
     } catch (const std::exception&) {
         // Out of memory on the worker, or the model was dropped: it is read
         // as usual.
@@ -895,8 +886,8 @@ void OBJReader_Bump::readFace(OBJText& text)
 
 void prefetchOBJModels(const std::vector<OBJModelFile>& models)
 {
-    AheadModels& ahead = aheadModels();
-    ahead.models.clear();
+    AheadTable<AheadModel>& ahead = aheadModels();
+    ahead.items.clear();
     ahead.workers.stopLast();
 
     // The readers are made here, with the archive in use now; the worker
@@ -907,14 +898,14 @@ void prefetchOBJModels(const std::vector<OBJModelFile>& models)
     };
     std::vector<Job> jobs;
     for (const OBJModelFile& file : models) {
-        if (ahead.models.count(file.path))
+        if (ahead.items.count(file.path))
             continue;
         Job job;
         job.reader = std::make_unique<OBJReader_Texture>(nullptr, file.path.c_str(), file.name);
         AheadModel model;
         model.name = file.name;
         model.reader = job.done.get_future();
-        ahead.models.emplace(file.path, std::move(model));
+        ahead.items.emplace(file.path, std::move(model));
         jobs.push_back(std::move(job));
     }
     if (jobs.empty())
@@ -933,12 +924,12 @@ void prefetchOBJModels(const std::vector<OBJModelFile>& models)
     });
     // No thread to be had: the models are read as usual.
     if (!started)
-        ahead.models.clear();
+        ahead.items.clear();
 }
 
 bool prefetchedOBJModelsReady()
 {
-    for (const auto& [path, model] : aheadModels().models)
+    for (const auto& [path, model] : aheadModels().items)
         if (model.reader.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
             return false;
     return true;
