@@ -2,9 +2,10 @@
 // folder is ORVALE_PLAY_DATA, else build/play of the repository):
 //   - entering a stage: one construction and destruction of the stage
 //     object, that is its background, boss and talk loads and releases, on
-//     the null graphics backend; also with the stage's images decoded
-//     ahead on a worker thread (prefetchTextures), as the stage before has
-//     them;
+//     the null graphics backend; also with the stage's images decoded,
+//     its models read and its shaders compiled ahead on a worker thread
+//     (prefetchTextures, prefetchOBJModels, prefetchPixelShaders), as the
+//     stage before has them;
 //   - changing the music, as a boss conversation does when the fight
 //     begins: the old piece stopped, the new one opened and started, on the
 //     null audio backend; also with the new piece opened ahead on a worker
@@ -32,6 +33,8 @@
 
 #include <kestrix/direct3d11_wrapper.h>
 #include <kestrix/memory_map_manager.h>
+#include <kestrix/obj_model.h>
+#include <kestrix/shader_prefetch.h>
 #include <kestrix/xaudio2_wrapper.h>
 #include <platform/backend.h>
 #include <platform/win32.h>
@@ -118,10 +121,19 @@ void enterStagePrefetched(benchmark::State& state)
     }
     // Without an owner the stage knows no player character.
     const std::vector<std::string> images = S::images(std::string());
+    std::vector<Kestrix::OBJModelFile> models;
+    if constexpr (requires { S::models(); })
+        models = S::models();
+    std::vector<std::string> shaders;
+    if constexpr (requires { S::shaders(); })
+        shaders = S::shaders();
     for (auto _ : state) {
         state.PauseTiming();
         g_graphics->prefetchTextures(images);
-        while (!g_graphics->prefetchedTexturesReady())
+        Kestrix::prefetchOBJModels(models);
+        Kestrix::prefetchPixelShaders(*g_graphics, shaders);
+        while (!g_graphics->prefetchedTexturesReady() || !Kestrix::prefetchedOBJModelsReady() ||
+            !Kestrix::prefetchedShadersReady())
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         state.ResumeTiming();
         auto stage = std::make_unique<S>(nullptr);

@@ -25,11 +25,11 @@
 //
 // The passes run back to back, as fast as they go, except while work that
 // the game handed to other threads is under way (the next stage's pictures
-// decoding ahead, music being opened ahead, a save file being written):
-// then each pass is followed by a sleep to the end of its 1/60 s, as the
-// game's frame pacing does, so that such work gets the wall time it has in
-// play. Only time outside the
-// passes is slept; what the game thread itself does is all timed.
+// decoding ahead, its models read and its shaders compiled ahead, music being opened ahead, a
+// save file being written): then each pass is followed by a sleep to the end
+// of its 1/60 s, as the game's frame pacing does, so that such work gets the
+// wall time it has in play. Only time outside the passes is slept; what the
+// game thread itself does is all timed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -44,6 +44,8 @@
 #include <vector>
 
 #include <kestrix/direct3d11_wrapper.h>
+#include <kestrix/obj_model.h>
+#include <kestrix/shader_prefetch.h>
 #include <kestrix/xaudio2_wrapper.h>
 
 #include <platform/d3d11.h>
@@ -89,6 +91,7 @@ constexpr std::chrono::nanoseconds FRAME_PERIOD{16666667};
 bool backgroundWorkPending()
 {
     return saveWritesPending() || (g_graphics && !g_graphics->prefetchedTexturesReady()) ||
+        !Kestrix::prefetchedOBJModelsReady() || !Kestrix::prefetchedShadersReady() ||
         (g_audio && !g_audio->preparedBGMReady());
 }
 

@@ -2,6 +2,7 @@
 // sprite quads; binding and deleting them by name; screenshots.
 #include <kestrix/direct3d11_wrapper.h>
 #include <kestrix/memory_map_manager.h>
+#include <kestrix/shader_prefetch.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,11 +12,13 @@
 #include <future>
 #include <iterator>
 #include <memory>
-#include <system_error>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include <boost/lexical_cast.hpp>
+
+#include "ahead_workers.h"
 
 namespace Kestrix {
 
@@ -84,26 +87,9 @@ struct AheadJob {
 // worker per prefetch, taking its images one after the other so that the
 // frames running meanwhile keep the other cores. Used from the thread that
 // makes the textures; only the decoding runs elsewhere.
-struct AheadImages {
-    AheadImages() = default;
-    AheadImages(const AheadImages&) = delete;
-    AheadImages& operator=(const AheadImages&) = delete;
-    ~AheadImages()
-    {
-        if (dropped)
-            *dropped = true;
-    }
-
-    std::unordered_map<std::string, AheadImage> images;
-    // Set to stop the worker of the last prefetch early.
-    std::shared_ptr<std::atomic<bool>> dropped;
-    // Joined when they are done, and at the latest on exit.
-    std::vector<std::future<void>> workers;
-};
-
-AheadImages& aheadImages()
+AheadTable<AheadImage>& aheadImages()
 {
-    static AheadImages ahead;
+    static AheadTable<AheadImage> ahead;
     return ahead;
 }
 
@@ -132,18 +118,13 @@ bool stillCurrent(const std::string& path, const AheadImage& ahead)
 // file holds now; the entry is used up either way.
 std::unique_ptr<platform::DecodedImage> takeAheadImage(const std::string& path)
 {
-    auto& images = aheadImages().images;
-    if (images.empty())
+    std::optional<AheadImage> ahead = aheadImages().take(path);
+    if (!ahead)
         return nullptr;
-    const auto found = images.find(path);
-    if (found == images.end())
-        return nullptr;
-    AheadImage ahead = std::move(found->second);
-    images.erase(found);
-    if (!stillCurrent(path, ahead))
+    if (!stillCurrent(path, *ahead))
         return nullptr;
     try {
-        return std::make_unique<platform::DecodedImage>(ahead.pixels.get());
+        return std::make_unique<platform::DecodedImage>(ahead->pixels.get());
     } catch (const std::exception&) {
         // Out of memory on the worker, or the image was dropped: it is
         // loaded as usual.
@@ -190,14 +171,11 @@ bool Direct3D11Wrapper::createTexture(const std::string& name, const std::string
 
 void Direct3D11Wrapper::prefetchTextures(const std::vector<std::string>& paths)
 {
-    AheadImages& ahead = aheadImages();
+    AheadTable<AheadImage>& ahead = aheadImages();
     // The images of the last list that were never used are let go; its
     // worker stops after the image in hand.
-    ahead.images.clear();
-    if (ahead.dropped)
-        *ahead.dropped = true;
-    std::erase_if(ahead.workers,
-        [](const std::future<void>& worker) { return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    ahead.items.clear();
+    ahead.workers.stopLast();
 
     // Archive entries are decoded where they lie: the worker holds the
     // archive until it is done. Nothing is copied on this thread.
@@ -206,7 +184,7 @@ void Direct3D11Wrapper::prefetchTextures(const std::vector<std::string>& paths)
         archive.reset();
     std::vector<AheadJob> jobs;
     for (const std::string& path : paths) {
-        if (ahead.images.count(path))
+        if (ahead.items.count(path))
             continue;
         AheadJob job;
         AheadImage image;
@@ -229,49 +207,120 @@ void Direct3D11Wrapper::prefetchTextures(const std::vector<std::string>& paths)
             image.looseBytes = std::move(bytes);
         }
         image.pixels = job.pixels.get_future();
-        ahead.images.emplace(path, std::move(image));
+        ahead.items.emplace(path, std::move(image));
         jobs.push_back(std::move(job));
     }
     if (jobs.empty())
         return;
-    auto dropped = std::make_shared<std::atomic<bool>>(false);
-    try {
-        ahead.workers.push_back(std::async(std::launch::async, [jobs = std::move(jobs), dropped, archive]() mutable {
-            for (std::size_t i = 0; i < jobs.size() && !*dropped; ++i) {
-                AheadJob& job = jobs[i];
-                platform::DecodedImage image;
-                std::exception_ptr error;
-                try {
-                    image = platform::decodeImage(job.bytes, job.size);
-                } catch (...) {
-                    error = std::current_exception();
-                }
-                // The archive is let go before the last image is handed
-                // over: once every image is ready, nothing holds it.
-                if (i + 1 == jobs.size())
-                    archive.reset();
-                if (error)
-                    job.pixels.set_exception(error);
-                else
-                    job.pixels.set_value(std::move(image));
+    const bool started = ahead.workers.start([jobs = std::move(jobs), archive](const std::atomic<bool>& dropped) mutable {
+        for (std::size_t i = 0; i < jobs.size() && !dropped; ++i) {
+            AheadJob& job = jobs[i];
+            platform::DecodedImage image;
+            std::exception_ptr error;
+            try {
+                image = platform::decodeImage(job.bytes, job.size);
+            } catch (...) {
+                error = std::current_exception();
             }
-            archive.reset();
-            // The promises left break theirs: those images load as usual.
-        }));
-    } catch (const std::system_error&) {
-        // No thread to be had: the images load as usual.
-        ahead.images.clear();
-        return;
-    }
-    ahead.dropped = std::move(dropped);
+            // The archive is let go before the last image is handed
+            // over: once every image is ready, nothing holds it.
+            if (i + 1 == jobs.size())
+                archive.reset();
+            if (error)
+                job.pixels.set_exception(error);
+            else
+                job.pixels.set_value(std::move(image));
+        }
+        archive.reset();
+        // The promises left break theirs: those images load as usual.
+    });
+    // No thread to be had: the images load as usual.
+    if (!started)
+        ahead.items.clear();
 }
 
 bool Direct3D11Wrapper::prefetchedTexturesReady() const
 {
-    for (const auto& [path, image] : aheadImages().images)
+    for (const auto& [path, image] : aheadImages().items)
         if (image.pixels.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
             return false;
     return true;
+}
+
+namespace {
+
+// The shaders being compiled ahead; set once the last worker is through.
+struct AheadShaders {
+    std::shared_ptr<std::atomic<bool>> done;
+    AheadWorkers workers;
+};
+
+AheadShaders& aheadShaders()
+{
+    static AheadShaders ahead;
+    return ahead;
+}
+
+} // namespace
+
+void prefetchPixelShaders(const Direct3D11Wrapper& graphics, const std::vector<std::string>& paths)
+{
+    AheadShaders& ahead = aheadShaders();
+    ahead.workers.stopLast();
+    ahead.done.reset();
+    // The same name, entry, profile and text as createPixelShader's compile,
+    // so that its compile finds this one's result.
+    struct Job {
+        std::string path;
+        const char* entry = nullptr;
+        std::size_t size = 0;
+    };
+    std::shared_ptr<MemoryMapManager> archive = sharedMemoryMap();
+    if (archive && !archive->isUseDat())
+        archive.reset();
+    std::vector<Job> jobs;
+    for (const std::string& path : paths) {
+        Job job;
+        job.path = path;
+        if (archive) {
+            const ArchiveEntry entry = findEntry(archive.get(), path);
+            if (!entry.data)
+                continue;
+            job.entry = entry.data;
+            job.size = static_cast<std::size_t>(entry.size);
+        }
+        jobs.push_back(std::move(job));
+    }
+    if (jobs.empty())
+        return;
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    const std::string profile = "ps_" + graphics.shaderModel;
+    const bool started = ahead.workers.start(
+        [jobs = std::move(jobs), archive, profile, done](const std::atomic<bool>& dropped) mutable {
+            for (std::size_t i = 0; i < jobs.size() && !dropped; ++i) {
+                const Job& job = jobs[i];
+                ID3D10Blob* code = nullptr;
+                ID3D10Blob* errors = nullptr;
+                if (archive)
+                    D3DX11CompileFromMemory(job.entry, static_cast<SIZE_T>(job.size), job.path.c_str(), nullptr, nullptr,
+                        "PS", profile.c_str(), 0, 0, nullptr, &code, &errors, nullptr);
+                else
+                    D3DX11CompileFromFileA(job.path.c_str(), nullptr, nullptr, "PS", profile.c_str(), 0, 0, nullptr, &code,
+                        &errors, nullptr);
+                platform::safeRelease(errors);
+                platform::safeRelease(code);
+            }
+            archive.reset();
+            *done = true;
+        });
+    if (started)
+        ahead.done = std::move(done);
+}
+
+bool prefetchedShadersReady()
+{
+    const AheadShaders& ahead = aheadShaders();
+    return !ahead.done || *ahead.done;
 }
 
 bool Direct3D11Wrapper::createShader(const std::string& path, const char* entryPoint, const char* profilePrefix, const char* failureText, ShaderKind kind, const std::string& shaderName, const std::string& layoutName, const D3D11_INPUT_ELEMENT_DESC* elements, unsigned elementCount)

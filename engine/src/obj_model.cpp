@@ -8,10 +8,22 @@
 
 #include <platform/data_path.h>
 
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
 #include <cmath>
+#include <exception>
+#include <fstream>
+#include <future>
+#include <iterator>
 #include <limits>
+#include <optional>
+#include <unordered_map>
 
 #include <boost/lexical_cast.hpp>
+
+#include "ahead_workers.h"
 
 namespace Kestrix {
 
@@ -22,25 +34,59 @@ std::string decimal(int number)
     return boost::lexical_cast<std::string>(number);
 }
 
-// True when only whitespace is left of the text.
-bool atEnd(std::istream& text)
+bool isBlank(char c)
 {
-    text >> std::ws;
-    return text.peek() == std::char_traits<char>::eof();
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
 }
 
 // A one-based OBJ number as a zero-based index; -1 for anything else
 // (empty, not a number, zero, relative).
-int parseIndex(const std::string& part)
+int parseIndex(std::string_view part)
 {
     if (part.empty())
         return -1;
+    // Plain digits, few enough to fit, are read here; any other form (a
+    // sign, an overflow, junk) goes to the general conversion.
+    if (part.size() <= 9 && std::all_of(part.begin(), part.end(), isDigit)) {
+        int value = 0;
+        for (const char c : part)
+            value = value * 10 + (c - '0');
+        return value >= 1 ? value - 1 : -1;
+    }
     try {
-        const int value = boost::lexical_cast<int>(part);
+        const int value = boost::lexical_cast<int>(std::string(part));
         return value >= 1 ? value - 1 : -1;
     } catch (const boost::bad_lexical_cast&) {
         return -1;
     }
+}
+
+// A plain decimal: an optional minus, digits with at most one point and at
+// least one digit, short enough that it can neither overflow nor underflow
+// a float.
+bool isPlainDecimal(std::string_view token)
+{
+    if (token.empty() || token.size() > 32)
+        return false;
+    std::size_t at = token[0] == '-' ? 1 : 0;
+    bool digit = false;
+    bool point = false;
+    for (; at < token.size(); ++at) {
+        const char c = token[at];
+        if (isDigit(c)) {
+            digit = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
 }
 
 template <class List>
@@ -49,7 +95,7 @@ bool inRange(const List& list, int index)
     return index >= 0 && static_cast<std::size_t>(index) < list.size();
 }
 
-void readColor(std::istream& text, D3DXVECTOR4& color)
+void readColor(OBJText& text, D3DXVECTOR4& color)
 {
     float r = 0.0f;
     float g = 0.0f;
@@ -121,6 +167,42 @@ D3DXVECTOR2 normalized2(const D3DXVECTOR2& v)
     return out;
 }
 
+// A model being read ahead of its stage.
+struct AheadModel {
+    std::string name;
+    std::future<std::unique_ptr<OBJReader_Texture>> reader;
+};
+
+// The models read ahead, by path, and the workers reading them. Used from
+// the thread that makes the models; only the reading runs elsewhere.
+AheadTable<AheadModel>& aheadModels()
+{
+    static AheadTable<AheadModel> ahead;
+    return ahead;
+}
+
+// The reader of the model at path read ahead under that name, when its
+// files still hold what was read; the entry is used up either way.
+std::unique_ptr<OBJReader_Texture> takeAheadModel(const char* path, const std::string& name)
+{
+    std::optional<AheadModel> ahead = path ? aheadModels().take(path) : std::nullopt;
+    if (!ahead)
+        return nullptr;
+    if (ahead->name != name)
+        return nullptr;
+    std::unique_ptr<OBJReader_Texture> reader;
+    try {
+        reader = ahead->reader.get();
+    } catch (const std::exception&) {
+        // Out of memory on the worker, or the model was dropped: it is read
+        // as usual.
+        return nullptr;
+    }
+    if (!reader || !reader->sourcesUnchanged())
+        return nullptr;
+    return reader;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -128,6 +210,11 @@ D3DXVECTOR2 normalized2(const D3DXVECTOR2& v)
 
 void Direct3D11Wrapper::createMeshFromOBJ_Texture(const char* path, const std::string& name)
 {
+    if (std::unique_ptr<OBJReader_Texture> ahead = takeAheadModel(path, name)) {
+        ahead->graphics = this;
+        registerOBJModel(ahead.get(), name);
+        return;
+    }
     OBJReader_Texture reader(this, path, name);
     registerOBJModel(&reader, name);
 }
@@ -191,10 +278,27 @@ D3DXVECTOR4 Direct3D11Wrapper::calcTangent(D3DXVECTOR3 p0, D3DXVECTOR3 p1, D3DXV
 // ---------------------------------------------------------------------------
 // OBJReader
 
+bool OBJText::next(std::string_view& token)
+{
+    while (at_ < text_.size() && isBlank(text_[at_]))
+        ++at_;
+    const std::size_t begin = at_;
+    while (at_ < text_.size() && !isBlank(text_[at_]))
+        ++at_;
+    token = text_.substr(begin, at_ - begin);
+    return !token.empty();
+}
+
+bool OBJText::atEnd()
+{
+    while (at_ < text_.size() && isBlank(text_[at_]))
+        ++at_;
+    return at_ == text_.size();
+}
+
 OBJReader::OBJReader(Direct3D11Wrapper* graphicsObject, const char* sourcePath, std::string modelName)
     : graphics(graphicsObject)
-    , useArchive(false)
-    , path(sourcePath)
+    , path(sourcePath ? sourcePath : "")
     , model(std::make_shared<OBJModel>())
     , name(std::move(modelName))
     , vertexCount(0)
@@ -202,78 +306,151 @@ OBJReader::OBJReader(Direct3D11Wrapper* graphicsObject, const char* sourcePath, 
     , facesRead(0)
     , subsetCount(0)
     , subsetTriangles(0)
+    , hasPath_(sourcePath != nullptr)
 {
-    MemoryMapManager* archive = memoryMap();
-    useArchive = archive && archive->isUseDat();
+    std::shared_ptr<MemoryMapManager> archive = sharedMemoryMap();
+    if (archive && archive->isUseDat()) {
+        archiveRead_ = archive;
+        archive_ = std::move(archive);
+        fromArchive_ = true;
+    }
 }
 
-bool OBJReader::readToken(std::istream& text, std::string& out)
+bool OBJReader::readToken(OBJText& text, std::string& out)
 {
-    out.clear();
-    return static_cast<bool>(text >> out);
+    std::string_view token;
+    const bool found = text.next(token);
+    out.assign(token);
+    return found;
 }
 
-bool OBJReader::readFloat(std::istream& text, float* out)
+bool OBJReader::parseFloat(std::string_view token, float* out)
 {
-    std::string token;
     *out = 0.0f;
-    if (!readToken(text, token))
+    if (token.empty())
         return false;
+    // Both ways round correctly, so a plain decimal gives the same float
+    // either way; the general conversion settles every other form.
+    if (isPlainDecimal(token)) {
+        float value = 0.0f;
+        const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+        if (error == std::errc() && end == token.data() + token.size()) {
+            *out = value;
+            return true;
+        }
+    }
     try {
-        *out = boost::lexical_cast<float>(token);
+        *out = boost::lexical_cast<float>(std::string(token));
         return true;
     } catch (const boost::bad_lexical_cast&) {
         return false;
     }
 }
 
-std::istream* OBJReader::openSource(const std::string& sourcePath, std::ifstream& looseFile, std::istringstream& entry)
+bool OBJReader::readFloat(OBJText& text, float* out)
+{
+    std::string_view token;
+    *out = 0.0f;
+    if (!text.next(token))
+        return false;
+    return parseFloat(token, out);
+}
+
+std::string_view OBJReader::Source::text() const
+{
+    if (looseText)
+        return *looseText;
+    return entry ? std::string_view(entry, size) : std::string_view();
+}
+
+OBJReader::Source OBJReader::findSource(MemoryMapManager* archive, const std::string& sourcePath)
+{
+    Source source;
+    source.path = sourcePath;
+    if (archive) {
+        const char* bytes = archive->getFilePointer(sourcePath);
+        const int size = archive->getFileSize(sourcePath);
+        if (bytes && size >= 0) {
+            source.found = true;
+            source.entry = bytes;
+            source.size = static_cast<std::size_t>(size);
+        }
+        return source;
+    }
+    std::ifstream file(platform::loosePath(sourcePath), std::ios::binary);
+    if (!file.is_open())
+        return source;
+    source.found = true;
+    source.looseText = std::make_shared<const std::string>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return source;
+}
+
+const OBJReader::Source* OBJReader::openSource(const std::string& sourcePath)
 {
     // A material file named by the model stays inside the game's folder.
     if (!platform::isGameFolderPath(sourcePath))
         return nullptr;
-    if (useArchive) {
-        MemoryMapManager* archive = memoryMap();
-        const char* bytes = archive ? archive->getFilePointer(sourcePath) : nullptr;
-        const int size = archive ? archive->getFileSize(sourcePath) : 0;
-        if (!bytes || size < 0)
-            return nullptr;
-        entry.str(std::string(bytes, static_cast<std::size_t>(size)));
-        entry.clear();
-        return &entry;
-    }
-    looseFile.close();
-    looseFile.clear();
-    looseFile.open(platform::loosePath(sourcePath));
-    if (!looseFile.is_open())
-        return nullptr;
-    return &looseFile;
+    sources_.push_back(findSource(archive_.get(), sourcePath));
+    return sources_.back().found ? &sources_.back() : nullptr;
 }
 
-std::shared_ptr<OBJModel> OBJReader::loadModel()
+bool OBJReader::sourcesUnchanged() const
 {
-    const std::string source = path ? path : "";
-    std::istream* text = path ? openSource(source, file, entryText) : nullptr;
-    if (!text) {
-        showGraphicsError("OBJファイルの読み込みに失敗しました。");
-        return nullptr;
+    // An archive's entries stay where they are while it is open, so the
+    // same entry of the same archive holds the same bytes; a loose file is
+    // compared with what was read.
+    MemoryMapManager* now = memoryMap();
+    if (now && !now->isUseDat())
+        now = nullptr;
+    if (fromArchive_) {
+        const std::shared_ptr<MemoryMapManager> read = archiveRead_.lock();
+        if (!read || read.get() != now)
+            return false;
+    } else if (now) {
+        return false;
     }
-    while (!atEnd(*text))
-        countElements(*text);
-    file.close();
+    for (const Source& then : sources_) {
+        const Source source = findSource(now, then.path);
+        if (source.found != then.found || source.entry != then.entry || source.size != then.size)
+            return false;
+        if (then.looseText && (!source.looseText || *source.looseText != *then.looseText))
+            return false;
+    }
+    return true;
+}
+
+void OBJReader::showError(const char* message)
+{
+    DeviceStep step;
+    step.text = message;
+    steps_.push_back(std::move(step));
+}
+
+bool OBJReader::read()
+{
+    read_ = true;
+    const Source* source = hasPath_ ? openSource(path) : nullptr;
+    if (!source) {
+        showError("OBJファイルの読み込みに失敗しました。");
+        archive_.reset();
+        return false;
+    }
+    // The text stays where it lies (in the archive, or in the copy of the
+    // loose file) for both passes.
+    const std::string_view whole = source->text();
+    OBJText text(whole);
+    while (!text.atEnd())
+        countElements(text);
 
     reserveVertices();
 
-    text = openSource(source, file, entryText);
-    if (!text) {
-        showGraphicsError("OBJファイルの読み込みに失敗しました。");
-        return nullptr;
+    text = OBJText(whole);
+    while (!text.atEnd() && parseLine(text)) {
     }
-    while (!atEnd(*text) && parseLine(*text)) {
-    }
-    file.close();
 
-    createVertexBuffer();
+    DeviceStep vertexBuffer;
+    vertexBuffer.kind = DeviceStep::Kind::VertexBuffer;
+    steps_.push_back(std::move(vertexBuffer));
     closeSubset();
 
     // Every subset the game draws expects a material: a name the MTL file
@@ -281,76 +458,114 @@ std::shared_ptr<OBJModel> OBJReader::loadModel()
     for (const std::string& material : model->materialNames)
         if (model->materials.find(material) == model->materials.end())
             model->materials.emplace(material, std::make_shared<OBJModel::MATERIAL_TYPE>());
-    return model;
+    archive_.reset();
+    readable_ = true;
+    return true;
 }
 
-bool OBJReader::loadMaterialFile(std::istream& text)
+std::shared_ptr<OBJModel> OBJReader::build()
+{
+    if (!read_)
+        read();
+    for (DeviceStep& step : steps_) {
+        switch (step.kind) {
+        case DeviceStep::Kind::Message:
+            showGraphicsError(step.text.c_str());
+            break;
+        case DeviceStep::Kind::Texture:
+            if (graphics)
+                graphics->createTexture(step.key, step.text);
+            break;
+        case DeviceStep::Kind::IndexBuffer:
+            if (graphics)
+                graphics->createIndexBuffer(step.key, step.triangles, step.indices.data(), -1);
+            break;
+        case DeviceStep::Kind::VertexBuffer:
+            createVertexBuffer();
+            break;
+        }
+    }
+    steps_.clear();
+    return readable_ ? model : nullptr;
+}
+
+std::shared_ptr<OBJModel> OBJReader::loadModel()
+{
+    return build();
+}
+
+bool OBJReader::loadMaterialFile(OBJText& text)
 {
     std::string fileName;
     readToken(text, fileName);
-    std::ifstream looseFile;
-    std::istringstream entry;
-    std::istream* mtl = fileName.empty() ? nullptr : openSource(fileName, looseFile, entry);
-    if (!mtl) {
-        showGraphicsError("MTLファイルの読み込みに失敗しました。");
+    const Source* source = fileName.empty() ? nullptr : openSource(fileName);
+    if (!source) {
+        showError("MTLファイルの読み込みに失敗しました。");
         return false;
     }
 
+    OBJText mtl(source->text());
     auto current = std::make_shared<OBJModel::MATERIAL_TYPE>();
     std::string currentName;
     int number = 0;
-    std::string token;
-    while (readToken(*mtl, token)) {
+    std::string_view token;
+    while (mtl.next(token)) {
         if (token == "newmtl") {
             if (number > 0) {
                 model->materials.emplace(currentName, current);
                 current = std::make_shared<OBJModel::MATERIAL_TYPE>();
             }
-            readToken(*mtl, currentName);
+            readToken(mtl, currentName);
             ++number;
         } else if (token == "Ka") {
-            readColor(*mtl, current->Ka);
+            readColor(mtl, current->Ka);
         } else if (token == "Kd") {
-            readColor(*mtl, current->Kd);
+            readColor(mtl, current->Kd);
         } else if (token == "Ks") {
-            readColor(*mtl, current->Ks);
+            readColor(mtl, current->Ks);
         } else if (token == "map_Kd" || token == "map_n") {
+            const bool diffuse = token == "map_Kd";
             std::string image;
-            if (!readToken(*mtl, image))
+            if (!readToken(mtl, image))
                 break;
             std::string key = name + decimal(number);
-            if (token == "map_Kd") {
+            if (diffuse) {
                 current->textureKey = key;
             } else {
                 key += "_NORMAL";
                 current->normalMapKey = key;
             }
-            if (!platform::isGameFolderPath(image))
-                showGraphicsError("テクスチャの作成に失敗しました。");
-            else if (graphics)
-                graphics->createTexture(key, image);
+            if (!platform::isGameFolderPath(image)) {
+                showError("テクスチャの作成に失敗しました。");
+            } else {
+                DeviceStep texture;
+                texture.kind = DeviceStep::Kind::Texture;
+                texture.key = std::move(key);
+                texture.text = std::move(image);
+                steps_.push_back(std::move(texture));
+            }
         }
     }
     model->materials.emplace(currentName, current);
     return true;
 }
 
-bool OBJReader::readCorners(std::istream& text, Corner (&corners)[3])
+bool OBJReader::readCorners(OBJText& text, Corner (&corners)[3])
 {
-    std::string token;
+    std::string_view token;
     for (Corner& corner : corners) {
-        if (!readToken(text, token))
+        if (!text.next(token))
             return false;
         corner = parseCorner(token);
     }
     return true;
 }
 
-OBJReader::Corner OBJReader::parseCorner(const std::string& token)
+OBJReader::Corner OBJReader::parseCorner(std::string_view token)
 {
     Corner corner;
     const std::size_t first = token.find('/');
-    if (first == std::string::npos) {
+    if (first == std::string_view::npos) {
         corner.position = parseIndex(token);
         return corner;
     }
@@ -362,7 +577,7 @@ OBJReader::Corner OBJReader::parseCorner(const std::string& token)
     return corner;
 }
 
-bool OBJReader::parseCommon(const std::string& token, std::istream& text)
+bool OBJReader::parseCommon(std::string_view token, OBJText& text)
 {
     if (token == "v" || token == "vn") {
         float x = 0.0f;
@@ -387,7 +602,7 @@ void OBJReader::addTriangle(const int (&slots)[3])
     faceAccepted = true;
 }
 
-void OBJReader::beginSubset(std::istream& text)
+void OBJReader::beginSubset(OBJText& text)
 {
     std::string material;
     readToken(text, material);
@@ -399,8 +614,12 @@ void OBJReader::beginSubset(std::istream& text)
 
 void OBJReader::closeSubset()
 {
-    if (graphics)
-        graphics->createIndexBuffer(name + decimal(subsetCount - 1), subsetTriangles, subsetIndices.data(), -1);
+    DeviceStep indexBuffer;
+    indexBuffer.kind = DeviceStep::Kind::IndexBuffer;
+    indexBuffer.key = name + decimal(subsetCount - 1);
+    indexBuffer.triangles = subsetTriangles;
+    indexBuffer.indices = std::move(subsetIndices);
+    steps_.push_back(std::move(indexBuffer));
     subsetIndices.clear();
     model->triangleCounts.push_back(subsetTriangles);
     subsetTriangles = 0;
@@ -414,10 +633,10 @@ OBJReader_Material::OBJReader_Material(Direct3D11Wrapper* graphicsObject, const 
 {
 }
 
-void OBJReader_Material::countElements(std::istream& text)
+void OBJReader_Material::countElements(OBJText& text)
 {
-    std::string token;
-    readToken(text, token);
+    std::string_view token;
+    text.next(token);
     if (token == "mtllib")
         loadMaterialFile(text);
     else if (token == "v")
@@ -432,10 +651,10 @@ void OBJReader_Material::reserveVertices()
     vertexCount = static_cast<int>(vertices.size());
 }
 
-bool OBJReader_Material::parseLine(std::istream& text)
+bool OBJReader_Material::parseLine(OBJText& text)
 {
-    std::string token;
-    if (!readToken(text, token))
+    std::string_view token;
+    if (!text.next(token))
         return false;
     if (parseCommon(token, text))
         return true;
@@ -454,7 +673,7 @@ bool OBJReader_Material::createVertexBuffer()
     return graphics && graphics->createNamedVertexBuffer(name, vertices.data(), vertexCount);
 }
 
-void OBJReader_Material::readFace(std::istream& text)
+void OBJReader_Material::readFace(OBJText& text)
 {
     faceAccepted = false;
     Corner corners[3];
@@ -483,10 +702,10 @@ namespace {
 
 // The first pass both textured variants share.
 template <class Reader>
-void countTextured(Reader& reader, std::istream& text)
+void countTextured(Reader& reader, OBJText& text)
 {
-    std::string token;
-    OBJReader::readToken(text, token);
+    std::string_view token;
+    text.next(token);
     if (token == "mtllib")
         reader.loadMaterialFile(text);
     else if (token == "v")
@@ -521,7 +740,7 @@ bool texturedSlots(Reader& reader, const int (&texcoordSlots)[3], const int (&po
 }
 
 // A "vt" line: the texture coordinate with v turned to the top-down origin.
-void readTexcoord(std::istream& text, std::vector<D3DXVECTOR2>& texcoords)
+void readTexcoord(OBJText& text, std::vector<D3DXVECTOR2>& texcoords)
 {
     float u = 0.0f;
     float v = 0.0f;
@@ -538,7 +757,7 @@ OBJReader_Texture::OBJReader_Texture(Direct3D11Wrapper* graphicsObject, const ch
 {
 }
 
-void OBJReader_Texture::countElements(std::istream& text)
+void OBJReader_Texture::countElements(OBJText& text)
 {
     countTextured(*this, text);
 }
@@ -548,10 +767,10 @@ void OBJReader_Texture::reserveVertices()
     reserveTextured(*this);
 }
 
-bool OBJReader_Texture::parseLine(std::istream& text)
+bool OBJReader_Texture::parseLine(OBJText& text)
 {
-    std::string token;
-    if (!readToken(text, token))
+    std::string_view token;
+    if (!text.next(token))
         return false;
     if (parseCommon(token, text))
         return true;
@@ -574,7 +793,7 @@ bool OBJReader_Texture::createVertexBuffer()
     return graphics && graphics->createNamedVertexBuffer(name, vertices.data(), vertexCount);
 }
 
-void OBJReader_Texture::readFace(std::istream& text)
+void OBJReader_Texture::readFace(OBJText& text)
 {
     faceAccepted = false;
     Corner corners[3];
@@ -597,7 +816,7 @@ OBJReader_Bump::OBJReader_Bump(Direct3D11Wrapper* graphicsObject, const char* so
 {
 }
 
-void OBJReader_Bump::countElements(std::istream& text)
+void OBJReader_Bump::countElements(OBJText& text)
 {
     countTextured(*this, text);
 }
@@ -607,10 +826,10 @@ void OBJReader_Bump::reserveVertices()
     reserveTextured(*this);
 }
 
-bool OBJReader_Bump::parseLine(std::istream& text)
+bool OBJReader_Bump::parseLine(OBJText& text)
 {
-    std::string token;
-    if (!readToken(text, token))
+    std::string_view token;
+    if (!text.next(token))
         return false;
     if (parseCommon(token, text))
         return true;
@@ -645,7 +864,7 @@ bool OBJReader_Bump::createVertexBuffer()
     return graphics && graphics->createNamedVertexBuffer(name, vertices.data(), vertexCount);
 }
 
-void OBJReader_Bump::readFace(std::istream& text)
+void OBJReader_Bump::readFace(OBJText& text)
 {
     faceAccepted = false;
     Corner corners[3];
@@ -660,6 +879,60 @@ void OBJReader_Bump::readFace(std::istream& text)
         writeTexturedCorner(vertices[static_cast<std::size_t>(slots[i])], positions, texcoords, normals,
             corners[i].position, corners[i].texcoord, corners[i].normal);
     addTriangle(slots);
+}
+
+// ---------------------------------------------------------------------------
+// Models read ahead
+
+void prefetchOBJModels(const std::vector<OBJModelFile>& models)
+{
+    AheadTable<AheadModel>& ahead = aheadModels();
+    ahead.items.clear();
+    ahead.workers.stopLast();
+
+    // The readers are made here, with the archive in use now; the worker
+    // only reads.
+    struct Job {
+        std::unique_ptr<OBJReader_Texture> reader;
+        std::promise<std::unique_ptr<OBJReader_Texture>> done;
+    };
+    std::vector<Job> jobs;
+    for (const OBJModelFile& file : models) {
+        if (ahead.items.count(file.path))
+            continue;
+        Job job;
+        job.reader = std::make_unique<OBJReader_Texture>(nullptr, file.path.c_str(), file.name);
+        AheadModel model;
+        model.name = file.name;
+        model.reader = job.done.get_future();
+        ahead.items.emplace(file.path, std::move(model));
+        jobs.push_back(std::move(job));
+    }
+    if (jobs.empty())
+        return;
+    const bool started = ahead.workers.start([jobs = std::move(jobs)](const std::atomic<bool>& dropped) mutable {
+        for (std::size_t i = 0; i < jobs.size() && !dropped; ++i) {
+            Job& job = jobs[i];
+            try {
+                job.reader->read();
+                job.done.set_value(std::move(job.reader));
+            } catch (...) {
+                job.done.set_exception(std::current_exception());
+            }
+        }
+        // The promises left break theirs: those models are read as usual.
+    });
+    // No thread to be had: the models are read as usual.
+    if (!started)
+        ahead.items.clear();
+}
+
+bool prefetchedOBJModelsReady()
+{
+    for (const auto& [path, model] : aheadModels().items)
+        if (model.reader.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return false;
+    return true;
 }
 
 } // namespace Kestrix

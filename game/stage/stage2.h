@@ -29,6 +29,9 @@ public:
     // The image files the stage reads when it is made, for the player
     // character of that name: announced ahead by the stage before.
     static std::vector<std::string> images(const std::string& playerName);
+    // The pixel shaders the stage compiles when it is made, likewise
+    // announced.
+    static std::vector<std::string> shaders();
     // The stage's music, started as it begins.
     static constexpr char MUSIC[] = "GAMEDATA\\music\\stage02.ogg";
 

@@ -54,6 +54,11 @@ const StageTalkResources TALK = {
 
 } // namespace
 
+std::vector<std::string> Stage2::shaders()
+{
+    return stageShaders({&BACKGROUND, &BOSS});
+}
+
 std::vector<std::string> Stage2::images(const std::string& playerName)
 {
     return stageImages({&BACKGROUND, &BOSS}, TALK, playerName);

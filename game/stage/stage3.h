@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <kestrix/obj_model.h>
+
 #include "game/stage/stage.h"
 
 class Stage3 : public Stage {
@@ -29,6 +31,8 @@ public:
     // The image files the stage reads when it is made, for the player
     // character of that name: announced ahead by the stage before.
     static std::vector<std::string> images(const std::string& playerName);
+    // The models the stage reads when it is made, likewise announced.
+    static std::vector<Kestrix::OBJModelFile> models();
     // The stage's music, started as it begins.
     static constexpr char MUSIC[] = "GAMEDATA\\music\\stage03.ogg";
 

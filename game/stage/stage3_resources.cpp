@@ -141,6 +141,11 @@ std::vector<std::string> Stage3::images(const std::string& playerName)
     return stageImages({&BACKGROUND, &BOSS}, TALK, playerName);
 }
 
+std::vector<Kestrix::OBJModelFile> Stage3::models()
+{
+    return stageModels({&BACKGROUND, &BOSS});
+}
+
 Stage3::Stage3(STGScene* owner)
     : Stage(owner)
 {

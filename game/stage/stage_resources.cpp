@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <kestrix/direct3d11_wrapper.h>
+#include <kestrix/shader_prefetch.h>
 #include <kestrix/xaudio2_wrapper.h>
 
 #include "game/framework/globals.h"
@@ -304,6 +305,37 @@ void prefetchImages(const std::vector<std::string>& images)
 {
     if (g_graphics)
         g_graphics->prefetchTextures(images);
+}
+
+std::vector<Kestrix::OBJModelFile> stageModels(std::initializer_list<const StageResourceTable*> tables)
+{
+    std::vector<Kestrix::OBJModelFile> models;
+    for (const StageResourceTable* table : tables)
+        for (const StageResource& step : *table)
+            if (step.kind == Kind::Model || step.kind == Kind::ModelFirstMaterial)
+                models.push_back({step.key, step.path});
+    return models;
+}
+
+void prefetchModels(const std::vector<Kestrix::OBJModelFile>& models)
+{
+    Kestrix::prefetchOBJModels(models);
+}
+
+std::vector<std::string> stageShaders(std::initializer_list<const StageResourceTable*> tables)
+{
+    std::vector<std::string> paths;
+    for (const StageResourceTable* table : tables)
+        for (const StageResource& step : *table)
+            if (step.kind == Kind::PixelShader)
+                paths.push_back(step.path);
+    return paths;
+}
+
+void prefetchShaders(const std::vector<std::string>& paths)
+{
+    if (g_graphics)
+        Kestrix::prefetchPixelShaders(*g_graphics, paths);
 }
 
 void prefetchMusic(std::initializer_list<const char*> paths)

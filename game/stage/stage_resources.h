@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <kestrix/obj_model.h>
+
 // One step of a stage's load, and the release that undoes it.
 struct StageResource {
     enum class Kind {
@@ -115,6 +117,20 @@ std::vector<std::string> stageImages(
 // follow (see Direct3D11Wrapper::prefetchTextures). Without a graphics
 // object nothing happens.
 void prefetchImages(const std::vector<std::string>& images);
+
+// The OBJ models the loads of these tables read, name and file, in load
+// order.
+std::vector<Kestrix::OBJModelFile> stageModels(std::initializer_list<const StageResourceTable*> tables);
+// Has these models read ahead, off the frame, for the loads that follow
+// (see Kestrix::prefetchOBJModels).
+void prefetchModels(const std::vector<Kestrix::OBJModelFile>& models);
+
+// The pixel-shader files the loads of these tables compile, in load order.
+std::vector<std::string> stageShaders(std::initializer_list<const StageResourceTable*> tables);
+// Has these pixel shaders compiled ahead, off the frame, for the loads that
+// follow (see Kestrix::prefetchPixelShaders). Without a graphics object
+// nothing happens.
+void prefetchShaders(const std::vector<std::string>& paths);
 
 // The music of the pause and game-over pages, loaded with every stage's.
 inline constexpr char PAUSE_MUSIC[] = "GAMEDATA\\music\\Vantrel01.ogg";

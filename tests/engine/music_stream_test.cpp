@@ -56,6 +56,14 @@ double level(const std::vector<float>& out, double from, double to)
     return audio_test::rms(out, 2, static_cast<std::size_t>(from * RATE), static_cast<std::size_t>(to * RATE));
 }
 
+// A piece played one way: its bytes, whether it loops and from where.
+struct PlayCase {
+    const char* name;
+    const Bytes* bytes;
+    bool loop;
+    double loopPoint;
+};
+
 constexpr double TONE = 0.3535;  // RMS of a sine of amplitude 0.5
 constexpr double QUIET = 0.01;
 
@@ -105,12 +113,7 @@ TEST_F(Music, LoopsBackToItsLoopPointWithoutAGap)
 TEST_F(Music, EndsQuietlyWhenItCannotLoop)
 {
     const Bytes empty = audio_test::makeOgg(2, RATE, {});
-    const struct {
-        const char* name;
-        const Bytes* bytes;
-        bool loop;
-        double loopPoint;
-    } cases[] = {
+    const PlayCase cases[] = {
         {"not looping", &quietThenTone(), false, 0.0},
         {"loop point past the end", &quietThenTone(), true, 100.0},
         {"loop point at the end", &quietThenTone(), true, 2.0},
@@ -330,12 +333,7 @@ TEST_F(Music, OpenedAheadSoundsTheSameAndFailsAsUsual)
 {
     const Bytes empty = audio_test::makeOgg(2, RATE, {});
     const Bytes blip = audio_test::makeOgg(2, RATE, audio_test::tone(0.01, RATE, 2, 440.0, 0.5f));
-    const struct {
-        const char* name;
-        const Bytes* bytes;
-        bool loop;
-        double loopPoint;
-    } cases[] = {
+    const PlayCase cases[] = {
         {"looping at its loop point", &quietThenTone(), true, 1.0},
         {"not looping", &quietThenTone(), false, 0.0},
         {"shorter than one block", &blip, true, 0.0},

@@ -1,6 +1,14 @@
 // The OBJ/MTL reader: resource keys, subsets and materials, coordinate
 // conversion, slot sharing, and bad input that must never crash.
+#include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <random>
+#include <thread>
+
+#include <boost/lexical_cast.hpp>
 
 #include "tests/engine/graphics_fixture.h"
 
@@ -8,6 +16,7 @@ namespace graphics_test {
 namespace {
 
 using Kestrix::OBJModel;
+using Kestrix::OBJReader;
 using Kestrix::OBJReader_Bump;
 using Kestrix::OBJReader_Material;
 using Kestrix::OBJReader_Texture;
@@ -332,6 +341,168 @@ TEST_F(ObjModelTest, BumpTangentFollowsTheTextureAxes)
     EXPECT_EQ(desc.ByteWidth, 3u * 48u);
 }
 
+
+// Numbers are read by a quick path for plain decimals; every token must give
+// what the general conversion gives, bit for bit, and fail where it fails.
+TEST(ObjNumberTest, QuickNumbersMatchTheGeneralConversion)
+{
+    auto general = [](const std::string& token, float* out) {
+        *out = 0.0f;
+        try {
+            *out = boost::lexical_cast<float>(token);
+            return true;
+        } catch (const boost::bad_lexical_cast&) {
+            return false;
+        }
+    };
+    std::vector<std::string> tokens = {"0", "-0", "1.", ".5", "-.5", "-", ".", "1..2", "1e", "1e-", "+1.5", "1.5e3",
+        "2E-3", "nan", "-inf", "1e999", "1e-999", "0x10", "1,5", "12a", "0.1", "3.4028235", "340282350000000000000000000000000000000",
+        "0.100000001490116119384765625", "16777217", "16777216.5", "0.000000000000000000000000000000000000001",
+        "0.30000001192092896", "1.00000005960464477539062500000000001", "00000000000000000000000000000000001"};
+    std::mt19937 random(20261215u);
+    for (int n = 0; n < 4000; ++n) {
+        std::string token = random() % 2 ? "-" : "";
+        const int digits = 1 + static_cast<int>(random() % 24);
+        const int point = static_cast<int>(random() % static_cast<unsigned>(digits + 2)) - 1;
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                token += '.';
+            token += static_cast<char>('0' + random() % 10);
+        }
+        tokens.push_back(token);
+    }
+    for (const std::string& token : tokens) {
+        float quick = -1.0f;
+        float expected = -1.0f;
+        const bool read = OBJReader::parseFloat(token, &quick);
+        ASSERT_EQ(read, general(token, &expected)) << token;
+        std::uint32_t quickBits = 0;
+        std::uint32_t expectedBits = 0;
+        std::memcpy(&quickBits, &quick, sizeof quick);
+        std::memcpy(&expectedBits, &expected, sizeof expected);
+        if (!std::isnan(expected)) {
+            ASSERT_EQ(quickBits, expectedBits) << token;
+        }
+    }
+}
+
+// The text read on one thread and the model built later on another: the
+// same vertices, indices, materials and errors as a load on the spot.
+TEST_F(ObjModelTest, ModelReadAheadIsBuiltLikeOneReadOnTheSpot)
+{
+    writeFile("model\\quad.obj", std::string(kQuad) + "usemtl gone\nf 4 3 2\nf 1 2 99\n");
+    writeFile("model\\quad.mtl",
+        "newmtl red\nKa 0.1 0.2 0.3\nmap_Kd model\\red.png\nnewmtl blue\nKs 0.5 0.25 1e-3\nmap_Kd ..\\blue.png\n");
+    struct Built {
+        std::vector<std::string> messages;
+        std::shared_ptr<OBJModel> model;
+        std::vector<std::uint8_t> vertices;
+        std::vector<std::vector<std::uint8_t>> indices;
+    };
+    auto built = [&](const std::string& name) {
+        Built result;
+        result.messages = messages();
+        result.model = gfx.getOBJModel(name);
+        platform::resetFrameLog();
+        gfx.setVertexBuffer<Kestrix::NORMAL_VERTEX>(name);
+        for (std::size_t k = 0; result.model && k < result.model->triangleCounts.size(); ++k) {
+            gfx.setIndexBuffer(name, static_cast<int>(k));
+            gfx.drawIndexed(3 * result.model->triangleCounts[k]);
+        }
+        for (const platform::DrawRecord& draw : platform::frameLog().draws()) {
+            result.vertices = draw.vertexBuffer(0) ? draw.vertexBuffer(0)->bytes : std::vector<std::uint8_t>();
+            result.indices.push_back(draw.indexBuffer.bytes);
+        }
+        platform::clearRecordedMessageBoxes();
+        return result;
+    };
+
+    gfx.createMeshFromOBJ_Texture("model\\quad.obj", "SPOT");
+    const Built spot = built("SPOT");
+
+    auto ahead = std::make_unique<OBJReader_Texture>(nullptr, "model\\quad.obj", "AHEAD");
+    std::thread([&] { ahead->read(); }).join();
+    EXPECT_TRUE(messages().empty()); // errors wait for the build
+    EXPECT_TRUE(ahead->sourcesUnchanged());
+    ahead->graphics = &gfx;
+    gfx.registerOBJModel(ahead.get(), "AHEAD");
+    const Built later = built("AHEAD");
+
+    ASSERT_TRUE(spot.model && later.model);
+    EXPECT_EQ(spot.messages, (std::vector<std::string>{"テクスチャの作成に失敗しました。"}));
+    EXPECT_EQ(later.messages, spot.messages);
+    EXPECT_EQ(later.model->materialNames, spot.model->materialNames);
+    EXPECT_EQ(later.model->triangleCounts, spot.model->triangleCounts);
+    ASSERT_EQ(spot.indices.size(), 3u);
+    EXPECT_FALSE(spot.vertices.empty());
+    EXPECT_EQ(later.vertices, spot.vertices);
+    EXPECT_EQ(later.indices, spot.indices);
+    ASSERT_EQ(later.model->materials.size(), spot.model->materials.size());
+    for (const auto& [material, expected] : spot.model->materials) {
+        const auto got = later.model->getMaterial(material);
+        ASSERT_TRUE(got) << material;
+        EXPECT_EQ(got->textureKey.empty(), expected->textureKey.empty()) << material;
+        EXPECT_EQ(std::memcmp(&got->Ka, &expected->Ka, sizeof got->Ka), 0) << material;
+        EXPECT_EQ(std::memcmp(&got->Kd, &expected->Kd, sizeof got->Kd), 0) << material;
+        EXPECT_EQ(std::memcmp(&got->Ks, &expected->Ks, sizeof got->Ks), 0) << material;
+    }
+    EXPECT_NE(gfx.textures["AHEAD1"], nullptr);
+}
+
+// A model read ahead is used only while its files hold what was read: a
+// file changed or made since, or another archive, has it read again.
+TEST_F(ObjModelTest, ModelReadAheadIsReadAgainWhenItsFilesChanged)
+{
+    const std::string triangle = "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl a\nf 1 2 3\n";
+    auto readAhead = [](const char* path) {
+        auto reader = std::make_unique<OBJReader_Texture>(nullptr, path, "M");
+        reader->read();
+        return reader;
+    };
+    writeFile("m.obj", triangle);
+    EXPECT_TRUE(readAhead("m.obj")->sourcesUnchanged()); // the material file is missing both times
+    auto reader = readAhead("m.obj");
+    writeFile("m.mtl", "newmtl a\n");
+    EXPECT_FALSE(reader->sourcesUnchanged());
+    reader = readAhead("m.obj");
+    writeFile("m.obj", triangle + "f 3 2 1\n");
+    EXPECT_FALSE(reader->sourcesUnchanged());
+
+    // Archives: the same archive holds the same entries; a new one, even
+    // with the same bytes, is another.
+    const std::string archive = std::to_string(triangle.size()) + "\"GAMEDATA\\m.obj\"?" + triangle;
+    writeFile("GAMEDATA.dat", archive);
+    writeFile("copy.dat", archive);
+    MemoryMapManager::createMemoryMapManager("GAMEDATA.dat");
+    reader = readAhead("GAMEDATA\\m.obj");
+    EXPECT_TRUE(reader->sourcesUnchanged());
+    MemoryMapManager::createMemoryMapManager("copy.dat");
+    ASSERT_TRUE(Kestrix::memoryMap()->isUseDat());
+    EXPECT_FALSE(reader->sourcesUnchanged());
+    reader = readAhead("GAMEDATA\\m.obj");
+    MemoryMapManager::createMemoryMapManager("no-archive-here.dat");
+    EXPECT_FALSE(reader->sourcesUnchanged());
+}
+
+// Through the prefetch: errors show when the stage makes the model, and a
+// model changed since it was read ahead comes out as it is now.
+TEST_F(ObjModelTest, PrefetchedModelsAreMadeWhenTheirLoadComes)
+{
+    const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl a\nf 1 2 3\n";
+    writeFile("m.obj", triangle);
+    Kestrix::prefetchOBJModels({{"M", "m.obj"}, {"NONE", "nowhere.obj"}});
+    while (!Kestrix::prefetchedOBJModelsReady())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(messages().empty());
+    writeFile("m.obj", triangle + "f 3 2 1\n");
+    gfx.createMeshFromOBJ_Texture("m.obj", "M");
+    ASSERT_TRUE(gfx.getOBJModel("M"));
+    EXPECT_EQ(gfx.getOBJModel("M")->triangleCounts, std::vector<int>{2});
+    EXPECT_TRUE(messages().empty());
+    gfx.createMeshFromOBJ_Texture("nowhere.obj", "NONE");
+    EXPECT_EQ(messages(), std::vector<std::string>{"OBJファイルの読み込みに失敗しました。"});
+    Kestrix::prefetchOBJModels({});
+}
 } // namespace
 } // namespace graphics_test
 

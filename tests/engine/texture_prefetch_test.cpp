@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <kestrix/shader_prefetch.h>
+
 #include "tests/engine/graphics_fixture.h"
 #include "tests/support/audio_files.h"
 
@@ -203,6 +205,54 @@ TEST_F(TexturePrefetchTest, APlannedFailureStillFailsAPrefetchedLoad)
     EXPECT_FALSE(gfx.createTexture("A", "img\\a.png"));
     EXPECT_EQ(messages(), std::vector<std::string>{"テクスチャの作成に失敗しました。"});
     EXPECT_EQ(gfx.textures.count("A"), 0u);
+}
+
+
+// Pixel shaders compiled ahead: each create call afterwards makes the same
+// shader, or fails with the same message, as without the compile ahead,
+// from loose files and from an archive.
+TEST_F(TexturePrefetchTest, ShadersCompiledAheadAreMadeAsUsual)
+{
+    const audio_test::Bytes good = fixtureBytes("gfx_sprite.hlsl");
+    const std::string brokenText = "float4 PS( : SV_Target { return 1; }";
+    const audio_test::Bytes broken(brokenText.begin(), brokenText.end());
+    const std::vector<std::string> paths = {"hlsl\\good.hlsl", "hlsl\\broken.hlsl", "hlsl\\missing.hlsl"};
+    auto createAll = [&] {
+        std::vector<std::pair<bool, std::vector<std::string>>> results;
+        for (const std::string& path : paths) {
+            platform::clearRecordedMessageBoxes();
+            const bool made = gfx.createPixelShader(path, "PS_T");
+            results.emplace_back(made, messages());
+            gfx.deletePixelShader("PS_T");
+        }
+        return results;
+    };
+    for (const bool archived : {false, true}) {
+        SCOPED_TRACE(archived ? "archive" : "loose files");
+        // A text of its own, so that the compile ahead is its first.
+        audio_test::Bytes goodHere = good;
+        const std::string mark = archived ? "\n// archive\n" : "\n// loose\n";
+        goodHere.insert(goodHere.end(), mark.begin(), mark.end());
+        if (archived) {
+            openArchive("shaders.dat", {{paths[0], goodHere}, {paths[1], broken}});
+        } else {
+            std::filesystem::create_directories(platform::loosePath("hlsl"));
+            audio_test::writeFile(platform::loosePath(paths[0]), goodHere);
+            audio_test::writeFile(platform::loosePath(paths[1]), broken);
+        }
+        platform::clearRecordedMessageBoxes();
+        Kestrix::prefetchPixelShaders(gfx, paths);
+        while (!Kestrix::prefetchedShadersReady())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(messages().empty()); // nothing is shown ahead
+        const auto ahead = createAll();
+        ASSERT_TRUE(ahead[0].first);
+        EXPECT_TRUE(ahead[0].second.empty());
+        EXPECT_FALSE(ahead[1].first);
+        EXPECT_FALSE(ahead[2].first);
+        EXPECT_FALSE(ahead[2].second.empty());
+        EXPECT_EQ(ahead, createAll());
+    }
 }
 
 } // namespace

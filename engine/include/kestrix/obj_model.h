@@ -3,17 +3,18 @@
 // textures live in the graphics registries under keys made from its name.
 #pragma once
 
-#include <fstream>
-#include <istream>
+#include <cstddef>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include <kestrix/constant_buffers.h>
 #include <kestrix/export.h>
 #include <platform/d3dx.h>
+
+class MemoryMapManager;
 
 namespace Kestrix {
 
@@ -60,36 +61,74 @@ struct KESTRIX_API OBJModel {
     std::vector<std::string> materialNames;
 };
 
+// The text of an OBJ or MTL file, read token by token: a token is a run of
+// characters other than blanks (space, tab, line ends, vertical tab, form
+// feed), wherever the lines break.
+class KESTRIX_API OBJText {
+public:
+    OBJText() = default;
+    explicit OBJText(std::string_view text)
+        : text_(text)
+    {
+    }
+
+    // The next token; false, with an empty token, at the end of the text.
+    bool next(std::string_view& token);
+    // True when only blanks are left.
+    bool atEnd();
+
+private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
 // Two passes over the OBJ text: the first counts records and reads the MTL
 // file, the second reads positions, normals, texture coordinates and faces,
-// subset by subset. A reader lives for one load.
+// subset by subset. Reading touches no device: what the model needs of the
+// graphics (material textures, index buffers, the vertex buffer) and the
+// errors to show are kept in order and carried out by build(), so that the
+// text can be read on another thread and the model built later on the
+// thread that owns the device. A reader lives for one load.
 class KESTRIX_API OBJReader {
 public:
     OBJReader(Direct3D11Wrapper* graphics, const char* path, std::string name);
     OBJReader(const OBJReader&) = delete;
     OBJReader& operator=(const OBJReader&) = delete;
+    virtual ~OBJReader() = default;
 
-    // The finished model, or an empty pointer when the OBJ source cannot be
-    // opened.
+    // build(), reading the text first unless it was read already.
     std::shared_ptr<OBJModel> loadModel();
+    // Reads the OBJ text and its MTL file from the archive or the folder
+    // that was in use when the reader was made; false when the OBJ source
+    // cannot be opened. Safe on any thread: nothing of the device is used.
+    bool read();
+    // Reads the text unless it was read already, then makes what it asked
+    // for on `graphics` (nothing without one) and shows the errors met, in
+    // the order they came; the finished model, or an empty pointer when the
+    // OBJ source could not be opened.
+    std::shared_ptr<OBJModel> build();
+    // True when every file read (or found missing) still holds what it
+    // held then, in the archive in use now or in the folder.
+    bool sourcesUnchanged() const;
+
     // Reads the MTL file named by the next token; false when it cannot be
     // opened.
-    bool loadMaterialFile(std::istream& text);
+    bool loadMaterialFile(OBJText& text);
 
-    // One whitespace-separated token; false at the end of the text.
-    static bool readToken(std::istream& text, std::string& out);
+    // One token; false at the end of the text.
+    static bool readToken(OBJText& text, std::string& out);
     // One token as a float; a token that is no number gives 0 and false.
-    static bool readFloat(std::istream& text, float* out);
+    static bool readFloat(OBJText& text, float* out);
+    // A token as a float, by the rules of readFloat.
+    static bool parseFloat(std::string_view token, float* out);
 
-    virtual void countElements(std::istream& text) = 0;
+    virtual void countElements(OBJText& text) = 0;
     virtual void reserveVertices() = 0;
-    virtual bool parseLine(std::istream& text) = 0;
+    virtual bool parseLine(OBJText& text) = 0;
     virtual bool createVertexBuffer() = 0;
-    virtual void readFace(std::istream& text) = 0;
+    virtual void readFace(OBJText& text) = 0;
 
 protected:
-    ~OBJReader() = default;
-
     // One corner of a face: the zero-based position, texture-coordinate and
     // normal numbers, -1 where the token gave none or no number.
     struct Corner {
@@ -97,24 +136,50 @@ protected:
         int texcoord = -1;
         int normal = -1;
     };
-    static Corner parseCorner(const std::string& token);
+    static Corner parseCorner(std::string_view token);
     // Reads the three corner tokens of a face; false when the text ends first.
-    static bool readCorners(std::istream& text, Corner (&corners)[3]);
+    static bool readCorners(OBJText& text, Corner (&corners)[3]);
     // Handles the records every variant shares in the second pass.
-    bool parseCommon(const std::string& token, std::istream& text);
+    bool parseCommon(std::string_view token, OBJText& text);
     // Appends a checked triangle to the current subset.
     void addTriangle(const int (&slots)[3]);
-    void beginSubset(std::istream& text);
+    void beginSubset(OBJText& text);
     void closeSubset();
-    // Opens the OBJ or MTL source named by path; null when it cannot be.
-    std::istream* openSource(const std::string& sourcePath, std::ifstream& looseFile, std::istringstream& entry);
+
+    // A file read: where its bytes came from, to tell later whether it
+    // still holds them.
+    struct Source {
+        std::string path;
+        bool found = false;
+        // In the archive: the entry.
+        const char* entry = nullptr;
+        std::size_t size = 0;
+        // In the folder: a copy of the file.
+        std::shared_ptr<const std::string> looseText;
+        std::string_view text() const;
+    };
+    // Finds the OBJ or MTL file of that path, in the archive when one was in
+    // use, else in the folder; records it. Null when it cannot be opened.
+    const Source* openSource(const std::string& sourcePath);
+    // The file in the archive, or in the folder without one.
+    static Source findSource(MemoryMapManager* archive, const std::string& sourcePath);
+
+    // What build() does, in order.
+    struct DeviceStep {
+        enum class Kind { Texture, Message, IndexBuffer, VertexBuffer };
+        Kind kind = Kind::Message;
+        // Texture or index-buffer key.
+        std::string key;
+        // Image path, or the text of the message.
+        std::string text;
+        int triangles = 0;
+        std::vector<int> indices;
+    };
+    void showError(const char* message);
 
 public:
     Direct3D11Wrapper* graphics;
-    std::ifstream file;
-    std::istringstream entryText;
-    bool useArchive;
-    const char* path;
+    std::string path;
     std::shared_ptr<OBJModel> model;
     std::string name;
     int vertexCount;
@@ -130,19 +195,46 @@ protected:
     // Whether the face just read gave a triangle that lies inside the
     // vertex array.
     bool faceAccepted = false;
+
+private:
+    // The archive in use when the reader was made, held while reading; then
+    // only known, so that a later archive is told apart from it.
+    std::shared_ptr<MemoryMapManager> archive_;
+    std::weak_ptr<MemoryMapManager> archiveRead_;
+    bool fromArchive_ = false;
+    std::vector<Source> sources_;
+    std::vector<DeviceStep> steps_;
+    bool hasPath_ = false;
+    bool read_ = false;
+    bool readable_ = false;
 };
+
+// An OBJ model of a stage: its name (the stem of its keys) and its file.
+struct OBJModelFile {
+    std::string name;
+    std::string path;
+};
+
+// Has these models (the textured variant, as createMeshFromOBJ_Texture
+// makes them) read ahead on a worker thread, one after the other, for the
+// createMeshFromOBJ_Texture calls that follow; models of an earlier list
+// that were not used are let go. A model is used only when its name matches
+// and its files still hold what was read; otherwise it is read on the spot,
+// as without a prefetch. Errors are shown when the model is made.
+KESTRIX_API void prefetchOBJModels(const std::vector<OBJModelFile>& models);
+// True when every model of the last prefetchOBJModels has been read.
+KESTRIX_API bool prefetchedOBJModelsReady();
 
 // Position and normal.
 class KESTRIX_API OBJReader_Material final : public OBJReader {
 public:
     OBJReader_Material(Direct3D11Wrapper* graphics, const char* path, std::string name);
-    ~OBJReader_Material() = default;
 
-    void countElements(std::istream& text) override;
+    void countElements(OBJText& text) override;
     void reserveVertices() override;
-    bool parseLine(std::istream& text) override;
+    bool parseLine(OBJText& text) override;
     bool createVertexBuffer() override;
-    void readFace(std::istream& text) override;
+    void readFace(OBJText& text) override;
 
     std::vector<NORMAL_ONLY_VERTEX> vertices;
 };
@@ -151,13 +243,12 @@ public:
 class KESTRIX_API OBJReader_Texture final : public OBJReader {
 public:
     OBJReader_Texture(Direct3D11Wrapper* graphics, const char* path, std::string name);
-    ~OBJReader_Texture() = default;
 
-    void countElements(std::istream& text) override;
+    void countElements(OBJText& text) override;
     void reserveVertices() override;
-    bool parseLine(std::istream& text) override;
+    bool parseLine(OBJText& text) override;
     bool createVertexBuffer() override;
-    void readFace(std::istream& text) override;
+    void readFace(OBJText& text) override;
 
     int texcoordCount;
     std::vector<D3DXVECTOR2> texcoords;
@@ -168,13 +259,12 @@ public:
 class KESTRIX_API OBJReader_Bump final : public OBJReader {
 public:
     OBJReader_Bump(Direct3D11Wrapper* graphics, const char* path, std::string name);
-    ~OBJReader_Bump() = default;
 
-    void countElements(std::istream& text) override;
+    void countElements(OBJText& text) override;
     void reserveVertices() override;
-    bool parseLine(std::istream& text) override;
+    bool parseLine(OBJText& text) override;
     bool createVertexBuffer() override;
-    void readFace(std::istream& text) override;
+    void readFace(OBJText& text) override;
 
     int texcoordCount;
     std::vector<D3DXVECTOR2> texcoords;
