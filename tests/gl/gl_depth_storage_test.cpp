@@ -13,14 +13,10 @@ const Rgba RED{255, 0, 0, 255};
 const Rgba GREEN{0, 255, 0, 255};
 const Rgba BLACK{0, 0, 0, 255};
 
-class GlDepthStorage : public GlTest {
+class GlDepthStorage : public GlSpriteTest {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        GlTest::SetUp();
-        if (!ready_)
-            return;
-        createSpritePipeline();
         addFlatTexture("RED", RED);
         addFlatTexture("GREEN", GREEN);
     }

@@ -267,4 +267,20 @@ private:
     UINT width_ = WIDTH;
 };
 
+// A GlTest with the game's sprite pipeline made; each test class adds its
+// own textures and states in prepare().
+class GlSpriteTest : public GlTest {
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        if (!ready_)
+            return;
+        createSpritePipeline();
+        prepare();
+    }
+
+    virtual void prepare() {}
+};
+
 } // namespace gl_test

@@ -9,14 +9,10 @@
 namespace gl_test {
 namespace {
 
-class GlHeldClear : public GlTest {
+class GlHeldClear : public GlSpriteTest {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        GlTest::SetUp();
-        if (!ready_)
-            return;
-        createSpritePipeline();
         addDiscTexture("DISC");
         addFlatTexture("GREEN", {0, 255, 0, 255});
         gfx.setBlendState("NOTHING");

@@ -13,14 +13,10 @@
 namespace gl_test {
 namespace {
 
-class GlMerge : public GlTest {
+class GlMerge : public GlSpriteTest {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        GlTest::SetUp();
-        if (!ready_)
-            return;
-        createSpritePipeline();
         addDiscTexture("DISC");
         addDiscTexture("OTHER", true);
     }
@@ -131,11 +127,9 @@ TEST_F(GlMerge, VolleysOfOneTextureGiveThePixelsOfSpritesDrawnOneAtATime)
 // of targets, and a texture rewritten in the middle of a run.
 class GlMixedMerge : public GlMerge {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        GlMerge::SetUp();
-        if (!ready_)
-            return;
+        GlMerge::prepare();
         for (int k = 0; k < KINDS; ++k)
             addTexture("KIND_" + std::to_string(k), 8, 8, kindPixels(k, 0));
     }

@@ -15,14 +15,10 @@ const Rgba BLUE{0, 0, 255, 255};
 const Rgba WHITE{255, 255, 255, 255};
 const Rgba BLACK{0, 0, 0, 255};
 
-class GlPipeline : public GlTest {
+class GlPipeline : public GlSpriteTest {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        GlTest::SetUp();
-        if (!ready_)
-            return;
-        createSpritePipeline();
         addTexture("QUAD", 2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
         addFlatTexture("WHITE", WHITE);
         gfx.setDepthStencilState("NOTHING");

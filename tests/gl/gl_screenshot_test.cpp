@@ -7,16 +7,7 @@
 namespace gl_test {
 namespace {
 
-class GlScreenshot : public GlTest {
-protected:
-    void SetUp() override
-    {
-        GlTest::SetUp();
-        if (!ready_)
-            return;
-        createSpritePipeline();
-    }
-};
+class GlScreenshot : public GlSpriteTest {};
 
 TEST_F(GlScreenshot, SavedTargetDecodesToWhatWasDrawnTopRowFirst)
 {

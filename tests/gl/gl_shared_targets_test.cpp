@@ -15,14 +15,10 @@ namespace {
 
 const Rgba CLEARED{26, 51, 76, 255}; // (0.1, 0.2, 0.3, 1)
 
-class GlSharedTargets : public GlTest {
+class GlSharedTargets : public GlSpriteTest {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        GlTest::SetUp();
-        if (!ready_)
-            return;
-        createSpritePipeline();
         addDiscTexture("DISC");
         gfx.clearViews("THIRD", D3DXVECTOR4(0.0f, 0.0f, 0.0f, 0.0f));
     }

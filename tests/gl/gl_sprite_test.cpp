@@ -11,14 +11,10 @@ const Rgba GREEN{0, 255, 0, 255};
 const Rgba BLUE{0, 0, 255, 255};
 const Rgba WHITE{255, 255, 255, 255};
 
-class GlSprites : public GlTest {
+class GlSprites : public GlSpriteTest {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        GlTest::SetUp();
-        if (!ready_)
-            return;
-        createSpritePipeline();
         // 2 x 2 texels: red, green on the top row; blue, white below.
         addTexture("QUAD", 2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
     }
