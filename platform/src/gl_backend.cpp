@@ -805,6 +805,7 @@ void GlBackend::textureGone(GLuint name)
 {
     flushDraws();
     touchTexture(name, Touch::Overwrite);
+    lastFramebuffer_.known = false;
     for (auto it = framebuffers_.begin(); it != framebuffers_.end();) {
         const FramebufferKey& key = it->first;
         const bool uses = name != 0 && (key.depth == name ||

@@ -407,6 +407,13 @@ private:
         auto operator<=>(const FramebufferKey&) const = default;
     };
     std::map<FramebufferKey, GLuint> framebuffers_;
+    // The framebuffer found last, forgotten whenever a texture goes: the
+    // driver may give its name to the next texture made.
+    struct LastFramebuffer {
+        FramebufferKey key{};
+        GLuint name = 0;
+        bool known = false;
+    } lastFramebuffer_;
 
     // A pair of targets cleared alike and then drawn to together, every
     // draw writing one colour to both, hold the same pixels: the second is

@@ -646,9 +646,14 @@ GLuint GlBackend::framebuffer(const std::array<GLuint, 8>& colours, const std::a
                               GLuint depth, GLint depthLevel, GLenum depthAttachment)
 {
     FramebufferKey key{colours, levels, count, depth, depthLevel};
+    // Draws mostly go to the targets of the draw before.
+    if (lastFramebuffer_.known && lastFramebuffer_.key == key)
+        return lastFramebuffer_.name;
     auto found = framebuffers_.find(key);
-    if (found != framebuffers_.end())
+    if (found != framebuffers_.end()) {
+        lastFramebuffer_ = {key, found->second, true};
         return found->second;
+    }
     GLuint fbo = 0;
     glCreateFramebuffers(1, &fbo);
     std::array<GLenum, 8> buffers{};
@@ -670,6 +675,7 @@ GLuint GlBackend::framebuffer(const std::array<GLuint, 8>& colours, const std::a
         fbo = 0;
     }
     framebuffers_.emplace(key, fbo);
+    lastFramebuffer_ = {key, fbo, true};
     return fbo;
 }
 
