@@ -316,10 +316,11 @@ private:
         bool operator==(const UnitBinding&) const = default;
     };
     UnitBinding unitBinding(const PipelineState& state, const GlProgram::Unit& unit) const;
-    bool texturesFitRun(const PipelineState& state, const GlProgram& program) const;
+    // These take the draw's bindings of the program's units, in its order.
+    bool texturesFitRun(const GlProgram& program, const UnitBinding* units) const;
     bool runOfOneTexture(const GlProgram& program) const;
-    void bindTextures(const PipelineState& state, const GlProgram& program);
-    void slotTextures(const PipelineState& state, const GlProgram& program, float* slots);
+    void bindTextures(const GlProgram& program, const UnitBinding* units);
+    void slotTextures(const GlProgram& program, const UnitBinding* bindings, float* slots);
     void bindUnit(std::size_t unit, const UnitBinding& binding);
     bool bindVertexInput(const PipelineState& state, const DrawCall& call, GLsizei indexSize, bool mayCarry,
                          bool& carried);
@@ -458,6 +459,7 @@ private:
     std::vector<HeldClear> heldClears_;
 
     // What is set on the context, so that repeated binds cost nothing.
+    static constexpr std::size_t MOST_TEXTURE_UNITS = 64;
     struct Applied {
         GLuint program = ~0u;
         GLuint framebuffer = ~0u;
@@ -473,9 +475,11 @@ private:
         std::array<GLuint, 64> uniformBuffers{};
         std::array<GLintptr, 64> uniformOffsets{};
         std::array<GLsizeiptr, 64> uniformSizes{};
-        std::array<GLuint, 64> textures{};
-        std::array<GLuint, 64> samplers{};
+        std::array<GLuint, MOST_TEXTURE_UNITS> textures{};
+        std::array<GLuint, MOST_TEXTURE_UNITS> samplers{};
     } applied_;
+    // What the units of the program of the draw being made are to hold.
+    std::array<UnitBinding, MOST_TEXTURE_UNITS> drawUnits_{};
 };
 
 // Draws that went to the first of two targets holding the same pixels

@@ -1168,10 +1168,10 @@ GlBackend::UnitBinding GlBackend::unitBinding(const PipelineState& state, const 
     return binding;
 }
 
-void GlBackend::bindTextures(const PipelineState& state, const GlProgram& program)
+void GlBackend::bindTextures(const GlProgram& program, const UnitBinding* units)
 {
     for (std::size_t unit = 0; unit < program.units.size(); ++unit) {
-        const UnitBinding wanted = unitBinding(state, program.units[unit]);
+        const UnitBinding& wanted = units[unit];
         if (applied_.textures[unit] != wanted.texture) {
             flushDraws();
             glBindTextureUnit(static_cast<GLuint>(unit), wanted.texture);
@@ -1187,14 +1187,14 @@ void GlBackend::bindTextures(const PipelineState& state, const GlProgram& progra
 
 // Whether the held-back run can take this draw's textures: those it reads
 // already, or room for them in further slots of its batched draw.
-bool GlBackend::texturesFitRun(const PipelineState& state, const GlProgram& program) const
+bool GlBackend::texturesFitRun(const GlProgram& program, const UnitBinding* units) const
 {
     // A run of one texture for each unit, long enough to go through the
     // twin without texture slots, takes no other: the slots would cost
     // more on every pixel than the draw they save.
     const bool keepSingle = pending_.draws >= FEWEST_MERGED && runOfOneTexture(program);
     for (std::size_t unit = 0; unit < program.units.size(); ++unit) {
-        const UnitBinding wanted = unitBinding(state, program.units[unit]);
+        const UnitBinding& wanted = units[unit];
         // Other textures go to slots only once a run has asked for the
         // twin with slots; until then they break the run.
         if (program.textureSlots == 1 || !program.batched) {
@@ -1236,13 +1236,13 @@ void GlBackend::bindUnit(std::size_t unit, const UnitBinding& binding)
 
 // Puts this draw's textures in the held-back run's slots (they fit): a new
 // one goes to a unit of its own, which no held-back draw reads.
-void GlBackend::slotTextures(const PipelineState& state, const GlProgram& program, float* slots)
+void GlBackend::slotTextures(const GlProgram& program, const UnitBinding* bindings, float* slots)
 {
     if (program.textureSlots == 1)
         return;
     const std::size_t units = program.units.size();
     for (std::size_t unit = 0; unit < units; ++unit) {
-        const UnitBinding wanted = unitBinding(state, program.units[unit]);
+        const UnitBinding& wanted = bindings[unit];
         auto& held = pending_.slots[unit];
         std::uint32_t& used = pending_.slotsUsed[unit];
         const auto found = std::find(held.begin(), held.begin() + used, wanted);
@@ -1367,9 +1367,13 @@ void GlBackend::draw(const PipelineState& state, const DrawCall& call)
     GlProgram* linked = program(state);
     if (!linked || !linked->linked)
         return;
+    // What each texture unit of the program is to hold, worked out once.
+    const std::size_t unitCount = linked->units.size();
+    for (std::size_t unit = 0; unit < unitCount; ++unit)
+        drawUnits_[unit] = unitBinding(state, linked->units[unit]);
     if (!sharedPairs_.empty() || !heldClears_.empty())
-        for (const GlProgram::Unit& unit : linked->units)
-            touchTexture(unitBinding(state, unit).texture, Touch::Read);
+        for (std::size_t unit = 0; unit < unitCount; ++unit)
+            touchTexture(drawUnits_[unit].texture, Touch::Read);
     if (!bindTargets(state, *linked))
         return;
     applyDepthStencil(state);
@@ -1392,7 +1396,7 @@ void GlBackend::draw(const PipelineState& state, const DrawCall& call)
                           held.indexed == call.indexed && held.count == call.count &&
                           held.startVertex == call.startVertex && held.baseVertex == call.baseVertex &&
                           pending_.indexSize == indexSize && pending_.indexOffset == indexOffset;
-        const bool fit = texturesFitRun(state, *linked);
+        const bool fit = texturesFitRun(*linked, drawUnits_.data());
         // A run broken by another texture or quad asks for the twin, so
         // that the next such run can merge.
         if (same && !fit)
@@ -1409,9 +1413,9 @@ void GlBackend::draw(const PipelineState& state, const DrawCall& call)
     if (!bindVertexInput(state, call, indexSize, mayCarry, carried))
         return;
     if (pending_.draws)
-        slotTextures(state, *linked, info.data());
+        slotTextures(*linked, drawUnits_.data(), info.data());
     else
-        bindTextures(state, *linked);
+        bindTextures(*linked, drawUnits_.data());
     // Last, as issuing held-back draws may leave their batched twin in use.
     if (applied_.program != linked->name) {
         flushDraws();
@@ -1429,7 +1433,7 @@ void GlBackend::draw(const PipelineState& state, const DrawCall& call)
         pending_.wide = false;
         pending_.twinWanted = false;
         for (std::size_t unit = 0; unit < std::min(linked->units.size(), Pending::MOST_UNITS); ++unit) {
-            pending_.slots[unit][0] = unitBinding(state, linked->units[unit]);
+            pending_.slots[unit][0] = drawUnits_[unit];
             pending_.slotsUsed[unit] = 1;
         }
     }
