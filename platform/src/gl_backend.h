@@ -478,6 +478,14 @@ private:
         std::array<GLuint, MOST_TEXTURE_UNITS> textures{};
         std::array<GLuint, MOST_TEXTURE_UNITS> samplers{};
     } applied_;
+    // The write masks last worked out, and what they were worked out for:
+    // the blend state's serial, the program's outputs and the targets.
+    struct ColourMasks {
+        std::uint64_t blend = ~0ull;
+        std::uint32_t outputs = ~0u;
+        UINT targets = ~0u;
+        std::uint32_t key = 0;
+    } masks_;
     // What the units of the program of the draw being made are to hold.
     std::array<UnitBinding, MOST_TEXTURE_UNITS> drawUnits_{};
 };

@@ -299,6 +299,23 @@ bool writesOneColourToBoth(const std::string& glsl)
            occurrences(glsl, ".target0") == 2;
 }
 
+// The write masks of the draw buffers, four bits each: the blend's, and
+// none for targets the shader leaves alone (`outputs`).
+std::uint32_t colourMasks(const D3D11_BLEND_DESC& desc, std::uint32_t outputs, UINT targets)
+{
+    std::uint32_t masks = 0;
+    for (UINT i = 0; i < targets; ++i) {
+        const UINT8 mask = desc.RenderTarget[desc.IndependentBlendEnable ? i : 0].RenderTargetWriteMask;
+        if (outputs & (1u << i))
+            masks |= static_cast<std::uint32_t>(mask & 0x0F) << (4 * i);
+    }
+    // Draw buffers past the bound targets copy the first one's mask: the
+    // driver then sees one blend for all of them, its fast path.
+    for (UINT i = std::max<UINT>(targets, 1); i < 8; ++i)
+        masks |= (masks & 0x0F) << (4 * i);
+    return masks;
+}
+
 // Whether the blend gives the first two targets the same treatment.
 bool sameBlendForTwo(const D3D11_BLEND_DESC& desc)
 {
@@ -965,17 +982,11 @@ void GlBackend::applyBlend(const PipelineState& state, const GlProgram& program,
         applied_.blendFactor = state.blendFactor;
         glBlendColor(state.blendFactor[0], state.blendFactor[1], state.blendFactor[2], state.blendFactor[3]);
     }
-    // Write masks: the state's, and none for targets the shader leaves alone.
-    std::uint32_t maskKey = 0;
-    for (UINT i = 0; i < targets; ++i) {
-        const UINT8 mask = desc.RenderTarget[desc.IndependentBlendEnable ? i : 0].RenderTargetWriteMask;
-        if (program.outputs & (1u << i))
-            maskKey |= static_cast<std::uint32_t>(mask & 0x0F) << (4 * i);
-    }
-    // Draw buffers past the bound targets copy the first one's mask: the
-    // driver then sees one blend for all of them, its fast path.
-    for (UINT i = std::max<UINT>(targets, 1); i < 8; ++i)
-        maskKey |= (maskKey & 0x0F) << (4 * i);
+    // Write masks: the state's, and none for targets the shader leaves
+    // alone; worked out again only when one of those changes.
+    if (masks_.blend != serial || masks_.outputs != program.outputs || masks_.targets != targets)
+        masks_ = {serial, program.outputs, targets, colourMasks(desc, program.outputs, targets)};
+    const std::uint32_t maskKey = masks_.key;
     if (applied_.colourMaskKey != maskKey) {
         flushDraws();
         applied_.colourMaskKey = maskKey;
