@@ -4,6 +4,7 @@
 // no GL call beyond the draw.
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -1292,9 +1293,8 @@ bool GlBackend::bindVertexInput(const PipelineState& state, const DrawCall& call
     } else {
         lastVertex = static_cast<GLsizeiptr>(call.startVertex) + call.count - 1;
     }
-    for (UINT slot = 0; slot < D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT; ++slot) {
-        if (!(arrays.slotsUsed & (1u << slot)))
-            continue;
+    for (std::uint32_t left = arrays.slotsUsed; left; left &= left - 1) {
+        const auto slot = static_cast<UINT>(std::countr_zero(left));
         const VertexBufferBinding& binding = state.vertexBuffers[slot];
         const bool perInstance = (arrays.instanceSlots & (1u << slot)) != 0;
         GlLayout::Bound wanted;
