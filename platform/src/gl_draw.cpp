@@ -1355,8 +1355,15 @@ void GlBackend::packVertices(const PipelineState& state, const DrawCall& call, c
         const std::uint64_t vertex = std::uint64_t{binding.offset} +
                                      (std::uint64_t{call.startVertex} + v) * std::uint64_t{binding.stride};
         for (const GlLayout::Packed& element : layout.packed) {
+            const std::uint64_t start = vertex + element.byteOffset;
+            const auto size = static_cast<std::size_t>(element.words) * 4;
+            if (start + size <= bytes.size()) {
+                std::memcpy(to, bytes.data() + start, size);
+                to += size;
+                continue;
+            }
             for (GLsizei c = 0; c < element.words; ++c, to += 4) {
-                const std::uint64_t from = vertex + element.byteOffset + 4u * static_cast<std::uint64_t>(c);
+                const std::uint64_t from = start + 4u * static_cast<std::uint64_t>(c);
                 if (from + 4 <= bytes.size())
                     std::memcpy(to, bytes.data() + from, 4);
                 else

@@ -200,6 +200,23 @@ TEST_F(GlMixedMerge, RunsOfOtherTexturesAndQuadsGiveThePixelsOfSpritesDrawnOneAt
     EXPECT_FALSE(near(at(merged, 310, 230), {26, 51, 77, 255}));
 }
 
+TEST_F(GlMixedMerge, QuadsShorterThanTheirDrawReadZerosInMergedRunsAsDrawnAlone)
+{
+    // One of the scene's quads holds three of the four vertices drawn: the
+    // fourth reads zeros, whether the quad rides in a merged draw's records
+    // or is drawn alone.
+    Kestrix::POSITION_TEXTURE_VERTEX v[3];
+    const float corners[3][4] = {{0, 0, 0, 0}, {0, 52, 0, 1}, {48, 0, 1, 0}};
+    for (int i = 0; i < 3; ++i) {
+        v[i].position = D3DXVECTOR3(corners[i][0], corners[i][1], 0.0f);
+        v[i].texcoord = D3DXVECTOR2(corners[i][2], corners[i][3]);
+    }
+    gfx.createVertexBuffer<Kestrix::POSITION_TEXTURE_VERTEX>(v, 3, "QUAD_48x52");
+    const Comparison c = compareWithSingleDraws([this](bool oneAtATime) { return drawMixed(oneAtATime); });
+    EXPECT_GE(c.mergedDraws, 45u);
+    EXPECT_EQ(c.differing, 0u);
+}
+
 TEST_F(GlMerge, ConstantBufferWrittenBetweenDrawsOfARunReachesEachDraw)
 {
     addFlatTexture("WHITE", {255, 255, 255, 255});
