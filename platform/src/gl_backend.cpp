@@ -251,6 +251,10 @@ GlBackend::~GlBackend()
             glDeleteSamplers(1, &defaultSampler_);
             if (zeros_)
                 glDeleteBuffers(1, &zeros_);
+            if (flatVao_)
+                glDeleteVertexArrays(1, &flatVao_);
+            if (flatIndices_)
+                glDeleteBuffers(1, &flatIndices_);
         }
         if (t_current == this)
             t_current = nullptr;

@@ -196,6 +196,17 @@ struct GlProgram {
     std::uint64_t vertexLayout = 0;
     GLsizei vertexWords = 0;
     std::vector<GlLayout::Packed> vertexPacked; // that layout's packing
+    // The vertex shader numbers vertices itself: its runs stay instanced,
+    // as a plain draw of a run numbers them otherwise.
+    bool readsVertexId = false;
+    // Whether each twin (with slots, without) reads its run as one plain
+    // draw: the twin the switch was found for, where, and what it holds.
+    struct FlatSwitch {
+        GLuint twin = 0;
+        GLint location = -1;
+        GLint value = 0;
+    };
+    std::array<FlatSwitch, 2> flatSwitches{};
 };
 
 // A persistently mapped buffer the CPU fills for the GPU in turns: the
@@ -333,6 +344,7 @@ private:
     void drawPending();
     void issueDraw(GLsizei instances);
     void issueDrawCall(GLsizei instances);
+    void issueFlatDraw(GLsizei draws);
     // Counts a draw handed to the driver; every DRAWS_PER_FLUSH of them the
     // driver's queue is handed on, and the hand-over before waited for.
     void drawQueued();
@@ -352,6 +364,11 @@ private:
     GLuint backBuffer_ = 0; // the swap chain's colour texture (owned by its counterpart)
 
     std::unique_ptr<GlLayout> emptyLayout_; // the vertex arrays of draws without an input layout
+    // A run whose draws carry their vertices goes as one list of triangles:
+    // a vertex array without inputs, whose element buffer numbers the
+    // triangles of MOST_MERGED quads, then of as many single triangles.
+    GLuint flatVao_ = 0;
+    GLuint flatIndices_ = 0;
     GLuint blackTexture_ = 0; // what an empty texture slot reads: transparent black
     GLuint defaultSampler_ = 0;
     GLuint zeros_ = 0;
@@ -387,6 +404,9 @@ private:
         // can go only as one batched draw.
         bool wide = false;
         bool twinWanted = false;
+        // Every draw so far carries its vertices in its record: the run can
+        // go as one plain draw.
+        bool flat = false;
         static constexpr std::size_t MOST_SLOTS = 8;
         static constexpr std::size_t MOST_UNITS = 3;
         std::array<std::array<UnitBinding, MOST_SLOTS>, MOST_UNITS> slots{};
@@ -495,5 +515,8 @@ private:
 std::uint64_t sharedTargetDrawCount();
 // Programs linked (twins included) since the program started.
 std::uint64_t programLinkCount();
+// Draws that went in merged runs drawn as one plain draw of triangles,
+// since the program started; for tests.
+std::uint64_t plainMergedDrawCount();
 
 } // namespace platform::d3d11::gl

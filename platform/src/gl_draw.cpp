@@ -36,6 +36,7 @@ constexpr std::uint32_t FEWEST_MERGED = 4;
 std::atomic<std::uint64_t> g_mergedDraws{0};
 std::atomic<std::uint64_t> g_sharedTargetDraws{0};
 std::atomic<std::uint64_t> g_programLinks{0};
+std::atomic<std::uint64_t> g_plainMergedDraws{0};
 
 
 GlShader* glShader(const ObjectCore* core)
@@ -445,22 +446,33 @@ std::string batchedSource(const std::string& source, const GlProgram& program, i
                                : "flat out int orvale_instance;\n";
         if (stage == PS)
             glsl += "flat in int orvale_instance;\n";
+        std::string instance = stage == VS ? "gl_InstanceID" : "orvale_instance";
+        if (!fromRecord.empty()) {
+            // A run whose draws all carry their vertices goes as one plain
+            // draw (`orvale_flat`): each draw owns MOST_CARRIED_VERTICES
+            // vertex numbers in turn, the first of them its record's.
+            glsl += "uniform int orvale_flat;\nfloat orvale_word(int w)\n{\n    return orvale_record[w >> 2][w & 3];\n}\n";
+            instance = "orvale_draw";
+        }
+        glsl += "void main()\n{\n";
         if (!fromRecord.empty())
-            glsl += "float orvale_word(int w)\n{\n    return orvale_record[w >> 2][w & 3];\n}\n";
-        const std::string instance = stage == VS ? "gl_InstanceID" : "orvale_instance";
-        glsl += "void main()\n{\n    int orvale_base = " + instance + " * " + std::to_string(program.batchRegisters) +
-                ";\n" + loads;
+            glsl += "    int orvale_draw = orvale_flat != 0 ? gl_VertexID / " + std::to_string(MOST_CARRIED_VERTICES) +
+                    " : gl_InstanceID;\n";
+        glsl += "    int orvale_base = " + instance + " * " + std::to_string(program.batchRegisters) + ";\n" + loads;
     }
     if (!fromRecord.empty()) {
         // The record's fourth number: 0 when the vertices are the bound
         // buffer's, else one more than the draw's first vertex.
         glsl += "    int orvale_first = int(" + info + ".w);\n    if (orvale_first == 0) {\n" + fromInputs +
                 "    } else {\n        int orvale_vertex = (orvale_base + " +
-                std::to_string(program.recordRegisters + 1) + ") * 4 + (gl_VertexID - orvale_first + 1) * " +
+                std::to_string(program.recordRegisters + 1) + ") * 4 + (orvale_flat != 0 ? gl_VertexID % " +
+                std::to_string(MOST_CARRIED_VERTICES) + " : gl_VertexID - orvale_first + 1) * " +
                 std::to_string(program.vertexWords) + ";\n" + fromRecord + "    }\n";
     }
     if (stage == VS && handOn)
-        glsl += byVaryings ? handing : "    orvale_instance = gl_InstanceID;\n";
+        glsl += byVaryings ? handing
+                           : "    orvale_instance = " + std::string(fromRecord.empty() ? "gl_InstanceID" : "orvale_draw") +
+                                 ";\n";
     glsl += "    orvale_main();\n}\n";
     return glsl;
 }
@@ -647,6 +659,7 @@ GlProgram* GlBackend::program(const PipelineState& state)
             linked.mergeable = mergeDraws_ && !stages[GS] && linked.blocks.empty() &&
                                linked.recordRegisters < recordBlockRegisters_ / 2 &&
                                !usesAny({"gl_InstanceID", "gl_BaseInstance", "orvale_"});
+            linked.readsVertexId = usesAny({"gl_VertexID"});
             linked.batchRegisters = linked.recordRegisters;
             linked.mostMerged = std::min<std::uint32_t>(
                 MOST_MERGED, static_cast<std::uint32_t>(recordBlockRegisters_ / std::max(linked.recordRegisters, 1)));
@@ -1376,6 +1389,17 @@ void GlBackend::packVertices(const PipelineState& state, const DrawCall& call, c
 // ---------------------------------------------------------------------------
 // The draw
 
+namespace {
+
+// Whether draws of `count` vertices of `mode` are triangles a run can list
+// one after the other: one triangle, or a strip of two.
+bool flatTriangles(GLenum mode, UINT count)
+{
+    return (mode == GL_TRIANGLE_STRIP && (count == 3 || count == 4)) || (mode == GL_TRIANGLES && count == 3);
+}
+
+} // namespace
+
 void GlBackend::draw(const PipelineState& state, const DrawCall& call)
 {
     const GLenum mode = primitiveMode(state.topology);
@@ -1423,9 +1447,13 @@ void GlBackend::draw(const PipelineState& state, const DrawCall& call)
             drawPending();
     }
     // A quad with vertices of its own rides in the run's records.
-    const bool mayCarry = pending_.draws && linked->vertexLayout && layout &&
-                          layout->serial == linked->vertexLayout && !call.indexed &&
-                          call.count <= MOST_CARRIED_VERTICES && call.startVertex < (1u << 24);
+    const bool carries = linked->vertexLayout && layout && layout->serial == linked->vertexLayout &&
+                         !call.indexed && call.count <= MOST_CARRIED_VERTICES && call.startVertex < (1u << 24);
+    const bool mayCarry = pending_.draws && carries;
+    // While every draw of a run can carry its vertices, each does: the run
+    // then goes as one plain draw of triangles.
+    const bool flat = carries && !linked->readsVertexId && state.vertexBuffers[0].buffer &&
+                      flatTriangles(mode, call.count) && (!pending_.draws || pending_.flat);
     bool carried = false;
     std::array<float, 4> info{};
     if (!bindVertexInput(state, call, indexSize, mayCarry, carried))
@@ -1460,8 +1488,9 @@ void GlBackend::draw(const PipelineState& state, const DrawCall& call)
     pending_.records.resize(at + recordBytes);
     std::uint8_t* record = pending_.records.data() + at;
     gatherRecord(state, *linked, record);
+    pending_.flat = flat;
     if (linked->batchRegisters > linked->recordRegisters) {
-        if (carried) {
+        if (carried || flat) {
             info[3] = static_cast<float>(call.startVertex + 1);
             packVertices(state, call, *layout, record + (linked->recordRegisters + 1) * 16);
         }
@@ -1497,6 +1526,42 @@ void GlBackend::issueDrawCall(GLsizei instances)
         glDrawArraysInstanced(pending_.mode, static_cast<GLint>(call.startVertex), static_cast<GLsizei>(call.count),
                               instances);
     }
+}
+
+// A run whose draws all carry their vertices, as one plain draw of the
+// twin in use: draw d's vertex k is vertex number d * MOST_CARRIED_VERTICES
+// + k, and the triangles are listed in the order, and with their vertices
+// in the order, that the run's own primitives give them.
+void GlBackend::issueFlatDraw(GLsizei draws)
+{
+    if (!flatVao_) {
+        // A strip's second triangle takes its first two vertices the other
+        // way round.
+        constexpr std::array<std::uint32_t, 6> quad{0, 1, 2, 2, 1, 3};
+        std::vector<GLushort> indices;
+        indices.reserve(MOST_MERGED * 9);
+        for (std::uint32_t d = 0; d < MOST_MERGED; ++d)
+            for (const std::uint32_t k : quad)
+                indices.push_back(static_cast<GLushort>(d * MOST_CARRIED_VERTICES + k));
+        for (std::uint32_t d = 0; d < MOST_MERGED; ++d)
+            for (std::uint32_t k = 0; k < 3; ++k)
+                indices.push_back(static_cast<GLushort>(d * MOST_CARRIED_VERTICES + k));
+        glCreateBuffers(1, &flatIndices_);
+        glNamedBufferStorage(flatIndices_, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)),
+                             indices.data(), 0);
+        glCreateVertexArrays(1, &flatVao_);
+        glVertexArrayElementBuffer(flatVao_, flatIndices_);
+    }
+    if (applied_.vao != flatVao_) {
+        glBindVertexArray(flatVao_);
+        applied_.vao = flatVao_;
+    }
+    const bool quads = pending_.call.count == 4;
+    const GLsizei perDraw = quads ? 6 : 3;
+    const auto* offset = reinterpret_cast<const void*>(quads ? 0 : std::uintptr_t{MOST_MERGED} * 6 * sizeof(GLushort));
+    glDrawElements(GL_TRIANGLES, draws * perDraw, GL_UNSIGNED_SHORT, offset);
+    ring_.fenceLeftSegments();
+    drawQueued();
 }
 
 // Lays out the records of the program's batched draws and links the twin
@@ -1613,7 +1678,22 @@ void GlBackend::drawPending()
                 glUseProgram(twin);
                 applied_.program = twin;
             }
-            issueDraw(static_cast<GLsizei>(draws));
+            // The twin is told whether it reads the run by instances or as
+            // one plain draw.
+            GlProgram::FlatSwitch& flat = program.flatSwitches[single ? 1 : 0];
+            if (flat.twin != twin)
+                flat = {twin, glGetUniformLocation(twin, "orvale_flat"), 0};
+            const GLint plain = pending_.flat && flat.location >= 0 ? 1 : 0;
+            if (flat.value != plain) {
+                glProgramUniform1i(twin, flat.location, plain);
+                flat.value = plain;
+            }
+            if (plain) {
+                issueFlatDraw(static_cast<GLsizei>(draws));
+                g_plainMergedDraws += draws;
+            } else {
+                issueDraw(static_cast<GLsizei>(draws));
+            }
             g_mergedDraws += draws;
             linkWantedTwin(program);
             return;
@@ -1666,4 +1746,9 @@ std::uint64_t platform::d3d11::gl::sharedTargetDrawCount()
 std::uint64_t platform::d3d11::gl::programLinkCount()
 {
     return gl::g_programLinks;
+}
+
+std::uint64_t platform::d3d11::gl::plainMergedDrawCount()
+{
+    return gl::g_plainMergedDraws;
 }

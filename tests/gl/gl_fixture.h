@@ -169,7 +169,8 @@ protected:
     // The game's sprite pass: a quad of width x height centred at (x, y) of
     // the logical screen, drawn through the named shaders and buffers.
     void drawSprite(const std::string& pixelShader, const std::string& pixelBuffer, const std::string& texture,
-                    double x, double y, int width, int height, double angle = 0.0)
+                    double x, double y, int width, int height, double angle = 0.0,
+                    D3D11_PRIMITIVE_TOPOLOGY topology = D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP, UINT vertices = 4)
     {
         const std::string vertexBuffer = quad(width, height);
         D3DXMATRIX world;
@@ -183,9 +184,9 @@ protected:
         gfx.constantBufferToPixelShader(pixelBuffer, 0);
         gfx.setVertexBuffer<Kestrix::POSITION_TEXTURE_VERTEX>(vertexBuffer);
         gfx.setInputLayout("2D_LAYOUT");
-        gfx.setPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+        gfx.setPrimitiveTopology(topology);
         gfx.textureToPixelShader(texture, 0);
-        gfx.draw(4);
+        gfx.draw(vertices);
     }
 
     // The game's point-sprite pass.

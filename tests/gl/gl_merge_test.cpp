@@ -4,11 +4,11 @@
 #include <utility>
 
 #include <SDL.h>
-#include <SDL_opengl.h>
 
 #include <platform/d3d11_backend.h>
 
 #include "gl_fixture.h"
+#include "platform/src/gl_backend.h"
 
 namespace gl_test {
 namespace {
@@ -68,6 +68,7 @@ protected:
     struct Comparison {
         std::vector<std::uint8_t> merged;
         std::uint64_t mergedDraws = 0;
+        std::uint64_t plainDraws = 0; // of those, in runs drawn as one plain draw
         std::size_t differing = 0;
     };
     template <class Scene>
@@ -77,8 +78,10 @@ protected:
         const std::uint64_t before = platform::d3d11::mergedDrawCount();
         const std::vector<std::uint8_t> single = scene(true);
         EXPECT_EQ(platform::d3d11::mergedDrawCount(), before);
+        const std::uint64_t plainBefore = platform::d3d11::gl::plainMergedDrawCount();
         result.merged = scene(false);
         result.mergedDraws = platform::d3d11::mergedDrawCount() - before;
+        result.plainDraws = platform::d3d11::gl::plainMergedDrawCount() - plainBefore;
         EXPECT_EQ(result.merged.size(), single.size());
         for (std::size_t i = 0; i < std::min(result.merged.size(), single.size()); ++i)
             result.differing += result.merged[i] != single[i];
@@ -117,6 +120,7 @@ TEST_F(GlMerge, VolleysOfOneTextureGiveThePixelsOfSpritesDrawnOneAtATime)
         return bothTargets();
     });
     EXPECT_EQ(c.mergedDraws, 36u);
+    EXPECT_GT(c.plainDraws, 0u);
     EXPECT_EQ(c.differing, 0u);
     EXPECT_NE(at(c.merged, 290, 210), at(c.merged, 330, 230));
 }
@@ -193,6 +197,7 @@ TEST_F(GlMixedMerge, RunsOfOtherTexturesAndQuadsGiveThePixelsOfSpritesDrawnOneAt
     // All but a few sprites, at the breaks and before the batched program
     // is made, go in merged draws.
     EXPECT_GE(c.mergedDraws, 45u);
+    EXPECT_GT(c.plainDraws, 0u);
     EXPECT_EQ(c.differing, 0u);
     const std::vector<std::uint8_t>& merged = c.merged;
     // The kinds, sizes and the rewritten texture all show.
@@ -215,6 +220,40 @@ TEST_F(GlMixedMerge, QuadsShorterThanTheirDrawReadZerosInMergedRunsAsDrawnAlone)
     const Comparison c = compareWithSingleDraws([this](bool oneAtATime) { return drawMixed(oneAtATime); });
     EXPECT_GE(c.mergedDraws, 45u);
     EXPECT_EQ(c.differing, 0u);
+}
+
+// Runs of lone triangles, listed and as strips of three, merge into plain
+// draws too; a list of four vertices (a triangle and a vertex left over)
+// stays instanced. Each run follows a read-back, which links the twin the
+// next run reads through.
+TEST_F(GlMerge, RunsOfSingleTrianglesGiveThePixelsOfTrianglesDrawnOneAtATime)
+{
+    struct Shape {
+        D3D11_PRIMITIVE_TOPOLOGY topology;
+        UINT vertices;
+    };
+    const Shape shapes[] = {{D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST, 3},
+                            {D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP, 3},
+                            {D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST, 4},
+                            {D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP, 4}};
+    const Comparison c = compareWithSingleDraws([&](bool oneAtATime) {
+        beginScene();
+        for (int i = 0; i < 40; ++i) {
+            const Shape& shape = shapes[(i / 10) % 4];
+            gfx.prepareCBPixelAlpha("CB_PIXEL_ALPHA", 0.35 + 0.01 * i);
+            drawSprite("SIMPLE_ALPHA", "CB_PIXEL_ALPHA", "DISC", 290 + 11 * (i % 5), 210 + 9 * (i / 5), 56, 44,
+                       23.0 * i, shape.topology, shape.vertices);
+            if (oneAtATime || i % 10 == 9)
+                targetPixels("SECOND");
+        }
+        gfx.setBlendState("NOTHING");
+        return bothTargets();
+    });
+    EXPECT_EQ(c.differing, 0u);
+    // The first run links the twin; the list of four goes by instances.
+    EXPECT_EQ(c.mergedDraws, 40u);
+    EXPECT_EQ(c.plainDraws, 20u);
+    EXPECT_NE(at(c.merged, 300, 220), at(c.merged, 330, 250));
 }
 
 TEST_F(GlMerge, ConstantBufferWrittenBetweenDrawsOfARunReachesEachDraw)
