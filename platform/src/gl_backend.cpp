@@ -700,6 +700,12 @@ HRESULT GlBackend::createInputLayout(InputLayout& layout)
         data->packed.clear();
         data->packedWords = 0;
     }
+    UINT packedBytes = 0;
+    data->packedAsStored = !data->packed.empty();
+    for (const GlLayout::Packed& p : data->packed) {
+        data->packedAsStored = data->packedAsStored && p.byteOffset == packedBytes;
+        packedBytes += static_cast<UINT>(p.words) * 4;
+    }
     data->serial = layout.serial;
     layout.backend = std::move(data);
     return S_OK;

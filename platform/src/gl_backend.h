@@ -121,6 +121,9 @@ struct GlLayout final : GlData {
     };
     std::vector<Packed> packed;
     GLsizei packedWords = 0;
+    // The packed elements lie one after the other from the vertex's start,
+    // in their order: a vertex of packedWords words is its own packing.
+    bool packedAsStored = false;
     std::uint64_t serial = 0;
 };
 

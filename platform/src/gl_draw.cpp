@@ -1364,6 +1364,15 @@ void GlBackend::packVertices(const PipelineState& state, const DrawCall& call, c
 {
     const VertexBufferBinding& binding = state.vertexBuffers[0];
     const std::vector<std::uint8_t>& bytes = binding.buffer->data;
+    // Vertices stored as packed, inside the buffer: copied whole.
+    if (layout.packedAsStored && binding.stride == static_cast<UINT>(layout.packedWords) * 4) {
+        const std::uint64_t first = std::uint64_t{binding.offset} + std::uint64_t{call.startVertex} * binding.stride;
+        const std::uint64_t size = std::uint64_t{call.count} * binding.stride;
+        if (first + size <= bytes.size()) {
+            std::memcpy(to, bytes.data() + first, static_cast<std::size_t>(size));
+            return;
+        }
+    }
     for (UINT v = 0; v < call.count; ++v) {
         const std::uint64_t vertex = std::uint64_t{binding.offset} +
                                      (std::uint64_t{call.startVertex} + v) * std::uint64_t{binding.stride};
