@@ -63,6 +63,22 @@ protected:
         return bothTargets();
     }
 
+    // `count` sprites blended over both targets, `sprite(i)` drawing the
+    // i-th; read back after every one when drawn one at a time, else after
+    // those `readAfter(i)` names.
+    template <class Sprite, class ReadAfter>
+    std::vector<std::uint8_t> blendedScene(int count, bool oneAtATime, Sprite sprite, ReadAfter readAfter)
+    {
+        beginScene();
+        for (int i = 0; i < count; ++i) {
+            sprite(i);
+            if (oneAtATime || readAfter(i))
+                targetPixels("SECOND");
+        }
+        gfx.setBlendState("NOTHING");
+        return bothTargets();
+    }
+
     // A scene drawn one sprite at a time, then with its runs merged: the
     // merged pixels, the draws that went merged and the bytes that differ.
     struct Comparison {
@@ -108,16 +124,14 @@ TEST_F(GlMerge, MergedRunsGiveThePixelsOfSpritesDrawnOneAtATime)
 TEST_F(GlMerge, VolleysOfOneTextureGiveThePixelsOfSpritesDrawnOneAtATime)
 {
     const Comparison c = compareWithSingleDraws([this](bool oneAtATime) {
-        beginScene();
-        for (int i = 0; i < 36; ++i) {
-            gfx.prepareCBPixelAlpha("CB_PIXEL_ALPHA", 0.3 + 0.02 * i);
-            drawSprite("SIMPLE_ALPHA", "CB_PIXEL_ALPHA", (i / 6) % 2 ? "OTHER" : "DISC", 280 + 9 * (i % 9),
-                       200 + 7 * (i / 9), 48, 48, 17.0 * i);
-            if (oneAtATime || i == 17)
-                targetPixels("SECOND");
-        }
-        gfx.setBlendState("NOTHING");
-        return bothTargets();
+        return blendedScene(
+            36, oneAtATime,
+            [this](int i) {
+                gfx.prepareCBPixelAlpha("CB_PIXEL_ALPHA", 0.3 + 0.02 * i);
+                drawSprite("SIMPLE_ALPHA", "CB_PIXEL_ALPHA", (i / 6) % 2 ? "OTHER" : "DISC", 280 + 9 * (i % 9),
+                           200 + 7 * (i / 9), 48, 48, 17.0 * i);
+            },
+            [](int i) { return i == 17; });
     });
     EXPECT_EQ(c.mergedDraws, 36u);
     EXPECT_GT(c.plainDraws, 0u);
@@ -237,17 +251,15 @@ TEST_F(GlMerge, RunsOfSingleTrianglesGiveThePixelsOfTrianglesDrawnOneAtATime)
                             {D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST, 4},
                             {D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP, 4}};
     const Comparison c = compareWithSingleDraws([&](bool oneAtATime) {
-        beginScene();
-        for (int i = 0; i < 40; ++i) {
-            const Shape& shape = shapes[(i / 10) % 4];
-            gfx.prepareCBPixelAlpha("CB_PIXEL_ALPHA", 0.35 + 0.01 * i);
-            drawSprite("SIMPLE_ALPHA", "CB_PIXEL_ALPHA", "DISC", 290 + 11 * (i % 5), 210 + 9 * (i / 5), 56, 44,
-                       23.0 * i, shape.topology, shape.vertices);
-            if (oneAtATime || i % 10 == 9)
-                targetPixels("SECOND");
-        }
-        gfx.setBlendState("NOTHING");
-        return bothTargets();
+        return blendedScene(
+            40, oneAtATime,
+            [&](int i) {
+                const Shape& shape = shapes[(i / 10) % 4];
+                gfx.prepareCBPixelAlpha("CB_PIXEL_ALPHA", 0.35 + 0.01 * i);
+                drawSprite("SIMPLE_ALPHA", "CB_PIXEL_ALPHA", "DISC", 290 + 11 * (i % 5), 210 + 9 * (i / 5), 56, 44,
+                           23.0 * i, shape.topology, shape.vertices);
+            },
+            [](int i) { return i % 10 == 9; });
     });
     EXPECT_EQ(c.differing, 0u);
     // The first run links the twin; the list of four goes by instances.
