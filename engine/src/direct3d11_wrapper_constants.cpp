@@ -1,10 +1,11 @@
 // Constant-buffer fills and the matrices of 2D sprites and 3D scenes.
 #include <kestrix/direct3d11_wrapper.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+
+#include <platform/d3d11_writes.h>
 
 namespace Kestrix {
 
@@ -79,8 +80,9 @@ D3DXMATRIX worldViewProjection(const D3DXMATRIX* world, const D3DXMATRIX* view, 
 
 } // namespace
 
-// Maps the named buffer with discard and copies the structure in, never
-// past the end of the buffer. A name without a buffer writes nothing.
+// Writes the structure into the named buffer as a map with discard, a copy
+// and an unmap would, in one call to the context, never past the end of
+// the buffer. A name without a buffer writes nothing.
 template <class T>
 void Direct3D11Wrapper::fill(const std::string& name, const T& data)
 {
@@ -92,12 +94,7 @@ void Direct3D11Wrapper::fill(ID3D11Buffer* buffer, const T& data)
 {
     if (!buffer || !deviceContext)
         return;
-    D3D11_MAPPED_SUBRESOURCE mapped{};
-    if (FAILED(deviceContext->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)) || !mapped.pData)
-        return;
-    // A mapped buffer's row pitch is its whole size.
-    std::memcpy(mapped.pData, &data, std::min<std::size_t>(sizeof(T), mapped.RowPitch));
-    deviceContext->Unmap(buffer, 0);
+    platform::writeDiscardBuffer(deviceContext, buffer, &data, sizeof(T));
 }
 
 namespace {
