@@ -1,10 +1,11 @@
 // Constant-buffer fills and the matrices of 2D sprites and 3D scenes.
 #include <kestrix/direct3d11_wrapper.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+
+#include <platform/d3d11_writes.h>
 
 namespace Kestrix {
 
@@ -79,8 +80,9 @@ D3DXMATRIX worldViewProjection(const D3DXMATRIX* world, const D3DXMATRIX* view, 
 
 } // namespace
 
-// Maps the named buffer with discard and copies the structure in, never
-// past the end of the buffer. A name without a buffer writes nothing.
+// Writes the structure into the named buffer as a map with discard, a copy
+// and an unmap would, in one call to the context, never past the end of
+// the buffer. A name without a buffer writes nothing.
 template <class T>
 void Direct3D11Wrapper::fill(const std::string& name, const T& data)
 {
@@ -92,12 +94,7 @@ void Direct3D11Wrapper::fill(ID3D11Buffer* buffer, const T& data)
 {
     if (!buffer || !deviceContext)
         return;
-    D3D11_MAPPED_SUBRESOURCE mapped{};
-    if (FAILED(deviceContext->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)) || !mapped.pData)
-        return;
-    // A mapped buffer's row pitch is its whole size.
-    std::memcpy(mapped.pData, &data, std::min<std::size_t>(sizeof(T), mapped.RowPitch));
-    deviceContext->Unmap(buffer, 0);
+    platform::writeDiscardBuffer(deviceContext, buffer, &data, sizeof(T));
 }
 
 namespace {
@@ -108,14 +105,13 @@ void makeVertex2D(CB_VERTEX_2D& cb, const D3DXMATRIX& world, std::int32_t screen
 {
     clearBytes(cb);
     // Transposed here, as every sprite draw fills this buffer: the floats
-    // are only moved.
-    Rows rows;
-    std::memcpy(rows.data(), static_cast<const void*>(&world), sizeof rows);
-    Rows columns;
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col)
-            columns[col * 4 + row] = rows[row * 4 + col];
-    store(&cb.world, columns);
+    // are only moved, each in one step.
+    D3DXMATRIX& t = cb.world;
+    const D3DXMATRIX& w = world;
+    t._11 = w._11; t._12 = w._21; t._13 = w._31; t._14 = w._41;
+    t._21 = w._12; t._22 = w._22; t._23 = w._32; t._24 = w._42;
+    t._31 = w._13; t._32 = w._23; t._33 = w._33; t._34 = w._43;
+    t._41 = w._14; t._42 = w._24; t._43 = w._34; t._44 = w._44;
     cb.screenWidth = static_cast<float>(screenWidth);
     cb.screenHeight = static_cast<float>(screenHeight);
 }

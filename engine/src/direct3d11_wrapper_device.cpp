@@ -265,11 +265,13 @@ int viewPairOf(const std::string& name)
 
 const std::string DEFAULT_VIEWS = "DEFAULT";
 
-bool frameLogOn()
+// The process's one log, looked up once as the library loads: every bind
+// asks it, and the answer is then one load.
+const platform::FrameLog& loadedFrameLog = platform::frameLog();
+
+inline bool frameLogOn()
 {
-    // The process's one log, looked up once: every bind asks it.
-    static const platform::FrameLog& log = platform::frameLog();
-    return log.enabled();
+    return loadedFrameLog.enabled();
 }
 
 } // namespace
@@ -306,8 +308,12 @@ void Direct3D11Wrapper::setViews(const std::string& name, RememberedViews& remem
 
 void Direct3D11Wrapper::bindViews(UINT count, ID3D11RenderTargetView* const* targets, ID3D11DepthStencilView* depth)
 {
-    if (bound_.viewsKnown && bound_.targetCount == count && bound_.depthView == depth &&
-        std::equal(targets, targets + count, bound_.targets) && !frameLogOn())
+    // Pointer by pointer: at most two targets, where a call to compare
+    // bytes would cost more than the words.
+    bool same = bound_.viewsKnown & (bound_.targetCount == count) & (bound_.depthView == depth);
+    for (UINT i = 0; i < count && i < std::size(bound_.targets); ++i)
+        same &= targets[i] == bound_.targets[i];
+    if (same && !frameLogOn())
         return;
     deviceContext->OMSetRenderTargets(count, targets, depth);
     bound_.pixelTexture = {};
@@ -404,29 +410,85 @@ void Direct3D11Wrapper::draw(int vertexCount)
     deviceContext->Draw(static_cast<UINT>(vertexCount), 0);
 }
 
+namespace {
+
+// Whether a slot kept holds object, without a branch: the answers for a
+// whole pipeline are put together as words and tested once.
+template <class Slot, class T>
+unsigned keeps(const Slot& kept, T object)
+{
+    return static_cast<unsigned>(kept.known) & static_cast<unsigned>(kept.object == object);
+}
+
+} // namespace
+
 void Direct3D11Wrapper::bindPipeline(const PipelineBinds& binds)
 {
     if (!deviceContext)
         return;
+    BoundStates& b = bound_;
+    const unsigned vertexShader = keeps(b.vertexShader, binds.vertexShader);
+    const unsigned geometryShader = keeps(b.geometryShader, binds.geometryShader);
+    const unsigned pixelShader = keeps(b.pixelShader, binds.pixelShader);
+    const unsigned vertexConstants = keeps(b.constantBuffers[0], binds.vertexConstantBuffer);
+    const unsigned geometryConstants = keeps(b.constantBuffers[2], binds.geometryConstantBuffer);
+    const unsigned pixelConstants = keeps(b.constantBuffers[1], binds.pixelConstantBuffer);
+    const unsigned vertexBuffer =
+        keeps(b.vertexBuffer, binds.vertexBuffer) & static_cast<unsigned>(b.vertexStride == binds.vertexStride);
+    const unsigned inputLayout = keeps(b.inputLayout, binds.inputLayout);
+    const unsigned topology = keeps(b.topology, binds.topology);
+    const unsigned texture = keeps(b.pixelTexture, binds.texture);
+    const bool logOn = frameLogOn();
     // Alike sprites one after another bind nothing new.
-    const BoundStates& b = bound_;
-    if (b.vertexShader.holds(binds.vertexShader) && b.geometryShader.holds(binds.geometryShader) &&
-        b.pixelShader.holds(binds.pixelShader) && b.constantBuffers[0].holds(binds.vertexConstantBuffer) &&
-        b.constantBuffers[2].holds(binds.geometryConstantBuffer) &&
-        b.constantBuffers[1].holds(binds.pixelConstantBuffer) && b.vertexBuffer.holds(binds.vertexBuffer) &&
-        b.vertexStride == binds.vertexStride && b.inputLayout.holds(binds.inputLayout) &&
-        b.topology.holds(binds.topology) && b.pixelTexture.holds(binds.texture) && !frameLogOn())
+    if ((vertexShader & geometryShader & pixelShader & vertexConstants & geometryConstants & pixelConstants &
+            vertexBuffer & inputLayout & topology & texture) &&
+        !logOn)
         return;
-    bindVertexShader(binds.vertexShader);
-    bindGeometryShader(binds.geometryShader);
-    bindPixelShader(binds.pixelShader);
-    bindConstantBuffer(ShaderKind::Vertex, 0, binds.vertexConstantBuffer);
-    bindConstantBuffer(ShaderKind::Geometry, 0, binds.geometryConstantBuffer);
-    bindConstantBuffer(ShaderKind::Pixel, 0, binds.pixelConstantBuffer);
-    bindVertexBuffer(binds.vertexBuffer, binds.vertexStride);
-    bindInputLayout(binds.inputLayout);
-    setPrimitiveTopology(binds.topology);
-    bindTexture(0, binds.texture);
+    // With the log on, every bind is made as asked, for the log; with it
+    // off, only what differs from what is bound.
+    ID3D11DeviceContext& context = *deviceContext;
+    if (logOn || !vertexShader) {
+        context.VSSetShader(binds.vertexShader, nullptr, 0);
+        b.vertexShader.set(binds.vertexShader);
+    }
+    if (logOn || !geometryShader) {
+        context.GSSetShader(binds.geometryShader, nullptr, 0);
+        b.geometryShader.set(binds.geometryShader);
+    }
+    if (logOn || !pixelShader) {
+        context.PSSetShader(binds.pixelShader, nullptr, 0);
+        b.pixelShader.set(binds.pixelShader);
+    }
+    if (logOn || !vertexConstants) {
+        context.VSSetConstantBuffers(0, 1, &binds.vertexConstantBuffer);
+        b.constantBuffers[0].set(binds.vertexConstantBuffer);
+    }
+    if (logOn || !geometryConstants) {
+        context.GSSetConstantBuffers(0, 1, &binds.geometryConstantBuffer);
+        b.constantBuffers[2].set(binds.geometryConstantBuffer);
+    }
+    if (logOn || !pixelConstants) {
+        context.PSSetConstantBuffers(0, 1, &binds.pixelConstantBuffer);
+        b.constantBuffers[1].set(binds.pixelConstantBuffer);
+    }
+    if (logOn || !vertexBuffer) {
+        const UINT offset = 0;
+        context.IASetVertexBuffers(0, 1, &binds.vertexBuffer, &binds.vertexStride, &offset);
+        b.vertexBuffer.set(binds.vertexBuffer);
+        b.vertexStride = binds.vertexStride;
+    }
+    if (logOn || !inputLayout) {
+        context.IASetInputLayout(binds.inputLayout);
+        b.inputLayout.set(binds.inputLayout);
+    }
+    if (logOn || !topology) {
+        context.IASetPrimitiveTopology(binds.topology);
+        b.topology.set(binds.topology);
+    }
+    if (logOn || !texture) {
+        context.PSSetShaderResources(0, 1, &binds.texture);
+        b.pixelTexture.set(binds.texture);
+    }
 }
 
 namespace {

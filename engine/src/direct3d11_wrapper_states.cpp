@@ -2,6 +2,8 @@
 // binding them by name.
 #include <kestrix/direct3d11_wrapper.h>
 
+#include <string_view>
+
 namespace Kestrix {
 
 namespace {
@@ -167,13 +169,14 @@ namespace {
 // by ones, "SCREEN" by zeros, the others give none.
 const float* blendFactorOf(const std::string& name)
 {
-    static const float kOnes[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    static const float kZeros[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    static const std::string MUL = "MUL";
-    static const std::string SCREEN = "SCREEN";
-    if (sameName(name, MUL))
+    static constexpr float kOnes[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    static constexpr float kZeros[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    // Told apart by length first: most names are neither.
+    constexpr std::string_view MUL = "MUL";
+    constexpr std::string_view SCREEN = "SCREEN";
+    if (name.size() == MUL.size() && sameNameText(name.data(), MUL.data(), MUL.size()))
         return kOnes;
-    if (sameName(name, SCREEN))
+    if (name.size() == SCREEN.size() && sameNameText(name.data(), SCREEN.data(), SCREEN.size()))
         return kZeros;
     return nullptr;
 }

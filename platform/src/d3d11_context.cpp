@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "d3d11_internal.h"
+#include "platform/d3d11_writes.h"
 
 namespace platform::d3d11 {
 
@@ -92,7 +93,7 @@ bool sameTexture(const ShaderResourceView* view, const Texture2D* texture)
 
 } // namespace
 
-Context::Context(Device* device) : Child(device), owner_(device) {}
+Context::Context(Device* device) : Child(device), owner_(device), backend_(&device->backend()) {}
 
 Context::~Context()
 {
@@ -125,12 +126,17 @@ void Context::IASetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D11Buffer* 
     if (startSlot >= D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT ||
         numBuffers > D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT - startSlot)
         return;
-    // The sprites of a volley bind the same quad one after another.
-    if (numBuffers == 1 && buffers && buffers[0] && !recording()) {
-        const VertexBufferBinding& slot = state_.vertexBuffers[startSlot];
-        if (slot.buffer.get() == bufferOf(buffers[0]) && slot.stride == (strides ? strides[0] : 0) &&
-            slot.offset == (offsets ? offsets[0] : 0))
-            return;
+    // One quad at a time, as sprites bind them, with nothing to record:
+    // the sprites of a volley bind the same quad one after another.
+    if (numBuffers == 1 && !recording()) {
+        VertexBufferBinding& slot = state_.vertexBuffers[startSlot];
+        Buffer* buffer = bindable(buffers ? buffers[0] : nullptr, D3D11_BIND_VERTEX_BUFFER);
+        const UINT stride = buffer && strides ? strides[0] : 0;
+        const UINT offset = buffer && offsets ? offsets[0] : 0;
+        rebind(slot.buffer, buffer);
+        slot.stride = stride;
+        slot.offset = offset;
+        return;
     }
     for (UINT i = 0; i < numBuffers; ++i) {
         VertexBufferBinding& slot = state_.vertexBuffers[startSlot + i];
@@ -388,60 +394,56 @@ void Context::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFlag
     backend().clearDepthStencilView(*v, clearFlags, depth, stencil);
 }
 
-void Context::drawWith(const DrawCall& call)
+void Context::logDraw(const DrawCall& call)
 {
-    if (recording()) {
-        DrawRecord& r = log_.addDraw();
-        r.indexed = call.indexed;
-        r.count = call.count;
-        r.startVertex = call.startVertex;
-        r.startIndex = call.startIndex;
-        r.baseVertex = call.baseVertex;
-        r.topology = state_.topology;
-        r.inputLayout = loggedObject(state_.inputLayout.get(), static_cast<ID3D11InputLayout*>(state_.inputLayout.get()));
-        for (UINT i = 0; i < state_.vertexBuffers.size(); ++i) {
-            const VertexBufferBinding& binding = state_.vertexBuffers[i];
-            if (!binding.buffer)
-                continue;
-            LoggedBuffer b = loggedBuffer(binding.buffer.get(), i);
-            b.stride = binding.stride;
-            b.offset = binding.offset;
-            r.vertexBuffers.push_back(std::move(b));
-        }
-        if (call.indexed && state_.indexBuffer) {
-            r.indexBuffer = loggedBuffer(state_.indexBuffer.get(), 0);
-            r.indexBuffer.offset = state_.indexOffset;
-            r.indexFormat = state_.indexFormat;
-        }
-        r.vs = loggedStage(state_.stages[VS]);
-        r.gs = loggedStage(state_.stages[GS]);
-        r.ps = loggedStage(state_.stages[PS]);
-        r.vs.shader = loggedShader<VertexShader, ID3D11VertexShader>(state_.vertexShader);
-        r.gs.shader = loggedShader<GeometryShader, ID3D11GeometryShader>(state_.geometryShader);
-        r.ps.shader = loggedShader<PixelShader, ID3D11PixelShader>(state_.pixelShader);
-        r.blendState = loggedObject(state_.blendState.get(), static_cast<ID3D11BlendState*>(state_.blendState.get()));
-        r.blendDesc = state_.blendDesc();
-        std::copy(state_.blendFactor.begin(), state_.blendFactor.end(), r.blendFactor);
-        r.blendFactorGiven = state_.blendFactorGiven;
-        r.sampleMask = state_.sampleMask;
-        r.depthStencilState = loggedObject(state_.depthStencilState.get(),
-                                           static_cast<ID3D11DepthStencilState*>(state_.depthStencilState.get()));
-        r.depthStencilDesc = state_.depthStencilDesc();
-        r.stencilRef = state_.stencilRef;
-        r.rasterizerState =
-            loggedObject(state_.rasterizerState.get(), static_cast<ID3D11RasterizerState*>(state_.rasterizerState.get()));
-        r.rasterizerDesc = state_.rasterizerDesc();
-        for (UINT i = 0; i < state_.renderTargets.size(); ++i) {
-            const RenderTargetView* v = state_.renderTargets[i].get();
-            r.renderTargets.push_back(loggedView(v, static_cast<const ID3D11RenderTargetView*>(v),
-                                                 v ? v->texture.get() : nullptr, i));
-        }
-        if (const DepthStencilView* d = state_.depthStencilView.get())
-            r.depthStencilView = loggedView(d, static_cast<const ID3D11DepthStencilView*>(d), d->texture.get(), 0);
-        r.viewports = state_.viewports;
+    DrawRecord& r = log_.addDraw();
+    r.indexed = call.indexed;
+    r.count = call.count;
+    r.startVertex = call.startVertex;
+    r.startIndex = call.startIndex;
+    r.baseVertex = call.baseVertex;
+    r.topology = state_.topology;
+    r.inputLayout = loggedObject(state_.inputLayout.get(), static_cast<ID3D11InputLayout*>(state_.inputLayout.get()));
+    for (UINT i = 0; i < state_.vertexBuffers.size(); ++i) {
+        const VertexBufferBinding& binding = state_.vertexBuffers[i];
+        if (!binding.buffer)
+            continue;
+        LoggedBuffer b = loggedBuffer(binding.buffer.get(), i);
+        b.stride = binding.stride;
+        b.offset = binding.offset;
+        r.vertexBuffers.push_back(std::move(b));
     }
-    if (call.count > 0)
-        backend().draw(state_, call);
+    if (call.indexed && state_.indexBuffer) {
+        r.indexBuffer = loggedBuffer(state_.indexBuffer.get(), 0);
+        r.indexBuffer.offset = state_.indexOffset;
+        r.indexFormat = state_.indexFormat;
+    }
+    r.vs = loggedStage(state_.stages[VS]);
+    r.gs = loggedStage(state_.stages[GS]);
+    r.ps = loggedStage(state_.stages[PS]);
+    r.vs.shader = loggedShader<VertexShader, ID3D11VertexShader>(state_.vertexShader);
+    r.gs.shader = loggedShader<GeometryShader, ID3D11GeometryShader>(state_.geometryShader);
+    r.ps.shader = loggedShader<PixelShader, ID3D11PixelShader>(state_.pixelShader);
+    r.blendState = loggedObject(state_.blendState.get(), static_cast<ID3D11BlendState*>(state_.blendState.get()));
+    r.blendDesc = state_.blendDesc();
+    std::copy(state_.blendFactor.begin(), state_.blendFactor.end(), r.blendFactor);
+    r.blendFactorGiven = state_.blendFactorGiven;
+    r.sampleMask = state_.sampleMask;
+    r.depthStencilState = loggedObject(state_.depthStencilState.get(),
+                                       static_cast<ID3D11DepthStencilState*>(state_.depthStencilState.get()));
+    r.depthStencilDesc = state_.depthStencilDesc();
+    r.stencilRef = state_.stencilRef;
+    r.rasterizerState =
+        loggedObject(state_.rasterizerState.get(), static_cast<ID3D11RasterizerState*>(state_.rasterizerState.get()));
+    r.rasterizerDesc = state_.rasterizerDesc();
+    for (UINT i = 0; i < state_.renderTargets.size(); ++i) {
+        const RenderTargetView* v = state_.renderTargets[i].get();
+        r.renderTargets.push_back(loggedView(v, static_cast<const ID3D11RenderTargetView*>(v),
+                                             v ? v->texture.get() : nullptr, i));
+    }
+    if (const DepthStencilView* d = state_.depthStencilView.get())
+        r.depthStencilView = loggedView(d, static_cast<const ID3D11DepthStencilView*>(d), d->texture.get(), 0);
+    r.viewports = state_.viewports;
 }
 
 void Context::Draw(UINT vertexCount, UINT startVertexLocation)
@@ -494,6 +496,21 @@ void Context::Unmap(ID3D11Resource* resource, UINT subresource)
         return;
     buffer->mapped = false;
     backend().bufferUpdated(*buffer);
+}
+
+bool Context::writeDiscard(Buffer* buffer, const void* data, std::size_t size)
+{
+    // What Map allows with D3D11_MAP_WRITE_DISCARD, which any dynamic
+    // buffer with CPU write access takes.
+    if (!buffer || buffer->mapped || buffer->desc.Usage != D3D11_USAGE_DYNAMIC ||
+        !(buffer->desc.CPUAccessFlags & D3D11_CPU_ACCESS_WRITE))
+        return false;
+    // Map hands out the held bytes with the whole size as its row pitch.
+    const std::size_t count = std::min<std::size_t>(size, buffer->desc.ByteWidth);
+    if (count > 0 && data)
+        std::memcpy(buffer->data.data(), data, count);
+    backend().bufferUpdated(*buffer);
+    return true;
 }
 
 void Context::UpdateSubresource(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box, const void* data,
@@ -579,3 +596,15 @@ void Context::ClearState()
 }
 
 } // namespace platform::d3d11
+
+namespace platform {
+
+bool writeDiscardBuffer(ID3D11DeviceContext* context, ID3D11Buffer* buffer, const void* data, std::size_t size)
+{
+    // The device makes no other context than its immediate one.
+    if (!context)
+        return false;
+    return static_cast<d3d11::Context*>(context)->writeDiscard(static_cast<d3d11::Buffer*>(buffer), data, size);
+}
+
+} // namespace platform

@@ -1,6 +1,7 @@
 // The device, immediate context and swap chain of the Direct3D 11 front end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -108,8 +109,13 @@ public:
 
     const PipelineState& state() const { return state_; }
 
+    // Map with D3D11_MAP_WRITE_DISCARD, a copy of at most the buffer's size
+    // and Unmap in one: the same checks, the same bytes, one word to the
+    // backend. False where Map would fail.
+    bool writeDiscard(Buffer* buffer, const void* data, std::size_t size);
+
 private:
-    VideoBackend& backend() { return owner_->backend(); }
+    VideoBackend& backend() { return *backend_; }
     bool recording() const { return log_.enabled(); }
     void setConstantBuffers(StageIndex stage, const char* call, UINT startSlot, UINT numBuffers,
                             ID3D11Buffer* const* buffers);
@@ -125,9 +131,19 @@ private:
             logBind(call, slot, core, object);
     }
     void logBind(const char* call, UINT slot, const ObjectCore* core, const void* object);
-    void drawWith(const DrawCall& call);
+    void drawWith(const DrawCall& call)
+    {
+        if (recording())
+            logDraw(call);
+        if (call.count > 0)
+            backend_->draw(state_, call);
+    }
+    void logDraw(const DrawCall& call);
 
     Device* owner_;
+    // The device's backend, asked for every draw; the context holds the
+    // device, and the device its backend, for the context's whole life.
+    VideoBackend* backend_;
     // The process's one frame log, looked up once: every bind asks it.
     FrameLog& log_ = frameLog();
     PipelineState state_;

@@ -316,6 +316,9 @@ TEST_F(GraphicsBindingTest, APipelineBoundInOneCallDrawsAsTheCallsByNameDo)
         {sprite("A", "T1"), byName([](Kestrix::Direct3D11Wrapper& g) { g.textureToPixelShader("T2", 1); }),
             byName([](Kestrix::Direct3D11Wrapper& g) { g.constantBufferToPixelShader("CB2", 1); }), sprite("A", "T1")},
         {sprite("A", "T1"), sprite("B", "T2"), sprite("A", "T1")},
+        // The same sprite twice, then another: the third binds what differs.
+        {sprite("A", "T1"), sprite("A", "T1"), sprite("B", "T2")},
+        {sprite("A", "T1"), sprite("A", "T1"), sprite("A", "T2")},
         // A target read as a texture: binding it as a target empties the
         // slot, and the next sprite once it is no target fills it again.
         {views("DEFAULT"), sprite("A", "SECOND"), views("DEF_SEC"), sprite("A", "SECOND"), views("DEFAULT"),

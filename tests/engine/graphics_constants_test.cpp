@@ -1,9 +1,11 @@
 // Constant-buffer layouts and fills, vertex formats, and the matrices built
 // from the logical 640x480 screen.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "tests/engine/graphics_fixture.h"
 
@@ -392,6 +394,45 @@ TEST_F(GraphicsFillTest, WorldInverseIsWrittenUntransposed)
     EXPECT_FLOAT_EQ(inverse._42, -2.0f);
     EXPECT_FLOAT_EQ(inverse._43, -3.0f);
     EXPECT_FLOAT_EQ(inverse._14, 0.0f);
+}
+
+// The fills write in one call what a map, a copy and an unmap wrote: the
+// same bytes, and nothing while someone else holds the buffer mapped.
+TEST_F(GraphicsFillTest, FillsWriteAsAMapCopyAndUnmapDid)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> fillIt;
+        // The floats of the structure at their offsets; every other byte zero.
+        std::vector<std::pair<std::size_t, float>> floats;
+    } cases[] = {
+        {"CB_PIXEL_ALPHA", [&] { gfx.prepareCBPixelAlpha("CB_PIXEL_ALPHA", 0.25); },
+            {{0, 0.25f}}},
+        {"CB_PIXEL_COLOR_ALPHA",
+            [&] { gfx.prepareCBPixelColorAlpha("CB_PIXEL_COLOR_ALPHA", D3DXVECTOR4(0.5f, 0.25f, 1.0f, 0.75f), 0.5); },
+            {{0, 0.5f}, {4, 0.25f}, {8, 1.0f}, {12, 0.75f}, {16, 0.5f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ID3D11Buffer* buffer = Kestrix::getHashTableValue(gfx.constantBuffers, c.name);
+        ASSERT_NE(buffer, nullptr);
+        // Filled with a pattern by hand first.
+        std::vector<std::uint8_t> expected = constantBytes(c.name);
+        ASSERT_FALSE(expected.empty());
+        D3D11_MAPPED_SUBRESOURCE mapped{};
+        ASSERT_EQ(gfx.deviceContext->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), S_OK);
+        std::memset(mapped.pData, 0xAB, expected.size());
+        // Mapped: the fill is refused and leaves the bytes alone.
+        c.fillIt();
+        gfx.deviceContext->Unmap(buffer, 0);
+        EXPECT_EQ(constantBytes(c.name), std::vector<std::uint8_t>(expected.size(), 0xAB));
+
+        c.fillIt();
+        std::fill(expected.begin(), expected.end(), std::uint8_t{0});
+        for (const auto& [offset, value] : c.floats)
+            std::memcpy(expected.data() + offset, &value, sizeof value);
+        EXPECT_EQ(constantBytes(c.name), expected);
+    }
 }
 
 TEST_F(GraphicsFillTest, FillOfAnUnknownNameWritesNothing)

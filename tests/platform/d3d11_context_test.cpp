@@ -1,6 +1,13 @@
 #include "d3d11_fixture.h"
 
+#include <platform/d3d11_writes.h>
+
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <numeric>
+#include <string>
+#include <string_view>
 
 using namespace d3dtest;
 using platform::ShaderStage;
@@ -387,6 +394,192 @@ TEST_F(D3D11Map, OnlyDynamicWritableBuffersMapWithDiscard)
         EXPECT_EQ(out.pData, nullptr);
     }
     EXPECT_EQ(context->Map(cb.get(), 0, D3D11_MAP_WRITE_DISCARD, 0, nullptr), E_INVALIDARG);
+}
+
+TEST_F(D3D11Map, OneCallWriteShowsWhatMapCopyUnmapShowed)
+{
+    // A second constant buffer like cb: one is filled by map, copy and
+    // unmap, the other in one call, and both are drawn with.
+    const auto cbDesc = bufferDesc(96, D3D11_USAGE_DYNAMIC, D3D11_BIND_CONSTANT_BUFFER, D3D11_CPU_ACCESS_WRITE);
+    Com<ID3D11Buffer> other;
+    ASSERT_EQ(device->CreateBuffer(&cbDesc, nullptr, other.put()), S_OK);
+    platform::setDebugName(other.get(), "CB_PIXEL_ALPHA");
+
+    std::vector<std::uint8_t> bytes(200);
+    std::iota(bytes.begin(), bytes.end(), std::uint8_t{1});
+    const std::vector<std::uint8_t> older(96, 0xEE);
+    struct Case {
+        const char* what;
+        std::size_t size;
+    } cases[] = {
+        {"part of the buffer", 12},
+        {"the whole buffer", 96},
+        {"more than the buffer holds", 200},
+        {"nothing", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Both start from the same older bytes, which a short write keeps.
+        for (ID3D11Buffer* buffer : {cb.get(), other.get()}) {
+            D3D11_MAPPED_SUBRESOURCE mapped{};
+            ASSERT_EQ(context->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), S_OK);
+            std::memcpy(mapped.pData, older.data(), older.size());
+            context->Unmap(buffer, 0);
+        }
+        D3D11_MAPPED_SUBRESOURCE mapped{};
+        ASSERT_EQ(context->Map(cb.get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), S_OK);
+        std::memcpy(mapped.pData, bytes.data(), std::min<std::size_t>(c.size, mapped.RowPitch));
+        context->Unmap(cb.get(), 0);
+        EXPECT_TRUE(platform::writeDiscardBuffer(context.get(), other.get(), bytes.data(), c.size));
+
+        drawSprite();
+        ID3D11Buffer* pixel[] = {other.get()};
+        context->PSSetConstantBuffers(0, 1, pixel);
+        context->Draw(4, 0);
+        const platform::DrawRecord* draw = platform::frameLog().lastDraw();
+        ASSERT_NE(draw, nullptr);
+        ASSERT_NE(draw->vs.constantBuffer(0), nullptr);
+        ASSERT_NE(draw->ps.constantBuffer(0), nullptr);
+        EXPECT_EQ(draw->ps.constantBuffer(0)->name, "CB_PIXEL_ALPHA");
+        const std::vector<std::uint8_t>& mappedBytes = draw->vs.constantBuffer(0)->bytes;
+        EXPECT_EQ(draw->ps.constantBuffer(0)->bytes, mappedBytes);
+        ASSERT_EQ(mappedBytes.size(), 96u);
+        const std::size_t written = std::min<std::size_t>(c.size, 96);
+        EXPECT_TRUE(std::equal(mappedBytes.begin(), mappedBytes.begin() + static_cast<std::ptrdiff_t>(written),
+                               bytes.begin()));
+        EXPECT_TRUE(std::all_of(mappedBytes.begin() + static_cast<std::ptrdiff_t>(written), mappedBytes.end(),
+                                [](std::uint8_t b) { return b == 0xEE; }));
+        // The buffer is left unmapped: it maps again.
+        ASSERT_EQ(context->Map(other.get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), S_OK);
+        context->Unmap(other.get(), 0);
+    }
+}
+
+TEST_F(D3D11Map, OneCallWriteRefusesWhatMapRefuses)
+{
+    const auto staticDesc = bufferDesc(16, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER);
+    Com<ID3D11Buffer> fixed;
+    ASSERT_EQ(device->CreateBuffer(&staticDesc, nullptr, fixed.put()), S_OK);
+    D3D11_MAPPED_SUBRESOURCE mapped{};
+    ASSERT_EQ(context->Map(cb.get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), S_OK);
+    const float value = 7.0f;
+    struct Case {
+        const char* what;
+        ID3D11DeviceContext* context;
+        ID3D11Buffer* buffer;
+    } cases[] = {
+        {"default-usage buffer", context.get(), fixed.get()},
+        {"vertex buffer without CPU access", context.get(), vb.get()},
+        {"buffer mapped already", context.get(), cb.get()},
+        {"no buffer", context.get(), nullptr},
+        {"no context", nullptr, cb.get()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(platform::writeDiscardBuffer(c.context, c.buffer, &value, sizeof value));
+    }
+    // The refused write left the mapped bytes alone.
+    EXPECT_NE(std::memcmp(mapped.pData, &value, sizeof value), 0);
+    context->Unmap(cb.get(), 0);
+}
+
+TEST_F(D3D11NullBinds, BindingTheSameTwiceThenAnotherBindsAndRecordsEach)
+{
+    // A second texture, constant buffer and target besides the pass's own.
+    const std::uint8_t texel[4] = {1, 2, 3, 4};
+    const auto texDesc = textureDesc(1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_SHADER_RESOURCE);
+    const D3D11_SUBRESOURCE_DATA texData{texel, 4, 0};
+    Com<ID3D11Texture2D> otherTexture;
+    Com<ID3D11ShaderResourceView> otherView;
+    ASSERT_EQ(device->CreateTexture2D(&texDesc, &texData, otherTexture.put()), S_OK);
+    ASSERT_EQ(device->CreateShaderResourceView(otherTexture.get(), nullptr, otherView.put()), S_OK);
+    platform::setDebugName(otherView.get(), "BULLET");
+    const auto cbDesc = bufferDesc(96, D3D11_USAGE_DYNAMIC, D3D11_BIND_CONSTANT_BUFFER, D3D11_CPU_ACCESS_WRITE);
+    Com<ID3D11Buffer> otherConstants;
+    ASSERT_EQ(device->CreateBuffer(&cbDesc, nullptr, otherConstants.put()), S_OK);
+    platform::setDebugName(otherConstants.get(), "CB_OTHER");
+    const auto rtDesc = textureDesc(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_RENDER_TARGET);
+    Com<ID3D11Texture2D> otherTargetTexture;
+    Com<ID3D11RenderTargetView> otherTarget;
+    ASSERT_EQ(device->CreateTexture2D(&rtDesc, nullptr, otherTargetTexture.put()), S_OK);
+    ASSERT_EQ(device->CreateRenderTargetView(otherTargetTexture.get(), nullptr, otherTarget.put()), S_OK);
+    platform::setDebugName(otherTarget.get(), "SECOND");
+    const Vertex longQuad[8] = {};
+    const auto vbDesc = bufferDesc(sizeof longQuad, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER);
+    const D3D11_SUBRESOURCE_DATA vbData{longQuad, 0, 0};
+    Com<ID3D11Buffer> otherVertices;
+    ASSERT_EQ(device->CreateBuffer(&vbDesc, &vbData, otherVertices.put()), S_OK);
+    platform::setDebugName(otherVertices.get(), "OTHER_VB");
+
+    // Each bind made with the pass's object twice, then with the other.
+    struct Case {
+        const char* what;
+        const char* call;
+        std::function<void(bool other)> bind;
+        std::function<bool(const platform::DrawRecord&, bool other)> shows;
+    } cases[] = {
+        {"texture", "PSSetShaderResources",
+         [&](bool o) {
+             ID3D11ShaderResourceView* v[] = {o ? otherView.get() : srv.get()};
+             context->PSSetShaderResources(0, 1, v);
+         },
+         [](const platform::DrawRecord& d, bool o) { return d.texture(0) == (o ? "BULLET" : "TITLE_BACK"); }},
+        {"constant buffer", "VSSetConstantBuffers",
+         [&](bool o) {
+             ID3D11Buffer* b[] = {o ? otherConstants.get() : cb.get()};
+             context->VSSetConstantBuffers(0, 1, b);
+         },
+         [](const platform::DrawRecord& d, bool o) {
+             return d.vs.constantBuffer(0) && d.vs.constantBuffer(0)->name == (o ? "CB_OTHER" : "CB_VERTEX_2D");
+         }},
+        {"vertex buffer", "IASetVertexBuffers",
+         [&](bool o) {
+             ID3D11Buffer* b[] = {o ? otherVertices.get() : vb.get()};
+             const UINT stride = sizeof(Vertex);
+             const UINT offset = 0;
+             context->IASetVertexBuffers(0, 1, b, &stride, &offset);
+         },
+         [](const platform::DrawRecord& d, bool o) {
+             return d.vertexBuffer(0) && d.vertexBuffer(0)->name == (o ? "OTHER_VB" : "TITLE_BACK_VB");
+         }},
+        {"render target", "OMSetRenderTargets",
+         [&](bool o) {
+             ID3D11RenderTargetView* t[] = {o ? otherTarget.get() : target.get()};
+             context->OMSetRenderTargets(1, t, nullptr);
+         },
+         [](const platform::DrawRecord& d, bool o) {
+             return d.renderTargets.size() == 1 && d.renderTargets[0].name == (o ? "SECOND" : "DEFAULT");
+         }},
+    };
+    for (const bool logOn : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (logOn ? ", log on" : ", log off"));
+            drawSprite();
+            platform::resetFrameLog();
+            platform::frameLog().setEnabled(logOn);
+            c.bind(false);
+            c.bind(false);
+            // With the log off, the second bind of the same object is the
+            // one a context may skip: the draw must still see it bound.
+            platform::frameLog().setEnabled(true);
+            context->Draw(4, 0);
+            ASSERT_NE(platform::frameLog().lastDraw(), nullptr);
+            EXPECT_TRUE(c.shows(*platform::frameLog().lastDraw(), false));
+            platform::frameLog().setEnabled(logOn);
+            c.bind(true);
+            platform::frameLog().setEnabled(true);
+            context->Draw(4, 0);
+            EXPECT_TRUE(c.shows(*platform::frameLog().lastDraw(), true));
+            // With the log on, every bind is recorded as asked; a render
+            // target bind records its one view and the depth view.
+            const std::size_t perBind = std::string_view(c.call) == "OMSetRenderTargets" ? 2 : 1;
+            EXPECT_EQ(platform::frameLog().bindsOf(c.call).size(), logOn ? 3 * perBind : 0u);
+            // Back to the first: the slot holds the other no more.
+            c.bind(false);
+            context->Draw(4, 0);
+            EXPECT_TRUE(c.shows(*platform::frameLog().lastDraw(), false));
+        }
+    }
 }
 
 TEST_F(D3D11ReadBack, GivesLoadedPixelsClearColoursAndRefusesDepth)
