@@ -565,8 +565,14 @@ TEST_F(ObjModelTest, PicturesDecodedAheadMakeTheSameTexturesAndFailures)
         EXPECT_TRUE(messages().empty()) << "errors wait for the build";
         ASSERT_TRUE(ahead->sourcesUnchanged());
         ahead->graphics = &gfx;
+        platform::fault::reset();
         gfx.registerOBJModel(ahead.get(), aheadName);
         EXPECT_EQ(messages(), spotMessages);
+        // Only the missing and the broken picture are still read on the
+        // frame (a loose file is read by name; a decoded one is not).
+        if (!archived) {
+            EXPECT_EQ(platform::fault::callCount("D3DX11CreateShaderResourceViewFromFileA"), 2);
+        }
         const std::vector<Texture> later = texturesOf(aheadName);
         for (std::size_t i = 0; i < keys.size(); ++i) {
             SCOPED_TRACE(keys[i]);
