@@ -3,9 +3,12 @@
 //   - entering a stage: one construction and destruction of the stage
 //     object, that is its background, boss and talk loads and releases, on
 //     the null graphics backend; also with the stage's images decoded,
-//     its models read and its shaders compiled ahead on a worker thread
-//     (prefetchTextures, prefetchOBJModels, prefetchPixelShaders), as the
-//     stage before has them;
+//     its models read (their pictures decoded) and its shaders compiled
+//     ahead on a worker thread (prefetchTextures, prefetchOBJModels,
+//     prefetchPixelShaders), as the stage before has them. The archive is
+//     opened afresh before each run, outside the time, so that every entry
+//     meets its files untouched, as the game's one entry into the stage
+//     does;
 //   - changing the music, as a boss conversation does when the fight
 //     begins: the old piece stopped, the new one opened and started, on the
 //     null audio backend; also with the new piece opened ahead on a worker
@@ -74,6 +77,15 @@ public:
         g_graphics = std::make_unique<Kestrix::Direct3D11Wrapper>();
         ready_ = session_.startGraphics(*g_graphics);
     }
+    // Closes the archive and opens it again, as it is when the game has
+    // just started: none of its pages read yet. The archive holds its file
+    // alone, so the one open is let go first.
+    static void reopenArchive()
+    {
+        MemoryMapManager::createMemoryMapManager("no-archive-here.dat");
+        MemoryMapManager::createMemoryMapManager("GAMEDATA.dat");
+    }
+
     ~BenchGraphics()
     {
         g_effectManager.reset();
@@ -103,6 +115,9 @@ void enterStage(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
+        state.PauseTiming();
+        BenchGraphics::reopenArchive();
+        state.ResumeTiming();
         auto stage = std::make_unique<S>(nullptr);
         benchmark::DoNotOptimize(stage.get());
     }
@@ -129,6 +144,7 @@ void enterStagePrefetched(benchmark::State& state)
         shaders = S::shaders();
     for (auto _ : state) {
         state.PauseTiming();
+        BenchGraphics::reopenArchive();
         g_graphics->prefetchTextures(images);
         Kestrix::prefetchOBJModels(models);
         Kestrix::prefetchPixelShaders(*g_graphics, shaders);

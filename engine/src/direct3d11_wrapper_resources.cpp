@@ -149,18 +149,29 @@ std::string blobText(ID3D10Blob* blob)
 
 bool Direct3D11Wrapper::createTexture(const std::string& name, const std::string& path)
 {
+    if (const std::unique_ptr<platform::DecodedImage> ahead = takeAheadImage(path))
+        return createTexture(name, std::move(*ahead));
     ID3D11ShaderResourceView* view = nullptr;
     HRESULT hr = E_FAIL;
-    const std::unique_ptr<platform::DecodedImage> ahead = takeAheadImage(path);
-    if (device && ahead) {
-        hr = platform::createShaderResourceViewFromDecoded(device, std::move(*ahead), &view);
-    } else if (device) {
+    if (device) {
         const ArchiveEntry entry = findEntry(path);
         if (!entry.inArchive)
             hr = D3DX11CreateShaderResourceViewFromFileA(device, path.c_str(), nullptr, nullptr, &view, nullptr);
         else if (entry.data)
             hr = D3DX11CreateShaderResourceViewFromMemory(device, entry.data, static_cast<SIZE_T>(entry.size), nullptr, nullptr, &view, nullptr);
     }
+    if (FAILED(hr) || !view) {
+        showGraphicsError("テクスチャの作成に失敗しました。");
+        return false;
+    }
+    nameGraphicsObject(view, name);
+    return registerObject(textures, name, view);
+}
+
+bool Direct3D11Wrapper::createTexture(const std::string& name, platform::DecodedImage&& image)
+{
+    ID3D11ShaderResourceView* view = nullptr;
+    const HRESULT hr = device ? platform::createShaderResourceViewFromDecoded(device, std::move(image), &view) : E_FAIL;
     if (FAILED(hr) || !view) {
         showGraphicsError("テクスチャの作成に失敗しました。");
         return false;

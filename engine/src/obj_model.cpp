@@ -428,11 +428,42 @@ void OBJReader::showError(const char* message)
 
 bool OBJReader::read()
 {
+    const bool readable = readText();
+    archive_.reset();
+    return readable;
+}
+
+bool OBJReader::readAhead()
+{
+    const bool readable = readText();
+    decodePictures();
+    archive_.reset();
+    return readable;
+}
+
+void OBJReader::decodePictures()
+{
+    for (DeviceStep& step : steps_) {
+        if (step.kind != DeviceStep::Kind::Texture)
+            continue;
+        // The picture is recorded with the model's other files, so that a
+        // change to it has the whole model read again.
+        const Source* source = openSource(step.text);
+        if (!source)
+            continue;
+        const std::string_view bytes = source->text();
+        platform::DecodedImage picture = platform::decodeImage(bytes.data(), bytes.size());
+        if (picture.decoded)
+            step.picture = std::move(picture);
+    }
+}
+
+bool OBJReader::readText()
+{
     read_ = true;
     const Source* source = hasPath_ ? openSource(path) : nullptr;
     if (!source) {
         showError("OBJファイルの読み込みに失敗しました。");
-        archive_.reset();
         return false;
     }
     // The text stays where it lies (in the archive, or in the copy of the
@@ -458,7 +489,6 @@ bool OBJReader::read()
     for (const std::string& material : model->materialNames)
         if (model->materials.find(material) == model->materials.end())
             model->materials.emplace(material, std::make_shared<OBJModel::MATERIAL_TYPE>());
-    archive_.reset();
     readable_ = true;
     return true;
 }
@@ -473,7 +503,9 @@ std::shared_ptr<OBJModel> OBJReader::build()
             showGraphicsError(step.text.c_str());
             break;
         case DeviceStep::Kind::Texture:
-            if (graphics)
+            if (graphics && step.picture)
+                graphics->createTexture(step.key, std::move(*step.picture));
+            else if (graphics)
                 graphics->createTexture(step.key, step.text);
             break;
         case DeviceStep::Kind::IndexBuffer:
@@ -914,7 +946,7 @@ void prefetchOBJModels(const std::vector<OBJModelFile>& models)
         for (std::size_t i = 0; i < jobs.size() && !dropped; ++i) {
             Job& job = jobs[i];
             try {
-                job.reader->read();
+                job.reader->readAhead();
                 job.done.set_value(std::move(job.reader));
             } catch (...) {
                 job.done.set_exception(std::current_exception());

@@ -1,7 +1,10 @@
 #include "game/bullet/node_laser.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
+#include <string>
 
 #include "game/bullet/bullet_feedback.h"
 #include "game/framework/game_math.h"
@@ -29,10 +32,35 @@ int colourColumn(const std::string& colour)
     return 0;
 }
 
-std::string stripName(const std::string& kind, const std::string& colour, std::size_t n)
-{
-    return "NODE_" + kind + "_VB_" + colour + std::to_string(n);
-}
+// The names of a laser's strip buffers, "NODE_<kind>_VB_<colour><n>": one
+// string whose number is rewritten for each strip, so that making or
+// releasing the hundred strips builds no string per strip.
+class StripNames {
+public:
+    StripNames(const std::string& kind, const std::string& colour)
+    {
+        name_.reserve(5 + kind.size() + 4 + colour.size() + 2);
+        name_ += "NODE_";
+        name_ += kind;
+        name_ += "_VB_";
+        name_ += colour;
+        stem_ = name_.size();
+    }
+
+    // The name of strip n; valid until the next call.
+    const std::string& operator()(int n)
+    {
+        char digits[16];
+        const auto end = std::to_chars(std::begin(digits), std::end(digits), n).ptr;
+        name_.resize(stem_);
+        name_.append(digits, end);
+        return name_;
+    }
+
+private:
+    std::string name_;
+    std::size_t stem_ = 0;
+};
 
 } // namespace
 
@@ -44,6 +72,7 @@ void createNodeLaserVertexBuffer(const std::string& kind, const std::string& col
     const float height = static_cast<float>(2.56 * g_screenScaleY);
     const float u0 = static_cast<float>(colourColumn(colour)) * 0.1f;
     const float u1 = u0 + 0.1f;
+    StripNames stripName(kind, colour);
     for (int n = 0; n < STRIP_COUNT; ++n) {
         const float v0 = static_cast<float>(n) * 0.01f;
         const float v1 = v0 + 0.01f;
@@ -57,7 +86,7 @@ void createNodeLaserVertexBuffer(const std::string& kind, const std::string& col
         quad[3].position = D3DXVECTOR3(width, height, 0.0f);
         quad[3].texcoord = D3DXVECTOR2(u1, v1);
         g_graphics->createVertexBuffer<Kestrix::POSITION_TEXTURE_VERTEX>(
-            quad, 4, stripName(kind, colour, static_cast<std::size_t>(n)));
+            quad, 4, stripName(n));
     }
 }
 
@@ -65,8 +94,9 @@ void deleteNodeLaserVertexBuffer(const std::string& kind, const std::string& col
 {
     if (!g_graphics)
         return;
-    for (std::size_t n = 0; n < STRIP_COUNT; ++n)
-        g_graphics->deleteVertexBuffer(stripName(kind, colour, n));
+    StripNames stripName(kind, colour);
+    for (int n = 0; n < STRIP_COUNT; ++n)
+        g_graphics->deleteVertexBuffer(stripName(n));
 }
 
 Laser_Node::Laser_Node(const NodeLaserArgs& args)

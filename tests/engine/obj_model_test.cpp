@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <thread>
 
@@ -482,6 +485,118 @@ TEST_F(ObjModelTest, ModelReadAheadIsReadAgainWhenItsFilesChanged)
     reader = readAhead("GAMEDATA\\m.obj");
     MemoryMapManager::createMemoryMapManager("no-archive-here.dat");
     EXPECT_FALSE(reader->sourcesUnchanged());
+}
+
+// The material pictures decoded with a model read ahead: the textures come
+// out pixel for pixel as those of a load on the spot, and a picture that is
+// missing or broken fails as it always did, from loose files and from an
+// archive alike. A picture changed since has the model read again.
+TEST_F(ObjModelTest, PicturesDecodedAheadMakeTheSameTexturesAndFailures)
+{
+    const std::string obj = "mtllib GAMEDATA\\m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
+                            "usemtl a\nf 1 2 3\nusemtl b\nf 1 2 3\nusemtl c\nf 1 2 3\nusemtl d\nf 1 2 3\n";
+    const std::string mtl = "newmtl a\nmap_Kd GAMEDATA\\a.png\nnewmtl b\nmap_Kd GAMEDATA\\broken.png\n"
+                            "newmtl c\nmap_Kd GAMEDATA\\missing.png\nnewmtl d\nmap_n GAMEDATA\\b.png\n";
+    const std::string broken = std::string("\x89PNG\r\n\x1a\n", 8) + "no chunks at all";
+    auto bytesOf = [](const char* fixture) {
+        std::ifstream file(dataFile(fixture), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    };
+    const std::vector<std::pair<std::string, std::string>> files = {{"GAMEDATA\\m.obj", obj},
+        {"GAMEDATA\\m.mtl", mtl}, {"GAMEDATA\\a.png", bytesOf("gfx_64x64.png")},
+        {"GAMEDATA\\broken.png", broken}, {"GAMEDATA\\b.png", bytesOf("gfx_256x64.png")}};
+    // The texture keys after the model's name, material by material.
+    const std::vector<std::string> keys = {"1", "2", "3", "4_NORMAL"};
+
+    struct Texture {
+        bool made = false;
+        UINT width = 0, height = 0;
+        std::vector<std::uint8_t> pixels;
+    };
+    auto texturesOf = [&](const std::string& name) {
+        std::vector<Texture> made;
+        for (const std::string& key : keys) {
+            Texture texture;
+            const auto found = gfx.textures.find(name + key);
+            texture.made = found != gfx.textures.end() && found->second;
+            if (texture.made) {
+                ID3D11Resource* resource = nullptr;
+                found->second->GetResource(&resource);
+                EXPECT_EQ(platform::readTexturePixels(resource, texture.pixels, texture.width, texture.height), S_OK);
+                resource->Release();
+            }
+            made.push_back(std::move(texture));
+        }
+        return made;
+    };
+    auto readAhead = [](const std::string& name) {
+        auto reader = std::make_unique<OBJReader_Texture>(nullptr, "GAMEDATA\\m.obj", name);
+        std::thread([&] { reader->readAhead(); }).join();
+        return reader;
+    };
+
+    std::filesystem::create_directories(platform::loosePath("GAMEDATA"));
+    for (const bool archived : {false, true}) {
+        SCOPED_TRACE(archived ? "archive" : "loose files");
+        if (archived) {
+            std::string index;
+            std::string data;
+            for (const auto& [path, bytes] : files) {
+                index += std::to_string(bytes.size()) + "\"" + path + "\"";
+                data += bytes;
+            }
+            writeFile("GAMEDATA.dat", index + "?" + data);
+            MemoryMapManager::createMemoryMapManager("GAMEDATA.dat");
+            ASSERT_TRUE(Kestrix::memoryMap()->isUseDat());
+        } else {
+            for (const auto& [path, bytes] : files)
+                writeFile(path, bytes);
+        }
+        const std::string spotName = archived ? "SPOTA" : "SPOTL";
+        const std::string aheadName = archived ? "AHEADA" : "AHEADL";
+        platform::clearRecordedMessageBoxes();
+        gfx.createMeshFromOBJ_Texture("GAMEDATA\\m.obj", spotName);
+        const std::vector<std::string> spotMessages = messages();
+        EXPECT_EQ(spotMessages, std::vector<std::string>(2, "テクスチャの作成に失敗しました。"));
+        const std::vector<Texture> spot = texturesOf(spotName);
+        platform::clearRecordedMessageBoxes();
+
+        auto ahead = readAhead(aheadName);
+        EXPECT_TRUE(messages().empty()) << "errors wait for the build";
+        ASSERT_TRUE(ahead->sourcesUnchanged());
+        ahead->graphics = &gfx;
+        platform::fault::reset();
+        gfx.registerOBJModel(ahead.get(), aheadName);
+        EXPECT_EQ(messages(), spotMessages);
+        // Only the missing and the broken picture are still read on the
+        // frame (a loose file is read by name; a decoded one is not).
+        if (!archived) {
+            EXPECT_EQ(platform::fault::callCount("D3DX11CreateShaderResourceViewFromFileA"), 2);
+        }
+        const std::vector<Texture> later = texturesOf(aheadName);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            SCOPED_TRACE(keys[i]);
+            EXPECT_EQ(later[i].made, spot[i].made);
+            EXPECT_EQ(later[i].width, spot[i].width);
+            EXPECT_EQ(later[i].height, spot[i].height);
+            EXPECT_EQ(later[i].pixels, spot[i].pixels);
+        }
+        EXPECT_TRUE(spot[0].made && spot[3].made);
+        EXPECT_FALSE(spot[1].made || spot[2].made);
+        EXPECT_EQ(spot[3].width, 256u);
+    }
+
+    // Loose pictures changed or made since the read ahead.
+    MemoryMapManager::createMemoryMapManager("no-archive-here.dat");
+    for (const char* picture : {"GAMEDATA\\a.png", "GAMEDATA\\missing.png"}) {
+        SCOPED_TRACE(picture);
+        auto reader = readAhead("CHANGED");
+        ASSERT_TRUE(reader->sourcesUnchanged());
+        writeFile(picture, bytesOf("gfx_256x64.png"));
+        EXPECT_FALSE(reader->sourcesUnchanged());
+        std::filesystem::remove(platform::loosePath("GAMEDATA\\missing.png"));
+        writeFile("GAMEDATA\\a.png", bytesOf("gfx_64x64.png"));
+    }
 }
 
 // Through the prefetch: errors show when the stage makes the model, and a

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -102,6 +103,11 @@ public:
     // that was in use when the reader was made; false when the OBJ source
     // cannot be opened. Safe on any thread: nothing of the device is used.
     bool read();
+    // read(), and the material pictures decoded too, so that build() only
+    // makes their textures: for a model read ahead of the frame that builds
+    // it. A picture that cannot be found or decoded is left to build(),
+    // which loads it as read() would have it.
+    bool readAhead();
     // Reads the text unless it was read already, then makes what it asked
     // for on `graphics` (nothing without one) and shows the errors met, in
     // the order they came; the finished model, or an empty pointer when the
@@ -174,7 +180,12 @@ protected:
         std::string text;
         int triangles = 0;
         std::vector<int> indices;
+        // A texture's picture decoded by readAhead().
+        std::optional<platform::DecodedImage> picture;
     };
+    // Decodes the pictures of the texture steps, recording their files.
+    void decodePictures();
+    bool readText();
     void showError(const char* message);
 
 public:

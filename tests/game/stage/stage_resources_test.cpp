@@ -1,6 +1,7 @@
 // The talk balloons each stage cuts for the player character met, the
 // node-laser strips of stage 3, and their release with the stage.
 #include <memory>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,37 @@ TEST_F(StageResourcesTest, EveryNodeLaserStageThreeFiresHasItsStripsOnEveryDiffi
         g_stgScene->reset();
         for (const char* colour : {"RED", "YELLOW", "WHITE"})
             EXPECT_FALSE(hasBuffer(std::string("NODE_SET_VB_") + colour + "0")) << colour;
+    }
+}
+
+// The strip buffers of a node laser are exactly "NODE_<kind>_VB_<colour><n>"
+// for n from 0 to 99, and go again together.
+TEST_F(StageResourcesTest, NodeLaserStripsAreNamedByKindColourAndNumber)
+{
+    auto bufferNames = [] {
+        std::set<std::string> names;
+        for (const auto& entry : g_graphics->vertexBuffers)
+            names.insert(entry.first);
+        return names;
+    };
+    const struct {
+        const char* kind;
+        const char* colour;
+    } cases[] = {{"SET", "RED"}, {"SET", "YELLOW"}, {"SET", "WHITE"}, {"SHOOT", "LBLUE"}, {"SET", "MAUVE"}, {"", ""}};
+    const std::set<std::string> before = bufferNames();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.colour);
+        createNodeLaserVertexBuffer(c.kind, c.colour);
+        std::set<std::string> made;
+        for (const std::string& name : bufferNames())
+            if (!before.count(name))
+                made.insert(name);
+        std::set<std::string> expected;
+        for (int n = 0; n < 100; ++n)
+            expected.insert(std::string("NODE_") + c.kind + "_VB_" + c.colour + std::to_string(n));
+        EXPECT_EQ(made, expected);
+        deleteNodeLaserVertexBuffer(c.kind, c.colour);
+        EXPECT_EQ(bufferNames(), before);
     }
 }
 
