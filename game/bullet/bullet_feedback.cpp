@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,19 +22,43 @@ const std::string GRAZE_FIRE = "GRAZE_FIRE";
 const std::string BULLET_DELETE = "BULLET_DELETE";
 
 // The strip of prefix + colour. The feedback of thousands of bullets comes
-// in a handful of colours, so each colour's strip is looked up once.
-using ColourStrips = std::vector<std::pair<std::string, KeyStrip*>>;
-
-KeyStrip* stripOf(ColourStrips& known, std::string_view prefix, const std::string& colour)
-{
-    for (const auto& [name, strip] : known) {
-        if (name == colour)
-            return strip;
+// in a handful of colours, so each colour's strip is looked up once; a bulk
+// cancel makes its sparkles in runs of one colour, so the colour found last
+// is tried first.
+class ColourStrips {
+public:
+    explicit ColourStrips(std::string_view prefix)
+        : prefix_(prefix)
+    {
     }
-    KeyStrip* strip = &keyStrip(prefix, colour);
-    known.emplace_back(colour, strip);
-    return strip;
-}
+
+    KeyStrip* of(const std::string& colour)
+    {
+        if (last_ < known_.size() && same(known_[last_].first, colour))
+            return known_[last_].second;
+        for (std::size_t i = 0; i < known_.size(); ++i) {
+            if (same(known_[i].first, colour)) {
+                last_ = i;
+                return known_[i].second;
+            }
+        }
+        last_ = known_.size();
+        known_.emplace_back(colour, &keyStrip(prefix_, colour));
+        return known_.back().second;
+    }
+
+private:
+    // The bullet colours differ in their length or first letter: most
+    // comparisons end there, before the letters are compared in full.
+    static bool same(const std::string& known, const std::string& colour)
+    {
+        return known.size() == colour.size() && known[0] == colour[0] && known == colour;
+    }
+
+    std::string_view prefix_;
+    std::vector<std::pair<std::string, KeyStrip*>> known_;
+    std::size_t last_ = 0;
+};
 
 void endFeedbackSprite(const FeedbackCell& shown, const std::string& texture, RememberedTexture& foundTexture)
 {
@@ -74,8 +101,8 @@ EF_graze_fire::EF_graze_fire(double x, double y, std::string colour)
     , speed(getRandomInt(50, 70) * static_cast<double>(0.1f))
     , cells_(nullptr)
 {
-    static ColourStrips strips;
-    cells_ = stripOf(strips, "GRAZE_FIRE_VB_", this->colour);
+    static ColourStrips strips("GRAZE_FIRE_VB_");
+    cells_ = strips.of(this->colour);
 }
 
 void EF_graze_fire::update()
@@ -100,8 +127,8 @@ EF_bullet_delete::EF_bullet_delete(double x, double y, std::string colour)
     , colour(std::move(colour))
     , cells_(nullptr)
 {
-    static ColourStrips strips;
-    cells_ = stripOf(strips, "BULLET_DELETE_VB_", this->colour);
+    static ColourStrips strips("BULLET_DELETE_VB_");
+    cells_ = strips.of(this->colour);
 }
 
 void EF_bullet_delete::update()

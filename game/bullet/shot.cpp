@@ -1,6 +1,8 @@
 #include "game/bullet/shot.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -168,9 +170,15 @@ void Shot::drawStyled(FieldBlend blendState)
 
 void Shot::move()
 {
-    const double a = angle * DEGREE;
-    x += std::cos(a) * speed;
-    y += std::sin(a) * speed;
+    if (!stepKept_ || std::bit_cast<std::uint64_t>(angle) != std::bit_cast<std::uint64_t>(stepAngle_)) {
+        const double a = angle * DEGREE;
+        stepCos_ = std::cos(a);
+        stepSin_ = std::sin(a);
+        stepAngle_ = angle;
+        stepKept_ = true;
+    }
+    x += stepCos_ * speed;
+    y += stepSin_ * speed;
 }
 
 void Shot::accelerate(double& speed, double accel, double speedLimit)

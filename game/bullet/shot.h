@@ -69,7 +69,9 @@ public:
     float tintA;
 
 protected:
-    // x += cos(angle) * speed, y += sin(angle) * speed.
+    // x += cos(angle) * speed, y += sin(angle) * speed. Most bullets fly
+    // straight: the cosine and sine of the last angle are kept and used
+    // again while the angle stays the same to the bit.
     void move();
     // Runs speed toward speedLimit by accel without passing it.
     static void accelerate(double& speed, double accel, double speedLimit);
@@ -84,4 +86,8 @@ private:
 
     BulletKeys keys_{"B_", "B_"};
     SpriteShape2D shape_;
+    bool stepKept_ = false;
+    double stepAngle_ = 0.0;
+    double stepCos_ = 0.0;
+    double stepSin_ = 0.0;
 };

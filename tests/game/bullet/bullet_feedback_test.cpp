@@ -87,6 +87,41 @@ TEST_F(FeedbackTest, SparkleDrawnAgainFollowsItsPlaceCellAndTheScreenScale)
     expectSameAsFresh("scale restored");
 }
 
+// A cancel of a mixed field makes its sparkles in runs of one colour broken
+// by others, and the sparks of a graze come likewise: each draws its own
+// colour's cells, whichever colour was made before it.
+TEST_F(FeedbackTest, MixedColoursMadeInOneFrameKeepTheirOwnColours)
+{
+    const std::vector<std::string> colours = {"RED", "RED", "WHITE", "YELLOW", "YELLOW", "RED", "WHITE", "WHITE",
+        "RED", "YELLOW", "RED"};
+    std::vector<std::shared_ptr<EF_bullet_delete>> sparkles;
+    std::vector<std::shared_ptr<EF_graze_fire>> sparks;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        sparkles.push_back(makeBulletDelete(10.0 * static_cast<double>(i), 50.0, colours[i]));
+        sparks.push_back(makeGrazeFire(10.0 * static_cast<double>(i), 90.0, colours[i]));
+    }
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        expected.push_back("BULLET_DELETE_VB_" + colours[i] + "0");
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        expected.push_back("GRAZE_FIRE_VB_" + colours[i] + std::to_string(sparks[i]->cell));
+
+    const auto quads = quadsOf([&] {
+        for (const auto& sparkle : sparkles)
+            sparkle->draw();
+        for (const auto& spark : sparks)
+            spark->draw();
+    });
+    std::vector<std::string> drawn;
+    for (const SeenQuad& quad : quads)
+        drawn.push_back(quad.vertexBuffer);
+    EXPECT_EQ(drawn, expected);
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        EXPECT_EQ(sparkles[i]->colour, colours[i]);
+        EXPECT_EQ(sparks[i]->colour, colours[i]);
+    }
+}
+
 // Waves of sparkles, sparks and cancel items made and released out of
 // order, as bulk cancels do: every survivor keeps what it was made with.
 TEST(FeedbackStorage, ObjectsMadeInWavesKeepTheirOwnState)

@@ -2,6 +2,7 @@
 // hit, graze and cancel against a player standing still.
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "game/bullet/bullet_feedback.h"
 #include "game/bullet/common_shots.h"
@@ -161,6 +162,51 @@ TEST_F(ShotTest, AShapeChangedInFlightDrawsWithItsNewMatrix)
     g_graphics->screenScaleX = 1.5;
     sameAsFresh("a wider window");
     g_graphics->screenScaleX = screenScaleX;
+}
+
+// A step keeps the cosine and sine of an angle it saw last: the bullet must
+// land where a step computed afresh lands, to the bit, while the angle
+// stays, turns, comes back, changes only its sign of zero, and while the
+// speed changes under a steady angle.
+TEST_F(ShotTest, AStepMovesExactlyAsAFreshStepAlongSteadyAndChangingAngles)
+{
+    struct Stepper : CommonShot_Normal {
+        using CommonShot_Normal::CommonShot_Normal;
+        using Shot::move;
+    };
+    struct Step {
+        double angle, speed;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"steady", {{37.0, 2.5}, {37.0, 2.5}, {37.0, 2.5}, {37.0, 2.5}}},
+        {"turning", {{0.0, 3.0}, {1.0, 3.0}, {2.0, 3.0}, {3.0, 3.0}, {359.0, 3.0}}},
+        {"back and forth", {{30.0, 1.5}, {31.0, 1.5}, {30.0, 1.5}, {30.0, 1.5}, {31.0, 1.5}}},
+        {"signed zero", {{0.0, 4.0}, {-0.0, 4.0}, {-0.0, 4.0}, {0.0, 4.0}}},
+        {"fractions", {{12.25, 2.0}, {12.25, 2.0}, {12.250000000000002, 2.0}, {-77.125, 2.0}}},
+        {"speed only", {{210.0, 0.5}, {210.0, 1.25}, {210.0, 7.75}, {210.0, 0.0}}},
+    };
+    constexpr double DEGREE = 0.017453293;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stepper shot({.x = 100.0, .y = 200.0, .kind = "KOME", .colour = "RED"});
+        double x = 100.0;
+        double y = 200.0;
+        for (const Step& step : c.steps) {
+            shot.angle = step.angle;
+            shot.speed = step.speed;
+            shot.move();
+            volatile double angle = step.angle; // no folding at compile time
+            const double a = angle * DEGREE;
+            x += std::cos(a) * step.speed;
+            y += std::sin(a) * step.speed;
+            EXPECT_EQ(shot.x, x) << step.angle;
+            EXPECT_EQ(shot.y, y) << step.angle;
+        }
+    }
 }
 
 TEST_F(ShotTest, AppearingBulletsGrowInTwiceAdditiveAndDoNotCollide)
