@@ -8,6 +8,7 @@
 
 #include "gl_fixture.h"
 #include "platform/src/gl_backend.h"
+#include "tests/platform/d3d11_fixture.h"
 
 namespace gl_test {
 namespace {
@@ -38,15 +39,8 @@ protected:
 
     Target makeTarget()
     {
-        D3D11_TEXTURE2D_DESC desc{};
-        desc.Width = 64;
-        desc.Height = 64;
-        desc.MipLevels = 1;
-        desc.ArraySize = 1;
-        desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-        desc.SampleDesc.Count = 1;
-        desc.Usage = D3D11_USAGE_DEFAULT;
-        desc.BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
+        const D3D11_TEXTURE2D_DESC desc = d3dtest::textureDesc(
+            64, 64, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE);
         Target target;
         EXPECT_TRUE(SUCCEEDED(gfx.device->CreateTexture2D(&desc, nullptr, &target.texture)));
         if (!target.texture)

@@ -3,6 +3,7 @@
 #include <platform/d3d11_backend.h>
 
 #include "gl_fixture.h"
+#include "tests/platform/d3d11_fixture.h"
 
 namespace gl_test {
 namespace {
@@ -14,15 +15,7 @@ TEST_F(GlTextureCopy, PartialUpdateKeepsThePixelsOnlyTheDriverHolds)
     for (const DXGI_FORMAT format : {DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_B8G8R8A8_UNORM}) {
         // 2 x 2 texels in memory order: 10, 20, 30, 40 in every channel but alpha.
         const std::vector<std::uint8_t> start{10, 11, 12, 255, 20, 21, 22, 255, 30, 31, 32, 255, 40, 41, 42, 255};
-        D3D11_TEXTURE2D_DESC desc{};
-        desc.Width = 2;
-        desc.Height = 2;
-        desc.MipLevels = 1;
-        desc.ArraySize = 1;
-        desc.Format = format;
-        desc.SampleDesc.Count = 1;
-        desc.Usage = D3D11_USAGE_DEFAULT;
-        desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+        const D3D11_TEXTURE2D_DESC desc = d3dtest::textureDesc(2, 2, format, D3D11_BIND_SHADER_RESOURCE);
         D3D11_SUBRESOURCE_DATA data{start.data(), 8, 0};
         ID3D11Texture2D* texture = nullptr;
         ASSERT_TRUE(SUCCEEDED(gfx.device->CreateTexture2D(&desc, &data, &texture)));
