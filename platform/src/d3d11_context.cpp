@@ -126,18 +126,6 @@ void Context::IASetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D11Buffer* 
     if (startSlot >= D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT ||
         numBuffers > D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT - startSlot)
         return;
-    // One quad at a time, as sprites bind them, with nothing to record:
-    // the sprites of a volley bind the same quad one after another.
-    if (numBuffers == 1 && !recording()) {
-        VertexBufferBinding& slot = state_.vertexBuffers[startSlot];
-        Buffer* buffer = bindable(buffers ? buffers[0] : nullptr, D3D11_BIND_VERTEX_BUFFER);
-        const UINT stride = buffer && strides ? strides[0] : 0;
-        const UINT offset = buffer && offsets ? offsets[0] : 0;
-        rebind(slot.buffer, buffer);
-        slot.stride = stride;
-        slot.offset = offset;
-        return;
-    }
     for (UINT i = 0; i < numBuffers; ++i) {
         VertexBufferBinding& slot = state_.vertexBuffers[startSlot + i];
         Buffer* buffer = bindable(buffers ? buffers[i] : nullptr, D3D11_BIND_VERTEX_BUFFER);
