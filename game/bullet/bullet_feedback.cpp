@@ -179,3 +179,9 @@ std::shared_ptr<ItemTamakeshi> makeItemTamakeshi(double x, double y)
 {
     return makePooled<ItemTamakeshi>(x, y);
 }
+
+void reserveCancelFeedback(std::size_t bullets)
+{
+    reservePooled<EF_bullet_delete>(bullets);
+    reservePooled<ItemTamakeshi>(bullets);
+}

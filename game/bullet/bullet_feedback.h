@@ -2,6 +2,7 @@
 // sparkle left where a bullet is cancelled, with their creation helpers.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -81,3 +82,12 @@ std::shared_ptr<EF_graze_fire> makeGrazeFire(double x, double y, const std::stri
 std::shared_ptr<EF_bullet_delete> makeBulletDelete(double x, double y, const std::string& colour);
 // The cancel item; the caller appends it to g_items.
 std::shared_ptr<ItemTamakeshi> makeItemTamakeshi(double x, double y);
+
+// The most bullets one cancel takes off the field, with room to spare: the
+// road of the last stage cancels about 6,500 at once.
+inline constexpr std::size_t LARGEST_BULK_CANCEL = 7000;
+
+// Makes room beforehand for the sparkles and items of `bullets` cancelled
+// bullets, so that the frame of a bulk cancel takes no fresh memory for
+// them. Made once when the game starts.
+void reserveCancelFeedback(std::size_t bullets);

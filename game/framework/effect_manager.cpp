@@ -4,6 +4,8 @@
 #include <cassert>
 #include <iterator>
 
+#include "game/bullet/bullet_feedback.h"
+
 namespace {
 
 // Layer numbers come from the code, never from outside; a wrong one is a
@@ -117,6 +119,9 @@ EffectManager::EffectManager()
         layer.reserve(LAYER_RESERVE);
     for (auto& overlay : overlays)
         overlay.reserve(OVERLAY_RESERVE);
+    // The manager is made when the game starts: the sparkles and items of
+    // the largest bulk cancel get their memory now, not in that frame.
+    reserveCancelFeedback(LARGEST_BULK_CANCEL);
 }
 
 EffectManager::~EffectManager()

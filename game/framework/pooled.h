@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -20,6 +21,9 @@
 #endif
 
 namespace pooled_detail {
+
+// Chunks taken from the heap so far, by every pool together.
+inline constinit std::size_t chunksMade = 0;
 
 // The blocks of one size and alignment. Nothing here has a destructor: a
 // pooled object released during the program's exit still finds its pool.
@@ -65,6 +69,7 @@ private:
         void* memory = ::operator new(sizeof(ChunkHeader) + BLOCK * BLOCKS_PER_CHUNK, std::align_val_t{ALIGN});
         auto* chunk = ::new (memory) ChunkHeader{chunks_};
         chunks_ = chunk;
+        ++chunksMade;
         std::byte* first = reinterpret_cast<std::byte*>(chunk) + sizeof(ChunkHeader);
         // Handed out from the start of the chunk onwards.
         for (std::size_t i = BLOCKS_PER_CHUNK; i-- > 0;)
@@ -120,4 +125,28 @@ template <class T, class... Args>
 std::shared_ptr<T> makePooled(Args&&... args)
 {
     return std::allocate_shared<T>(PoolAllocator<T>(), std::forward<Args>(args)...);
+}
+
+// Makes sure that the next `count` objects of type T made by makePooled
+// take no memory from the system: a bulk cancel that makes thousands of
+// them in one frame then finds every block already there, its pages already
+// touched, instead of faulting in fresh ones mid-frame. Call it where a
+// pause does not matter (when the game starts). Objects of one size and
+// alignment share their blocks, so a stand-in of T's size and alignment is
+// made and released in T's place: no T is made.
+template <class T>
+void reservePooled(std::size_t count)
+{
+    struct alignas(T) StandIn {
+        std::byte bytes[sizeof(T)];
+    };
+    std::vector<std::shared_ptr<StandIn>> held(count);
+    for (auto& block : held)
+        block = makePooled<StandIn>();
+}
+
+// The number of chunks the pools have taken from the heap so far.
+inline std::size_t pooledChunksMade()
+{
+    return pooled_detail::chunksMade;
 }

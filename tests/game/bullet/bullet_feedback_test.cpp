@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "game/bullet/bullet_feedback.h"
+#include "game/framework/effect_manager.h"
+#include "game/framework/pooled.h"
 #include "game/stg/items.h"
 #include "tests/game/bullet/bullet_fixture.h"
 
@@ -168,6 +170,27 @@ TEST(FeedbackStorage, ObjectsMadeInWavesKeepTheirOwnState)
         if (HasFailure())
             break;
     }
+}
+
+// The effect manager, made when the game starts, makes room for the
+// largest bulk cancel: its sparkles and items then take no fresh memory.
+TEST(FeedbackStorage, TheLargestBulkCancelFindsItsRoomMadeAtStart)
+{
+    const EffectManager manager;
+    const std::size_t chunks = pooledChunksMade();
+    std::vector<std::shared_ptr<EF_bullet_delete>> sparkles;
+    std::vector<std::shared_ptr<ItemTamakeshi>> items;
+    for (std::size_t i = 0; i < LARGEST_BULK_CANCEL; ++i) {
+        const double x = static_cast<double>(i % 400);
+        sparkles.push_back(makeBulletDelete(x, 10.0, "GREEN"));
+        items.push_back(makeItemTamakeshi(x, 20.0));
+    }
+    EXPECT_EQ(pooledChunksMade(), chunks);
+    EXPECT_EQ(sparkles.back()->x, static_cast<double>((LARGEST_BULK_CANCEL - 1) % 400));
+    EXPECT_EQ(items.back()->y, 20.0);
+    EXPECT_EQ(items.back()->state, 2);
+    // The sparkles' layer holds them all without moving.
+    EXPECT_GE(manager.layers[2].capacity(), LARGEST_BULK_CANCEL);
 }
 
 } // namespace
