@@ -85,8 +85,9 @@ void FeedbackCell::show(KeyStrip& cells, int index)
     // A negative cell's key is rebuilt at every draw, as the strip keeps none.
     if (index == cell && index >= 0)
         return;
-    key = &cells[index];
-    found = &cells.found(index);
+    const KeyStrip::Cell shown = cells.cell(index);
+    key = shown.key;
+    found = shown.found;
     cell = index;
 }
 

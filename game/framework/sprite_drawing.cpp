@@ -74,6 +74,7 @@ const std::string& KeyStrip::operator[](int index)
     while (keys_.size() <= static_cast<std::size_t>(index)) {
         keys_.push_back(prefix_ + std::to_string(keys_.size()));
         found_.emplace_back();
+        cells_.push_back({&keys_.back(), &found_.back()});
     }
     return keys_[static_cast<std::size_t>(index)];
 }

@@ -13,6 +13,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <kestrix/name_registry.h>
 #include <platform/d3d11.h>
@@ -70,6 +71,9 @@ const SpritePass& colourAlphaSpritePass();
 class KeyStrip {
 public:
     explicit KeyStrip(std::string prefix);
+    // The cells point into the strip's own keys.
+    KeyStrip(const KeyStrip&) = delete;
+    KeyStrip& operator=(const KeyStrip&) = delete;
 
     // prefix + the decimal index; valid until the next call for a negative
     // index, else for the whole run.
@@ -80,10 +84,28 @@ public:
     // The prefix alone, itself a key where an object has one fixed sprite.
     const std::string& prefix() const { return prefix_; }
 
+    // A cell's key and what its quad found, together: what an animated
+    // sprite needs each time its cell changes.
+    struct Cell {
+        const std::string* key;
+        RememberedQuad* found;
+    };
+    // The same as (*this)[index] and found(index); the cells made so far
+    // are handed out without a search.
+    Cell cell(int index)
+    {
+        if (static_cast<std::size_t>(index) < cells_.size())
+            return cells_[static_cast<std::size_t>(index)];
+        const std::string& key = (*this)[index];
+        return {&key, &found(index)};
+    }
+
 private:
     std::string prefix_;
     std::deque<std::string> keys_;
     std::deque<RememberedQuad> found_;
+    // Points into keys_ and found_, cell by cell.
+    std::vector<Cell> cells_;
     std::string scratch_;
     RememberedQuad scratchFound_;
 };

@@ -36,4 +36,25 @@ TEST(SpriteKeys, StripsAreSharedPerPrefixAndKeepTheirKeys)
     EXPECT_EQ(strip[-1], "TEST_STRIP_RED-1");
 }
 
+TEST(SpriteKeys, CellsHandOutTheKeysAndFoundQuadsOfTheStrip)
+{
+    KeyStrip& strip = keyStrip("TEST_CELLS_", "BLUE");
+    // Asked first by cell, out of order, then by key: the same entries.
+    const KeyStrip::Cell third = strip.cell(3);
+    EXPECT_EQ(*third.key, "TEST_CELLS_BLUE3");
+    for (int index : {3, 0, 1, 2, 7, 3}) {
+        const KeyStrip::Cell cell = strip.cell(index);
+        EXPECT_EQ(cell.key, &strip[index]) << index;
+        EXPECT_EQ(cell.found, &strip.found(index)) << index;
+        EXPECT_EQ(*cell.key, "TEST_CELLS_BLUE" + std::to_string(index));
+    }
+    EXPECT_EQ(strip.cell(3).key, third.key);
+    EXPECT_EQ(strip.cell(3).found, third.found);
+    // Below zero a cell keeps nothing found between calls, as found() does.
+    const KeyStrip::Cell negative = strip.cell(-2);
+    EXPECT_EQ(*negative.key, "TEST_CELLS_BLUE-2");
+    EXPECT_EQ(negative.found->entry, nullptr);
+    EXPECT_EQ(negative.found->epoch, 0u);
+}
+
 } // namespace
