@@ -303,9 +303,13 @@ void Shot_flower_child::update()
         }
     } else if (!released) {
         if (BulletManager::BulletList* rain = g_bulletManager ? g_bulletManager->layer(2) : nullptr) {
+            // Every petal in bud reads every drop, each frame: the drops are
+            // read through the layer's own pointers (no share is taken, which
+            // would cost two atomic counts per pair). Nothing here takes a
+            // drop out of its layer.
             const std::size_t count = rain->size();
             for (std::size_t i = 0; i < count && i < rain->size(); ++i) {
-                const std::shared_ptr<BulletBase> drop = (*rain)[i];
+                BulletBase* const drop = (*rain)[i].get();
                 if (!drop || drop->dead)
                     continue;
                 const double dx = drop->x - x;

@@ -121,6 +121,30 @@ TEST_F(FlowerBulletTest, PetalsUnfoldAroundTheCentreAndSwallowOneDropEach)
     EXPECT_GT(petal.speed, 0.0);
 }
 
+TEST_F(FlowerBulletTest, PetalsPassOverEmptySlotsAndDeadDropsOnTheirWayToALiveOne)
+{
+    auto centre = plantFlower(224, 200);
+    auto petals = layerOf<Shot_flower_child>(0);
+    ASSERT_EQ(petals.size(), 5u);
+    Shot_flower_child& petal = *petals[0];
+
+    // A cancelled drop on the petal stays where it is; the live one behind
+    // it is taken.
+    auto gone = dropAt(petal.x, petal.y);
+    gone->dead = true;
+    auto live = dropAt(petal.x, petal.y);
+    gone->vy = live->vy = 0.0;
+    g_bulletManager->layer(2)->push_back(nullptr);
+    g_bulletManager->layer(2)->push_back(gone);
+    g_bulletManager->layer(2)->push_back(live);
+    g_bulletManager->update();
+    EXPECT_TRUE(petal.released);
+    EXPECT_TRUE(live->dead);
+    EXPECT_EQ(centre->livePetals, 4);
+    // Only the drop that was taken bursts.
+    EXPECT_EQ(effectsIn<EF_bullet_delete>(2).size(), 1u);
+}
+
 TEST_F(FlowerBulletTest, TheFifthDropEndsTheCentreWithItsSparkle)
 {
     auto centre = plantFlower(224, 200);
