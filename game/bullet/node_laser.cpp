@@ -74,6 +74,10 @@ void createNodeLaserVertexBuffer(const std::string& kind, const std::string& col
     const float u1 = u0 + 0.1f;
     StripNames stripName(kind, colour);
     for (int n = 0; n < STRIP_COUNT; ++n) {
+        // A strip made ahead, while the stage before ended, is kept.
+        const std::string& name = stripName(n);
+        if (const auto made = g_graphics->vertexBuffers.find(name); made != g_graphics->vertexBuffers.end() && made->second)
+            continue;
         const float v0 = static_cast<float>(n) * 0.01f;
         const float v1 = v0 + 0.01f;
         Kestrix::POSITION_TEXTURE_VERTEX quad[4];
@@ -85,8 +89,7 @@ void createNodeLaserVertexBuffer(const std::string& kind, const std::string& col
         quad[2].texcoord = D3DXVECTOR2(u1, v0);
         quad[3].position = D3DXVECTOR3(width, height, 0.0f);
         quad[3].texcoord = D3DXVECTOR2(u1, v1);
-        g_graphics->createVertexBuffer<Kestrix::POSITION_TEXTURE_VERTEX>(
-            quad, 4, stripName(n));
+        g_graphics->createVertexBuffer<Kestrix::POSITION_TEXTURE_VERTEX>(quad, 4, name);
     }
 }
 

@@ -31,7 +31,8 @@ struct NodeLaserArgs {
 };
 
 // The 100 strip vertex buffers "NODE_" + kind + "_VB_" + colour + 0..99 of
-// a laser kind's texture, for one colour; and their release.
+// a laser kind's texture, for one colour (a strip already made is kept as
+// it is); and their release.
 void createNodeLaserVertexBuffer(const std::string& kind, const std::string& colour);
 void deleteNodeLaserVertexBuffer(const std::string& kind, const std::string& colour);
 

@@ -1,6 +1,7 @@
 #include "game/stage/stage2.h"
 
 #include "game/framework/random.h"
+#include "game/stage/stage3.h"
 #include "game/stage/stage_resources.h"
 #include "game/stg/stg_scene.h"
 
@@ -75,6 +76,9 @@ Stage2::Stage2(STGScene* owner)
 Stage2::~Stage2()
 {
     releaseResources();
+    // Stage 3's strips made during the clear stay only for stage 3.
+    if (!owner || !owner->nextStageRequested)
+        Stage3::releaseNodeLaserStripsMadeAhead();
 }
 
 void Stage2::loadBackground()

@@ -333,6 +333,13 @@ void Stage2::updateScript()
         addStgEffect(std::make_shared<EF_stage_clear>(2), 4);
         addStgEffect(std::make_shared<EF_bgm_fadeout>("MAIN", 30), 6);
         break;
+    case 3941:
+    case 3942:
+    case 3943:
+        // Stage 3's node laser strips, a colour a frame, so that its first
+        // frame does not make them all.
+        Stage3::makeNodeLaserStripsAhead(scriptFrame - 3941);
+        break;
     case 4030:
         addStgEffect(std::make_shared<EF_fadeIO>(31, 1, 0), 6);
         break;

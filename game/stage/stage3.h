@@ -33,6 +33,13 @@ public:
     static std::vector<std::string> images(const std::string& playerName);
     // The models the stage reads when it is made, likewise announced.
     static std::vector<Kestrix::OBJModelFile> models();
+    // Makes the node laser strips of the stage's colour number colour (0 to
+    // 2) ahead of the stage: the stage before makes one colour a frame
+    // while its clear shows, and the stage keeps what it finds made. False
+    // past the last colour.
+    static bool makeNodeLaserStripsAhead(int colour);
+    // Lets the strips made ahead go when the stage does not follow.
+    static void releaseNodeLaserStripsMadeAhead();
     // The stage's music, started as it begins.
     static constexpr char MUSIC[] = "GAMEDATA\\music\\stage03.ogg";
 

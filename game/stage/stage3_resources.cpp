@@ -1,5 +1,6 @@
 #include "game/stage/stage3.h"
 
+#include <iterator>
 #include <string>
 
 #include "game/bullet/node_laser.h"
@@ -139,6 +140,19 @@ const StageTalkResources TALK = {
 std::vector<std::string> Stage3::images(const std::string& playerName)
 {
     return stageImages({&BACKGROUND, &BOSS}, TALK, playerName);
+}
+
+bool Stage3::makeNodeLaserStripsAhead(int colour)
+{
+    if (colour < 0 || colour >= static_cast<int>(std::size(NODE_LASER_COLOURS)))
+        return false;
+    createNodeLaserVertexBuffer("SET", NODE_LASER_COLOURS[colour]);
+    return true;
+}
+
+void Stage3::releaseNodeLaserStripsMadeAhead()
+{
+    releaseNodeLaserBuffers();
 }
 
 std::vector<Kestrix::OBJModelFile> Stage3::models()

@@ -1,10 +1,15 @@
 // The talk balloons each stage cuts for the player character met, the
 // node-laser strips of stage 3, and their release with the stage.
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include <platform/d3d11_backend.h>
 
 #include "game/boss/vossa/vossa.h"
 #include "game/boss/vossa/vossa_links.h"
@@ -12,6 +17,7 @@
 #include "game/enemy/sunflower.h"
 #include "game/framework/bullet_manager.h"
 #include "game/stage/stage1.h"
+#include "game/stage/stage2.h"
 #include "game/stage/stage3.h"
 #include "tests/game/stage/stage_test_fixture.h"
 
@@ -95,6 +101,52 @@ TEST_F(StageResourcesTest, EveryNodeLaserStageThreeFiresHasItsStripsOnEveryDiffi
         g_stgScene->reset();
         for (const char* colour : {"RED", "YELLOW", "WHITE"})
             EXPECT_FALSE(hasBuffer(std::string("NODE_SET_VB_") + colour + "0")) << colour;
+    }
+}
+
+// Stage 2's clear makes stage 3's node laser strips, a colour a frame; stage
+// 3 keeps them as they were made, the same bytes it makes itself, and a game
+// that leaves stage 2 any other way lets them go.
+TEST_F(StageResourcesTest, StageThreeStripsMadeDuringTheClearAreKeptOnlyForStageThree)
+{
+    auto strips = [] {
+        std::map<std::string, std::vector<std::uint8_t>> bytes;
+        for (const auto& [name, buffer] : g_graphics->vertexBuffers)
+            if (name.starts_with("NODE_SET_VB_") && buffer)
+                bytes[name] = static_cast<platform::d3d11::Buffer*>(buffer)->data;
+        return bytes;
+    };
+    // The strips as stage 3 makes them when nothing was made ahead.
+    enterGame();
+    advanceStage();
+    advanceStage();
+    ASSERT_NE(dynamic_cast<Stage3*>(g_stage.get()), nullptr);
+    const auto madeByTheStage = strips();
+    ASSERT_EQ(madeByTheStage.size(), 300u);
+    g_stgScene->reset();
+    ASSERT_TRUE(strips().empty());
+
+    for (const bool onToStage3 : {true, false}) {
+        SCOPED_TRACE(onToStage3 ? "on to stage 3" : "back to the title");
+        enterGame();
+        advanceStage();
+        ASSERT_NE(dynamic_cast<Stage2*>(g_stage.get()), nullptr);
+        g_stage->scriptFrame = 3941;
+        for (std::size_t frame = 1; frame <= 3; ++frame) {
+            game.step();
+            EXPECT_EQ(strips().size(), 100 * frame);
+        }
+        game.step();
+        const auto madeAhead = strips();
+        EXPECT_EQ(madeAhead.size(), 300u);
+        if (onToStage3) {
+            advanceStage();
+            ASSERT_NE(dynamic_cast<Stage3*>(g_stage.get()), nullptr);
+            EXPECT_EQ(strips(), madeAhead);
+            EXPECT_EQ(madeAhead, madeByTheStage);
+        }
+        g_stgScene->reset();
+        EXPECT_TRUE(strips().empty());
     }
 }
 
