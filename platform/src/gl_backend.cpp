@@ -362,9 +362,10 @@ HRESULT GlBackend::initialize(const DXGI_SWAP_CHAIN_DESC& desc, Texture2D& backB
     oneLevelSamplers_ = std::getenv("ORVALE_GL_MIPMAP_SAMPLERS") == nullptr;
     // Its pages stay resident once written, so it is kept small: a frame
     // of sprites writes about 170 bytes of records per sprite (a quarter
-    // of a megabyte for the stage-2 sky), and a segment, an eighth of the
-    // ring, still holds the largest batched draw eight times over.
-    if (!ring_.create(GLsizeiptr{4} << 20)) {
+    // of a megabyte for the stage-2 sky, one segment), and a segment, an
+    // eighth of the ring, still holds the largest batched draw four times
+    // over; a segment is written again some eight frames after it was read.
+    if (!ring_.create(GLsizeiptr{2} << 20)) {
         std::fprintf(stderr, "gl: cannot map an upload buffer\n");
         return E_FAIL;
     }
