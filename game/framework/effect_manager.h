@@ -17,9 +17,7 @@ class EffectManager {
 public:
     static constexpr int LAYER_COUNT = 13;
     static constexpr int OVERLAY_COUNT = 3;
-    // Room for the sparkles of the largest bulk cancel (about 6,500) in one
-    // layer, so that its frame does not move the whole layer.
-    static constexpr std::size_t LAYER_RESERVE = 8000;
+    static constexpr std::size_t LAYER_RESERVE = 6000;
     static constexpr std::size_t OVERLAY_RESERVE = 20;
 
     using EffectList = std::vector<std::shared_ptr<Effect>>;

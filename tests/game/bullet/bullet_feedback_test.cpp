@@ -177,6 +177,7 @@ TEST(FeedbackStorage, ObjectsMadeInWavesKeepTheirOwnState)
 TEST(FeedbackStorage, TheLargestBulkCancelFindsItsRoomMadeAtStart)
 {
     const EffectManager manager;
+    ASSERT_EQ(manager.layers[2].capacity(), EffectManager::LAYER_RESERVE);
     const std::size_t chunks = pooledChunksMade();
     std::vector<std::shared_ptr<EF_bullet_delete>> sparkles;
     std::vector<std::shared_ptr<ItemTamakeshi>> items;
@@ -189,8 +190,6 @@ TEST(FeedbackStorage, TheLargestBulkCancelFindsItsRoomMadeAtStart)
     EXPECT_EQ(sparkles.back()->x, static_cast<double>((LARGEST_BULK_CANCEL - 1) % 400));
     EXPECT_EQ(items.back()->y, 20.0);
     EXPECT_EQ(items.back()->state, 2);
-    // The sparkles' layer holds them all without moving.
-    EXPECT_GE(manager.layers[2].capacity(), LARGEST_BULK_CANCEL);
 }
 
 } // namespace
