@@ -77,7 +77,9 @@ TYPED_TEST(ReservedPool, ObjectsMadeAfterReservingTakeNoNewChunk)
 
 TEST(ReservedPool, WithoutReservingANewKindTakesChunksAsItGrows)
 {
-    struct Fresh {
+    // Aligned as no game object is, so that its pool is its own whatever
+    // the tests before it left in other pools.
+    struct alignas(128) Fresh {
         explicit Fresh(int v)
             : value(v)
         {
