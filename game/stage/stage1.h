@@ -27,6 +27,9 @@ public:
     // Camera, projection and the first floating objects (script frame 0).
     void setUpBackground();
 
+    // The stage's music, started as it begins.
+    static constexpr char MUSIC[] = "GAMEDATA\\music\\stage01.ogg";
+
     std::int32_t lotusInterval = 90;
     std::int32_t plantInterval = 45;
     std::int32_t bridgeInterval = 285;

@@ -55,6 +55,8 @@ const StageTalkResources TALK = {
 Stage1::Stage1(STGScene* owner)
     : Stage(owner)
 {
+    // The music the first frame starts is opened while the stage loads.
+    prefetchMusic({PAUSE_MUSIC, MUSIC});
     loadResources();
     dropPhase = getRandomInt(1, 3);
     dropCount = getRandomInt(1, 6);

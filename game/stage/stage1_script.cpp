@@ -105,7 +105,7 @@ void Stage1::updateScript()
     switch (scriptFrame) {
     case 0:
         setUpBackground();
-        startStageMusic("GAMEDATA\\music\\stage01.ogg");
+        startStageMusic(MUSIC);
         break;
     case 60:
         playStageMusic(35.492, 1);
