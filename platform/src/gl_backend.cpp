@@ -3,6 +3,7 @@
 #include "gl_backend.h"
 
 #include <algorithm>
+#include <atomic>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -21,6 +22,8 @@ namespace {
 
 // The backend whose context was made current last on this thread.
 thread_local GlBackend* t_current = nullptr;
+
+std::atomic<std::uint64_t> g_compilerReleases{0};
 
 void GLAPIENTRY debugMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message,
                              const void*)
@@ -408,13 +411,14 @@ HRESULT GlBackend::present(UINT, UINT)
 // Each program the driver links frees the compiled shaders it was linked
 // from, which leaves room inside the heap that the C library keeps rather
 // than handing back. Once a second of frames has gone by without a link
-// (the links of a new scene come in a burst), the free pages go back to the
-// system; the heap's top stays, as the program keeps it for its frames.
+// (the links of a new scene come in a burst), the driver's compiler lets go
+// of its library of built-in functions (some 6 MB, built again by the next
+// compile in a few milliseconds of the tens a link takes), and the free
+// pages go back to the system; the heap's top stays, as the program keeps
+// it for its frames.
 void GlBackend::releaseHeapAfterLinks()
 {
-#ifdef __GLIBC__
     constexpr std::uint32_t QUIET_FRAMES = 60;
-    constexpr std::size_t KEPT_TOP_BYTES = std::size_t{32} << 20;
     const std::uint64_t links = programLinkCount();
     if (links != linksSeen_) {
         linksSeen_ = links;
@@ -425,6 +429,10 @@ void GlBackend::releaseHeapAfterLinks()
     if (heapReleased_ || ++framesSinceLink_ < QUIET_FRAMES)
         return;
     heapReleased_ = true;
+    glReleaseShaderCompiler();
+    ++g_compilerReleases;
+#ifdef __GLIBC__
+    constexpr std::size_t KEPT_TOP_BYTES = std::size_t{32} << 20;
     malloc_trim(KEPT_TOP_BYTES);
 #endif
 }
@@ -1033,5 +1041,10 @@ const bool g_softwareRasterizerTuned = [] {
 const VideoBackendRegistration g_registration("gl", [] { return std::make_unique<GlBackend>(); });
 
 } // namespace
+
+std::uint64_t compilerReleaseCount()
+{
+    return g_compilerReleases;
+}
 
 } // namespace platform::d3d11::gl

@@ -518,6 +518,9 @@ private:
 std::uint64_t sharedTargetDrawCount();
 // Programs linked (twins included) since the program started.
 std::uint64_t programLinkCount();
+// Times the driver's compiler was let go once links had gone quiet, since
+// the program started; for tests.
+std::uint64_t compilerReleaseCount();
 // Draws that went in merged runs drawn as one plain draw of triangles,
 // since the program started; for tests.
 std::uint64_t plainMergedDrawCount();
