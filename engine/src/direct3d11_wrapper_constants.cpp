@@ -42,13 +42,39 @@ D3DXMATRIX product(const D3DXMATRIX& a, const D3DXMATRIX& b)
 // products by one and the calls. Rows first, as D3DXMATRIX holds them.
 using Rows = std::array<float, 16>;
 
+// Four floats worked on at once. Each lane takes the same products and
+// sums in the same order as one element on its own would, so a row made
+// four at a time holds the same floats to the bit.
+using Lanes = float __attribute__((vector_size(16)));
+
+inline Lanes rowOf(const Rows& m, int row)
+{
+    Lanes lanes;
+    std::memcpy(&lanes, m.data() + row * 4, sizeof lanes);
+    return lanes;
+}
+
+// Row `row` of a times b: the rows of b weighted by that row's elements,
+// summed first to last.
+inline Lanes rowTimes(const Rows& a, int row, Lanes b0, Lanes b1, Lanes b2, Lanes b3)
+{
+    return a[row * 4 + 0] * b0 + a[row * 4 + 1] * b1 + a[row * 4 + 2] * b2 + a[row * 4 + 3] * b3;
+}
+
+// Every sprite draw multiplies here: the four rows are written out, as a
+// loop over them would be kept and cost more than its work.
 inline Rows times(const Rows& a, const Rows& b)
 {
+    const Lanes b0 = rowOf(b, 0), b1 = rowOf(b, 1), b2 = rowOf(b, 2), b3 = rowOf(b, 3);
+    const Lanes r0 = rowTimes(a, 0, b0, b1, b2, b3);
+    const Lanes r1 = rowTimes(a, 1, b0, b1, b2, b3);
+    const Lanes r2 = rowTimes(a, 2, b0, b1, b2, b3);
+    const Lanes r3 = rowTimes(a, 3, b0, b1, b2, b3);
     Rows r;
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col)
-            r[row * 4 + col] = a[row * 4 + 0] * b[0 * 4 + col] + a[row * 4 + 1] * b[1 * 4 + col] +
-                               a[row * 4 + 2] * b[2 * 4 + col] + a[row * 4 + 3] * b[3 * 4 + col];
+    std::memcpy(r.data(), &r0, sizeof r0);
+    std::memcpy(r.data() + 4, &r1, sizeof r1);
+    std::memcpy(r.data() + 8, &r2, sizeof r2);
+    std::memcpy(r.data() + 12, &r3, sizeof r3);
     return r;
 }
 

@@ -37,8 +37,7 @@ public:
         textureFound_ = RememberedTexture{};
         stripFound_ = RememberedQuad{};
         sizeFound_ = {};
-        cells_.clear();
-        cellsFound_.clear();
+        cells_ = nullptr;
     }
 
     const std::string& texture() const { return texture_; }
@@ -50,21 +49,20 @@ public:
     // adding to it, which would make every bullet look its kind up afresh;
     // only a kind that is not there enters it, with size 0.
     std::pair<double, double> spriteSize();
-    // The strip followed by n in decimal.
-    const std::string& cell(int n)
+    // The strip followed by n in decimal, with what that key found: taken
+    // from the strip's keys shared by every bullet of the same kind and
+    // colour, so that a bullet makes no key of its own and a key is looked
+    // up once for all of them. A negative n's key is made afresh and valid
+    // until the next such call, and its found is kept by nobody.
+    KeyStrip::Cell cellOf(int n)
     {
-        if (n < 0) {
-            other_ = strip_ + std::to_string(n);
-            return other_;
-        }
-        while (cells_.size() <= static_cast<std::size_t>(n)) {
-            cells_.push_back(strip_ + std::to_string(cells_.size()));
-            cellsFound_.emplace_back();
-        }
-        return cells_[static_cast<std::size_t>(n)];
+        if (!cells_)
+            cells_ = &keyStrip(strip_);
+        return cells_->cell(n);
     }
+    const std::string& cell(int n) { return *cellOf(n).key; }
     // What cell n (n >= 0, asked for by cell first) found.
-    RememberedQuad& cellFound(int n) { return cellsFound_[static_cast<std::size_t>(n)]; }
+    RememberedQuad& cellFound(int n) { return *cellOf(n).found; }
 
 private:
     const char* sheetPrefix_;
@@ -77,9 +75,8 @@ private:
     RememberedTexture textureFound_;
     RememberedQuad stripFound_;
     Kestrix::RememberedName<std::pair<double, double>> sizeFound_;
-    std::vector<std::string> cells_;
-    std::vector<RememberedQuad> cellsFound_;
-    std::string other_;
+    // The shared strip of strip_, once a cell has been asked for.
+    KeyStrip* cells_ = nullptr;
 };
 
 class BulletBase {

@@ -161,14 +161,16 @@ void SetLaser_Node::draw()
     const auto [w, h] = keys_.spriteSize();
     const double segment = h / static_cast<double>(nodes.size());
     setFieldViews();
+    const SpritePass& pass = colourAlphaSpritePass();
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const Node& node = *nodes[i];
-        const int cell = static_cast<int>(i);
-        placeSprite2D(node.x, node.y, w, segment, node.widthScale, node.lengthScale, node.angle + 90.0);
+        // The nodes of a laser mostly share one width, length and turn: the
+        // shape is made once for them and only moved from node to node.
+        nodeShape_.place(node.x, node.y, w, segment, node.widthScale, node.lengthScale, node.angle + 90.0);
         setFieldBlend(FieldBlend::Add);
         fillPixelColorAlpha(node.colour, node.alpha);
-        const std::string& strip = keys_.cell(cell);
-        drawSprite(1, colourAlphaSpritePass(), strip, keys_.cellFound(cell), keys_.texture(), keys_.textureFound());
+        const KeyStrip::Cell strip = keys_.cellOf(static_cast<int>(i));
+        drawSprite(1, pass, *strip.key, *strip.found, keys_.texture(), keys_.textureFound());
     }
     setFieldBlend(FieldBlend::Nothing);
 }

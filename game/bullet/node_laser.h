@@ -76,6 +76,7 @@ public:
 
 private:
     BulletKeys keys_{"L_", "NODE_"};
+    SpriteShape2D nodeShape_;
 };
 
 // A turning laser of a stage-3 enemy: it drifts down, turns by the

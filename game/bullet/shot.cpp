@@ -142,9 +142,10 @@ void Shot::drawStyled(FieldBlend blendState)
         break;
     }
     if (animated) {
-        vertexBuffer = &keys_.cell(cell);
+        const KeyStrip::Cell strip = keys_.cellOf(cell);
+        vertexBuffer = strip.key;
         // A negative cell's key is made afresh each time: nothing is kept.
-        found = cell >= 0 ? &keys_.cellFound(cell) : &unkept;
+        found = cell >= 0 ? strip.found : &unkept;
     }
 
     if (frame < appearFrames) {

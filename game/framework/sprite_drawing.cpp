@@ -196,8 +196,10 @@ void placeWholeScreen2D()
 namespace {
 
 // The binds of one quad draw, by full key; pass and sprite keep what the
-// names found where the caller draws with the same names again.
-void bindAndDrawQuad(int count, const std::string& vertexShader, const std::string& pixelShader,
+// names found where the caller draws with the same names again. Flattened:
+// the nine lookups are mostly a remembered answer, a few words each, which
+// would otherwise be nine calls for every sprite.
+[[gnu::flatten]] void bindAndDrawQuad(int count, const std::string& vertexShader, const std::string& pixelShader,
     const std::string& inputLayout, const std::string& vertexConstantBuffer, const std::string& pixelConstantBuffer,
     RememberedPass& pass, const std::string& vertexBuffer, RememberedQuad& foundQuad, const std::string& texture,
     RememberedTexture& foundTexture)

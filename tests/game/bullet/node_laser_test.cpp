@@ -1,5 +1,6 @@
 // Node lasers: the strip buffers by kind and colour, the per-node hit and
 // graze, the cancel at every node, and the turning laser's sweeping window.
+#include <cstring>
 #include <memory>
 
 #include "game/bullet/bullet_feedback.h"
@@ -77,6 +78,53 @@ TEST_F(NodeLaserTest, StripBuffersAreMadeAndReleasedByKindAndColour)
         EXPECT_FALSE(g_graphics->vertexBuffers.contains("NODE_SET_VB_WHITE" + std::to_string(n))) << n;
     EXPECT_TRUE(g_graphics->vertexBuffers.contains("NODE_SHOOT_VB_MAUVE0"));
     deleteNodeLaserVertexBuffer("SHOOT", "MAUVE");
+}
+
+// Nodes that share a shape, and nodes that do not, each get the world
+// matrix their own width, length and turn make, to the bit: a node after
+// a different one, and a laser whose nodes change between draws, are not
+// drawn with a shape kept from before.
+TEST_F(NodeLaserTest, EveryNodeIsPlacedWithItsOwnShape)
+{
+    struct Shape {
+        double x, y, angle, widthScale, lengthScale;
+    };
+    const Shape first[] = {{10, 20, 0, 1, 3}, {30, 40, 0, 1, 3}, {50, 60, 30, 1, 3}, {70, 80, 0, 1, 3},
+        {90, 100, 0, 0.5, 3}, {110, 120, 0, 0.5, -0.0}};
+    const Shape second[] = {{10, 20, 0, 0.5, 3}, {30, 40, 0, 0.5, 3}, {50, 60, 45, 0.5, 3}, {70, 80, 45, 0.5, 3},
+        {90, 100, 45, 0.5, 3}, {110, 120, 0, 0.0, 3}};
+    StillNodes laser(6);
+    for (const auto* shapes : {first, second}) {
+        for (std::size_t i = 0; i < 6; ++i) {
+            auto& node = *laser.nodes[i];
+            node.x = shapes[i].x;
+            node.y = shapes[i].y;
+            node.angle = shapes[i].angle;
+            node.widthScale = shapes[i].widthScale;
+            node.lengthScale = shapes[i].lengthScale;
+        }
+        platform::resetFrameLog();
+        laser.draw();
+        const auto& draws = platform::frameLog().draws();
+        ASSERT_EQ(draws.size(), 6u);
+        for (std::size_t i = 0; i < 6; ++i) {
+            SCOPED_TRACE(i);
+            const Shape& s = shapes[i];
+            // "SET" is 26 x 256, parted among the six nodes.
+            D3DXMATRIX expected;
+            g_graphics->createWorldMatrix2D(
+                &expected, s.x, s.y, 26.0, 256.0 / 6.0, s.widthScale, s.lengthScale, s.angle + 90.0);
+            const platform::LoggedBuffer* world = draws[i].vs.constantBuffer(0);
+            ASSERT_NE(world, nullptr);
+            // Stored transposed: row r, column c at float c * 4 + r.
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c) {
+                    const float seen = world->as<float>(static_cast<std::size_t>(c * 4 + r) * sizeof(float));
+                    const float* rows = expected;
+                    EXPECT_EQ(std::memcmp(&seen, &rows[r * 4 + c], sizeof seen), 0) << r << " " << c;
+                }
+        }
+    }
 }
 
 TEST_F(NodeLaserTest, OnlyHittingNodesCountAndAGrazeComesOncePerThreeFrames)

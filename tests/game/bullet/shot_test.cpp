@@ -117,6 +117,34 @@ TEST_F(ShotTest, AKindOrColourChangedInFlightDrawsFromItsNewSheet)
     EXPECT_EQ(drawn(), "B_TSUBU_VB_RED B_TSUBU");
 }
 
+TEST_F(ShotTest, AnimatedBulletsOfOneSheetEachDrawTheirOwnCell)
+{
+    // Bullets of one kind and colour share their cells' keys; drawn in
+    // turn with bullets of another colour, each still draws its own cell.
+    struct Case {
+        const char* colour;
+        int counter;
+        const char* cell;
+    };
+    const Case cases[] = {{"RED", 2, "B_KOME_VB_RED2"}, {"YELLOW", 2, "B_KOME_VB_YELLOW2"},
+        {"RED", 4, "B_KOME_VB_RED4"}, {"RED", 2, "B_KOME_VB_RED2"}, {"YELLOW", 0, "B_KOME_VB_YELLOW0"}};
+    std::vector<std::shared_ptr<CommonShot_Normal>> shots;
+    for (const Case& c : cases) {
+        shots.push_back(standing(100, 200, {.kind = "KOME", .colour = c.colour, .drawStyle = 1}));
+        shots.back()->animCounter = c.counter;
+        shots.back()->frame = 1; // no step of the counter
+    }
+    for (int round = 0; round < 2; ++round) {
+        auto quads = quadsOf([&] {
+            for (const auto& shot : shots)
+                shot->draw();
+        });
+        ASSERT_EQ(quads.size(), std::size(cases));
+        for (std::size_t i = 0; i < quads.size(); ++i)
+            EXPECT_EQ(quads[i].vertexBuffer, cases[i].cell) << round << " " << i;
+    }
+}
+
 TEST_F(ShotTest, AShapeChangedInFlightDrawsWithItsNewMatrix)
 {
     // A bullet keeps the matrix of its shape between draws; whatever the
