@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,11 +14,29 @@
 
 // The registry keys of a bullet's sprite sheet, made from its kind and
 // colour: the texture sheetPrefix + kind, the quad stripPrefix + kind +
-// "_VB_" + colour, and its numbered cells. They are made again only when
-// the kind or the colour has changed since, so that a draw builds no text;
-// what the keys found in the registries is kept beside them.
+// "_VB_" + colour, and its numbered cells. The keys of one kind and colour
+// are made once for the whole run and shared by every bullet that shows
+// them, with what the keys found in the registries: a bullet only points at
+// its set, and finds it again only when its kind or colour has changed, so
+// that neither a draw nor a bullet's making or release builds or frees text.
 class BulletKeys {
 public:
+    // One kind and colour's keys and what they found.
+    struct Shared {
+        const char* sheetPrefix;
+        const char* stripPrefix;
+        std::string kind;
+        std::string colour;
+        std::string texture;
+        std::string strip;
+        RememberedTexture textureFound;
+        RememberedQuad stripFound;
+        Kestrix::RememberedName<std::pair<double, double>> sizeFound;
+        // A deque, so that a cell's key and memo stay put as cells are added.
+        std::deque<std::string> cells;
+        std::deque<RememberedQuad> cellsFound;
+    };
+
     BulletKeys(const char* sheetPrefix, const char* stripPrefix)
         : sheetPrefix_(sheetPrefix)
         , stripPrefix_(stripPrefix)
@@ -27,25 +46,16 @@ public:
     // Brings the keys up to date with kind and colour.
     void refresh(const std::string& kind, const std::string& colour)
     {
-        if (made_ && Kestrix::sameName(kind, kind_) && Kestrix::sameName(colour, colour_))
+        if (shared_ && Kestrix::sameName(kind, shared_->kind) && Kestrix::sameName(colour, shared_->colour))
             return;
-        made_ = true;
-        kind_ = kind;
-        colour_ = colour;
-        texture_ = sheetPrefix_ + kind;
-        strip_ = stripPrefix_ + kind + "_VB_" + colour;
-        textureFound_ = RememberedTexture{};
-        stripFound_ = RememberedQuad{};
-        sizeFound_ = {};
-        cells_.clear();
-        cellsFound_.clear();
+        shared_ = &sharedKeys(sheetPrefix_, stripPrefix_, kind, colour);
     }
 
-    const std::string& texture() const { return texture_; }
-    const std::string& strip() const { return strip_; }
+    const std::string& texture() const { return shared_->texture; }
+    const std::string& strip() const { return shared_->strip; }
     // What the texture and the strip found.
-    RememberedTexture& textureFound() { return textureFound_; }
-    RememberedQuad& stripFound() { return stripFound_; }
+    RememberedTexture& textureFound() { return shared_->textureFound; }
+    RememberedQuad& stripFound() { return shared_->stripFound; }
     // The width and height of the kind's sprite. The table is read without
     // adding to it, which would make every bullet look its kind up afresh;
     // only a kind that is not there enters it, with size 0.
@@ -54,31 +64,28 @@ public:
     const std::string& cell(int n)
     {
         if (n < 0) {
-            other_ = strip_ + std::to_string(n);
+            other_ = shared_->strip + std::to_string(n);
             return other_;
         }
-        while (cells_.size() <= static_cast<std::size_t>(n)) {
-            cells_.push_back(strip_ + std::to_string(cells_.size()));
-            cellsFound_.emplace_back();
+        std::deque<std::string>& cells = shared_->cells;
+        while (cells.size() <= static_cast<std::size_t>(n)) {
+            cells.push_back(shared_->strip + std::to_string(cells.size()));
+            shared_->cellsFound.emplace_back();
         }
-        return cells_[static_cast<std::size_t>(n)];
+        return cells[static_cast<std::size_t>(n)];
     }
     // What cell n (n >= 0, asked for by cell first) found.
-    RememberedQuad& cellFound(int n) { return cellsFound_[static_cast<std::size_t>(n)]; }
+    RememberedQuad& cellFound(int n) { return shared_->cellsFound[static_cast<std::size_t>(n)]; }
 
 private:
+    // The keys of the prefixes, kind and colour, made at their first use.
+    // Bullets are drawn on the game thread alone.
+    static Shared& sharedKeys(
+        const char* sheetPrefix, const char* stripPrefix, const std::string& kind, const std::string& colour);
+
     const char* sheetPrefix_;
     const char* stripPrefix_;
-    bool made_ = false;
-    std::string kind_;
-    std::string colour_;
-    std::string texture_;
-    std::string strip_;
-    RememberedTexture textureFound_;
-    RememberedQuad stripFound_;
-    Kestrix::RememberedName<std::pair<double, double>> sizeFound_;
-    std::vector<std::string> cells_;
-    std::vector<RememberedQuad> cellsFound_;
+    Shared* shared_ = nullptr;
     std::string other_;
 };
 
