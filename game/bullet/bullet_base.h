@@ -13,11 +13,28 @@
 
 // The registry keys of a bullet's sprite sheet, made from its kind and
 // colour: the texture sheetPrefix + kind, the quad stripPrefix + kind +
-// "_VB_" + colour, and its numbered cells. They are made again only when
-// the kind or the colour has changed since, so that a draw builds no text;
-// what the keys found in the registries is kept beside them.
+// "_VB_" + colour, and its numbered cells. The keys of one kind and colour
+// are made once for the whole run and shared by every bullet that shows
+// them, with what the keys found in the registries: a bullet only points at
+// its set, and finds it again only when its kind or colour has changed, so
+// that neither a draw nor a bullet's making or release builds or frees text.
 class BulletKeys {
 public:
+    // One kind and colour's keys and what they found.
+    struct Shared {
+        const char* sheetPrefix;
+        const char* stripPrefix;
+        std::string kind;
+        std::string colour;
+        std::string texture;
+        std::string strip;
+        RememberedTexture textureFound;
+        RememberedQuad stripFound;
+        Kestrix::RememberedName<std::pair<double, double>> sizeFound;
+        // The shared strip of strip's cells, once a cell has been asked for.
+        KeyStrip* cells = nullptr;
+    };
+
     BulletKeys(const char* sheetPrefix, const char* stripPrefix)
         : sheetPrefix_(sheetPrefix)
         , stripPrefix_(stripPrefix)
@@ -27,56 +44,41 @@ public:
     // Brings the keys up to date with kind and colour.
     void refresh(const std::string& kind, const std::string& colour)
     {
-        if (made_ && Kestrix::sameName(kind, kind_) && Kestrix::sameName(colour, colour_))
+        if (shared_ && Kestrix::sameName(kind, shared_->kind) && Kestrix::sameName(colour, shared_->colour))
             return;
-        made_ = true;
-        kind_ = kind;
-        colour_ = colour;
-        texture_ = sheetPrefix_ + kind;
-        strip_ = stripPrefix_ + kind + "_VB_" + colour;
-        textureFound_ = RememberedTexture{};
-        stripFound_ = RememberedQuad{};
-        sizeFound_ = {};
-        cells_ = nullptr;
+        shared_ = &sharedKeys(sheetPrefix_, stripPrefix_, kind, colour);
     }
 
-    const std::string& texture() const { return texture_; }
-    const std::string& strip() const { return strip_; }
+    const std::string& texture() const { return shared_->texture; }
+    const std::string& strip() const { return shared_->strip; }
     // What the texture and the strip found.
-    RememberedTexture& textureFound() { return textureFound_; }
-    RememberedQuad& stripFound() { return stripFound_; }
+    RememberedTexture& textureFound() { return shared_->textureFound; }
+    RememberedQuad& stripFound() { return shared_->stripFound; }
     // The width and height of the kind's sprite. The table is read without
     // adding to it, which would make every bullet look its kind up afresh;
     // only a kind that is not there enters it, with size 0.
     std::pair<double, double> spriteSize();
     // The strip followed by n in decimal, with what that key found: taken
     // from the strip's keys shared by every bullet of the same kind and
-    // colour, so that a bullet makes no key of its own and a key is looked
-    // up once for all of them. A negative n's key is made afresh and valid
-    // until the next such call, and its found is kept by nobody.
+    // colour, so that a key is made and looked up once for all of them. A
+    // negative n's key is made afresh and valid until the next such call,
+    // and its found is kept by nobody.
     KeyStrip::Cell cellOf(int n)
     {
-        if (!cells_)
-            cells_ = &keyStrip(strip_);
-        return cells_->cell(n);
+        if (!shared_->cells)
+            shared_->cells = &keyStrip(shared_->strip);
+        return shared_->cells->cell(n);
     }
-    const std::string& cell(int n) { return *cellOf(n).key; }
-    // What cell n (n >= 0, asked for by cell first) found.
-    RememberedQuad& cellFound(int n) { return *cellOf(n).found; }
 
 private:
+    // The keys of the prefixes, kind and colour, made at their first use.
+    // Bullets are drawn on the game thread alone.
+    static Shared& sharedKeys(
+        const char* sheetPrefix, const char* stripPrefix, const std::string& kind, const std::string& colour);
+
     const char* sheetPrefix_;
     const char* stripPrefix_;
-    bool made_ = false;
-    std::string kind_;
-    std::string colour_;
-    std::string texture_;
-    std::string strip_;
-    RememberedTexture textureFound_;
-    RememberedQuad stripFound_;
-    Kestrix::RememberedName<std::pair<double, double>> sizeFound_;
-    // The shared strip of strip_, once a cell has been asked for.
-    KeyStrip* cells_ = nullptr;
+    Shared* shared_ = nullptr;
 };
 
 class BulletBase {

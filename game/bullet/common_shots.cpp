@@ -5,6 +5,7 @@
 #include "game/framework/bullet_manager.h"
 #include "game/framework/game_math.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/framework/random.h"
 #include "game/player/player.h"
 #include "game/stg/stg_scene.h"
@@ -107,7 +108,7 @@ void Shot_delete::update()
             for (int i = 0; i < count; ++i) {
                 const int childSplit = getRandomInt(30, 60);
                 const int childAngle = getRandomInt(0, 360);
-                auto child = std::make_shared<Shot_delete_lunatic>(
+                auto child = makePooled<Shot_delete_lunatic>(
                     ShotArgs{.x = x,
                         .y = y,
                         .speed = 4.0,
@@ -142,7 +143,7 @@ void Shot_delete_lunatic::update()
         erase(false);
         dead = true;
         if (getDifficulty() == "ABYSS" && g_bulletManager) {
-            auto child = std::make_shared<CommonShot_AccelSpeed>(ShotArgs{.x = x,
+            auto child = makePooled<CommonShot_AccelSpeed>(ShotArgs{.x = x,
                 .y = y,
                 .angle = getAngleToPlayer(x, y),
                 .kind = "SYOU",

@@ -12,6 +12,7 @@
 #include "game/enemy/zako_death_effects.h"
 #include "game/framework/bullet_manager.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/framework/random.h"
 #include "game/player/ferrin_shots.h"
 #include "game/player/halde_shots.h"
@@ -84,7 +85,7 @@ void addBullet(double x, double y, double speed, double angle, const char* colou
         .spin = spin,
         .appearFrames = appearFrames,
         .erasable = erasable};
-    g_bulletManager->add(std::make_shared<CommonShot_Normal>(shot), 0);
+    g_bulletManager->add(makePooled<CommonShot_Normal>(shot), 0);
 }
 
 // Takes every wave emitter of layers 0 to 2 that passes the test: the wave

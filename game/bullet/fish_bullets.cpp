@@ -8,6 +8,7 @@
 #include "game/framework/bullet_manager.h"
 #include "game/framework/game_math.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/player/player.h"
 #include "game/stg/stg_scene.h"
 
@@ -83,7 +84,7 @@ void Shot_fish_parent::update()
             for (std::size_t i = 0; i < FISH_BODY.size(); ++i) {
                 const bool eye = i == EYE_ROW;
                 const ShotArgs child{.kind = "TYUU", .colour = "RED", .appearFrames = 30, .erasable = false};
-                auto bullet = std::make_shared<Shot_fish_child>(child,
+                auto bullet = makePooled<Shot_fish_child>(child,
                     Shot_fish_child::Params{.parent = weak_from_this(),
                         .angleOffset = FISH_BODY[i].angleOffset,
                         .radius = FISH_BODY[i].radius,
@@ -181,7 +182,7 @@ void Shot_fish_parent2::update()
                 .scaleX = static_cast<double>(1.1f),
                 .scaleY = static_cast<double>(1.1f),
                 .appearFrames = 30};
-            auto bullet = std::make_shared<Shot_fish_child2>(child,
+            auto bullet = makePooled<Shot_fish_child2>(child,
                 Shot_fish_child2::Params{.parent = weak_from_this(),
                     .childAngle = childAngle,
                     .angleOffset = place.angleOffset,

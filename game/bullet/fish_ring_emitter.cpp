@@ -8,6 +8,7 @@
 #include "game/framework/bullet_manager.h"
 #include "game/framework/game_math.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/player/player.h"
 #include "game/stg/stg_scene.h"
 
@@ -92,7 +93,7 @@ void Shot_nerel::update()
                 .scaleY = static_cast<double>(1.1f),
                 .appearFrames = 5};
             if (g_bulletManager)
-                g_bulletManager->add(std::make_shared<CommonShot_Normal>(scale), s.layer);
+                g_bulletManager->add(makePooled<CommonShot_Normal>(scale), s.layer);
         };
         if (inside) {
             outerCount = 0;

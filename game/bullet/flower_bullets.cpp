@@ -8,6 +8,7 @@
 #include "game/bullet/common_shots.h"
 #include "game/framework/bullet_manager.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/framework/random.h"
 #include "game/stg/stg_scene.h"
 
@@ -123,7 +124,7 @@ void Shot_make_flower::update()
                     .kind = "ICE",
                     .colour = "GREEN",
                     .appearFrames = 10};
-                queue(std::make_shared<CommonShot_AccelSpeed>(ice), 0);
+                queue(makePooled<CommonShot_AccelSpeed>(ice), 0);
             }
             const ShotArgs mark{.x = x,
                 .y = y,
@@ -133,7 +134,7 @@ void Shot_make_flower::update()
                 .scaleY = 1.5,
                 .spin = 150.0,
                 .erasable = false};
-            queue(std::make_shared<Shot_small>(mark, Shot_small::Params{.lifetime = 60}), 0);
+            queue(makePooled<Shot_small>(mark, Shot_small::Params{.lifetime = 60}), 0);
         }
     }
     frame += 1;
@@ -169,7 +170,7 @@ void Shot_make_flower2::update()
                 .colour = "YELLOW",
                 .spin = 150.0,
                 .erasable = false};
-            queue(std::make_shared<Shot_flower_parent>(centre, Shot_flower_parent::Params{.turnFlag = turnToggle == 0}),
+            queue(makePooled<Shot_flower_parent>(centre, Shot_flower_parent::Params{.turnFlag = turnToggle == 0}),
                 1);
             turnToggle = 1 - turnToggle;
         }
@@ -233,7 +234,7 @@ void Shot_flower_parent::update()
                 .kind = "KOME",
                 .colour = "WHITE",
                 .erasable = false};
-            queue(std::make_shared<Shot_flower_child>(petal,
+            queue(makePooled<Shot_flower_child>(petal,
                       Shot_flower_child::Params{.parent = weak_from_this(), .turnFlag = turnFlag}),
                 0);
         }

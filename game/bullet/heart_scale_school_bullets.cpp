@@ -10,6 +10,7 @@
 #include "game/framework/bullet_manager.h"
 #include "game/framework/game_math.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/framework/random.h"
 #include "game/player/player.h"
 #include "game/stg/stg_scene.h"
@@ -127,7 +128,7 @@ void Shot_scale::update()
                         .appearFrames = 10,
                         .blend = 1};
                     if (g_bulletManager)
-                        g_bulletManager->add(std::make_shared<Shot_scale>(child,
+                        g_bulletManager->add(makePooled<Shot_scale>(child,
                                                  Shot_scale::Params{.owner = owner.get(),
                                                      .growth = static_cast<double>(0.015f)}),
                             1);
@@ -172,7 +173,7 @@ void Shot_school::update()
                 .colour = colour,
                 .appearFrames = 10};
             if (g_bulletManager)
-                g_bulletManager->add(std::make_shared<Shot_school>(next,
+                g_bulletManager->add(makePooled<Shot_school>(next,
                                          Shot_school::Params{.targetX = tx, .targetY = ty, .generation = generation + 1}),
                     0);
         };
@@ -200,7 +201,7 @@ void Shot_school::update()
                 .colour = "RED",
                 .appearFrames = 10};
             if (g_bulletManager)
-                g_bulletManager->add(std::make_shared<CommonShot_Normal>(plain), 0);
+                g_bulletManager->add(makePooled<CommonShot_Normal>(plain), 0);
             break;
         }
         default:

@@ -5,6 +5,7 @@
 
 #include "game/framework/bullet_manager.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void Shot_laserset::update()
     } else if (frame == 30) {
         playSE("SET_LASER", 1.0f);
         if (g_bulletManager) {
-            g_bulletManager->addLaser(std::make_shared<Laser_tower>(LaserArgs{.x = x,
+            g_bulletManager->addLaser(makePooled<Laser_tower>(LaserArgs{.x = x,
                 .y = y,
                 .angle = angle + 180.0,
                 .kind = "SET",
@@ -92,7 +93,7 @@ void Shot_lightning::update()
 {
     if ((240.0 - y) * (240.0 - y) + (224.0 - x) * (224.0 - x) > 50176.0) {
         if (g_bulletManager) {
-            g_bulletManager->addLaser(std::make_shared<ShootLaser_Normal>(LaserArgs{.x = x,
+            g_bulletManager->addLaser(makePooled<ShootLaser_Normal>(LaserArgs{.x = x,
                 .y = y,
                 .speed = 10.0,
                 .angle = angle,

@@ -9,6 +9,7 @@
 #include "game/framework/bullet_manager.h"
 #include "game/framework/game_math.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/player/player.h"
 #include "game/stg/stg_scene.h"
 
@@ -54,11 +55,11 @@ void Shot_rainbow::update()
             if (dropCount % emitterEvery == 0) {
                 ShotArgs emitter = left;
                 emitter.seVolume = 0.5f;
-                g_bulletManager->addLater(std::make_shared<Shot_rainbow2>(emitter,
+                g_bulletManager->addLater(makePooled<Shot_rainbow2>(emitter,
                                               Shot_rainbow2::Params{.delay = startFrame - frame, .firePeriod = firePeriod}),
                     0);
             } else {
-                g_bulletManager->addLater(std::make_shared<CommonShot_Normal>(left), 0);
+                g_bulletManager->addLater(makePooled<CommonShot_Normal>(left), 0);
             }
         }
         dropCount += 1;
@@ -99,7 +100,7 @@ void Shot_rainbow2::update()
                     .colour = colour,
                     .appearFrames = 15,
                     .drawStyle = drawStyle};
-                g_bulletManager->addLater(std::make_shared<CommonShot_AccelSpeed>(shot), 2);
+                g_bulletManager->addLater(makePooled<CommonShot_AccelSpeed>(shot), 2);
             };
             if (difficulty == "EASY") {
                 fire("ICE", a, 0.03f, 1.0, 0);

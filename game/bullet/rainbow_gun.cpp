@@ -7,6 +7,7 @@
 #include "game/bullet/common_shots.h"
 #include "game/framework/bullet_manager.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/stg/stg_scene.h"
 
 namespace {
@@ -64,7 +65,7 @@ void Shot_rainbow_gun::update()
                 for (float a : {t * 2.0f + quarter, quarter - t * 2.0f}) {
                     if (!g_bulletManager)
                         continue;
-                    g_bulletManager->addLater(std::make_shared<CommonShot_Normal>(ShotArgs{.x = x,
+                    g_bulletManager->addLater(makePooled<CommonShot_Normal>(ShotArgs{.x = x,
                                                   .y = y,
                                                   .speed = 1.0,
                                                   .angle = static_cast<double>(a),

@@ -8,6 +8,7 @@
 #include "game/bullet/common_shots.h"
 #include "game/framework/bullet_manager.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/player/player.h"
 #include "game/stg/stg_scene.h"
 
@@ -64,9 +65,9 @@ void Shot_tarrow3::update()
             .spin = 150.0};
         if (g_bulletManager) {
             if (makesTarrow4)
-                g_bulletManager->addLater(std::make_shared<Shot_tarrow4>(child, Shot_tarrow4::Params{owner}), 0);
+                g_bulletManager->addLater(makePooled<Shot_tarrow4>(child, Shot_tarrow4::Params{owner}), 0);
             else
-                g_bulletManager->addLater(std::make_shared<CommonShot_Normal>(child), 0);
+                g_bulletManager->addLater(makePooled<CommonShot_Normal>(child), 0);
         }
         dead = true;
     }

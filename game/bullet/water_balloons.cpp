@@ -14,6 +14,7 @@
 #include "game/framework/effect.h"
 #include "game/framework/game_math.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/framework/random.h"
 #include "game/stg/stg_scene.h"
 #include "game/stg/stg_services.h"
@@ -118,7 +119,7 @@ void Shot_water_balloon::update()
                     .drawStyle = 1,
                     .blend = 1,
                     .seVolume = 0.0f};
-                queue(std::make_shared<CommonShot_Normal>(drop), 0);
+                queue(makePooled<CommonShot_Normal>(drop), 0);
             }
         }
     }
@@ -165,7 +166,7 @@ void Shot_water_balloon2::update()
                     .drawStyle = 1,
                     .blend = 1,
                     .erasable = false};
-                queue(std::make_shared<Shot_flower_rain>(drop,
+                queue(makePooled<Shot_flower_rain>(drop,
                           Shot_flower_rain::Params{
                               .vx = vx, .vy = vy, .ax = 0.0, .ay = static_cast<double>(0.03f), .limitX = 0.0, .limitY = 5.0}),
                     2);
@@ -238,7 +239,7 @@ void Shot_water_balloon3::update()
                     .appearFrames = 10,
                     .drawStyle = 1,
                     .blend = 1};
-                queue(std::make_shared<Shot_water_ring>(ring,
+                queue(makePooled<Shot_water_ring>(ring,
                           Shot_water_ring::Params{.freqX = set[b].freqX, .freqY = set[b].freqY}),
                     2);
             }
@@ -256,7 +257,7 @@ void Shot_water_balloon3::update()
                     .scaleY = 3.5,
                     .hitWidth = 0.5,
                     .grazeWidth = 4.0};
-                g_bulletManager->addLaser(std::make_shared<SetLaser_Normal>(laser,
+                g_bulletManager->addLaser(makePooled<SetLaser_Normal>(laser,
                     SetLaser_Normal::Params{.waitFrames = 120, .growFrames = 15, .holdFrames = 30, .shrinkFrames = 15}));
             }
         }

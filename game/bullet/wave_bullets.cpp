@@ -8,6 +8,7 @@
 #include "game/bullet/common_shots.h"
 #include "game/framework/bullet_manager.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/framework/random.h"
 #include "game/stg/stg_scene.h"
 
@@ -44,7 +45,7 @@ void addChild(double x, double y, double speed, double angle, const char* colour
         .scaleX = 0.0,
         .scaleY = 0.0,
         .erasable = erasable};
-    addNow(std::make_shared<Shot_wave_child>(child, Shot_wave_child::Params{shrinkFrames}));
+    addNow(makePooled<Shot_wave_child>(child, Shot_wave_child::Params{shrinkFrames}));
 }
 
 // Ten blue-and-white pairs across a band along the x axis at the parent's y.
@@ -83,7 +84,7 @@ void addBackward(double x, double y, double speed, double angle)
         .scaleX = 1.1,
         .scaleY = 1.1,
         .appearFrames = 5};
-    addNow(std::make_shared<CommonShot_Normal>(shot));
+    addNow(makePooled<CommonShot_Normal>(shot));
 }
 
 bool knownDifficulty(const std::string& d)

@@ -6,6 +6,7 @@
 #include "game/bullet/laser.h"
 #include "game/bullet/node_laser.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 
 namespace {
 
@@ -67,28 +68,28 @@ void addBullet(std::shared_ptr<BulletBase> bullet, int layer)
 
 void fireNormalShot(const ZakoShot& shot, int layer)
 {
-    addBullet(std::make_shared<CommonShot_Normal>(toShotArgs(shot)), layer);
+    addBullet(makePooled<CommonShot_Normal>(toShotArgs(shot)), layer);
 }
 
 void fireAccelShot(const ZakoShot& shot, int layer)
 {
-    addBullet(std::make_shared<CommonShot_AccelSpeed>(toShotArgs(shot)), layer);
+    addBullet(makePooled<CommonShot_AccelSpeed>(toShotArgs(shot)), layer);
 }
 
 void fireXHomingShot(const ZakoShot& shot, double xStep, int layer)
 {
-    addBullet(std::make_shared<Shot_x_homing>(toShotArgs(shot), Shot_x_homing::Params{xStep}), layer);
+    addBullet(makePooled<Shot_x_homing>(toShotArgs(shot), Shot_x_homing::Params{xStep}), layer);
 }
 
 void fireDeleteShot(const ZakoShot& shot, int lifeFrames, int layer)
 {
-    addBullet(std::make_shared<Shot_delete>(toShotArgs(shot), Shot_delete::Params{lifeFrames}), layer);
+    addBullet(makePooled<Shot_delete>(toShotArgs(shot), Shot_delete::Params{lifeFrames}), layer);
 }
 
 void fireShootLaser(const ZakoShootLaser& laser)
 {
     if (g_bulletManager)
-        g_bulletManager->addLaser(std::make_shared<ShootLaser_Normal>(toLaserArgs(laser)));
+        g_bulletManager->addLaser(makePooled<ShootLaser_Normal>(toLaserArgs(laser)));
 }
 
 void fireSetLaser(const ZakoSetLaser& laser)
@@ -99,7 +100,7 @@ void fireSetLaser(const ZakoSetLaser& laser)
     params.holdFrames = laser.holdFrames;
     params.shrinkFrames = laser.closeFrames;
     if (g_bulletManager)
-        g_bulletManager->addLaser(std::make_shared<SetLaser_Normal>(toLaserArgs(laser), params));
+        g_bulletManager->addLaser(makePooled<SetLaser_Normal>(toLaserArgs(laser), params));
 }
 
 void fireFlickLaser(const ZakoFlickLaser& laser)
@@ -114,5 +115,5 @@ void fireFlickLaser(const ZakoFlickLaser& laser)
     params.holdFrames = laser.holdFrames;
     params.shrinkFrames = laser.fadeFrames;
     if (g_bulletManager)
-        g_bulletManager->addNodeLaser(std::make_shared<SetLaser_Node_flick>(args, params));
+        g_bulletManager->addNodeLaser(makePooled<SetLaser_Node_flick>(args, params));
 }

@@ -74,13 +74,16 @@ void removeDeadFrom(BulletManager::BulletList& layer)
 }
 
 // A bullet already marked dead (cancelled earlier in the frame, or ended by
-// its owner) is not cancelled again, so it never leaves a second item.
+// its owner) is not cancelled again, so it never leaves a second item. As in
+// an update walk, a bullet that leaves its layer meanwhile is kept until the
+// walk ends, so a plain pointer serves.
 template <typename Pred>
 void cancelWalk(BulletManager::BulletList& layer, bool dropItem, Pred selected)
 {
+    const WalkScope walk;
     const std::size_t count = layer.size();
     for (std::size_t i = 0; i < count && i < layer.size(); ++i) {
-        std::shared_ptr<BulletBase> bullet = layer[i];
+        BulletBase* bullet = layer[i].get();
         if (!bullet || bullet->dead || !selected(*bullet))
             continue;
         bullet->erase(dropItem);

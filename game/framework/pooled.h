@@ -1,8 +1,9 @@
-// Storage for the small objects the field makes by the thousand in a frame
-// (cancel sparkles, graze sparks, cancel items): their blocks come from a
-// free list per block size instead of the general heap, so a bulk cancel
-// costs a few pointer moves per object. Blocks are kept for the whole run
-// and reused; the game thread alone makes and releases these objects.
+// Storage for the objects the field makes by the thousand in a frame
+// (bullets and lasers, cancel sparkles, graze sparks, cancel items): their
+// blocks come from a free list per block size instead of the general heap,
+// so a bulk cancel costs a few pointer moves per object. Blocks are kept for
+// the whole run and reused; the game thread alone makes and releases these
+// objects.
 #pragma once
 
 #include <cstddef>
@@ -33,7 +34,13 @@ public:
     static constexpr std::size_t ALIGN = Align < alignof(void*) ? alignof(void*) : Align;
     static constexpr std::size_t LEAST = Size < sizeof(void*) ? sizeof(void*) : Size;
     static constexpr std::size_t BLOCK = (LEAST + ALIGN - 1) / ALIGN * ALIGN;
-    static constexpr std::size_t BLOCKS_PER_CHUNK = 256;
+    // A chunk holds about 32 KiB of blocks, and never fewer than 16: a
+    // large bullet class does not take megabytes at its first shot, and a
+    // small sparkle does not go back to the heap every few dozen.
+    static constexpr std::size_t CHUNK_BYTES = 32 * 1024;
+    static constexpr std::size_t LEAST_BLOCKS_PER_CHUNK = 16;
+    static constexpr std::size_t BLOCKS_PER_CHUNK =
+        CHUNK_BYTES / BLOCK < LEAST_BLOCKS_PER_CHUNK ? LEAST_BLOCKS_PER_CHUNK : CHUNK_BYTES / BLOCK;
 
     static void* take()
     {

@@ -10,6 +10,7 @@
 #include "game/framework/bullet_manager.h"
 #include "game/framework/game_math.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/framework/random.h"
 #include "game/stg/stg_services.h"
 
@@ -82,7 +83,7 @@ void Lisket_attack1::fire()
     const int ranges[3][2] = {{-224, 32}, {32, 416}, {416, 672}};
     for (const auto& range : ranges) {
         const double dropX = getRandomInt(range[0], range[1]);
-        addBullet(std::make_shared<CommonShot_AccelSpeed_disOnlyY>(waterDrop(dropX, 8.0, 0.098f, a)), 0);
+        addBullet(makePooled<CommonShot_AccelSpeed_disOnlyY>(waterDrop(dropX, 8.0, 0.098f, a)), 0);
     }
 }
 
@@ -203,7 +204,7 @@ void Lisket_attack2::volley()
     const int ranges[3][2] = {{-384, -192}, {-192, 192}, {192, 384}};
     for (const auto& range : ranges) {
         const double r = getRandomInt(range[0], range[1]);
-        addBullet(std::make_shared<CommonShot_AccelSpeed_distime>(
+        addBullet(makePooled<CommonShot_AccelSpeed_distime>(
                       waterDrop(sx + r * ux, sy + r * uy, 0.0735f, sweepAngle), CommonShot_AccelSpeed_distime::Params{120}),
             0);
     }

@@ -16,6 +16,7 @@
 #include "game/framework/fade_effects.h"
 #include "game/framework/game_math.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/framework/random.h"
 #include "game/framework/save_data.h"
 #include "game/stg/stg_scene.h"
@@ -47,7 +48,7 @@ void addLaser(std::shared_ptr<BulletBase> laser)
 // The slow light-blue bullets of the bells and spirals.
 std::shared_ptr<BulletBase> bellBullet(double x, double y, double angle)
 {
-    return std::make_shared<CommonShot_AccelSpeed>(ShotArgs{.x = x,
+    return makePooled<CommonShot_AccelSpeed>(ShotArgs{.x = x,
         .y = y,
         .speed = 0.0,
         .accel = 0.02f,
@@ -142,7 +143,7 @@ void Lisket_spell1::update()
             // A 331-frame cycle: balloon and lasers, drops, a short move.
             if (frame == 150) {
                 playStgSE("SHOT");
-                addBullet(std::make_shared<Shot_water_balloon>(
+                addBullet(makePooled<Shot_water_balloon>(
                               thrownBalloonArgs(x, y, getAngleTo(x, y, STG_CENTER_X, STG_CENTER_Y)),
                               Shot_water_balloon::Params{.burstFrame = 120}),
                     1);
@@ -207,7 +208,7 @@ void Lisket_spell1::laserVolley(int level)
     const double toPlayer = getAngleToPlayer(x, y);
     if (laserToggle == 0) {
         for (int i = 0; i < v.fanCount; ++i) {
-            addLaser(std::make_shared<SetLaser_Normal>(LaserArgs{.x = x,
+            addLaser(makePooled<SetLaser_Normal>(LaserArgs{.x = x,
                                                            .y = y,
                                                            .speed = 0.0,
                                                            .angle = toPlayer + v.fanStep * i,
@@ -222,7 +223,7 @@ void Lisket_spell1::laserVolley(int level)
     } else {
         playStgSE("SHOOT_LASER");
         for (int i = 0; i < v.ringCount; ++i) {
-            addLaser(std::make_shared<ShootLaser_Normal>(LaserArgs{.x = x,
+            addLaser(makePooled<ShootLaser_Normal>(LaserArgs{.x = x,
                 .y = y,
                 .speed = v.ringSpeed,
                 .angle = toPlayer + v.ringOffset + v.ringStep * i,
@@ -294,9 +295,9 @@ void Lisket_spell2::flowers(bool yellow, bool both)
             .colour = yellow ? "YELLOW" : "GREEN",
             .erasable = false};
         if (yellow)
-            addBullet(std::make_shared<Shot_make_flower2>(args, Shot_make_flower2::Params{.lifetime = 180}), 0);
+            addBullet(makePooled<Shot_make_flower2>(args, Shot_make_flower2::Params{.lifetime = 180}), 0);
         else
-            addBullet(std::make_shared<Shot_make_flower>(args, Shot_make_flower::Params{.lifetime = 180}), 0);
+            addBullet(makePooled<Shot_make_flower>(args, Shot_make_flower::Params{.lifetime = 180}), 0);
     }
 }
 
@@ -309,7 +310,7 @@ void Lisket_spell2::balloons(bool lowerPair)
     ShotArgs args = balloonArgs(x, y);
     args.erasable = false;
     for (int i = 0; i < count; ++i) {
-        addBullet(std::make_shared<Shot_water_balloon2>(args,
+        addBullet(makePooled<Shot_water_balloon2>(args,
                       Shot_water_balloon2::Params{
                           .targetX = targets[i][0], .targetY = targets[i][1], .travelFrames = 120}),
             1);
@@ -434,7 +435,7 @@ void Lisket_spell3::declare()
         double speed;
     } BOUNCERS[] = {{7, 0.5}, {8, 0.75}, {6, 0.75}, {6, 0.75}, {6, 0.75}};
     if (level >= 0 && frame > 240 && frame % BOUNCERS[level].period == 0) {
-        addBullet(std::make_shared<Shot_aquarium>(ShotArgs{.x = STG_CENTER_X,
+        addBullet(makePooled<Shot_aquarium>(ShotArgs{.x = STG_CENTER_X,
                       .y = STG_CENTER_Y,
                       .speed = BOUNCERS[level].speed,
                       .angle = static_cast<double>(getRandomInt(0, 360)),
@@ -460,7 +461,7 @@ void Lisket_spell3::active()
 {
     if (frame == 120 && getDifficultyIndex() >= 1) {
         playStgSE("SHOT");
-        addBullet(std::make_shared<Shot_water_balloon3>(thrownBalloonArgs(x, y, getAngleToPlayer(x, y)),
+        addBullet(makePooled<Shot_water_balloon3>(thrownBalloonArgs(x, y, getAngleToPlayer(x, y)),
                       Shot_water_balloon3::Params{.burstFrame = 120,
                           .generation = balloonCount,
                           .owner = this,

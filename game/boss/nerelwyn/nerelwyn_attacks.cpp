@@ -11,6 +11,7 @@
 #include "game/bullet/common_shots.h"
 #include "game/framework/game_math.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/framework/random.h"
 #include "game/stage/stage3.h"
 #include "game/stg/stg_scene.h"
@@ -31,7 +32,7 @@ void fireAimedShot(const Nerelwyn& boss, double speedLimit, int spread)
 {
     playStgSE("SHOT");
     const double angle = getAngleToPlayer(boss.x, boss.y) + (getRandomInt(0, 2 * spread) - spread);
-    addBullet(std::make_shared<CommonShot_AccelSpeed>(ShotArgs{.x = boss.x,
+    addBullet(makePooled<CommonShot_AccelSpeed>(ShotArgs{.x = boss.x,
         .y = boss.y,
         .speed = 8.0,
         .accel = -0.5,
@@ -162,9 +163,9 @@ void Nerel_attack1::pattern(int difficulty)
                 .scaleY = 1.1f,
                 .appearFrames = 5};
             if (trails)
-                addBullet(std::make_shared<Shot_afterimage>(args));
+                addBullet(makePooled<Shot_afterimage>(args));
             else
-                addBullet(std::make_shared<CommonShot_Normal>(args));
+                addBullet(makePooled<CommonShot_Normal>(args));
         }
         ringPeriod = static_cast<int>(v.period - (1.0 - ratio) * v.periodDrop);
         ringCounter = 0;
@@ -244,7 +245,7 @@ void Nerel_attack2::pattern(int difficulty)
             g_audio->playSE_Overwrite("BELL2", 1.0f, false);
         const double aim = getAngleToPlayer(x, y);
         auto ringBullet = [&](double angle, const char* colour, float accel, float omega) {
-            addBullet(std::make_shared<Shot_nerel2>(ShotArgs{.x = x,
+            addBullet(makePooled<Shot_nerel2>(ShotArgs{.x = x,
                                                         .y = y,
                                                         .angle = angle,
                                                         .kind = "UROKO",

@@ -8,6 +8,7 @@
 #include "game/bullet/heart_scale_school_bullets.h"
 #include "game/framework/bullet_manager.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ void addToLayer0(std::shared_ptr<BulletBase> bullet)
 void addSoulBullet(const EnemyBase* phase, const double* ringRadius, double angle, float turnSpeed,
     const char* colour)
 {
-    addToLayer0(std::make_shared<Shot_nerel>(ShotArgs{.speed = turnSpeed,
+    addToLayer0(makePooled<Shot_nerel>(ShotArgs{.speed = turnSpeed,
                                                  .angle = angle,
                                                  .kind = "SHINREI",
                                                  .colour = colour,
@@ -35,18 +36,18 @@ void addSoulBullet(const EnemyBase* phase, const double* ringRadius, double angl
 
 void addFishLeader()
 {
-    addToLayer0(std::make_shared<Shot_fish_parent>(ShotArgs{.x = 224.0, .y = 240.0, .kind = "", .colour = "", .erasable = false}));
+    addToLayer0(makePooled<Shot_fish_parent>(ShotArgs{.x = 224.0, .y = 240.0, .kind = "", .colour = "", .erasable = false}));
 }
 
 void addFishCarrier(double headingOffset, double angle, double turnStep, double radiusStep)
 {
-    addToLayer0(std::make_shared<Shot_fish_parent2>(ShotArgs{.x = 224.0, .y = 240.0, .angle = angle, .kind = "", .colour = "", .erasable = false},
+    addToLayer0(makePooled<Shot_fish_parent2>(ShotArgs{.x = 224.0, .y = 240.0, .angle = angle, .kind = "", .colour = "", .erasable = false},
         Shot_fish_parent2::Params{.childAngle = headingOffset, .angularSpeed = turnStep, .radialSpeed = radiusStep}));
 }
 
 void addHeartBullet(double x, double y, int startFrame, bool slideRight, const char* colour)
 {
-    addToLayer0(std::make_shared<Shot_heart>(ShotArgs{.x = x,
+    addToLayer0(makePooled<Shot_heart>(ShotArgs{.x = x,
                                                  .y = y,
                                                  .speed = 4.0,
                                                  .angle = 90.0,

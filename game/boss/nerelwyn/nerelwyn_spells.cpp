@@ -13,6 +13,7 @@
 #include "game/bullet/common_shots.h"
 #include "game/framework/game_math.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/framework/random.h"
 #include "game/framework/save_data.h"
 #include "game/player/player.h"
@@ -129,7 +130,7 @@ void Nerel_spell1::pattern(int difficulty)
     } else if (F == 90) {
         damageImmune = false;
         playLoud("BELL");
-        addBullet(std::make_shared<CommonShot_Normal>(ShotArgs{.x = 224.0,
+        addBullet(makePooled<CommonShot_Normal>(ShotArgs{.x = 224.0,
                       .y = 240.0,
                       .kind = "OODAMA",
                       .colour = "BLUE",
@@ -274,7 +275,7 @@ void Nerel_spell2::pattern(int difficulty)
         auto spray = [&](const char* kind, const char* colour, int drawStyle, int blend, int layer) {
             const int direction = getRandomInt(0, 360);
             const double speed = getRandomInt(50, top) * static_cast<double>(0.01f);
-            addBullet(std::make_shared<CommonShot_Normal>(ShotArgs{.x = STG_CENTER_X,
+            addBullet(makePooled<CommonShot_Normal>(ShotArgs{.x = STG_CENTER_X,
                           .y = 186.0,
                           .speed = speed,
                           .angle = static_cast<double>(direction),
@@ -299,7 +300,7 @@ void Nerel_spell2::pattern(int difficulty)
                 double hx = 0.0;
                 double hy = 0.0;
                 heartPoint(18.0f * static_cast<float>(i), 20.0, K, x, 170.0, hx, hy);
-                addBullet(std::make_shared<CommonShot_Normal>(ShotArgs{.x = hx,
+                addBullet(makePooled<CommonShot_Normal>(ShotArgs{.x = hx,
                               .y = hy,
                               .speed = speed,
                               .angle = static_cast<double>(direction),

@@ -13,6 +13,7 @@
 #include "game/bullet/common_shots.h"
 #include "game/bullet/heart_scale_school_bullets.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/framework/random.h"
 #include "game/player/player.h"
 #include "game/stg/stg_scene.h"
@@ -127,7 +128,7 @@ void Nerel_support::pattern(int difficulty)
         static constexpr double SPEEDS[5] = {1.0, 1.0, 1.5, 1.75, 2.0};
         const float turn = static_cast<float>(shotCounter) * 12.5f;
         auto stream = [&](float angle) {
-            addBullet(std::make_shared<CommonShot_Normal>(ShotArgs{.x = x,
+            addBullet(makePooled<CommonShot_Normal>(ShotArgs{.x = x,
                           .y = y,
                           .speed = SPEEDS[difficulty],
                           .angle = angle,
@@ -191,7 +192,7 @@ void Nerel_support::pattern(int difficulty)
             const double aim = std::atan2(playerY() - y, playerX() - x) * RADIAN;
             const double angle = aim + getRandomInt(-spread, spread) * static_cast<double>(0.1f);
             const double speed = (100 + getRandomInt(0, 100)) * static_cast<double>(0.01f);
-            addBullet(std::make_shared<CommonShot_Normal>(ShotArgs{.x = x,
+            addBullet(makePooled<CommonShot_Normal>(ShotArgs{.x = x,
                           .y = y,
                           .speed = speed,
                           .angle = angle,
@@ -237,7 +238,7 @@ void Nerel_support::firePowerWater(Vossa_spell2& spell)
     const int r2 = getRandomInt(-32, 32);
     const int r3 = getRandomInt(-32, 32);
     const int r4 = getRandomInt(-32, 32);
-    addBullet(std::make_shared<Shot_power_water>(
+    addBullet(makePooled<Shot_power_water>(
                   ShotArgs{.x = x + r4, .y = y + r3, .kind = "KOU", .colour = "LBLUE", .appearFrames = 5,
                       .drawStyle = 1, .blend = 1},
                   Shot_power_water::Params{.travelFrames = 60, .targetX = laneX + r2, .targetY = laneY + r1}),
@@ -268,7 +269,7 @@ void Nerel_support2::update()
                 for (const auto& school : schools) {
                     const double a = getRandomInt(180, 360) * DEGREE;
                     const int angle = getRandomInt(0, 360);
-                    addBullet(std::make_shared<Shot_school>(ShotArgs{.x = x,
+                    addBullet(makePooled<Shot_school>(ShotArgs{.x = x,
                                                                 .y = y,
                                                                 .speed = 1.0,
                                                                 .angle = static_cast<double>(angle),
@@ -310,7 +311,7 @@ void Nerel_support3::update()
             for (float speed : SPEEDS[difficulty]) {
                 if (speed == 0.0f)
                     break;
-                addBullet(std::make_shared<Shot_scale>(ShotArgs{.x = x,
+                addBullet(makePooled<Shot_scale>(ShotArgs{.x = x,
                                                            .y = y,
                                                            .speed = speed,
                                                            .angle = angle,

@@ -10,6 +10,7 @@
 #include "game/framework/bullet_manager.h"
 #include "game/framework/game_math.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/framework/random.h"
 #include "game/stg/stg_services.h"
 
@@ -81,7 +82,7 @@ void Tarrow_attack1::update()
             const double minSpeed = level == EASY ? 1.5 : 2.0;
             // from: the direction of the start point 20 from the boss.
             auto shot = [&](double angle, double from, double turnRate) {
-                tarrow::addShot(std::make_shared<Shot_tarrow2>(
+                tarrow::addShot(makePooled<Shot_tarrow2>(
                     ShotArgs{.x = x + std::cos(from * DEGREE) * 20.0,
                         .y = y + std::sin(from * DEGREE) * 20.0,
                         .speed = 0.0,
@@ -160,7 +161,7 @@ void Tarrow_attack2::update()
                         double childSpeed, int burstFrame) {
             for (int i = 0; i < count; ++i) {
                 const double a = angle0 + spacing * i;
-                tarrow::addShot(std::make_shared<Shot_tarrow3>(
+                tarrow::addShot(makePooled<Shot_tarrow3>(
                                     ShotArgs{.x = x + std::cos(a * DEGREE) * 25.0,
                                         .y = y + std::sin(a * DEGREE) * 25.0,
                                         .speed = 4.0,

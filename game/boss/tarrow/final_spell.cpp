@@ -13,6 +13,7 @@
 #include "game/bullet/umbrella_shots.h"
 #include "game/framework/bullet_manager.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/framework/random.h"
 #include "game/framework/save_data.h"
 #include "game/player/player.h"
@@ -100,7 +101,7 @@ void Tarrow_spell2::update()
                 const int burst = small ? 240 + 5 * mainVolleys : 240 + mainVolleys;
                 for (int i = 0; i < count; ++i) {
                     const double a = mainAngle + spacing * i;
-                    tarrow::addShot(std::make_shared<Shot_tarrow3>(
+                    tarrow::addShot(makePooled<Shot_tarrow3>(
                                         ShotArgs{.x = x + std::cos(a * DEGREE) * 25.0,
                                             .y = y + std::sin(a * DEGREE) * 25.0,
                                             .speed = 4.0,
@@ -131,7 +132,7 @@ void Tarrow_spell2::update()
             }
             if (frame >= 121 && frame <= 299) {
                 for (int i = 0; i < 8; ++i) {
-                    tarrow::addShot(std::make_shared<Shot_lightning>(
+                    tarrow::addShot(makePooled<Shot_lightning>(
                                         ShotArgs{.x = STG_CENTER_X,
                                             .y = STG_CENTER_Y,
                                             .speed = 2.5,

@@ -13,6 +13,7 @@
 #include "game/framework/bullet_manager.h"
 #include "game/framework/game_math.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/framework/random.h"
 #include "game/framework/save_data.h"
 #include "game/player/player.h"
@@ -103,7 +104,7 @@ void TarrowM_attack1::update()
                 const double aim = getAngleToPlayer(x, y);
                 for (int i = 0; i < fan.count; ++i) {
                     const double a = aim - fan.base + i * fan.step;
-                    tarrow::addShot(std::make_shared<Shot_laserset>(ShotArgs{.x = x + std::cos(a * DEGREE) * 35.0,
+                    tarrow::addShot(makePooled<Shot_laserset>(ShotArgs{.x = x + std::cos(a * DEGREE) * 35.0,
                         .y = y + std::sin(a * DEGREE) * 35.0,
                         .speed = 2.0,
                         .angle = a,
@@ -167,7 +168,7 @@ void TarrowM_attack2::update()
                 const double turnRate = turnSide == 0 ? -1.5 : 1.5;
                 for (int i = 0; i < 8; ++i) {
                     const double a = aimAngle + offset + 45.0 * i;
-                    tarrow::addShot(std::make_shared<Shot_tarrow1>(
+                    tarrow::addShot(makePooled<Shot_tarrow1>(
                         ShotArgs{.x = x + std::cos(a * DEGREE) * 20.0,
                             .y = y + std::sin(a * DEGREE) * 20.0,
                             .speed = 0.0,
@@ -238,7 +239,7 @@ void TarrowM_spell1::update()
             const char* colour = level == HARD ? "LBLUE" : level == LUNATIC ? "BLUE" : "DBLUE";
             for (int k = 0; k < 2; ++k) {
                 const int r = getRandomInt(0, 400);
-                tarrow::addShot(std::make_shared<Shot_tarrow_rain>(
+                tarrow::addShot(makePooled<Shot_tarrow_rain>(
                     ShotArgs{.x = 24.0 + r, .y = -150.0, .speed = 2.0, .angle = 90.0, .kind = "WATER", .colour = colour},
                     Shot_tarrow_rain::Params{{this, &converging}, {this, &convergeX}}));
             }

@@ -13,6 +13,7 @@
 #include "game/framework/bullet_manager.h"
 #include "game/framework/game_math.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/framework/random.h"
 #include "game/framework/save_data.h"
 #include "game/stg/items.h"
@@ -55,7 +56,7 @@ void TarrowM2_attack1::update()
                 speed = 1.0 + 0.5 * std::sin(spiralAngle * 0.7 * DEGREE);
             for (int i = 0; i < arms; ++i) {
                 const double theta = (i * spacing + spiralAngle) * DEGREE;
-                tarrow::addShot(std::make_shared<CommonShot_Normal>(ShotArgs{.x = x + 20.0 * std::cos(theta),
+                tarrow::addShot(makePooled<CommonShot_Normal>(ShotArgs{.x = x + 20.0 * std::cos(theta),
                     .y = y + 20.0 * std::sin(theta),
                     .speed = speed,
                     .angle = theta * RADIAN,
@@ -81,7 +82,7 @@ void TarrowM2_attack1::update()
                 const int emitters = level == ABYSS ? 6 : 4;
                 const float spacing = level == ABYSS ? 60.0f : 90.0f;
                 for (int j = 0; j < emitters; ++j) {
-                    tarrow::addShot(std::make_shared<Shot_laserset>(ShotArgs{.x = x,
+                    tarrow::addShot(makePooled<Shot_laserset>(ShotArgs{.x = x,
                         .y = y,
                         .speed = 2.0,
                         .angle = laserAngle + static_cast<double>(static_cast<float>(j) * spacing),
@@ -161,7 +162,7 @@ void TarrowM2_spell1::update()
             const double aim = getAngleToPlayer(x, y);
             const double scales[] = {1.0, 1.5, 1.5, 2.0, 1.5};
             auto gun = [&](double angle) {
-                tarrow::addShot(std::make_shared<Shot_rainbow_gun>(ShotArgs{.x = x,
+                tarrow::addShot(makePooled<Shot_rainbow_gun>(ShotArgs{.x = x,
                     .y = y,
                     .speed = 4.0,
                     .angle = angle,

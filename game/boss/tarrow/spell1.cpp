@@ -12,6 +12,7 @@
 #include "game/framework/bullet_manager.h"
 #include "game/framework/game_math.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/framework/random.h"
 #include "game/framework/save_data.h"
 #include "game/stg/stg_services.h"
@@ -75,7 +76,7 @@ void Tarrow_spell1::update()
         }
         if (frame == 120) {
             for (int i = 0; i < 7; ++i) {
-                tarrow::addShot(std::make_shared<Shot_rainbow>(
+                tarrow::addShot(makePooled<Shot_rainbow>(
                                     ShotArgs{.x = STG_LEFT - 45.0,
                                         .y = 106.0 + static_cast<double>(24.0f * static_cast<float>(i)),
                                         .speed = 3.0,
@@ -98,7 +99,7 @@ void Tarrow_spell1::update()
             const double fromX = x + std::cos(spiralAngle * DEGREE) * 20.0;
             const double fromY = y + std::sin(spiralAngle * DEGREE) * 20.0;
             auto rice = [&](double speed, double angle, const char* colour, int blend) {
-                tarrow::addShot(std::make_shared<CommonShot_Normal>(ShotArgs{.x = fromX,
+                tarrow::addShot(makePooled<CommonShot_Normal>(ShotArgs{.x = fromX,
                     .y = fromY,
                     .speed = speed,
                     .angle = angle,

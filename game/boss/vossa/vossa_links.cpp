@@ -9,6 +9,7 @@
 #include "game/bullet/wave_bullets.h"
 #include "game/framework/bullet_manager.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 
 namespace {
 
@@ -37,28 +38,28 @@ void addBullet(std::shared_ptr<BulletBase> bullet, int layer)
 
 void fireWaveEmitter(double x, double y, double speed, double width)
 {
-    addBullet(std::make_shared<Shot_wave_parent>(emitterArgs(x, y, speed, 90.0, true),
+    addBullet(makePooled<Shot_wave_parent>(emitterArgs(x, y, speed, 90.0, true),
                   Shot_wave_parent::Params{.bandWidth = width}),
         0);
 }
 
 void fireWaveEmitter2(double x, double y, double speed, double angle, double width)
 {
-    addBullet(std::make_shared<Shot_wave_parent2>(emitterArgs(x, y, speed, angle, false),
+    addBullet(makePooled<Shot_wave_parent2>(emitterArgs(x, y, speed, angle, false),
                   Shot_wave_parent2::Params{.bandWidth = width}),
         0);
 }
 
 void fireWaveEmitter3(double x, double y, double speed, double angle, double width)
 {
-    addBullet(std::make_shared<Shot_wave_parent3>(emitterArgs(x, y, speed, angle, true),
+    addBullet(makePooled<Shot_wave_parent3>(emitterArgs(x, y, speed, angle, true),
                   Shot_wave_parent3::Params{.bandWidth = width}),
         0);
 }
 
 void fireScale(Boss* owner, double x, double speed, double size, bool hurtsOwner, bool bell, int layer)
 {
-    addBullet(std::make_shared<Shot_scale>(ShotArgs{.x = x,
+    addBullet(makePooled<Shot_scale>(ShotArgs{.x = x,
                                                .y = -80.0,
                                                .speed = speed,
                                                .angle = 90.0,
@@ -76,7 +77,7 @@ void addFrontLine(Vossa_spell1* spell)
 {
     if (!g_bulletManager)
         return;
-    g_bulletManager->addNodeLaser(std::make_shared<SetLaser_Node_line>(
+    g_bulletManager->addNodeLaser(makePooled<SetLaser_Node_line>(
         SetLaser_Node_line::Params{.level = {spell, &spell->lineRatio}},
         NodeLaserArgs{.x = 32.0,
             .y = 352.0,
@@ -96,7 +97,7 @@ void addColumnLine(Vossa_spell2* spell, int column)
     if (!g_bulletManager || column < 0 || column > 4)
         return;
     const double x = 32.0 + static_cast<double>(38.4f) + static_cast<double>(76.8f * static_cast<float>(column));
-    g_bulletManager->addLaser(std::make_shared<SetLaser_line>(
+    g_bulletManager->addLaser(makePooled<SetLaser_line>(
         SetLaser_line::Params{.levels = {spell, spell->columnRatio}, .lane = column},
         LaserArgs{.x = x,
             .y = 304.0,
@@ -116,7 +117,7 @@ void addColumnWall(Vossa_spell2* spell, int leftColumn)
         return;
     // A vertical wall on the border of two columns spanning their lines.
     const double x = 32.0 + static_cast<double>(76.8f) + static_cast<double>(76.8f * static_cast<float>(leftColumn));
-    g_bulletManager->addLaser(std::make_shared<SetLaser_Wall>(
+    g_bulletManager->addLaser(makePooled<SetLaser_Wall>(
         SetLaser_Wall::Params{
             .laneLevels = {spell, spell->columnRatio},
             .leftLane = leftColumn,

@@ -13,6 +13,7 @@
 #include "game/framework/bullet_manager.h"
 #include "game/framework/fade_effects.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/framework/save_data.h"
 #include "game/player/player.h"
 #include "game/stage/stage3.h"
@@ -199,7 +200,7 @@ void Vossa_spell2::update()
             // A row of fixed rings just above the player's strip.
             if (g_bulletManager) {
                 for (int i = 0; i < 49; ++i) {
-                    g_bulletManager->add(std::make_shared<CommonShot_Normal>(ShotArgs{.x = 32.0 + 8.0 * i,
+                    g_bulletManager->add(makePooled<CommonShot_Normal>(ShotArgs{.x = 32.0 + 8.0 * i,
                                              .y = 392.0,
                                              .kind = "WAKU",
                                              .colour = "YELLOW",
