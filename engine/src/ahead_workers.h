@@ -1,20 +1,21 @@
 // The workers that read or decode files ahead of the frame that needs them:
-// one worker per announcement, taking its files one after the other so that
-// the frames running meanwhile keep the other cores. Used from the thread
-// that announces; only the work in the lambda runs elsewhere.
+// one long-lived thread per table, made at its first announcement and fed
+// from a queue, taking the announcements in order and their files one after
+// the other, so that the frames running meanwhile keep the other cores. Used
+// from the thread that announces; only the work in the lambda runs elsewhere.
 #pragma once
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <future>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <system_error>
+#include <thread>
+#include <unordered_map>
 #include <utility>
-#include <vector>
 
 namespace Kestrix {
 
@@ -23,38 +24,94 @@ public:
     AheadWorkers() = default;
     AheadWorkers(const AheadWorkers&) = delete;
     AheadWorkers& operator=(const AheadWorkers&) = delete;
-    ~AheadWorkers() { stopLast(); }
 
-    // Has the worker of the last announcement stop after the file in hand,
-    // and forgets the workers that are done.
+    // Every announcement handed over is run (the last one told to stop after
+    // the file in hand), and the thread is joined.
+    ~AheadWorkers()
+    {
+        stopLast();
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    // Has the work of the last announcement stop after the file in hand.
     void stopLast()
     {
         if (stopped_)
             *stopped_ = true;
-        std::erase_if(workers_,
-            [](const std::future<void>& worker) { return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     }
 
-    // Runs work(stopped) on a worker of its own, where stopped turns true
-    // once a later announcement comes; false when no thread is to be had.
+    // Queues work(stopped) for the worker, where stopped turns true once
+    // stopLast is called after this announcement; false when no thread is
+    // to be had.
     template <class Work>
     bool start(Work work)
     {
         auto stopped = std::make_shared<std::atomic<bool>>(false);
         try {
-            workers_.push_back(std::async(std::launch::async,
-                [work = std::move(work), stopped]() mutable { work(static_cast<const std::atomic<bool>&>(*stopped)); }));
+            std::unique_ptr<Task> task(new Held<Work>(std::move(work), stopped));
+            std::lock_guard lock(mutex_);
+            if (!thread_.joinable())
+                thread_ = std::thread(&AheadWorkers::run, this);
+            queue_.push_back(std::move(task));
         } catch (const std::system_error&) {
             return false;
+        } catch (const std::bad_alloc&) {
+            return false;
         }
+        wake_.notify_one();
         stopped_ = std::move(stopped);
         return true;
     }
 
 private:
+    struct Task {
+        virtual ~Task() = default;
+        virtual void run() = 0;
+    };
+
+    template <class Work>
+    struct Held final : Task {
+        Held(Work&& w, std::shared_ptr<std::atomic<bool>> s) : work(std::move(w)), stopped(std::move(s)) {}
+        void run() override { work(static_cast<const std::atomic<bool>&>(*stopped)); }
+        Work work;
+        std::shared_ptr<std::atomic<bool>> stopped;
+    };
+
+    void run()
+    {
+        for (;;) {
+            std::unique_ptr<Task> task;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+                if (queue_.empty())
+                    return;
+                task = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            // What a piece of work makes reaches the game through its own
+            // promise; a failure it lets out ends that work alone, as the
+            // game then loads the file itself.
+            try {
+                task->run();
+            } catch (...) {
+            }
+            task.reset();
+        }
+    }
+
     std::shared_ptr<std::atomic<bool>> stopped_;
-    // Joined when they are done, and at the latest on exit.
-    std::vector<std::future<void>> workers_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::unique_ptr<Task>> queue_;
+    bool closing_ = false;
+    std::thread thread_;
 };
 
 // Files announced ahead, by path, each with what the workers make of it.

@@ -13,6 +13,7 @@
 #include <kestrix/memory_map_manager.h>
 #include <platform/winmm.h>
 
+#include "ahead_workers.h"
 #include "audio_reports.h"
 
 namespace Kestrix {
@@ -399,6 +400,13 @@ bool looseStamp(const char* path, std::uintmax_t& size, std::int64_t& time)
     return true;
 }
 
+// The thread that opens music ahead, one piece after the other.
+AheadWorkers& musicWorker()
+{
+    static AheadWorkers worker;
+    return worker;
+}
+
 } // namespace
 
 void XAudio2Wrapper::prepareBGM(const char* path)
@@ -426,13 +434,26 @@ void XAudio2Wrapper::prepareBGM(const char* path)
     auto track = std::make_shared<BGMObject>(BGMObject::Ahead{}, path);
     prepared.track = track;
     try {
-        prepared.opened = std::async(std::launch::async, [track, archive]() mutable {
-            const bool opened = track->openAhead(archive.get());
-            archive.reset();
-            return opened;
-        });
-    } catch (const std::system_error&) {
-        return; // no thread to be had: loaded as usual
+        std::promise<bool> opening;
+        prepared.opened = opening.get_future();
+        // Each piece is opened in full: nothing stops the earlier ones.
+        const bool started = musicWorker().start(
+            [track, archive, opening = std::move(opening)](const std::atomic<bool>&) mutable {
+                bool opened = false;
+                try {
+                    opened = track->openAhead(archive.get());
+                } catch (...) {
+                    archive.reset();
+                    opening.set_exception(std::current_exception());
+                    return;
+                }
+                archive.reset();
+                opening.set_value(opened);
+            });
+        if (!started)
+            return; // no thread to be had: loaded as usual
+    } catch (const std::bad_alloc&) {
+        return;
     }
     if (preparedBGMs_.size() >= MOST_PREPARED)
         preparedBGMs_.erase(preparedBGMs_.begin());
