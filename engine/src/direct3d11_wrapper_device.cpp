@@ -306,14 +306,53 @@ void Direct3D11Wrapper::setViews(const std::string& name, RememberedViews& remem
     bindViews(1, &target, getHashTableValue(depthStencilViews, name, remembered.depth));
 }
 
-void Direct3D11Wrapper::bindViews(UINT count, ID3D11RenderTargetView* const* targets, ID3D11DepthStencilView* depth)
+namespace {
+
+// Both by name, as the two calls are made: kept out of the one call below,
+// which then saves nothing on its way in and out.
+[[gnu::noinline]] void setViewsAndDepthStencilStateByName(Direct3D11Wrapper& graphics, const std::string& views,
+    Direct3D11Wrapper::RememberedViews& rememberedViews, const std::string& depthState,
+    RememberedName<ID3D11DepthStencilState*>& rememberedDepth)
+{
+    graphics.setViews(views, rememberedViews);
+    graphics.setDepthStencilState(depthState, rememberedDepth);
+}
+
+} // namespace
+
+void Direct3D11Wrapper::setViewsAndDepthStencilState(const std::string& views, RememberedViews& rememberedViews,
+    const std::string& depthState, RememberedName<ID3D11DepthStencilState*>& rememberedDepth)
+{
+    // The field's sprites set the same pair of views and the same state
+    // before every draw. While every name still finds what it found before,
+    // and that is what the wrapper bound last, with the log off, there is
+    // nothing to do: a few compares, with no call.
+    if (const int pair = rememberedViews.pair; pair > 0 && deviceContext && bound_.viewsKnown &&
+        bound_.targetCount == 2 && bound_.depthStencilKnown && !frameLogOn()) [[likely]] {
+        const auto* first = renderTargetViews.lookup(VIEW_PAIRS[pair].first, rememberedViews.first);
+        const auto* second = renderTargetViews.lookup(VIEW_PAIRS[pair].second, rememberedViews.second);
+        const auto* depth = depthStencilViews.lookup(DEFAULT_VIEWS, rememberedViews.depth);
+        const auto* state = depthStencilStates.lookup(depthState, rememberedDepth);
+        if (first && second && depth && state && *first == bound_.targets[0] && *second == bound_.targets[1] &&
+            *depth == bound_.depthView && *state == bound_.depthStencil) [[likely]]
+            return;
+    }
+    setViewsAndDepthStencilStateByName(*this, views, rememberedViews, depthState, rememberedDepth);
+}
+
+bool Direct3D11Wrapper::viewsBound(UINT count, ID3D11RenderTargetView* const* targets, ID3D11DepthStencilView* depth) const
 {
     // Pointer by pointer: at most two targets, where a call to compare
     // bytes would cost more than the words.
     bool same = bound_.viewsKnown & (bound_.targetCount == count) & (bound_.depthView == depth);
     for (UINT i = 0; i < count && i < std::size(bound_.targets); ++i)
         same &= targets[i] == bound_.targets[i];
-    if (same && !frameLogOn())
+    return same;
+}
+
+void Direct3D11Wrapper::bindViews(UINT count, ID3D11RenderTargetView* const* targets, ID3D11DepthStencilView* depth)
+{
+    if (viewsBound(count, targets, depth) && !frameLogOn())
         return;
     deviceContext->OMSetRenderTargets(count, targets, depth);
     bound_.pixelTexture = {};
