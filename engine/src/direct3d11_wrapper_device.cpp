@@ -445,7 +445,13 @@ void Direct3D11Wrapper::draw(int vertexCount)
 {
     if (!deviceContext || vertexCount <= 0)
         return;
-    bindPendingStates();
+    // Mostly the blend state the last draw bound, set again: then nothing
+    // is left to bind, and no call is made to find that out.
+    if (bound_.blendPending && bound_.blendKnown && bound_.blend == bound_.pendingBlend &&
+        bound_.blendFactor == bound_.pendingBlendFactor)
+        bound_.blendPending = false;
+    else
+        bindPendingStates();
     deviceContext->Draw(static_cast<UINT>(vertexCount), 0);
 }
 

@@ -188,18 +188,24 @@ TEST_F(GraphicsBindingTest, WithTheLogOffDrawsSeeWhatTheLogOnGives)
     // Remembered lookups, as the sprites of the field make them.
     Kestrix::Direct3D11Wrapper::RememberedViews rememberedViews;
     Kestrix::RememberedName<ID3D11BlendState*> rememberedAlpha;
+    Kestrix::RememberedName<ID3D11BlendState*> rememberedMul;
     const Step rememberedSprite = [&](Kestrix::Direct3D11Wrapper& g) {
         g.setViews("DEF_SEC", rememberedViews);
         g.setBlendState("ALPHA", rememberedAlpha);
         g.draw(4);
         g.setBlendState("NOTHING");
     };
+    const Step rememberedMulBlend = [&](Kestrix::Direct3D11Wrapper& g) { g.setBlendState("MUL", rememberedMul); };
     const std::vector<std::vector<Step>> sequences = {
         // A sprite's set, draw and put back, again and again.
         {blend("ALPHA"), draw, blend("NOTHING"), blend("ALPHA"), draw, blend("NOTHING"), blend("ALPHA")},
         {blend("ADD"), draw, blend("NOTHING"), blend("ADD"), blend("MUL")},
         {blend("SCREEN"), draw, blend("ALPHA"), blend("SCREEN"), draw},
         {rememberedSprite, rememberedSprite, blend("ADD"), draw, rememberedSprite},
+        // Remembered sets last, the draw after them logged; with its factor.
+        {rememberedSprite, rememberedMulBlend},
+        {rememberedMulBlend, draw, rememberedSprite, draw, rememberedMulBlend},
+        {rememberedMulBlend, draw, blend("NOTHING"), rememberedMulBlend},
         {depth("NOTHING"), draw, depth("NOTHING"), depth("STENCIL_ONLY"), draw, depth("STENCIL_ONLY")},
         {views("DEF_SEC"), draw, views("DEF_SEC"), views("SECOND"), views("DEF_SEC"), draw, views("THIRD")},
         // A target read as a texture: binding it as a target empties the
