@@ -306,14 +306,53 @@ void Direct3D11Wrapper::setViews(const std::string& name, RememberedViews& remem
     bindViews(1, &target, getHashTableValue(depthStencilViews, name, remembered.depth));
 }
 
-void Direct3D11Wrapper::bindViews(UINT count, ID3D11RenderTargetView* const* targets, ID3D11DepthStencilView* depth)
+namespace {
+
+// Both by name, as the two calls are made: kept out of the one call below,
+// which then saves nothing on its way in and out.
+[[gnu::noinline]] void setViewsAndDepthStencilStateByName(Direct3D11Wrapper& graphics, const std::string& views,
+    Direct3D11Wrapper::RememberedViews& rememberedViews, const std::string& depthState,
+    RememberedName<ID3D11DepthStencilState*>& rememberedDepth)
+{
+    graphics.setViews(views, rememberedViews);
+    graphics.setDepthStencilState(depthState, rememberedDepth);
+}
+
+} // namespace
+
+void Direct3D11Wrapper::setViewsAndDepthStencilState(const std::string& views, RememberedViews& rememberedViews,
+    const std::string& depthState, RememberedName<ID3D11DepthStencilState*>& rememberedDepth)
+{
+    // The field's sprites set the same pair of views and the same state
+    // before every draw. While every name still finds what it found before,
+    // and that is what the wrapper bound last, with the log off, there is
+    // nothing to do: a few compares, with no call.
+    if (const int pair = rememberedViews.pair; pair > 0 && deviceContext && bound_.viewsKnown &&
+        bound_.targetCount == 2 && bound_.depthStencilKnown && !frameLogOn()) [[likely]] {
+        const auto* first = renderTargetViews.lookup(VIEW_PAIRS[pair].first, rememberedViews.first);
+        const auto* second = renderTargetViews.lookup(VIEW_PAIRS[pair].second, rememberedViews.second);
+        const auto* depth = depthStencilViews.lookup(DEFAULT_VIEWS, rememberedViews.depth);
+        const auto* state = depthStencilStates.lookup(depthState, rememberedDepth);
+        if (first && second && depth && state && *first == bound_.targets[0] && *second == bound_.targets[1] &&
+            *depth == bound_.depthView && *state == bound_.depthStencil) [[likely]]
+            return;
+    }
+    setViewsAndDepthStencilStateByName(*this, views, rememberedViews, depthState, rememberedDepth);
+}
+
+bool Direct3D11Wrapper::viewsBound(UINT count, ID3D11RenderTargetView* const* targets, ID3D11DepthStencilView* depth) const
 {
     // Pointer by pointer: at most two targets, where a call to compare
     // bytes would cost more than the words.
     bool same = bound_.viewsKnown & (bound_.targetCount == count) & (bound_.depthView == depth);
     for (UINT i = 0; i < count && i < std::size(bound_.targets); ++i)
         same &= targets[i] == bound_.targets[i];
-    if (same && !frameLogOn())
+    return same;
+}
+
+void Direct3D11Wrapper::bindViews(UINT count, ID3D11RenderTargetView* const* targets, ID3D11DepthStencilView* depth)
+{
+    if (viewsBound(count, targets, depth) && !frameLogOn())
         return;
     deviceContext->OMSetRenderTargets(count, targets, depth);
     bound_.pixelTexture = {};
@@ -406,7 +445,13 @@ void Direct3D11Wrapper::draw(int vertexCount)
 {
     if (!deviceContext || vertexCount <= 0)
         return;
-    bindPendingStates();
+    // Mostly the blend state the last draw bound, set again: then nothing
+    // is left to bind, and no call is made to find that out.
+    if (bound_.blendPending && bound_.blendKnown && bound_.blend == bound_.pendingBlend &&
+        bound_.blendFactor == bound_.pendingBlendFactor)
+        bound_.blendPending = false;
+    else
+        bindPendingStates();
     deviceContext->Draw(static_cast<UINT>(vertexCount), 0);
 }
 
@@ -420,75 +465,81 @@ unsigned keeps(const Slot& kept, T object)
     return static_cast<unsigned>(kept.known) & static_cast<unsigned>(kept.object == object);
 }
 
+// Whether the slots kept hold the whole pipeline already.
+template <class Bound>
+bool holdsPipeline(const Bound& b, const Direct3D11Wrapper::PipelineBinds& binds)
+{
+    return keeps(b.vertexShader, binds.vertexShader) & keeps(b.geometryShader, binds.geometryShader) &
+        keeps(b.pixelShader, binds.pixelShader) & keeps(b.constantBuffers[0], binds.vertexConstantBuffer) &
+        keeps(b.constantBuffers[2], binds.geometryConstantBuffer) &
+        keeps(b.constantBuffers[1], binds.pixelConstantBuffer) & keeps(b.vertexBuffer, binds.vertexBuffer) &
+        static_cast<unsigned>(b.vertexStride == binds.vertexStride) & keeps(b.inputLayout, binds.inputLayout) &
+        keeps(b.topology, binds.topology) & keeps(b.pixelTexture, binds.texture);
+}
+
+// Binds the pipeline: with the log on, every bind as asked, for the log;
+// with it off, only what differs from what the slots kept hold. Out of
+// bindPipeline, which then has no call to prepare for when alike sprites
+// follow one another.
+template <class Bound>
+[[gnu::noinline]] void bindPipelineChanges(
+    Bound& b, ID3D11DeviceContext& context, const Direct3D11Wrapper::PipelineBinds& binds, bool logOn)
+{
+    if (logOn || !keeps(b.vertexShader, binds.vertexShader)) {
+        context.VSSetShader(binds.vertexShader, nullptr, 0);
+        b.vertexShader.set(binds.vertexShader);
+    }
+    if (logOn || !keeps(b.geometryShader, binds.geometryShader)) {
+        context.GSSetShader(binds.geometryShader, nullptr, 0);
+        b.geometryShader.set(binds.geometryShader);
+    }
+    if (logOn || !keeps(b.pixelShader, binds.pixelShader)) {
+        context.PSSetShader(binds.pixelShader, nullptr, 0);
+        b.pixelShader.set(binds.pixelShader);
+    }
+    if (logOn || !keeps(b.constantBuffers[0], binds.vertexConstantBuffer)) {
+        context.VSSetConstantBuffers(0, 1, &binds.vertexConstantBuffer);
+        b.constantBuffers[0].set(binds.vertexConstantBuffer);
+    }
+    if (logOn || !keeps(b.constantBuffers[2], binds.geometryConstantBuffer)) {
+        context.GSSetConstantBuffers(0, 1, &binds.geometryConstantBuffer);
+        b.constantBuffers[2].set(binds.geometryConstantBuffer);
+    }
+    if (logOn || !keeps(b.constantBuffers[1], binds.pixelConstantBuffer)) {
+        context.PSSetConstantBuffers(0, 1, &binds.pixelConstantBuffer);
+        b.constantBuffers[1].set(binds.pixelConstantBuffer);
+    }
+    if (logOn || !(keeps(b.vertexBuffer, binds.vertexBuffer) & (b.vertexStride == binds.vertexStride))) {
+        const UINT offset = 0;
+        context.IASetVertexBuffers(0, 1, &binds.vertexBuffer, &binds.vertexStride, &offset);
+        b.vertexBuffer.set(binds.vertexBuffer);
+        b.vertexStride = binds.vertexStride;
+    }
+    if (logOn || !keeps(b.inputLayout, binds.inputLayout)) {
+        context.IASetInputLayout(binds.inputLayout);
+        b.inputLayout.set(binds.inputLayout);
+    }
+    if (logOn || !keeps(b.topology, binds.topology)) {
+        context.IASetPrimitiveTopology(binds.topology);
+        b.topology.set(binds.topology);
+    }
+    if (logOn || !keeps(b.pixelTexture, binds.texture)) {
+        context.PSSetShaderResources(0, 1, &binds.texture);
+        b.pixelTexture.set(binds.texture);
+    }
+}
+
 } // namespace
 
 void Direct3D11Wrapper::bindPipeline(const PipelineBinds& binds)
 {
     if (!deviceContext)
         return;
-    BoundStates& b = bound_;
-    const unsigned vertexShader = keeps(b.vertexShader, binds.vertexShader);
-    const unsigned geometryShader = keeps(b.geometryShader, binds.geometryShader);
-    const unsigned pixelShader = keeps(b.pixelShader, binds.pixelShader);
-    const unsigned vertexConstants = keeps(b.constantBuffers[0], binds.vertexConstantBuffer);
-    const unsigned geometryConstants = keeps(b.constantBuffers[2], binds.geometryConstantBuffer);
-    const unsigned pixelConstants = keeps(b.constantBuffers[1], binds.pixelConstantBuffer);
-    const unsigned vertexBuffer =
-        keeps(b.vertexBuffer, binds.vertexBuffer) & static_cast<unsigned>(b.vertexStride == binds.vertexStride);
-    const unsigned inputLayout = keeps(b.inputLayout, binds.inputLayout);
-    const unsigned topology = keeps(b.topology, binds.topology);
-    const unsigned texture = keeps(b.pixelTexture, binds.texture);
     const bool logOn = frameLogOn();
     // Alike sprites one after another bind nothing new.
-    if ((vertexShader & geometryShader & pixelShader & vertexConstants & geometryConstants & pixelConstants &
-            vertexBuffer & inputLayout & topology & texture) &&
-        !logOn)
+    if (!logOn && holdsPipeline(bound_, binds)) [[likely]]
         return;
-    // With the log on, every bind is made as asked, for the log; with it
-    // off, only what differs from what is bound.
-    ID3D11DeviceContext& context = *deviceContext;
-    if (logOn || !vertexShader) {
-        context.VSSetShader(binds.vertexShader, nullptr, 0);
-        b.vertexShader.set(binds.vertexShader);
-    }
-    if (logOn || !geometryShader) {
-        context.GSSetShader(binds.geometryShader, nullptr, 0);
-        b.geometryShader.set(binds.geometryShader);
-    }
-    if (logOn || !pixelShader) {
-        context.PSSetShader(binds.pixelShader, nullptr, 0);
-        b.pixelShader.set(binds.pixelShader);
-    }
-    if (logOn || !vertexConstants) {
-        context.VSSetConstantBuffers(0, 1, &binds.vertexConstantBuffer);
-        b.constantBuffers[0].set(binds.vertexConstantBuffer);
-    }
-    if (logOn || !geometryConstants) {
-        context.GSSetConstantBuffers(0, 1, &binds.geometryConstantBuffer);
-        b.constantBuffers[2].set(binds.geometryConstantBuffer);
-    }
-    if (logOn || !pixelConstants) {
-        context.PSSetConstantBuffers(0, 1, &binds.pixelConstantBuffer);
-        b.constantBuffers[1].set(binds.pixelConstantBuffer);
-    }
-    if (logOn || !vertexBuffer) {
-        const UINT offset = 0;
-        context.IASetVertexBuffers(0, 1, &binds.vertexBuffer, &binds.vertexStride, &offset);
-        b.vertexBuffer.set(binds.vertexBuffer);
-        b.vertexStride = binds.vertexStride;
-    }
-    if (logOn || !inputLayout) {
-        context.IASetInputLayout(binds.inputLayout);
-        b.inputLayout.set(binds.inputLayout);
-    }
-    if (logOn || !topology) {
-        context.IASetPrimitiveTopology(binds.topology);
-        b.topology.set(binds.topology);
-    }
-    if (logOn || !texture) {
-        context.PSSetShaderResources(0, 1, &binds.texture);
-        b.pixelTexture.set(binds.texture);
-    }
+    bindPipelineChanges(bound_, *deviceContext, binds, logOn);
 }
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include <platform/frame_log.h>
+
 namespace Kestrix {
 
 namespace {
@@ -167,7 +169,7 @@ namespace {
 
 // The blend factor that goes with a blend state's name: "MUL" multiplies
 // by ones, "SCREEN" by zeros, the others give none.
-const float* blendFactorOf(const std::string& name)
+[[gnu::always_inline]] inline const float* blendFactorOf(const std::string& name)
 {
     static constexpr float kOnes[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     static constexpr float kZeros[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -190,11 +192,28 @@ void Direct3D11Wrapper::setBlendState(const std::string& name)
         bindBlendState(state, blendFactorOf(name));
 }
 
+namespace {
+
+// The process's one log, looked up once as the library loads.
+const platform::FrameLog& statesFrameLog = platform::frameLog();
+
+} // namespace
+
 void Direct3D11Wrapper::setBlendState(const std::string& name, RememberedName<ID3D11BlendState*>& remembered)
 {
     ID3D11BlendState* state = getHashTableValue(blendStates, name, remembered);
-    if (deviceContext)
-        bindBlendState(state, blendFactorOf(name));
+    if (!deviceContext)
+        return;
+    // Sprites set a blend state before and after every draw: with the log
+    // off, it waits for the next draw here, as bindBlendState has it wait,
+    // without a call.
+    if (!statesFrameLog.enabled()) [[likely]] {
+        bound_.blendPending = true;
+        bound_.pendingBlend = state;
+        bound_.pendingBlendFactor = blendFactorOf(name);
+        return;
+    }
+    bindBlendState(state, blendFactorOf(name));
 }
 
 bool Direct3D11Wrapper::createSamplerState(const std::string& name, D3D11_FILTER filter, D3D11_TEXTURE_ADDRESS_MODE addressMode)

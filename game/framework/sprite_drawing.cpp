@@ -126,8 +126,7 @@ FieldDrawNames& fieldDrawNames()
 void setFieldViews()
 {
     FieldDrawNames& names = fieldDrawNames();
-    g_graphics->setViews(KEY_DEF_SEC, names.views);
-    g_graphics->setDepthStencilState(KEY_NOTHING, names.noDepth);
+    g_graphics->setViewsAndDepthStencilState(KEY_DEF_SEC, names.views, KEY_NOTHING, names.noDepth);
 }
 
 void setFieldBlend(FieldBlend blend)

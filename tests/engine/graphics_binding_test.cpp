@@ -188,18 +188,24 @@ TEST_F(GraphicsBindingTest, WithTheLogOffDrawsSeeWhatTheLogOnGives)
     // Remembered lookups, as the sprites of the field make them.
     Kestrix::Direct3D11Wrapper::RememberedViews rememberedViews;
     Kestrix::RememberedName<ID3D11BlendState*> rememberedAlpha;
+    Kestrix::RememberedName<ID3D11BlendState*> rememberedMul;
     const Step rememberedSprite = [&](Kestrix::Direct3D11Wrapper& g) {
         g.setViews("DEF_SEC", rememberedViews);
         g.setBlendState("ALPHA", rememberedAlpha);
         g.draw(4);
         g.setBlendState("NOTHING");
     };
+    const Step rememberedMulBlend = [&](Kestrix::Direct3D11Wrapper& g) { g.setBlendState("MUL", rememberedMul); };
     const std::vector<std::vector<Step>> sequences = {
         // A sprite's set, draw and put back, again and again.
         {blend("ALPHA"), draw, blend("NOTHING"), blend("ALPHA"), draw, blend("NOTHING"), blend("ALPHA")},
         {blend("ADD"), draw, blend("NOTHING"), blend("ADD"), blend("MUL")},
         {blend("SCREEN"), draw, blend("ALPHA"), blend("SCREEN"), draw},
         {rememberedSprite, rememberedSprite, blend("ADD"), draw, rememberedSprite},
+        // Remembered sets last, the draw after them logged; with its factor.
+        {rememberedSprite, rememberedMulBlend},
+        {rememberedMulBlend, draw, rememberedSprite, draw, rememberedMulBlend},
+        {rememberedMulBlend, draw, blend("NOTHING"), rememberedMulBlend},
         {depth("NOTHING"), draw, depth("NOTHING"), depth("STENCIL_ONLY"), draw, depth("STENCIL_ONLY")},
         {views("DEF_SEC"), draw, views("DEF_SEC"), views("SECOND"), views("DEF_SEC"), draw, views("THIRD")},
         // A target read as a texture: binding it as a target empties the
@@ -377,6 +383,91 @@ TEST_F(GraphicsBindingTest, APipelineBoundInOneCallDrawsAsTheCallsByNameDo)
     ASSERT_GE(calls.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(calls.end() - static_cast<std::ptrdiff_t>(expected.size()), calls.end()),
         expected);
+    platform::frameLog().setEnabled(wasLogging);
+}
+
+// Views and depth-stencil state set in one call, as the field's sprites set
+// them before every draw: with the log off, a call that finds both bound
+// already does nothing, so whatever changed them behind it (another bind by
+// name, a state or view made again under its name, the device made again)
+// must make it bind again. The draw that follows sees the objects the names
+// hold now.
+TEST_F(GraphicsBindingTest, ViewsAndDepthStateInOneCallFollowWhatChangedBehindThem)
+{
+    using Step = std::function<void(Kestrix::Direct3D11Wrapper&)>;
+    // Kept over every case, as the game keeps them for the run.
+    Kestrix::Direct3D11Wrapper::RememberedViews views;
+    Kestrix::RememberedName<ID3D11DepthStencilState*> depth;
+    const Step field = [&](Kestrix::Direct3D11Wrapper& g) {
+        g.setViewsAndDepthStencilState("DEF_SEC", views, "NOTHING", depth);
+        g.draw(4);
+    };
+    auto remade = [](auto& registry, const char* name) {
+        auto found = registry.find(name);
+        if (found != registry.end()) {
+            platform::safeRelease(found->second);
+            registry.erase(found);
+        }
+    };
+    const Step remakeDepthState = [&](Kestrix::Direct3D11Wrapper& g) {
+        remade(g.depthStencilStates, "NOTHING");
+        g.createDepthStencilState();
+    };
+    const Step remakeSecondViews = [&](Kestrix::Direct3D11Wrapper& g) {
+        g.setViews("DEFAULT");
+        remade(g.renderTargetViews, "SECOND");
+        remade(g.depthStencilViews, "SECOND");
+        remade(g.textures, "SECOND");
+        g.createViews("SECOND", 640, 480);
+    };
+    const Step remakeDevice = [&](Kestrix::Direct3D11Wrapper& g) {
+        g.release();
+        ASSERT_TRUE(g.init(640, 480, 60, nullptr, false, "5_0"));
+    };
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"again and again", {field, field, field}},
+        {"other views by name", {field, [](Kestrix::Direct3D11Wrapper& g) { g.setViews("THIRD"); }}},
+        {"the same views by name", {field, [](Kestrix::Direct3D11Wrapper& g) { g.setViews("DEF_SEC"); }}},
+        {"another depth state by name",
+            {field, [](Kestrix::Direct3D11Wrapper& g) { g.setDepthStencilState("STENCIL_ONLY"); }}},
+        {"the depth state made again", {field, remakeDepthState}},
+        {"a target made again", {field, remakeSecondViews}},
+        {"the device made again", {field, remakeDevice}},
+        {"the registries cleared and filled again", {field, [](Kestrix::Direct3D11Wrapper& g) {
+             g.depthStencilStates.clear();
+             g.createDepthStencilState();
+         }}},
+    };
+    const bool wasLogging = platform::frameLog().enabled();
+    for (const auto& c : cases) {
+        platform::frameLog().setEnabled(false);
+        for (const Step& step : c.steps)
+            step(gfx);
+        gfx.setViewsAndDepthStencilState("DEF_SEC", views, "NOTHING", depth);
+        platform::frameLog().setEnabled(true);
+        const platform::DrawRecord& last = drawOnce(4);
+        ASSERT_EQ(last.renderTargets.size(), 2u) << c.what;
+        EXPECT_TRUE(last.renderTargets[0].is(gfx.renderTargetViews.at("DEFAULT"))) << c.what;
+        EXPECT_TRUE(last.renderTargets[1].is(gfx.renderTargetViews.at("SECOND"))) << c.what;
+        EXPECT_TRUE(last.depthStencilView.is(gfx.depthStencilViews.at("DEFAULT"))) << c.what;
+        EXPECT_TRUE(last.depthStencilState.is(gfx.depthStencilStates.at("NOTHING"))) << c.what;
+    }
+
+    // The log switched on between two calls: the second records both binds,
+    // in the order of the two calls by name.
+    platform::frameLog().setEnabled(false);
+    field(gfx);
+    platform::resetFrameLog();
+    platform::frameLog().setEnabled(true);
+    gfx.setViewsAndDepthStencilState("DEF_SEC", views, "NOTHING", depth);
+    std::vector<std::string> calls;
+    for (const platform::BindRecord& bind : platform::frameLog().binds())
+        calls.emplace_back(bind.call);
+    EXPECT_EQ(calls, (std::vector<std::string>{"OMSetRenderTargets", "OMSetRenderTargets", "OMSetRenderTargets",
+                         "OMSetDepthStencilState"}));
     platform::frameLog().setEnabled(wasLogging);
 }
 

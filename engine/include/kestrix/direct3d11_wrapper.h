@@ -155,6 +155,11 @@ public:
         int pair = -1;
     };
     void setViews(const std::string& name, RememberedViews& remembered);
+    // setViews(views, rememberedViews) and then
+    // setDepthStencilState(depthState, rememberedDepth), in one call: what
+    // sprites drawn by the thousand set before each of them.
+    void setViewsAndDepthStencilState(const std::string& views, RememberedViews& rememberedViews,
+        const std::string& depthState, RememberedName<ID3D11DepthStencilState*>& rememberedDepth);
     void setDepthStencilState(const std::string& name, RememberedName<ID3D11DepthStencilState*>& remembered);
     void setBlendState(const std::string& name, RememberedName<ID3D11BlendState*>& remembered);
 
@@ -275,6 +280,8 @@ private:
     template <class T>
     void fill(ID3D11Buffer* buffer, const T& data);
     void bindViews(UINT count, ID3D11RenderTargetView* const* targets, ID3D11DepthStencilView* depth);
+    // Whether the wrapper bound these views last.
+    bool viewsBound(UINT count, ID3D11RenderTargetView* const* targets, ID3D11DepthStencilView* depth) const;
     void bindDepthStencilState(ID3D11DepthStencilState* state);
     void bindBlendState(ID3D11BlendState* state, const float* factor);
     // Hands the context what was set but not yet bound; before every draw.

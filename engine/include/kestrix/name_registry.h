@@ -205,6 +205,24 @@ public:
         for (const MemoEntry& entry : memo_)
             if (entry.value && sameName(entry.name, name))
                 return entry.value;
+        return findAndMemo(name);
+    }
+
+    // The same, answered from remembered while its epoch holds, and kept in
+    // it otherwise. remembered must always be asked with the same name.
+    // Only the compare stays where the caller is: a sprite asks this a
+    // dozen times a draw, and almost always gets the answer it kept.
+    const T* lookup(const std::string& name, RememberedName<T>& remembered) const
+    {
+        if (remembered.epoch == epoch_) [[likely]]
+            return remembered.entry;
+        return lookupAndRemember(name, remembered);
+    }
+
+private:
+    // The rare ways of a lookup, kept out of the callers.
+    [[gnu::noinline]] const T* findAndMemo(const std::string& name) const
+    {
         const auto found = Map::find(name);
         if (found == Map::end())
             return nullptr;
@@ -215,18 +233,13 @@ public:
         return entry.value;
     }
 
-    // The same, answered from remembered while its epoch holds, and kept in
-    // it otherwise. remembered must always be asked with the same name.
-    const T* lookup(const std::string& name, RememberedName<T>& remembered) const
+    [[gnu::noinline]] const T* lookupAndRemember(const std::string& name, RememberedName<T>& remembered) const
     {
-        if (remembered.epoch != epoch_) {
-            remembered.entry = lookup(name);
-            remembered.epoch = epoch_;
-        }
+        remembered.entry = lookup(name);
+        remembered.epoch = epoch_;
         return remembered.entry;
     }
 
-private:
     struct MemoEntry {
         std::string name;
         const T* value = nullptr;
