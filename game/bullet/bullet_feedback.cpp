@@ -152,8 +152,10 @@ void EF_bullet_delete::draw()
         // Sparkles are turned by whole degrees: the shape of each turn is
         // made once for them all.
         static std::array<SpriteShape2D, 361> turns;
-        if (rotation >= 0.0 && rotation <= 360.0 && rotation == std::trunc(rotation))
-            turns[static_cast<std::size_t>(rotation)].make(&world_, x, y, 32.0, 32.0, 1.0, 1.0, rotation);
+        const bool inRange = rotation >= 0.0 && rotation <= 360.0;
+        const int whole = inRange ? static_cast<int>(rotation) : -1;
+        if (inRange && rotation == whole)
+            turns[static_cast<std::size_t>(whole)].make(&world_, x, y, 32.0, 32.0, 1.0, 1.0, rotation);
         else
             graphics.createWorldMatrix2D(&world_, x, y, 32.0, 32.0, 1.0, 1.0, rotation);
         placement_ = now;

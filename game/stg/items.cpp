@@ -122,9 +122,10 @@ double itemCollectionLine()
 
 void ItemBase::update()
 {
-    attract();
-    move();
-    if (const Player* player = g_player.get()) {
+    const Player* player = g_player.get();
+    attractTo(player);
+    moveTowards(player);
+    if (player) {
         const double dx = x - player->x;
         const double dy = y - player->y;
         const double reach = pickRadius + 5.0;
@@ -141,7 +142,16 @@ void ItemBase::update()
 
 void ItemBase::attract()
 {
-    const Player* player = g_player.get();
+    attractTo(g_player.get());
+}
+
+void ItemBase::move()
+{
+    moveTowards(g_player.get());
+}
+
+void ItemBase::attractTo(const Player* player)
+{
     if (!player)
         return;
     if (state == 2) {
@@ -164,9 +174,8 @@ void ItemBase::attract()
         state = 2;
 }
 
-void ItemBase::move()
+void ItemBase::moveTowards(const Player* player)
 {
-    const Player* player = g_player.get();
     if (state == 2 && player) {
         if (speed < 10.0)
             speed += accel * 8.0;
