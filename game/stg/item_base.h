@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-class Player;
-
 class ItemBase {
 public:
     ItemBase(double x, double y)
@@ -43,10 +41,4 @@ public:
     double pickRadius = 10.0;
     // Called in by the player's height or by a bomb.
     bool autoCollected = false;
-
-private:
-    // The same steps with the player (or none) already looked up: an update
-    // looks it up once for all of them.
-    void attractTo(const Player* player);
-    void moveTowards(const Player* player);
 };

@@ -122,10 +122,9 @@ double itemCollectionLine()
 
 void ItemBase::update()
 {
-    const Player* player = g_player.get();
-    attractTo(player);
-    moveTowards(player);
-    if (player) {
+    attract();
+    move();
+    if (const Player* player = g_player.get()) {
         const double dx = x - player->x;
         const double dy = y - player->y;
         const double reach = pickRadius + 5.0;
@@ -142,16 +141,7 @@ void ItemBase::update()
 
 void ItemBase::attract()
 {
-    attractTo(g_player.get());
-}
-
-void ItemBase::move()
-{
-    moveTowards(g_player.get());
-}
-
-void ItemBase::attractTo(const Player* player)
-{
+    const Player* player = g_player.get();
     if (!player)
         return;
     if (state == 2) {
@@ -174,8 +164,9 @@ void ItemBase::attractTo(const Player* player)
         state = 2;
 }
 
-void ItemBase::moveTowards(const Player* player)
+void ItemBase::move()
 {
+    const Player* player = g_player.get();
     if (state == 2 && player) {
         if (speed < 10.0)
             speed += accel * 8.0;
