@@ -80,11 +80,9 @@ void drawFeedbackSprite(double x, double y, double size, double scale, double ro
 
 } // namespace
 
-void FeedbackCell::show(KeyStrip& cells, int index)
+// A negative cell's key is rebuilt at every draw, as the strip keeps none.
+void FeedbackCell::change(KeyStrip& cells, int index)
 {
-    // A negative cell's key is rebuilt at every draw, as the strip keeps none.
-    if (index == cell && index >= 0)
-        return;
     const KeyStrip::Cell shown = cells.cell(index);
     key = shown.key;
     found = shown.found;
@@ -121,11 +119,11 @@ void EF_graze_fire::draw()
     drawFeedbackSprite(x, y, 16.0, 0.5, rotation, *cells_, cell, shown_, GRAZE_FIRE, texture);
 }
 
-EF_bullet_delete::EF_bullet_delete(double x, double y, std::string colour)
+EF_bullet_delete::EF_bullet_delete(double x, double y, const std::string& colour)
     : x(x)
     , y(y)
     , rotation(getRandomInt(0, 360))
-    , colour(std::move(colour))
+    , colour(colour)
     , cells_(nullptr)
 {
     static ColourStrips strips("BULLET_DELETE_VB_");
@@ -154,8 +152,10 @@ void EF_bullet_delete::draw()
         // Sparkles are turned by whole degrees: the shape of each turn is
         // made once for them all.
         static std::array<SpriteShape2D, 361> turns;
-        if (rotation >= 0.0 && rotation <= 360.0 && rotation == std::trunc(rotation))
-            turns[static_cast<std::size_t>(rotation)].make(&world_, x, y, 32.0, 32.0, 1.0, 1.0, rotation);
+        const bool inRange = rotation >= 0.0 && rotation <= 360.0;
+        const int whole = inRange ? static_cast<int>(rotation) : -1;
+        if (inRange && rotation == whole)
+            turns[static_cast<std::size_t>(whole)].make(&world_, x, y, 32.0, 32.0, 1.0, 1.0, rotation);
         else
             graphics.createWorldMatrix2D(&world_, x, y, 32.0, 32.0, 1.0, 1.0, rotation);
         placement_ = now;

@@ -22,7 +22,13 @@ struct ID3D11Buffer;
 // The key and found quad of the cell a feedback effect showed last, kept
 // until its cell changes.
 struct FeedbackCell {
-    void show(KeyStrip& cells, int index);
+    // Most draws show the cell shown last: that answer is given here.
+    void show(KeyStrip& cells, int index)
+    {
+        if (index != cell || index < 0)
+            change(cells, index);
+    }
+    void change(KeyStrip& cells, int index);
 
     int cell = -1;
     const std::string* key = nullptr;
@@ -50,7 +56,7 @@ private:
 
 class EF_bullet_delete : public Effect {
 public:
-    EF_bullet_delete(double x, double y, std::string colour);
+    EF_bullet_delete(double x, double y, const std::string& colour);
     void update() override;
     void draw() override;
 

@@ -24,11 +24,16 @@ float channel(int low, int high)
     return static_cast<float>(getRandomInt(low, high)) * 0.1f;
 }
 
-void spawnBurstSprite(double x, double y, int reach, const std::string& word)
+KeyStrip& burstStrip(const std::string& word)
+{
+    return keyStrip("ENEMY_DELETE_VB_", word);
+}
+
+void spawnBurstSprite(double x, double y, int reach, const std::string& word, KeyStrip& cells)
 {
     const int dy = getRandomInt(-reach, reach);
     const int dx = getRandomInt(-reach, reach);
-    addDeathEffect(makePooled<EF_enemy_delete>(x + dx, y + dy, word));
+    addDeathEffect(makePooled<EF_enemy_delete>(x + dx, y + dy, word, cells));
 }
 
 void spawnLight(double x, double y, const std::array<float, 3>& colour)
@@ -56,7 +61,16 @@ EF_enemy_delete::EF_enemy_delete(double x, double y, std::string colourName)
     , y(y)
     , angle(getRandomInt(0, 360))
     , colourName(std::move(colourName))
-    , cells_(&keyStrip("ENEMY_DELETE_VB_", this->colourName))
+    , cells_(&burstStrip(this->colourName))
+{
+}
+
+EF_enemy_delete::EF_enemy_delete(double x, double y, const std::string& colourName, KeyStrip& cells)
+    : x(x)
+    , y(y)
+    , angle(getRandomInt(0, 360))
+    , colourName(colourName)
+    , cells_(&cells)
 {
 }
 
@@ -177,8 +191,9 @@ std::array<float, 3> drawDeathLightColour(const std::string& word)
 void spawnStandardDeathBurst(double x, double y, const std::string& word)
 {
     const std::array<float, 3> colour = drawDeathLightColour(word);
+    KeyStrip& strip = burstStrip(word);
     for (int i = 0; i < 8; ++i)
-        spawnBurstSprite(x, y, 32, word);
+        spawnBurstSprite(x, y, 32, word, strip);
     for (int i = 0; i < 16; ++i)
         spawnLight(x, y, colour);
     spawnTurningBurst(x, y, word);
@@ -186,18 +201,21 @@ void spawnStandardDeathBurst(double x, double y, const std::string& word)
 
 void spawnSunflowerDeathBurst(double x, double y)
 {
-    static const char* const words[] = {"RED", "BLUE", "GREEN"};
+    static const std::string words[] = {"RED", "BLUE", "GREEN"};
     std::array<std::array<float, 3>, 3> colours;
-    for (int c = 0; c < 3; ++c)
-        colours[static_cast<std::size_t>(c)] = drawDeathLightColour(words[c]);
+    std::array<KeyStrip*, 3> strips;
+    for (std::size_t c = 0; c < 3; ++c) {
+        colours[c] = drawDeathLightColour(words[c]);
+        strips[c] = &burstStrip(words[c]);
+    }
     for (int i = 0; i < 12; ++i) {
-        for (const char* word : words)
-            spawnBurstSprite(x, y, 64, word);
+        for (std::size_t c = 0; c < 3; ++c)
+            spawnBurstSprite(x, y, 64, words[c], *strips[c]);
     }
     for (int i = 0; i < 24; ++i) {
         for (const auto& colour : colours)
             spawnLight(x, y, colour);
     }
-    for (const char* word : words)
+    for (const std::string& word : words)
         spawnTurningBurst(x, y, word);
 }

@@ -14,6 +14,9 @@
 class EF_enemy_delete : public Effect {
 public:
     EF_enemy_delete(double x, double y, std::string colourName);
+    // The same with the strip of its colour already found: a burst makes a
+    // dozen of one colour.
+    EF_enemy_delete(double x, double y, const std::string& colourName, KeyStrip& cells);
     void update() override;
     void draw() override;
 

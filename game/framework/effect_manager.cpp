@@ -132,10 +132,9 @@ EffectManager::~EffectManager()
     overlayPending.clear();
 }
 
-void EffectManager::add(std::shared_ptr<Effect> effect, int layer)
+void EffectManager::addToNoLayer([[maybe_unused]] int layer)
 {
-    if (auto* list = layerAt(layers, layer))
-        list->push_back(std::move(effect));
+    assert(layer >= 0 && layer < LAYER_COUNT);
 }
 
 void EffectManager::addOverlay(std::shared_ptr<Effect> effect, int layer)

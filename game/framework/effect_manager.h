@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -28,8 +29,15 @@ public:
     EffectManager(const EffectManager&) = delete;
     EffectManager& operator=(const EffectManager&) = delete;
 
-    // Appends to the end of a layer at once.
-    void add(std::shared_ptr<Effect> effect, int layer);
+    // Appends to the end of a layer at once. A bulk cancel adds thousands
+    // of sparkles in a frame: the common case is kept to a push here.
+    void add(std::shared_ptr<Effect> effect, int layer)
+    {
+        if (layer >= 0 && layer < LAYER_COUNT)
+            layers[static_cast<std::size_t>(layer)].push_back(std::move(effect));
+        else
+            addToNoLayer(layer);
+    }
     void addOverlay(std::shared_ptr<Effect> effect, int layer);
     // Queues for the next commit (effects made inside an effect's update).
     void addLater(std::shared_ptr<Effect> effect, int layer);
@@ -58,6 +66,11 @@ public:
     PendingQueue pending;
     std::array<EffectList, OVERLAY_COUNT> overlays;
     PendingQueue overlayPending;
+
+private:
+    // A layer number out of range: a programming error, caught in debug
+    // builds and ignored otherwise; the effect is let go.
+    static void addToNoLayer(int layer);
 };
 
 // Orders a layer by descending depth (greatest first).

@@ -50,7 +50,41 @@ void drawOverlay(int layer)
         g_effectManager->drawOverlayLayer(layer);
 }
 
+int objectWalksUnderWay = 0;
+
+std::vector<std::shared_ptr<void>>& objectsKeptForTheWalk()
+{
+    static std::vector<std::shared_ptr<void>> kept;
+    return kept;
+}
+
 } // namespace
+
+ObjectListWalk::ObjectListWalk()
+{
+    ++objectWalksUnderWay;
+}
+
+ObjectListWalk::~ObjectListWalk()
+{
+    if (--objectWalksUnderWay == 0 && !objectsKeptForTheWalk().empty()) {
+        // Released outside every pass, from a list of their own: a
+        // destructor that lets go of more objects finds nothing half done.
+        std::vector<std::shared_ptr<void>> released;
+        released.swap(objectsKeptForTheWalk());
+    }
+}
+
+bool ObjectListWalk::underWay()
+{
+    return objectWalksUnderWay > 0;
+}
+
+void ObjectListWalk::keep(std::shared_ptr<void> object)
+{
+    if (object)
+        objectsKeptForTheWalk().push_back(std::move(object));
+}
 
 void updatePlayerShotList(std::vector<std::shared_ptr<PlayerShot>>& list)
 {
@@ -125,15 +159,15 @@ void STGScene::reset()
 
     // Emptying only lets go of the lists' shares; no object is told.
     if (g_enemyList)
-        g_enemyList->enemies.clear();
+        releaseObjectList(g_enemyList->enemies);
     if (g_items)
-        g_items->clear();
+        releaseObjectList(*g_items);
     if (g_bulletManager) {
         g_bulletManager->clearLayers();
         g_bulletManager->clearSubLayers();
     }
     if (g_playerShots)
-        g_playerShots->clear();
+        releaseObjectList(*g_playerShots);
 
     // The calendar time in whole seconds.
     const auto seed = static_cast<std::uint32_t>(currentTime100ns() / 10'000'000);

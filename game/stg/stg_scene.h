@@ -140,22 +140,59 @@ void pauseBossBGM(bool pause);
 
 class PlayerShot;
 
+// Update passes over the scene's object lists under way. A pass visits each
+// object through a plain pointer instead of taking a share of it, which
+// would cost two atomic counts per object and frame; an object that leaves
+// its list while a pass is under way (the lists emptied by a restart) is
+// therefore kept until the outermost pass ends.
+class ObjectListWalk {
+public:
+    ObjectListWalk();
+    ~ObjectListWalk();
+    ObjectListWalk(const ObjectListWalk&) = delete;
+    ObjectListWalk& operator=(const ObjectListWalk&) = delete;
+
+    static bool underWay();
+    // Holds an object let go during a pass until the outermost one ends.
+    static void keep(std::shared_ptr<void> object);
+};
+
+// Empties a list of game objects but keeps its reserved room; inside an
+// update pass the objects are kept until the pass ends.
+template <class T>
+void releaseObjectList(std::vector<std::shared_ptr<T>>& list)
+{
+    if (ObjectListWalk::underWay()) {
+        for (auto& object : list)
+            ObjectListWalk::keep(std::move(object));
+    }
+    list.clear();
+}
+
 // One update pass over a list of game objects, then the dead are erased in
-// order. Elements appended during the pass wait for the next one.
+// order. Elements appended during the pass wait for the next one; the list
+// may reallocate meanwhile, so it is indexed afresh at every step.
 template <class T>
 void updateObjectList(std::vector<std::shared_ptr<T>>& list)
 {
-    const std::size_t count = list.size();
-    for (std::size_t i = 0; i < count && i < list.size(); ++i) {
-        if (auto object = list[i])
-            object->update();
+    {
+        const ObjectListWalk walk;
+        const std::size_t count = list.size();
+        for (std::size_t i = 0; i < count && i < list.size(); ++i) {
+            if (T* object = list[i].get())
+                object->update();
+        }
     }
+    const bool nested = ObjectListWalk::underWay();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i] && !list[i]->dead) {
             if (kept != i)
                 list[kept] = std::move(list[i]);
             ++kept;
+        } else if (nested && list[i]) {
+            // The dead one may be what an outer pass is updating.
+            ObjectListWalk::keep(std::move(list[i]));
         }
     }
     list.resize(kept);

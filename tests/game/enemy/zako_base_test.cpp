@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/enemy/fairy.h"
@@ -246,6 +247,42 @@ TEST_F(ZakoTest, GlowAndSpriteAreDrawnWithTheirKeys)
     ASSERT_EQ(frames.draws().size(), before + 2);
     EXPECT_EQ(frames.draws()[before].texture(), "SHINE_BALL");
     EXPECT_EQ(frames.draws()[before + 1].texture(), "FAIRY");
+}
+
+// The sunflower's burst makes its sprites in turns of red, blue and green;
+// each draws the cells of its own colour as it plays out.
+TEST_F(ZakoTest, SunflowerBurstSpritesDrawTheCellsOfTheirColour)
+{
+    const std::string colours[] = {"RED", "BLUE", "GREEN"};
+    for (const std::string& colour : colours) {
+        for (int cell : {0, 1}) {
+            Kestrix::POSITION_TEXTURE_VERTEX quad[4]{};
+            g_graphics->createVertexBuffer(quad, 4, "ENEMY_DELETE_VB_" + colour + std::to_string(cell));
+        }
+    }
+    g_effectManager->clearLayer(5);
+    spawnSunflowerDeathBurst(200.0, 150.0);
+    std::vector<EF_enemy_delete*> sprites;
+    for (const auto& effect : g_effectManager->layers[5]) {
+        if (auto* sprite = dynamic_cast<EF_enemy_delete*>(effect.get()))
+            sprites.push_back(sprite);
+    }
+    ASSERT_EQ(sprites.size(), 36u);
+    auto& frames = platform::frameLog();
+    for (int step = 0; step < 4; ++step) {
+        for (std::size_t i = 0; i < sprites.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "sprite " << i << " step " << step);
+            const std::string& colour = colours[i % 3];
+            EXPECT_EQ(sprites[i]->colourName, colour);
+            const std::size_t before = frames.draws().size();
+            sprites[i]->draw();
+            ASSERT_EQ(frames.draws().size(), before + 1);
+            const auto* buffer = frames.draws()[before].vertexBuffer();
+            ASSERT_NE(buffer, nullptr);
+            EXPECT_EQ(buffer->name, "ENEMY_DELETE_VB_" + colour + std::to_string(sprites[i]->cell));
+            sprites[i]->update();
+        }
+    }
 }
 
 // The sprite keys follow the colour, the facing and the cell as they are

@@ -227,6 +227,60 @@ TEST_F(StgSceneTest, ListsDropTheDeadAfterTheirPassAndNewcomersWait)
     EXPECT_EQ(g_items->size(), 2u);
 }
 
+// A restart from inside an update (a handler that starts a new game) empties
+// the lists while their pass is under way: the objects still to be visited
+// are skipped, and the one being updated, like every other let go, lives on
+// until the pass is over.
+TEST_F(StgSceneTest, ObjectsLetGoDuringAPassLiveUntilItEnds)
+{
+    startGameQuietly();
+    struct Tracked : RecordingItem {
+        Tracked(Log* log, std::string name)
+            : RecordingItem(log)
+            , name(std::move(name))
+            , log(log)
+        {
+        }
+        ~Tracked() override { log->push_back(name + ".destroyed"); }
+        void update() override
+        {
+            log->push_back(name + ".update");
+            if (restarts) {
+                g_stgScene->reset();
+                // Still whole after its list let go of it.
+                log->push_back(name + ".after");
+            }
+        }
+        std::string name;
+        Log* log;
+        bool restarts = false;
+    };
+    auto restarter = std::make_shared<Tracked>(&log, "restarter");
+    restarter->restarts = true;
+    g_items->clear();
+    g_items->push_back(std::make_shared<Tracked>(&log, "before"));
+    g_items->push_back(std::move(restarter));
+    g_items->push_back(std::make_shared<Tracked>(&log, "later"));
+    g_enemyList->enemies.push_back(std::make_shared<RecordingEnemy>(&log));
+    log.clear();
+
+    updateObjectList(*g_items);
+
+    // The restart's own work (stage, player) is logged too: only the items'
+    // lines are compared.
+    Log seen;
+    for (const std::string& line : log) {
+        if (line.starts_with("before.") || line.starts_with("restarter.") || line.starts_with("later."))
+            seen.push_back(line);
+    }
+    const Log expected = {"before.update", "restarter.update", "restarter.after", "before.destroyed",
+        "restarter.destroyed", "later.destroyed"};
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(g_items->empty());
+    EXPECT_TRUE(g_enemyList->enemies.empty());
+    EXPECT_FALSE(ObjectListWalk::underWay());
+}
+
 TEST_F(StgSceneTest, StageChangeHappensAtTheStartOfTheNextUpdateEvenWhenPaused)
 {
     startGameQuietly();
