@@ -21,7 +21,7 @@ BulletKeys::Shared& BulletKeys::sharedKeys(
     // the same pointers mean the same prefixes.
     static Shared* last = nullptr;
     if (last && last->sheetPrefix == sheetPrefix && last->stripPrefix == stripPrefix &&
-        Kestrix::sameName(kind, last->kind) && Kestrix::sameName(colour, last->colour))
+        sameText(kind, last->kind) && sameText(colour, last->colour))
         return *last;
     // Kept to the end of the run: a bullet released while the program exits
     // still points into it.

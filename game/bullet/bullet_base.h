@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,9 +46,19 @@ public:
     // Brings the keys up to date with kind and colour.
     void refresh(const std::string& kind, const std::string& colour)
     {
-        if (shared_ && Kestrix::sameName(kind, shared_->kind) && Kestrix::sameName(colour, shared_->colour))
+        if (shared_ && sameText(kind, shared_->kind) && sameText(colour, shared_->colour))
             return;
         shared_ = &sharedKeys(sheetPrefix_, stripPrefix_, kind, colour);
+    }
+
+    // Whether two texts are the same. Every draw of every bullet asks it of
+    // its kind and colour, a few letters each: they are read eight or four
+    // at a time, the last word overlapping the one before it where the
+    // length is not a multiple, never past the text's end.
+    static bool sameText(const std::string& a, const std::string& b)
+    {
+        const std::size_t n = a.size();
+        return n == b.size() && sameChars(a.data(), b.data(), n);
     }
 
     const std::string& texture() const { return shared_->texture; }
@@ -71,6 +83,30 @@ public:
     }
 
 private:
+    template <class Word>
+    static bool sameWord(const char* a, const char* b)
+    {
+        Word x;
+        Word y;
+        std::memcpy(&x, a, sizeof x);
+        std::memcpy(&y, b, sizeof y);
+        return x == y;
+    }
+
+    static bool sameChars(const char* a, const char* b, std::size_t n)
+    {
+        if (n >= 8) {
+            for (std::size_t i = 0; i + 8 < n; i += 8)
+                if (!sameWord<std::uint64_t>(a + i, b + i))
+                    return false;
+            return sameWord<std::uint64_t>(a + n - 8, b + n - 8);
+        }
+        if (n >= 4)
+            return sameWord<std::uint32_t>(a, b) && sameWord<std::uint32_t>(a + n - 4, b + n - 4);
+        // One to three letters: the first, middle and last cover them all.
+        return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+    }
+
     // The keys of the prefixes, kind and colour, made at their first use.
     // Bullets are drawn on the game thread alone.
     static Shared& sharedKeys(

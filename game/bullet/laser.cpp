@@ -99,11 +99,17 @@ void Laser::eraseAlong(bool dropItem, const std::function<bool(double, double)>&
     const double half = std::min(spriteSize().second * scaleY * 0.5, 100000.0);
     const double forward = angle * DEGREE;
     const double backward = (angle + 180.0) * DEGREE;
+    // Both ways' cosines and sines, taken once for the whole length.
+    struct Way {
+        double cos;
+        double sin;
+    };
+    const Way ways[] = {{std::cos(forward), std::sin(forward)}, {std::cos(backward), std::sin(backward)}};
     // t = 8 always, then every 16 while within the half length.
     for (double t = 8.0; t == 8.0 || t <= half; t += 16.0) {
-        for (double direction : {forward, backward}) {
-            const double px = x + t * std::cos(direction);
-            const double py = y + t * std::sin(direction);
+        for (const Way& way : ways) {
+            const double px = x + t * way.cos;
+            const double py = y + t * way.sin;
             if (px < 32.0 || px > 416.0 || py < 16.0 || py > 464.0 || !keep(px, py))
                 continue;
             addStgEffect(makeBulletDelete(px, py, colour), 4);

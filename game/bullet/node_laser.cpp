@@ -1,8 +1,10 @@
 #include "game/bullet/node_laser.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <string>
 
@@ -127,18 +129,35 @@ void SetLaser_Node::rebuildGeometry()
     keys_.refresh(kind, colour);
     const auto [w, h] = keys_.spriteSize();
     const double segment = h / static_cast<double>(nodes.size());
+    // The nodes of a laser mostly share one angle: its cosines and sines are
+    // taken once and used again while the next node's angle is the same to
+    // the bit.
+    bool turnKept = false;
+    double keptAngle = 0.0;
+    double cosD = 0.0;
+    double sinD = 0.0;
+    double cosN = 0.0;
+    double sinN = 0.0;
     for (const auto& node : nodes) {
         const double length = node->lengthScale * segment * 0.5;
         const double s = node->widthScale * w * 0.5 * hitWidth;
-        const double d = node->angle * DEGREE;
-        const double n = (node->angle + 90.0) * DEGREE;
-        const double backX = node->x - std::cos(d) * length;
-        const double backY = node->y - std::sin(d) * length;
-        const double frontX = node->x + std::cos(d) * length;
-        const double frontY = node->y + std::sin(d) * length;
+        if (!turnKept || std::bit_cast<std::uint64_t>(node->angle) != std::bit_cast<std::uint64_t>(keptAngle)) {
+            const double d = node->angle * DEGREE;
+            const double n = (node->angle + 90.0) * DEGREE;
+            cosD = std::cos(d);
+            sinD = std::sin(d);
+            cosN = std::cos(n);
+            sinN = std::sin(n);
+            keptAngle = node->angle;
+            turnKept = true;
+        }
+        const double backX = node->x - cosD * length;
+        const double backY = node->y - sinD * length;
+        const double frontX = node->x + cosD * length;
+        const double frontY = node->y + sinD * length;
         const auto fill = [&](LaserQuad& quad, double half) {
-            const double hx = std::cos(n) * half;
-            const double hy = std::sin(n) * half;
+            const double hx = cosN * half;
+            const double hy = sinN * half;
             quad[0][0] = static_cast<float>(backX + hx);
             quad[0][1] = static_cast<float>(backY + hy);
             quad[1][0] = static_cast<float>(backX - hx);

@@ -1,8 +1,6 @@
 #include "game/bullet/shot.h"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -108,12 +106,16 @@ void Shot::drawStyled(FieldBlend blendState)
     keys_.refresh(kind, colour);
     const auto [w, h] = keys_.spriteSize();
 
-    const SpritePass* pass = &alphaSpritePass();
+    // The passes are made once for the run; held here, a draw does not ask
+    // for them again.
+    static const SpritePass& plainPass = alphaSpritePass();
+    static const SpritePass& tintedPass = colourAlphaSpritePass();
+    const SpritePass* pass = &plainPass;
     if (tintA == 0.0f) {
         fillPixelAlpha(alpha);
     } else {
         fillPixelColorAlpha(D3DXVECTOR4(tintR, tintG, tintB, tintA), alpha);
-        pass = &colourAlphaSpritePass();
+        pass = &tintedPass;
     }
 
     double drawX = x;
@@ -169,25 +171,13 @@ void Shot::drawStyled(FieldBlend blendState)
         animCounter += 1;
 }
 
-void Shot::move()
+void Shot::keepStep()
 {
-    if (!stepKept_ || std::bit_cast<std::uint64_t>(angle) != std::bit_cast<std::uint64_t>(stepAngle_)) {
-        const double a = angle * DEGREE;
-        stepCos_ = std::cos(a);
-        stepSin_ = std::sin(a);
-        stepAngle_ = angle;
-        stepKept_ = true;
-    }
-    x += stepCos_ * speed;
-    y += stepSin_ * speed;
-}
-
-void Shot::accelerate(double& speed, double accel, double speedLimit)
-{
-    if (accel > 0.0 && speed < speedLimit)
-        speed = std::fmin(speed + accel, speedLimit);
-    else if (accel < 0.0 && speed > speedLimit)
-        speed = std::fmax(speed + accel, speedLimit);
+    const double a = angle * DEGREE;
+    stepCos_ = std::cos(a);
+    stepSin_ = std::sin(a);
+    stepAngle_ = angle;
+    stepKept_ = true;
 }
 
 void Shot::leaveAfterimage()
@@ -197,12 +187,4 @@ void Shot::leaveAfterimage()
     addStgEffect(std::make_shared<EF_afterimage>(x, y, size.first, size.second, angle + 90.0, 10, scaleX,
                      keys_.strip(), keys_.texture()),
         8);
-}
-
-void Shot::finish()
-{
-    frame += 1;
-    hitTest();
-    if (x <= DELETE_LEFT || x >= DELETE_RIGHT || y <= DELETE_TOP || y >= DELETE_BOTTOM)
-        dead = true;
 }

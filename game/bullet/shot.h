@@ -2,6 +2,9 @@
 // player hit test, graze, cancel and four draw styles.
 #pragma once
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "game/bullet/bullet_base.h"
@@ -47,10 +50,12 @@ public:
 
     Shot(const ShotArgs& args, ShotTint tint = {});
 
-    void draw() override;
-    void hitTest() override;
-    void graze() override;
-    void erase(bool dropItem) override;
+    // Final: the update of every kind reaches the hit and graze tests
+    // through finish() by a direct call.
+    void draw() final;
+    void hitTest() final;
+    void graze() final;
+    void erase(bool dropItem) final;
 
     double spin;
     int appearFrames;
@@ -72,17 +77,37 @@ protected:
     // x += cos(angle) * speed, y += sin(angle) * speed. Most bullets fly
     // straight: the cosine and sine of the last angle are kept and used
     // again while the angle stays the same to the bit.
-    void move();
+    void move()
+    {
+        if (!stepKept_ || std::bit_cast<std::uint64_t>(angle) != std::bit_cast<std::uint64_t>(stepAngle_))
+            keepStep();
+        x += stepCos_ * speed;
+        y += stepSin_ * speed;
+    }
     // Runs speed toward speedLimit by accel without passing it.
-    static void accelerate(double& speed, double accel, double speedLimit);
+    static void accelerate(double& speed, double accel, double speedLimit)
+    {
+        if (accel > 0.0 && speed < speedLimit)
+            speed = std::fmin(speed + accel, speedLimit);
+        else if (accel < 0.0 && speed > speedLimit)
+            speed = std::fmax(speed + accel, speedLimit);
+    }
     // frame += 1, hit test, dead once outside -13 < x < 461, -29 < y < 509.
-    void finish();
+    void finish()
+    {
+        frame += 1;
+        hitTest();
+        if (x <= DELETE_LEFT || x >= DELETE_RIGHT || y <= DELETE_TOP || y >= DELETE_BOTTOM)
+            dead = true;
+    }
     // Leaves a fading copy of the sprite where the bullet is, on effect
     // layer 8, for ten frames.
     void leaveAfterimage();
 
 private:
     void drawStyled(FieldBlend blendState);
+    // The cosine and sine of the angle, kept for move().
+    void keepStep();
 
     BulletKeys keys_{"B_", "B_"};
     SpriteShape2D shape_;

@@ -3,6 +3,7 @@
 // found afresh when a bullet's kind or colour changes.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -65,6 +66,32 @@ TEST(BulletKeys, BulletsOfOneKindAndColourShareTheirKeysAndWhatTheyFound)
     second.cellOf(40);
     EXPECT_EQ(held, first.cellOf(2).key);
     EXPECT_EQ(*held, "B_TSUBU_VB_BLUE2");
+}
+
+TEST(BulletKeys, TextsAreTheSameOnlyLetterForLetter)
+{
+    // Every length up to past two words, each with one letter changed in
+    // turn: the compare reads in words, so a change at any place, the
+    // overlap of the last two words included, must be seen.
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWX";
+    for (std::size_t n = 0; n <= letters.size(); ++n) {
+        const std::string text = letters.substr(0, n);
+        const std::string copy(text.data(), text.size());
+        EXPECT_TRUE(BulletKeys::sameText(text, copy)) << n;
+        for (std::size_t i = 0; i < n; ++i) {
+            std::string changed = text;
+            changed[i] = 'z';
+            EXPECT_FALSE(BulletKeys::sameText(text, changed)) << n << " at " << i;
+            EXPECT_FALSE(BulletKeys::sameText(changed, text)) << n << " at " << i;
+        }
+        if (n > 0) {
+            EXPECT_FALSE(BulletKeys::sameText(text, text.substr(0, n - 1))) << n;
+        }
+    }
+    // What follows the end of a shorter text is never read as part of it.
+    std::string longer = "REDDISH";
+    longer.resize(3);
+    EXPECT_TRUE(BulletKeys::sameText(longer, "RED"));
 }
 
 TEST(BulletKeys, AChangedKindOrColourTakesItsOwnKeysAndSize)

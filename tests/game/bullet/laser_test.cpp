@@ -1,6 +1,7 @@
 // Straight lasers: the set laser's warning, opening, holding and closing,
 // the four-corner areas, grazing every third frame, the shot laser coming
 // out of its origin, the lane wall, and the sparkles of a cancel.
+#include <cmath>
 #include <memory>
 
 #include "game/bullet/bullet_feedback.h"
@@ -170,6 +171,21 @@ TEST_F(LaserTest, ACancelLeavesSparklesAlongTheBeamInsideTheField)
         laser.erase(c.drop);
         EXPECT_EQ(effectsIn<EF_bullet_delete>(4).size(), c.sparkles);
         EXPECT_EQ(g_items->size(), c.drop ? c.sparkles : 0u);
+    }
+
+    // A turned beam: at each step the forward sparkle, then the backward
+    // one, exactly on the beam's line.
+    g_effectManager->layers[4].clear();
+    SetLaser_Normal turned(setArgs(224, 240, 30), {});
+    turned.erase(false);
+    const auto along = effectsIn<EF_bullet_delete>(4);
+    ASSERT_EQ(along.size(), 16u);
+    const double degree = 0.017453293;
+    for (std::size_t i = 0; i < along.size(); ++i) {
+        const double t = 8.0 + 16.0 * static_cast<double>(i / 2);
+        const double way = (i % 2 == 0 ? 30.0 : 210.0) * degree;
+        EXPECT_EQ(along[i]->x, 224.0 + t * std::cos(way)) << i;
+        EXPECT_EQ(along[i]->y, 240.0 + t * std::sin(way)) << i;
     }
 
     // A shot laser still coming out leaves sparkles only where it is out.

@@ -1,6 +1,8 @@
 // Node lasers: the strip buffers by kind and colour, the per-node hit and
 // graze, the cancel at every node, and the turning laser's sweeping window.
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "game/bullet/bullet_feedback.h"
@@ -162,6 +164,42 @@ TEST_F(NodeLaserTest, OnlyHittingNodesCountAndAGrazeComesOncePerThreeFrames)
         laser.nodes[static_cast<std::size_t>(i)]->canHit = false;
     laser.hitTest();
     EXPECT_EQ(player()->state, 0);
+}
+
+TEST_F(NodeLaserTest, ABentLaserShapesEveryNodeByItsOwnTurn)
+{
+    // Runs of equal turns and single ones, -0 among them: each node's hit
+    // and graze areas must be the ones it has in a laser that is straight
+    // at its own turn.
+    const double turns[] = {0.0, 30.0, 30.0, -0.0, 45.0, 45.0, 45.0, 0.0};
+    constexpr int COUNT = static_cast<int>(std::size(turns));
+    const auto lay = [](StillNodes& laser, int i, double turn) {
+        auto& node = *laser.nodes[static_cast<std::size_t>(i)];
+        node.x = 100.0 + 7.0 * i;
+        node.y = 200.0 - 3.0 * i;
+        node.angle = turn;
+        node.widthScale = 0.5 + 0.25 * i;
+        node.lengthScale = 2.0;
+    };
+    StillNodes bent(COUNT);
+    for (int i = 0; i < COUNT; ++i)
+        lay(bent, i, turns[i]);
+    bent.rebuildGeometry();
+    for (int i = 0; i < COUNT; ++i) {
+        StillNodes straight(COUNT);
+        for (int j = 0; j < COUNT; ++j)
+            lay(straight, j, turns[i]);
+        straight.rebuildGeometry();
+        const auto& want = *straight.nodes[static_cast<std::size_t>(i)];
+        const auto& got = *bent.nodes[static_cast<std::size_t>(i)];
+        EXPECT_EQ(0, std::memcmp(got.hitQuad, want.hitQuad, sizeof want.hitQuad)) << i;
+        EXPECT_EQ(0, std::memcmp(got.grazeQuad, want.grazeQuad, sizeof want.grazeQuad)) << i;
+    }
+    // The turns do tell: a node at 30 degrees does not lie flat.
+    const auto& flat = bent.nodes[0]->hitQuad;
+    const auto& turned = bent.nodes[1]->hitQuad;
+    EXPECT_FLOAT_EQ(flat[0][1] - flat[2][1], 0.0f);
+    EXPECT_GT(std::abs(turned[0][1] - turned[2][1]), 1.0f);
 }
 
 TEST_F(NodeLaserTest, ACancelLeavesASparkleAtEveryNodeEvenOutsideTheField)
