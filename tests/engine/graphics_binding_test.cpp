@@ -437,6 +437,8 @@ TEST_F(GraphicsBindingTest, ViewsAndDepthStateInOneCallFollowWhatChangedBehindTh
         {"a target made again", {field, remakeSecondViews}},
         {"the device made again", {field, remakeDevice}},
         {"the registries cleared and filled again", {field, [](Kestrix::Direct3D11Wrapper& g) {
+             for (auto& entry : g.depthStencilStates)
+                 platform::safeRelease(entry.second);
              g.depthStencilStates.clear();
              g.createDepthStencilState();
          }}},
