@@ -1,6 +1,7 @@
 #include "game/framework/sprite_drawing.h"
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <unordered_map>
 
 #include "game/framework/globals.h"
@@ -171,10 +172,16 @@ void SpriteShape2D::make(
     D3DXMATRIX* world, double x, double y, double width, double height, double scaleX, double scaleY, double angle)
 {
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    const std::array<double, 7> now{width, height, scaleX, scaleY, angle, graphics.screenScaleX, graphics.screenScaleY};
-    if (!valid_ || std::memcmp(now.data(), made_.data(), sizeof now) != 0) {
+    // Bit by bit, word by word, in line: seven words cost less than a call
+    // to compare bytes, and every sprite asks this at every draw.
+    const auto differs = [this](std::size_t i, double now) {
+        return std::bit_cast<std::uint64_t>(now) ^ std::bit_cast<std::uint64_t>(made_[i]);
+    };
+    const std::uint64_t changed = differs(0, width) | differs(1, height) | differs(2, scaleX) | differs(3, scaleY) |
+        differs(4, angle) | differs(5, graphics.screenScaleX) | differs(6, graphics.screenScaleY);
+    if (changed != 0 || !valid_) {
         graphics.createSpriteShape2D(&shape_, width, height, scaleX, scaleY, angle);
-        made_ = now;
+        made_ = {width, height, scaleX, scaleY, angle, graphics.screenScaleX, graphics.screenScaleY};
         valid_ = true;
     }
     graphics.placeSpriteShape2D(world, shape_, x, y);

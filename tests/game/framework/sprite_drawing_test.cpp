@@ -1,8 +1,15 @@
 // The sprite keys made once: passes and the cell keys of animation strips.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 
+#include <kestrix/direct3d11_wrapper.h>
+
+#include "game/framework/globals.h"
 #include "game/framework/sprite_drawing.h"
 
 namespace {
@@ -55,6 +62,51 @@ TEST(SpriteKeys, CellsHandOutTheKeysAndFoundQuadsOfTheStrip)
     EXPECT_EQ(*negative.key, "TEST_CELLS_BLUE-2");
     EXPECT_EQ(negative.found->entry, nullptr);
     EXPECT_EQ(negative.found->epoch, 0u);
+}
+
+// A kept shape is made again whenever any of what it was made from changes,
+// the screen's scale and the sign of a zero included, and gives the bits a
+// world matrix made whole gives.
+TEST(SpriteShapes, AKeptShapeFollowsEverythingItWasMadeFrom)
+{
+    auto graphics = std::make_unique<Kestrix::Direct3D11Wrapper>();
+    graphics->screenScaleX = 1.5;
+    graphics->screenScaleY = 1.5;
+    std::swap(g_graphics, graphics);
+    struct Step {
+        double x, y, width, height, scaleX, scaleY, angle;
+        double screenScale;
+    };
+    const Step steps[] = {
+        {100, 50, 16, 16, 1, 1, 30, 1.5},
+        {120, 60, 16, 16, 1, 1, 30, 1.5}, // only moved: the shape is kept
+        {120, 60, 17, 16, 1, 1, 30, 1.5},
+        {120, 60, 17, 18, 1, 1, 30, 1.5},
+        {120, 60, 17, 18, 2, 1, 30, 1.5},
+        {120, 60, 17, 18, 2, 0.5, 30, 1.5},
+        {120, 60, 17, 18, 2, 0.5, 31, 1.5},
+        {120, 60, 17, 18, 2, 0.5, 31, 2.0},
+        {120, 60, 17, 18, 2, 0.5, 0.0, 2.0},
+        {120, 60, 17, 18, 2, 0.5, -0.0, 2.0},
+        {120, 60, 17, 18, -0.0, 0.5, -0.0, 2.0},
+        {120, 60, 17, 18, 0.0, 0.5, -0.0, 2.0},
+        {120, 60, 17, 18, NAN, 0.5, 45, 2.0},
+        {120, 60, 17, 18, NAN, 0.5, 45, 2.0},
+        {100, 50, 16, 16, 1, 1, 30, 1.5},
+    };
+    SpriteShape2D shape;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.width << " " << s.height << " " << s.scaleX << " " << s.scaleY << " "
+                                        << std::signbit(s.angle) << s.angle << " " << s.screenScale);
+        g_graphics->screenScaleX = s.screenScale;
+        g_graphics->screenScaleY = s.screenScale;
+        D3DXMATRIX kept;
+        shape.make(&kept, s.x, s.y, s.width, s.height, s.scaleX, s.scaleY, s.angle);
+        D3DXMATRIX whole;
+        g_graphics->createWorldMatrix2D(&whole, s.x, s.y, s.width, s.height, s.scaleX, s.scaleY, s.angle);
+        EXPECT_EQ(std::memcmp(&kept, &whole, sizeof kept), 0);
+    }
+    std::swap(g_graphics, graphics);
 }
 
 } // namespace
