@@ -130,14 +130,28 @@ namespace {
 void makeVertex2D(CB_VERTEX_2D& cb, const D3DXMATRIX& world, std::int32_t screenWidth, std::int32_t screenHeight)
 {
     clearBytes(cb);
-    // Transposed here, as every sprite draw fills this buffer: the floats
-    // are only moved, each in one step.
-    D3DXMATRIX& t = cb.world;
-    const D3DXMATRIX& w = world;
-    t._11 = w._11; t._12 = w._21; t._13 = w._31; t._14 = w._41;
-    t._21 = w._12; t._22 = w._22; t._23 = w._32; t._24 = w._42;
-    t._31 = w._13; t._32 = w._23; t._33 = w._33; t._34 = w._43;
-    t._41 = w._14; t._42 = w._24; t._43 = w._34; t._44 = w._44;
+    // Transposed here, as every sprite draw fills this buffer: four rows
+    // in, four shuffles of pairs, four shuffles of halves, four rows out.
+    // The floats are only moved, never computed, so every bit stays.
+    const auto* in = reinterpret_cast<const unsigned char*>(&world);
+    Lanes w0, w1, w2, w3;
+    std::memcpy(&w0, in, sizeof w0);
+    std::memcpy(&w1, in + 16, sizeof w1);
+    std::memcpy(&w2, in + 32, sizeof w2);
+    std::memcpy(&w3, in + 48, sizeof w3);
+    const Lanes low01 = __builtin_shufflevector(w0, w1, 0, 4, 1, 5);  // 11 21 12 22
+    const Lanes high01 = __builtin_shufflevector(w0, w1, 2, 6, 3, 7); // 13 23 14 24
+    const Lanes low23 = __builtin_shufflevector(w2, w3, 0, 4, 1, 5);  // 31 41 32 42
+    const Lanes high23 = __builtin_shufflevector(w2, w3, 2, 6, 3, 7); // 33 43 34 44
+    const Lanes t0 = __builtin_shufflevector(low01, low23, 0, 1, 4, 5);
+    const Lanes t1 = __builtin_shufflevector(low01, low23, 2, 3, 6, 7);
+    const Lanes t2 = __builtin_shufflevector(high01, high23, 0, 1, 4, 5);
+    const Lanes t3 = __builtin_shufflevector(high01, high23, 2, 3, 6, 7);
+    auto* out = reinterpret_cast<unsigned char*>(&cb.world);
+    std::memcpy(out, &t0, sizeof t0);
+    std::memcpy(out + 16, &t1, sizeof t1);
+    std::memcpy(out + 32, &t2, sizeof t2);
+    std::memcpy(out + 48, &t3, sizeof t3);
     cb.screenWidth = static_cast<float>(screenWidth);
     cb.screenHeight = static_cast<float>(screenHeight);
 }

@@ -254,6 +254,37 @@ TEST_F(GraphicsFillTest, Vertex2DWritesTheTransposedWorldAndTheScreen)
     EXPECT_FLOAT_EQ(valueAt<float>(bytes, 80), 960.0f);
 }
 
+// Every float lands where the transpose puts it with its bits untouched (a
+// negative zero, a NaN's payload), by name and through a remembered buffer,
+// and the padding after the screen's size stays zero.
+TEST_F(GraphicsFillTest, Vertex2DMovesEveryFloatOfTheWorldBitForBit)
+{
+    float values[16];
+    for (int i = 0; i < 16; ++i)
+        values[i] = static_cast<float>(i + 1) * 1.25f;
+    values[6] = -0.0f;
+    const std::uint32_t payloadNaN = 0x7fc12345u;
+    std::memcpy(&values[9], &payloadNaN, sizeof payloadNaN);
+    const D3DXMATRIX world(values);
+    RememberedName<ID3D11Buffer*> remembered;
+    for (const bool byName : {true, false}) {
+        SCOPED_TRACE(byName ? "by name" : "remembered");
+        D3DXMATRIX source = world;
+        if (byName)
+            gfx.prepareCBVertex2D("CB_VERTEX_2D", &source);
+        else
+            gfx.prepareCBVertex2D("CB_VERTEX_2D", &source, remembered);
+        const auto bytes = constantBytes("CB_VERTEX_2D");
+        ASSERT_EQ(bytes.size(), 96u);
+        for (std::size_t row = 0; row < 4; ++row)
+            for (std::size_t column = 0; column < 4; ++column)
+                EXPECT_EQ(std::memcmp(bytes.data() + (row * 4 + column) * 4, &values[column * 4 + row], 4), 0)
+                    << row << " " << column;
+        for (std::size_t offset : {68u, 72u, 76u, 84u, 88u, 92u})
+            EXPECT_EQ(valueAt<std::uint32_t>(bytes, offset), 0u) << offset;
+    }
+}
+
 TEST_F(GraphicsFillTest, ScalarAndVectorFieldsStartTheirRows)
 {
     struct Case {
