@@ -43,10 +43,12 @@ public:
     {
     }
 
-    // Brings the keys up to date with kind and colour.
-    void refresh(const std::string& kind, const std::string& colour)
+    // Brings the keys up to date with kind and colour. Every bullet's draw
+    // asks it and almost always finds its keys as they were: that test is
+    // made in the draw itself, the search for new keys out of line.
+    [[gnu::always_inline]] void refresh(const std::string& kind, const std::string& colour)
     {
-        if (shared_ && sameText(kind, shared_->kind) && sameText(colour, shared_->colour))
+        if (shared_ && sameText(kind, shared_->kind) && sameText(colour, shared_->colour)) [[likely]]
             return;
         shared_ = &sharedKeys(sheetPrefix_, stripPrefix_, kind, colour);
     }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -63,6 +64,14 @@ private:
     std::string name_;
     std::size_t stem_ = 0;
 };
+
+// Whether two nodes fill the tint buffer alike: their colours and
+// opacities the same to the bit.
+bool sameTint(const Laser_Node::Node& a, const Laser_Node::Node& b)
+{
+    return std::memcmp(&a.colour, &b.colour, sizeof a.colour) == 0 &&
+        std::bit_cast<std::uint64_t>(a.alpha) == std::bit_cast<std::uint64_t>(b.alpha);
+}
 
 } // namespace
 
@@ -124,6 +133,16 @@ SetLaser_Node::SetLaser_Node(const NodeLaserArgs& args)
 
 void SetLaser_Node::rebuildGeometry()
 {
+    placeAreas(false);
+}
+
+void SetLaser_Node::rebuildHittingGeometry()
+{
+    placeAreas(true);
+}
+
+void SetLaser_Node::placeAreas(bool hittingOnly)
+{
     if (nodes.empty())
         return;
     keys_.refresh(kind, colour);
@@ -139,6 +158,8 @@ void SetLaser_Node::rebuildGeometry()
     double cosN = 0.0;
     double sinN = 0.0;
     for (const auto& node : nodes) {
+        if (hittingOnly && !node->canHit)
+            continue;
         const double length = node->lengthScale * segment * 0.5;
         const double s = node->widthScale * w * 0.5 * hitWidth;
         if (!turnKept || std::bit_cast<std::uint64_t>(node->angle) != std::bit_cast<std::uint64_t>(keptAngle)) {
@@ -181,13 +202,20 @@ void SetLaser_Node::draw()
     const double segment = h / static_cast<double>(nodes.size());
     setFieldViews();
     const SpritePass& pass = colourAlphaSpritePass();
+    // The nodes come in runs of one colour and opacity (a bright window
+    // among dim nodes): the tint buffer is filled again only where they
+    // change, as nothing else writes it between two nodes of one laser.
+    const Node* tinted = nullptr;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const Node& node = *nodes[i];
         // The nodes of a laser mostly share one width, length and turn: the
         // shape is made once for them and only moved from node to node.
         nodeShape_.place(node.x, node.y, w, segment, node.widthScale, node.lengthScale, node.angle + 90.0);
         setFieldBlend(FieldBlend::Add);
-        fillPixelColorAlpha(node.colour, node.alpha);
+        if (!tinted || !sameTint(*tinted, node)) {
+            fillPixelColorAlpha(node.colour, node.alpha);
+            tinted = &node;
+        }
         const KeyStrip::Cell strip = keys_.cellOf(static_cast<int>(i));
         drawSprite(1, pass, *strip.key, *strip.found, keys_.texture(), keys_.textureFound());
     }
@@ -347,7 +375,8 @@ void SetLaser_Node_flick::update()
             }
         }
     }
-    rebuildGeometry();
+    // Only the nodes that can hit are tested, and only they need their areas.
+    rebuildHittingGeometry();
     hitTest();
     frame += 1;
 }

@@ -71,10 +71,15 @@ public:
     // A sparkle (layer 4) and, with dropItem, an item at every node.
     void erase(bool dropItem) override;
     void rebuildGeometry() override;
+    // The same for the nodes that can hit alone: those the hit and graze
+    // tests look at. The areas of the others are left as they were.
+    void rebuildHittingGeometry();
     // Places the nodes; each subclass constructor calls its own.
     virtual void layoutNodes() = 0;
 
 private:
+    void placeAreas(bool hittingOnly);
+
     BulletKeys keys_{"L_", "NODE_"};
     SpriteShape2D nodeShape_;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "game/bullet/bullet_feedback.h"
 #include "game/bullet/node_laser.h"
@@ -202,6 +203,51 @@ TEST_F(NodeLaserTest, ABentLaserShapesEveryNodeByItsOwnTurn)
     EXPECT_GT(std::abs(turned[0][1] - turned[2][1]), 1.0f);
 }
 
+// Each node is drawn with its own colour and opacity, across runs of
+// nodes that share them, changes of the colour alone or of the opacity
+// alone, and from one laser's draw to the next one's.
+TEST_F(NodeLaserTest, EveryNodeIsTintedWithItsOwnColourAndOpacity)
+{
+    struct Tint {
+        D3DXVECTOR4 colour;
+        double alpha;
+    };
+    const D3DXVECTOR4 red(1.0f, 0.0f, 0.0f, 1.0f);
+    const D3DXVECTOR4 blue(0.0f, 0.0f, 1.0f, 0.5f);
+    const Tint tints[] = {{red, 0.25}, {red, 0.25}, {red, 1.0}, {red, 1.0}, {blue, 1.0}, {blue, 1.0}, {red, 1.0},
+        {red, 0.25}, {blue, 0.0}, {blue, -0.0}};
+    constexpr std::size_t COUNT = std::size(tints);
+    StillNodes laser(static_cast<int>(COUNT));
+    for (std::size_t i = 0; i < COUNT; ++i) {
+        laser.nodes[i]->colour = tints[i].colour;
+        laser.nodes[i]->alpha = tints[i].alpha;
+    }
+    // Another laser, all of it in one tint that its first node has not.
+    StillNodes other(3);
+    for (const auto& node : other.nodes) {
+        node->colour = blue;
+        node->alpha = 0.25;
+    }
+    platform::resetFrameLog();
+    laser.draw();
+    other.draw();
+    laser.draw();
+    const auto& draws = platform::frameLog().draws();
+    ASSERT_EQ(draws.size(), 2 * COUNT + 3);
+    for (std::size_t d = 0; d < draws.size(); ++d) {
+        SCOPED_TRACE(d);
+        const bool ours = d < COUNT || d >= COUNT + 3;
+        const Tint want = ours ? tints[d < COUNT ? d : d - COUNT - 3] : Tint{blue, 0.25};
+        const platform::LoggedBuffer* tint = draws[d].ps.constantBuffer(0);
+        ASSERT_NE(tint, nullptr);
+        const float seen[5] = {tint->as<float>(0), tint->as<float>(4), tint->as<float>(8), tint->as<float>(12),
+            tint->as<float>(16)};
+        const float wanted[5] = {want.colour.x, want.colour.y, want.colour.z, want.colour.w,
+            static_cast<float>(want.alpha)};
+        EXPECT_EQ(std::memcmp(seen, wanted, sizeof seen), 0);
+    }
+}
+
 TEST_F(NodeLaserTest, ACancelLeavesASparkleAtEveryNodeEvenOutsideTheField)
 {
     auto laser = flick({.waitFrames = 10, .growFrames = 10, .holdFrames = 10});
@@ -248,6 +294,36 @@ TEST_F(NodeLaserTest, TheFlickLaserTurnsDriftsAndSweepsItsWindow)
         ++updates;
     }
     EXPECT_EQ(laser.frame, 240);
+}
+
+// A turning laser makes the areas of its hitting nodes alone; those are
+// the areas every node would have, as the window sweeps, turns and grows
+// and nodes that could not hit come into it.
+TEST_F(NodeLaserTest, TheSweepingWindowHitsWithTheAreasOfItsNodesNow)
+{
+    auto laser = flick({.waitFrames = 10, .growFrames = 20, .holdFrames = 300});
+    while (laser.frame < 20)
+        laser.update();
+    int hitting = 0;
+    for (int f = 20; f < 200; ++f) {
+        laser.update();
+        if (f % 7 != 0)
+            continue;
+        SCOPED_TRACE(f);
+        std::vector<Laser_Node::Node> now;
+        for (const auto& node : laser.nodes)
+            now.push_back(*node);
+        laser.rebuildGeometry();
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (!now[i].canHit)
+                continue;
+            ++hitting;
+            const auto& all = *laser.nodes[i];
+            EXPECT_EQ(0, std::memcmp(now[i].hitQuad, all.hitQuad, sizeof all.hitQuad)) << i;
+            EXPECT_EQ(0, std::memcmp(now[i].grazeQuad, all.grazeQuad, sizeof all.grazeQuad)) << i;
+        }
+    }
+    EXPECT_GT(hitting, 24 * 10);
 }
 
 TEST_F(NodeLaserTest, TheTurnRateFollowsTheDifficultyAndItsSense)
