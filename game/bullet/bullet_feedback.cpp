@@ -49,10 +49,20 @@ public:
 
 private:
     // The bullet colours differ in their length or first letter: most
-    // comparisons end there, before the letters are compared in full.
+    // comparisons end there. The names are a few letters long, so the rest
+    // is compared here letter by letter rather than through a library call.
     static bool same(const std::string& known, const std::string& colour)
     {
-        return known.size() == colour.size() && known[0] == colour[0] && known == colour;
+        const std::size_t size = known.size();
+        if (size != colour.size())
+            return false;
+        const char* a = known.data();
+        const char* b = colour.data();
+        for (std::size_t i = 0; i < size; ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
     }
 
     std::string_view prefix_;

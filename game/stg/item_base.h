@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class Player;
+
 class ItemBase {
 public:
     ItemBase(double x, double y)
@@ -41,4 +43,11 @@ public:
     double pickRadius = 10.0;
     // Called in by the player's height or by a bomb.
     bool autoCollected = false;
+
+private:
+    // attract and move with the player already looked up: a bulk cancel
+    // leaves thousands of items, and each frame's update of each looks the
+    // player up once for all three steps.
+    void attractTo(const Player& player);
+    void moveToward(const Player* player);
 };

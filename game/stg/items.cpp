@@ -120,11 +120,57 @@ double itemCollectionLine()
 
 // --- Common behaviour ---------------------------------------------------
 
+// Both run in every item's update: kept inline there.
+[[gnu::always_inline]] inline void ItemBase::attractTo(const Player& player)
+{
+    if (state == 2) {
+        // A missed player loses every homing item.
+        if (player.state == 2) {
+            speed = 2.0;
+            state = 0;
+            autoCollected = false;
+        }
+        return;
+    }
+    if (player.y <= itemCollectionLine()) {
+        autoCollected = true;
+        state = 2;
+        return;
+    }
+    const double dx = x - player.x;
+    const double dy = y - player.y;
+    if (player.focused && player.collectRadius * player.collectRadius > dx * dx + dy * dy)
+        state = 2;
+}
+
+[[gnu::always_inline]] inline void ItemBase::moveToward(const Player* player)
+{
+    if (state == 2 && player) {
+        if (speed < 10.0)
+            speed += accel * 8.0;
+        // x steps with the angle before the move, y with the angle after it.
+        const double px = player->x;
+        const double py = player->y;
+        const double a = std::atan2(py - y, px - x);
+        x += std::cos(a) * speed;
+        const double a2 = std::atan2(py - y, px - x);
+        y += std::sin(a2) * speed;
+        return;
+    }
+    if (speed < 2.0)
+        speed += accel;
+    if (speed > 2.0)
+        speed = 2.0;
+    y += std::sin(angle * DEG_TO_RAD) * speed;
+}
+
 void ItemBase::update()
 {
-    attract();
-    move();
-    if (const Player* player = g_player.get()) {
+    const Player* player = g_player.get();
+    if (player)
+        attractTo(*player);
+    moveToward(player);
+    if (player) {
         const double dx = x - player->x;
         const double dy = y - player->y;
         const double reach = pickRadius + 5.0;
@@ -141,47 +187,13 @@ void ItemBase::update()
 
 void ItemBase::attract()
 {
-    const Player* player = g_player.get();
-    if (!player)
-        return;
-    if (state == 2) {
-        // A missed player loses every homing item.
-        if (player->state == 2) {
-            speed = 2.0;
-            state = 0;
-            autoCollected = false;
-        }
-        return;
-    }
-    if (player->y <= itemCollectionLine()) {
-        autoCollected = true;
-        state = 2;
-        return;
-    }
-    const double dx = x - player->x;
-    const double dy = y - player->y;
-    if (player->focused && player->collectRadius * player->collectRadius > dx * dx + dy * dy)
-        state = 2;
+    if (const Player* player = g_player.get())
+        attractTo(*player);
 }
 
 void ItemBase::move()
 {
-    const Player* player = g_player.get();
-    if (state == 2 && player) {
-        if (speed < 10.0)
-            speed += accel * 8.0;
-        // x steps with the angle before the move, y with the angle after it.
-        const double a = std::atan2(player->y - y, player->x - x);
-        x += std::cos(a) * speed;
-        const double a2 = std::atan2(player->y - y, player->x - x);
-        y += std::sin(a2) * speed;
-        return;
-    }
-    if (speed < 2.0)
-        speed += accel;
-    if (speed > 2.0)
-        speed = 2.0;
-    y += std::sin(angle * DEG_TO_RAD) * speed;
+    moveToward(g_player.get());
 }
 
 // --- ItemScore ----------------------------------------------------------

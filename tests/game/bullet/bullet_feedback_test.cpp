@@ -94,8 +94,14 @@ TEST_F(FeedbackTest, SparkleDrawnAgainFollowsItsPlaceCellAndTheScreenScale)
 // colour's cells, whichever colour was made before it.
 TEST_F(FeedbackTest, MixedColoursMadeInOneFrameKeepTheirOwnColours)
 {
+    // LBLUE, DBLUE, GREEN and WHITE share their length; BLUE and PINK too.
     const std::vector<std::string> colours = {"RED", "RED", "WHITE", "YELLOW", "YELLOW", "RED", "WHITE", "WHITE",
-        "RED", "YELLOW", "RED"};
+        "RED", "YELLOW", "RED", "LBLUE", "DBLUE", "LBLUE", "GREEN", "DBLUE", "BLUE", "PINK", "BLUE"};
+    for (const char* colour : {"LBLUE", "DBLUE", "GREEN", "BLUE", "PINK"}) {
+        for (int cell = 0; cell < 4; ++cell)
+            addSquare("GRAZE_FIRE_VB_" + std::string(colour) + std::to_string(cell), 16.0f, 16.0f);
+        addSquare("BULLET_DELETE_VB_" + std::string(colour) + "0", 32.0f, 32.0f);
+    }
     std::vector<std::shared_ptr<EF_bullet_delete>> sparkles;
     std::vector<std::shared_ptr<EF_graze_fire>> sparks;
     for (std::size_t i = 0; i < colours.size(); ++i) {

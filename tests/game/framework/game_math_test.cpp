@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
 #include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "game/framework/game_math.h"
 #include "game/framework/globals.h"
@@ -48,6 +53,55 @@ TEST(GetRandomInt, FullRangeUsesOneDrawAndSameSeedReplaysTheSameSequence)
     g_random.seed(7);
     for (int v : first)
         EXPECT_EQ(getRandomInt(0, 1000), v);
+}
+
+// The numbers a seed gives are part of a replay: these were drawn with the
+// standard uniform distribution over the engine, and must never change,
+// neither for the small ranges the effects use nor for ranges wide enough
+// that draws are thrown away and made again.
+TEST(GetRandomInt, ASeedGivesTheSameNumbersAsEver)
+{
+    g_random.seed(2024);
+    const int ranges[4][2] = {{0, 360}, {0, 3}, {50, 70}, {-5, 5}};
+    const std::array<int, 16> first = {212, 3, 64, 3, 67, 2, 50, 4, 74, 3, 52, -5, 262, 3, 64, 2};
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(getRandomInt(ranges[i % 4][0], ranges[i % 4][1]), first[i]) << i;
+    // Past the engine's first block of 624 words.
+    for (int i = 0; i < 1000; ++i)
+        getRandomInt(0, 360);
+    const std::array<int, 8> later = {318, 353, 276, 156, 125, 35, 235, 339};
+    for (std::size_t i = 0; i < later.size(); ++i)
+        EXPECT_EQ(getRandomInt(0, 360), later[i]) << i;
+    EXPECT_EQ(getRandomInt(INT_MIN + 1, 7), -1628660228);
+    EXPECT_EQ(getRandomInt(INT_MIN, INT_MAX - 1), -595974884);
+}
+
+// Draw for draw the standard distribution's numbers, and the same engine
+// words used: small ranges, ranges whose words are often drawn again, the
+// full range, and ranges picked at random.
+TEST(GetRandomInt, DrawsWhatTheStandardDistributionDraws)
+{
+    std::vector<std::pair<int, int>> ranges = {{0, 0}, {0, 1}, {0, 3}, {0, 360}, {50, 70}, {-5, 5}, {1, 6},
+        {INT_MIN, INT_MAX}, {INT_MIN + 1, 7}, {INT_MIN, INT_MAX - 1}, {-1, INT_MAX}, {INT_MIN, 0}, {0, INT_MAX},
+        {-1073741825, 1073741824}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}};
+    std::mt19937 picker(5);
+    for (int i = 0; i < 40; ++i) {
+        const auto a = static_cast<int>(picker());
+        const auto b = static_cast<int>(picker());
+        ranges.emplace_back(std::min(a, b), std::max(a, b));
+        ranges.emplace_back(a % 1000 - 500, a % 1000 - 500 + static_cast<int>(picker() % 100000));
+    }
+    for (const auto& [low, high] : ranges) {
+        SCOPED_TRACE(std::to_string(low) + ".." + std::to_string(high));
+        for (unsigned seed : {1u, 2024u, 4000000000u}) {
+            g_random.seed(seed);
+            std::mt19937 reference(seed);
+            std::uniform_int_distribution<int> distribution(low, high);
+            for (int i = 0; i < 700; ++i)
+                ASSERT_EQ(getRandomInt(low, high), distribution(reference)) << i;
+            EXPECT_EQ(g_random, reference);
+        }
+    }
 }
 
 TEST(WrapIndex, WrapsCyclicallyIntoTheRange)

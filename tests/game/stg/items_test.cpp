@@ -1,7 +1,11 @@
 // Item flight (rise, fall, homing, giving up), the item-collection line,
 // pick-up and bounds, what each kind pays, and item versus marker drawing.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include "game/stg/items.h"
 #include "tests/game/stg/stg_fixture.h"
@@ -168,6 +172,90 @@ TEST_F(ItemTest, HomingStepsXWithTheOldAngleAndYWithTheNewOne)
     // Past 10 the speed stops growing.
     item->move();
     EXPECT_DOUBLE_EQ(item->speed, speed);
+
+    // Straight above, beside and below the player, to the bit.
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    for (const auto& [startX, startY] : {std::pair{200.0, 100.0}, std::pair{200.0, 420.0}, std::pair{50.0, 300.0},
+             std::pair{-0.0, 0.0}, std::pair{200.0 + 1e-13, 60.0}}) {
+        SCOPED_TRACE(std::to_string(startX) + ", " + std::to_string(startY));
+        auto straight = std::make_shared<ItemScore>(startX, startY);
+        straight->state = 2;
+        straight->speed = 4.0;
+        double ex = startX;
+        double ey = startY;
+        double es = 4.0;
+        for (int i = 0; i < 5; ++i) {
+            straight->move();
+            es += static_cast<double>(0.05f) * 8.0;
+            ex += std::cos(std::atan2(300.0 - ey, 200.0 - ex)) * es;
+            ey += std::sin(std::atan2(300.0 - ey, 200.0 - ex)) * es;
+            EXPECT_EQ(bits(straight->x), bits(ex));
+            EXPECT_EQ(bits(straight->y), bits(ey));
+        }
+    }
+}
+
+// One update is the call-in, the step and the pick-up test, each with the
+// player as it stands: the same to the bit as the steps taken one by one,
+// for homing, falling and rising items, with the player above the line,
+// focused, missed, or not there at all.
+TEST_F(ItemTest, AnUpdateIsTheCallInTheStepAndThePickUpToTheBit)
+{
+    struct Case {
+        const char* name;
+        int itemState;
+        double x, y, speed;
+        int playerState;
+        double playerY;
+        bool focused;
+        bool noPlayer;
+    };
+    const Case cases[] = {
+        {"homing from afar", 2, 100.0, 100.0, -3.0, 0, 430.0, false, false},
+        {"homing at full speed", 2, 321.5, 17.25, 9.99, 0, 430.0, false, false},
+        {"homing into the pick-up", 2, 405.0, 440.0, 5.0, 0, 430.0, false, false},
+        {"homing on a missed player", 2, 100.0, 100.0, 9.0, 2, 430.0, false, false},
+        {"falling, called in above the line", 1, 100.0, 300.0, 1.5, 0, 100.0, false, false},
+        {"falling near a focused player", 1, 380.0, 420.0, 0.5, 0, 430.0, true, false},
+        {"rising far away", 1, 60.0, 200.0, -2.0, 0, 430.0, false, false},
+        {"homing with no player", 2, 100.0, 100.0, 4.0, 0, 430.0, false, true},
+        {"homing straight down", 2, 400.0, 100.0, 4.0, 0, 430.0, false, false},
+    };
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player()->state = c.playerState;
+        player()->y = c.playerY;
+        player()->focused = c.focused;
+        player()->collectRadius = 50.0;
+        std::unique_ptr<Player> away;
+        if (c.noPlayer)
+            away = std::move(g_player);
+        ItemTamakeshi updated(c.x, c.y);
+        ItemTamakeshi stepped(c.x, c.y);
+        for (ItemTamakeshi* item : {&updated, &stepped}) {
+            item->state = c.itemState;
+            item->speed = c.speed;
+        }
+        updated.update();
+        stepped.attract();
+        stepped.move();
+        bool picked = false;
+        if (const Player* p = g_player.get()) {
+            const double dx = stepped.x - p->x;
+            const double dy = stepped.y - p->y;
+            const double reach = stepped.pickRadius + 5.0;
+            picked = dx * dx + dy * dy < reach * reach;
+        }
+        if (away)
+            g_player = std::move(away);
+        EXPECT_EQ(bits(updated.x), bits(stepped.x));
+        EXPECT_EQ(bits(updated.y), bits(stepped.y));
+        EXPECT_EQ(bits(updated.speed), bits(stepped.speed));
+        EXPECT_EQ(updated.state, stepped.state);
+        EXPECT_EQ(updated.autoCollected, stepped.autoCollected);
+        EXPECT_EQ(updated.dead, picked);
+    }
 }
 
 TEST_F(ItemTest, EachKindPaysOnCollection)
