@@ -7,6 +7,8 @@
 
 #include <platform/frame_log.h>
 
+#include "loaded_frame_log.h"
+
 namespace Kestrix {
 
 Direct3D11Wrapper::Direct3D11Wrapper()
@@ -264,15 +266,6 @@ int viewPairOf(const std::string& name)
 }
 
 const std::string DEFAULT_VIEWS = "DEFAULT";
-
-// The process's one log, looked up once as the library loads: every bind
-// asks it, and the answer is then one load.
-const platform::FrameLog& loadedFrameLog = platform::frameLog();
-
-inline bool frameLogOn()
-{
-    return loadedFrameLog.enabled();
-}
 
 } // namespace
 

@@ -6,6 +6,8 @@
 
 #include <platform/frame_log.h>
 
+#include "loaded_frame_log.h"
+
 namespace Kestrix {
 
 namespace {
@@ -192,13 +194,6 @@ void Direct3D11Wrapper::setBlendState(const std::string& name)
         bindBlendState(state, blendFactorOf(name));
 }
 
-namespace {
-
-// The process's one log, looked up once as the library loads.
-const platform::FrameLog& statesFrameLog = platform::frameLog();
-
-} // namespace
-
 void Direct3D11Wrapper::setBlendState(const std::string& name, RememberedName<ID3D11BlendState*>& remembered)
 {
     ID3D11BlendState* state = getHashTableValue(blendStates, name, remembered);
@@ -207,7 +202,7 @@ void Direct3D11Wrapper::setBlendState(const std::string& name, RememberedName<ID
     // Sprites set a blend state before and after every draw: with the log
     // off, it waits for the next draw here, as bindBlendState has it wait,
     // without a call.
-    if (!statesFrameLog.enabled()) [[likely]] {
+    if (!frameLogOn()) [[likely]] {
         bound_.blendPending = true;
         bound_.pendingBlend = state;
         bound_.pendingBlendFactor = blendFactorOf(name);
