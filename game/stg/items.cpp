@@ -164,11 +164,31 @@ double itemCollectionLine()
     y += std::sin(angle * DEG_TO_RAD) * speed;
 }
 
+// A homing step moves an item by at most its speed along each axis. An item
+// farther than that (and a margin) outside the field's sides or bottom and
+// out of the player's reach must end the step outside, uncollected: a bulk
+// cancel leaves many such items where lasers ran off the field, and those
+// are let go at once without the step, as nothing reads their place again.
+[[gnu::always_inline]] inline bool ItemBase::homingCannotReturn(const Player& player) const
+{
+    const double most = std::abs(speed) + std::abs(accel) * 8.0 + 1.0;
+    const bool outside = x < STG_LEFT - 8.0 - most || x > STG_RIGHT + 80.0 + most || y > 544.0 + most;
+    if (!outside)
+        return false;
+    const double reach = std::abs(pickRadius + 5.0) + most;
+    return std::abs(x - player.x) > reach || std::abs(y - player.y) > reach;
+}
+
 void ItemBase::update()
 {
     const Player* player = g_player.get();
-    if (player)
+    if (player) {
         attractTo(*player);
+        if (state == 2 && homingCannotReturn(*player)) {
+            dead = true;
+            return;
+        }
+    }
     moveToward(player);
     if (player) {
         const double dx = x - player->x;
