@@ -88,6 +88,13 @@ void drawPieceSized(const ItemBase& item, ItemSprite& sprite)
         drawItemSprite(item.x, item.y, 40.0, 38.0, 1.0, 0.0, FieldBlend::Alpha, sprite);
 }
 
+// Beyond the sides or the bottom of an item's bounds by more than `margin`.
+// No upper bound: an item above the screen stays and shows its marker.
+[[gnu::always_inline]] inline bool outsideField(double x, double y, double margin)
+{
+    return x < STG_LEFT - 8.0 - margin || x > STG_RIGHT + 80.0 + margin || y > 544.0 + margin;
+}
+
 STGScene* scene()
 {
     return g_stgScene;
@@ -171,9 +178,11 @@ double itemCollectionLine()
 // are let go at once without the step, as nothing reads their place again.
 [[gnu::always_inline]] inline bool ItemBase::homingCannotReturn(const Player& player) const
 {
+    // Nearly every item is inside the bounds: settled by them alone.
+    if (!outsideField(x, y, 0.0))
+        return false;
     const double most = std::abs(speed) + std::abs(accel) * 8.0 + 1.0;
-    const bool outside = x < STG_LEFT - 8.0 - most || x > STG_RIGHT + 80.0 + most || y > 544.0 + most;
-    if (!outside)
+    if (!outsideField(x, y, most))
         return false;
     const double reach = std::abs(pickRadius + 5.0) + most;
     return std::abs(x - player.x) > reach || std::abs(y - player.y) > reach;
@@ -200,8 +209,7 @@ void ItemBase::update()
             return;
         }
     }
-    // No upper bound: an item above the screen stays and shows its marker.
-    if (x < STG_LEFT - 8.0 || x > STG_RIGHT + 80.0 || y > 544.0)
+    if (outsideField(x, y, 0.0))
         dead = true;
 }
 
