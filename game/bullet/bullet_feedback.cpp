@@ -137,14 +137,10 @@ void EF_graze_fire::draw()
     drawFeedbackSprite(x, y, 16.0, 0.5, rotation, *cells_, cell, shown_, GRAZE_FIRE, texture);
 }
 
+// Finding the strip draws nothing at random: the turn is still the first draw.
 EF_bullet_delete::EF_bullet_delete(double x, double y, const std::string& colour)
-    : x(x)
-    , y(y)
-    , rotation(getRandomInt(0, 360))
-    , colour(colour)
-    , cells_(nullptr)
+    : EF_bullet_delete(x, y, colour, *bulletDeleteStrips().of(colour))
 {
-    cells_ = bulletDeleteStrips().of(this->colour);
 }
 
 EF_bullet_delete::EF_bullet_delete(double x, double y, const std::string& colour, KeyStrip& cells)
