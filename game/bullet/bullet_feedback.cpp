@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/framework/effect_manager.h"
 #include "game/framework/globals.h"
 #include "game/framework/pooled.h"
 #include "game/framework/random.h"
@@ -70,6 +71,13 @@ private:
     std::size_t last_ = 0;
 };
 
+// The cancel sparkles' strips, shared by every way a sparkle is made.
+ColourStrips& bulletDeleteStrips()
+{
+    static ColourStrips strips("BULLET_DELETE_VB_");
+    return strips;
+}
+
 void endFeedbackSprite(const FeedbackCell& shown, const std::string& texture, RememberedTexture& foundTexture)
 {
     setFieldBlend(FieldBlend::Add);
@@ -129,15 +137,19 @@ void EF_graze_fire::draw()
     drawFeedbackSprite(x, y, 16.0, 0.5, rotation, *cells_, cell, shown_, GRAZE_FIRE, texture);
 }
 
+// Finding the strip draws nothing at random: the turn is still the first draw.
 EF_bullet_delete::EF_bullet_delete(double x, double y, const std::string& colour)
+    : EF_bullet_delete(x, y, colour, *bulletDeleteStrips().of(colour))
+{
+}
+
+EF_bullet_delete::EF_bullet_delete(double x, double y, const std::string& colour, KeyStrip& cells)
     : x(x)
     , y(y)
     , rotation(getRandomInt(0, 360))
     , colour(colour)
-    , cells_(nullptr)
+    , cells_(&cells)
 {
-    static ColourStrips strips("BULLET_DELETE_VB_");
-    cells_ = strips.of(this->colour);
 }
 
 void EF_bullet_delete::update()
@@ -189,6 +201,22 @@ std::shared_ptr<EF_bullet_delete> makeBulletDelete(double x, double y, const std
 std::shared_ptr<ItemTamakeshi> makeItemTamakeshi(double x, double y)
 {
     return makePooled<ItemTamakeshi>(x, y);
+}
+
+CancelFeedback::CancelFeedback(const std::string& colour, int layer)
+    : colour_(colour)
+    , cells_(*bulletDeleteStrips().of(colour))
+    , layer_(layer)
+{
+}
+
+void CancelFeedback::leave(double x, double y, bool dropItem)
+{
+    std::shared_ptr<Effect> sparkle = makePooled<EF_bullet_delete>(x, y, colour_, cells_);
+    if (g_effectManager)
+        g_effectManager->add(std::move(sparkle), layer_);
+    if (dropItem && g_items)
+        g_items->push_back(makePooled<ItemTamakeshi>(x, y));
 }
 
 void reserveCancelFeedback(std::size_t bullets)

@@ -57,6 +57,8 @@ private:
 class EF_bullet_delete : public Effect {
 public:
     EF_bullet_delete(double x, double y, const std::string& colour);
+    // The same with the colour's strip already found (see CancelFeedback).
+    EF_bullet_delete(double x, double y, const std::string& colour, KeyStrip& cells);
     void update() override;
     void draw() override;
 
@@ -88,6 +90,23 @@ std::shared_ptr<EF_graze_fire> makeGrazeFire(double x, double y, const std::stri
 std::shared_ptr<EF_bullet_delete> makeBulletDelete(double x, double y, const std::string& colour);
 // The cancel item; the caller appends it to g_items.
 std::shared_ptr<ItemTamakeshi> makeItemTamakeshi(double x, double y);
+
+// What a cancelled bullet leaves where it was: its sparkle on an effect
+// layer and, when asked, a cancel item after it, as makeBulletDelete and
+// makeItemTamakeshi make them. A laser leaves one per node or point in one
+// colour, so the colour's strip is found once for them all; the sparkle and
+// item go straight into their lists without a share changing hands.
+class CancelFeedback {
+public:
+    // `colour` must outlive this object.
+    CancelFeedback(const std::string& colour, int layer);
+    void leave(double x, double y, bool dropItem);
+
+private:
+    const std::string& colour_;
+    KeyStrip& cells_;
+    int layer_;
+};
 
 // The most bullets one cancel takes off the field, with room to spare: the
 // road of the last stage cancels about 6,500 at once.

@@ -105,6 +105,7 @@ void Laser::eraseAlong(bool dropItem, const std::function<bool(double, double)>&
         double sin;
     };
     const Way ways[] = {{std::cos(forward), std::sin(forward)}, {std::cos(backward), std::sin(backward)}};
+    CancelFeedback feedback(colour, 4);
     // t = 8 always, then every 16 while within the half length.
     for (double t = 8.0; t == 8.0 || t <= half; t += 16.0) {
         for (const Way& way : ways) {
@@ -112,9 +113,7 @@ void Laser::eraseAlong(bool dropItem, const std::function<bool(double, double)>&
             const double py = y + t * way.sin;
             if (px < 32.0 || px > 416.0 || py < 16.0 || py > 464.0 || !keep(px, py))
                 continue;
-            addStgEffect(makeBulletDelete(px, py, colour), 4);
-            if (dropItem && g_items)
-                g_items->push_back(makeItemTamakeshi(px, py));
+            feedback.leave(px, py, dropItem);
         }
     }
 }

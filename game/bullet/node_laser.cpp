@@ -264,11 +264,9 @@ void SetLaser_Node::graze()
 
 void SetLaser_Node::erase(bool dropItem)
 {
-    for (const auto& node : nodes) {
-        addStgEffect(makeBulletDelete(node->x, node->y, colour), 4);
-        if (dropItem && g_items)
-            g_items->push_back(makeItemTamakeshi(node->x, node->y));
-    }
+    CancelFeedback feedback(colour, 4);
+    for (const auto& node : nodes)
+        feedback.leave(node->x, node->y, dropItem);
 }
 
 SetLaser_Node_flick::SetLaser_Node_flick(const NodeLaserArgs& args, Params params)

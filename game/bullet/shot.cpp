@@ -84,9 +84,7 @@ void Shot::erase(bool dropItem)
 {
     if (!(deleteLeft < x && x < deleteRight && deleteTop < y && y < deleteBottom))
         return;
-    addStgEffect(makeBulletDelete(x, y, colour), 2);
-    if (dropItem && g_items)
-        g_items->push_back(makeItemTamakeshi(x, y));
+    CancelFeedback(colour, 2).leave(x, y, dropItem);
 }
 
 void Shot::draw()

@@ -50,4 +50,6 @@ private:
     // player up once for all three steps.
     void attractTo(const Player& player);
     void moveToward(const Player* player);
+    // Whether this homing item's next step must leave it off the field.
+    bool homingCannotReturn(const Player& player) const;
 };

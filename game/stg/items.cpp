@@ -88,6 +88,13 @@ void drawPieceSized(const ItemBase& item, ItemSprite& sprite)
         drawItemSprite(item.x, item.y, 40.0, 38.0, 1.0, 0.0, FieldBlend::Alpha, sprite);
 }
 
+// Beyond the sides or the bottom of an item's bounds by more than `margin`.
+// No upper bound: an item above the screen stays and shows its marker.
+[[gnu::always_inline]] inline bool outsideField(double x, double y, double margin)
+{
+    return x < STG_LEFT - 8.0 - margin || x > STG_RIGHT + 80.0 + margin || y > 544.0 + margin;
+}
+
 STGScene* scene()
 {
     return g_stgScene;
@@ -164,11 +171,33 @@ double itemCollectionLine()
     y += std::sin(angle * DEG_TO_RAD) * speed;
 }
 
+// A homing step moves an item by at most its speed along each axis. An item
+// farther than that (and a margin) outside the field's sides or bottom and
+// out of the player's reach must end the step outside, uncollected: a bulk
+// cancel leaves many such items where lasers ran off the field, and those
+// are let go at once without the step, as nothing reads their place again.
+[[gnu::always_inline]] inline bool ItemBase::homingCannotReturn(const Player& player) const
+{
+    // Nearly every item is inside the bounds: settled by them alone.
+    if (!outsideField(x, y, 0.0))
+        return false;
+    const double most = std::abs(speed) + std::abs(accel) * 8.0 + 1.0;
+    if (!outsideField(x, y, most))
+        return false;
+    const double reach = std::abs(pickRadius + 5.0) + most;
+    return std::abs(x - player.x) > reach || std::abs(y - player.y) > reach;
+}
+
 void ItemBase::update()
 {
     const Player* player = g_player.get();
-    if (player)
+    if (player) {
         attractTo(*player);
+        if (state == 2 && homingCannotReturn(*player)) {
+            dead = true;
+            return;
+        }
+    }
     moveToward(player);
     if (player) {
         const double dx = x - player->x;
@@ -180,8 +209,7 @@ void ItemBase::update()
             return;
         }
     }
-    // No upper bound: an item above the screen stays and shows its marker.
-    if (x < STG_LEFT - 8.0 || x > STG_RIGHT + 80.0 || y > 544.0)
+    if (outsideField(x, y, 0.0))
         dead = true;
 }
 

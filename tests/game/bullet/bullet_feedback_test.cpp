@@ -10,6 +10,7 @@
 #include "game/bullet/bullet_feedback.h"
 #include "game/framework/effect_manager.h"
 #include "game/framework/pooled.h"
+#include "game/framework/random.h"
 #include "game/stg/items.h"
 #include "tests/game/bullet/bullet_fixture.h"
 
@@ -128,6 +129,92 @@ TEST_F(FeedbackTest, MixedColoursMadeInOneFrameKeepTheirOwnColours)
         EXPECT_EQ(sparkles[i]->colour, colours[i]);
         EXPECT_EQ(sparks[i]->colour, colours[i]);
     }
+}
+
+// A laser's cancel leaves its sparkles and items through CancelFeedback;
+// each must be what the sparkle and item made one by one would be: the same
+// turn drawn from the engine, colour, cell strip, layer and item, in the
+// same order. Feedback of different colours is interleaved so that a strip
+// found earlier is still the right one later.
+TEST_F(FeedbackTest, CancelFeedbackLeavesWhatTheSparkleAndItemMadeOneByOneWould)
+{
+    struct Leave {
+        int feedback;
+        double x;
+        double y;
+        bool dropItem;
+    };
+    struct Kind {
+        std::string colour;
+        int layer;
+    };
+    const std::vector<Kind> kinds = {{"RED", 4}, {"WHITE", 2}, {"YELLOW", 4}};
+    const std::vector<Leave> leaves = {{0, 10.0, 20.0, true}, {0, 11.5, 21.0, true}, {1, -3.0, 400.0, false},
+        {2, 200.0, 0.0, true}, {0, 12.0, 22.0, false}, {1, 5.0, 6.0, true}, {2, 201.0, 1.0, false}};
+
+    struct Seen {
+        std::vector<std::vector<std::string>> layers; // layers 2 and 4: colour, turn and place, in order
+        std::vector<std::pair<double, double>> items;
+        std::vector<std::string> drawn;
+    };
+    const auto seen = [&] {
+        Seen s;
+        for (const int layer : {2, 4}) {
+            std::vector<std::string> entries;
+            for (auto* sparkle : effectsIn<EF_bullet_delete>(layer))
+                entries.push_back(sparkle->colour + " " + std::to_string(sparkle->rotation) + " "
+                    + std::to_string(sparkle->x) + " " + std::to_string(sparkle->y));
+            s.layers.push_back(entries);
+        }
+        for (const auto& item : *g_items) {
+            auto* cancelItem = dynamic_cast<ItemTamakeshi*>(item.get());
+            EXPECT_NE(cancelItem, nullptr);
+            if (cancelItem) {
+                EXPECT_EQ(cancelItem->state, 2);
+                s.items.emplace_back(cancelItem->x, cancelItem->y);
+            }
+        }
+        const auto quads = quadsOf([&] {
+            for (const int layer : {2, 4})
+                for (auto* sparkle : effectsIn<EF_bullet_delete>(layer))
+                    sparkle->draw();
+        });
+        for (const SeenQuad& quad : quads)
+            s.drawn.push_back(quad.vertexBuffer);
+        return s;
+    };
+    const auto reset = [] {
+        g_effectManager->clear();
+        g_items->clear();
+        g_random.seed(4321);
+    };
+
+    reset();
+    for (const Leave& leave : leaves) {
+        const Kind& kind = kinds[static_cast<std::size_t>(leave.feedback)];
+        g_effectManager->add(makeBulletDelete(leave.x, leave.y, kind.colour), kind.layer);
+        if (leave.dropItem)
+            g_items->push_back(makeItemTamakeshi(leave.x, leave.y));
+    }
+    const Seen oneByOne = seen();
+    const auto drawAfter = g_random();
+
+    reset();
+    std::vector<CancelFeedback> feedback;
+    for (const Kind& kind : kinds)
+        feedback.emplace_back(kind.colour, kind.layer);
+    for (const Leave& leave : leaves)
+        feedback[static_cast<std::size_t>(leave.feedback)].leave(leave.x, leave.y, leave.dropItem);
+    const Seen together = seen();
+
+    EXPECT_EQ(g_random(), drawAfter);
+    EXPECT_EQ(together.layers, oneByOne.layers);
+    EXPECT_EQ(together.items, oneByOne.items);
+    EXPECT_EQ(together.drawn, oneByOne.drawn);
+    EXPECT_EQ(oneByOne.items.size(), 4u);
+    ASSERT_EQ(oneByOne.layers.size(), 2u);
+    EXPECT_EQ(oneByOne.layers[0].size(), 2u);
+    EXPECT_EQ(oneByOne.layers[1].size(), 5u);
 }
 
 // Waves of sparkles, sparks and cancel items made and released out of

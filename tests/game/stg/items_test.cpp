@@ -258,6 +258,57 @@ TEST_F(ItemTest, AnUpdateIsTheCallInTheStepAndThePickUpToTheBit)
     }
 }
 
+// A homing item far off the field's sides or bottom is let go without its
+// step; whether it dies, and whether it is picked up, must be what the full
+// step would give, on both sides of the margin and with the player off the
+// field beside it.
+TEST_F(ItemTest, AHomingItemOffTheFieldDiesExactlyWhenTheFullStepWouldLeaveIt)
+{
+    struct Case {
+        const char* name;
+        double x, y, speed;
+        double playerX, playerY;
+    };
+    const Case cases[] = {
+        {"far right", 900.0, 200.0, -3.0, 224.0, 400.0},
+        {"far left", -300.0, 50.0, 9.5, 224.0, 400.0},
+        {"far below", 200.0, 1000.0, 4.0, 224.0, 400.0},
+        {"right, just past the margin", 500.5, 200.0, -3.0, 224.0, 400.0},
+        {"right, just inside the margin", 500.3, 200.0, -3.0, 224.0, 400.0},
+        {"right, stepping back into the field", 499.0, 200.0, 9.0, 224.0, 200.0},
+        {"below, stepping back into the field", 200.0, 550.0, 9.0, 200.0, 400.0},
+        {"beside a player off the field", 620.0, 200.0, 4.0, 610.0, 200.0},
+        {"near a player off the field", 640.0, 200.0, 4.0, 610.0, 200.0},
+    };
+    scene->pointPool = 10000;
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player()->x = c.playerX;
+        player()->y = c.playerY;
+        ItemTamakeshi updated(c.x, c.y);
+        ItemTamakeshi stepped(c.x, c.y);
+        updated.speed = c.speed;
+        stepped.speed = c.speed;
+        const std::uint64_t before = scene->score;
+        updated.update();
+        const std::uint64_t paid = scene->score - before;
+
+        stepped.attract();
+        stepped.move();
+        const double dx = stepped.x - c.playerX;
+        const double dy = stepped.y - c.playerY;
+        const bool picked = dx * dx + dy * dy < (stepped.pickRadius + 5.0) * (stepped.pickRadius + 5.0);
+        const bool gone = stepped.x < STG_LEFT - 8.0 || stepped.x > STG_RIGHT + 80.0 || stepped.y > 544.0;
+        EXPECT_EQ(updated.dead, picked || gone);
+        EXPECT_EQ(paid > 0, picked);
+        if (!updated.dead || picked) {
+            EXPECT_EQ(bits(updated.x), bits(stepped.x));
+            EXPECT_EQ(bits(updated.y), bits(stepped.y));
+        }
+    }
+}
+
 TEST_F(ItemTest, EachKindPaysOnCollection)
 {
     struct Case {
