@@ -1,6 +1,7 @@
 // The immediate context: the bound pipeline state, clears, draws, buffer
 // maps and copies, and what the frame log records of them.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "d3d11_internal.h"
@@ -486,6 +487,32 @@ void Context::Unmap(ID3D11Resource* resource, UINT subresource)
     backend().bufferUpdated(*buffer);
 }
 
+namespace {
+
+// The constant buffers written most, every sprite's among them, are a few
+// rows of 16 bytes: those sizes are copied in line, the rest by the library.
+void copyConstants(std::uint8_t* to, const void* from, std::size_t count)
+{
+    switch (count) {
+    case 16:
+        std::memcpy(to, from, 16);
+        return;
+    case 32:
+        std::memcpy(to, from, 32);
+        return;
+    case 64:
+        std::memcpy(to, from, 64);
+        return;
+    case 96:
+        std::memcpy(to, from, 96);
+        return;
+    default:
+        std::memcpy(to, from, count);
+    }
+}
+
+} // namespace
+
 bool Context::writeDiscard(Buffer* buffer, const void* data, std::size_t size)
 {
     // What Map allows with D3D11_MAP_WRITE_DISCARD, which any dynamic
@@ -496,7 +523,7 @@ bool Context::writeDiscard(Buffer* buffer, const void* data, std::size_t size)
     // Map hands out the held bytes with the whole size as its row pitch.
     const std::size_t count = std::min<std::size_t>(size, buffer->desc.ByteWidth);
     if (count > 0 && data)
-        std::memcpy(buffer->data.data(), data, count);
+        copyConstants(buffer->data.data(), data, count);
     backend().bufferUpdated(*buffer);
     return true;
 }
