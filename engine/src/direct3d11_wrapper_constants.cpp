@@ -419,21 +419,17 @@ inline Words wordsOf(const unsigned char* bytes)
     return words;
 }
 
-inline bool finiteFloat(float value)
-{
-    return (std::bit_cast<std::uint32_t>(value) & kFloatExponent) != kFloatExponent;
-}
-
 // Whether the four rows have the form of a flat sprite's shape: (a b 0 0),
 // (c d 0 0), (0 0 1 0), (e f 0 1), every element finite and every fixed 0
-// a +0. Whatever createSpriteShape2D makes from finite sizes, scales and
-// angles has it.
-inline bool flatShape(Words r0, Words r1, Words r2, Words r3)
+// a +0, and the place it goes to is finite. Whatever createSpriteShape2D
+// makes from finite sizes, scales and angles has that form.
+inline bool flatShapeToFinitePlace(Words r0, Words r1, Words r2, Words r3, Words place)
 {
     const Words high = {0, 0, ~0u, ~0u};
-    const Words off = (r0 & high) | (r1 & high) | (r2 ^ Words{0, 0, kFloatOne, 0}) | ((r3 & high) ^ Words{0, 0, 0, kFloatOne});
+    const Words off = ((r0 | r1) & high) | (r2 ^ Words{0, 0, kFloatOne, 0}) | ((r3 & high) ^ Words{0, 0, 0, kFloatOne});
     const Words exponent = {kFloatExponent, kFloatExponent, kFloatExponent, kFloatExponent};
-    const auto infinite = ((r0 & exponent) == exponent) | ((r1 & exponent) == exponent) | ((r3 & exponent) == exponent);
+    const auto infinite = ((r0 & exponent) == exponent) | ((r1 & exponent) == exponent) |
+        ((r3 & exponent) == exponent) | ((place & exponent) == exponent);
     const Words any = off | std::bit_cast<Words>(infinite);
     std::uint64_t halves[2];
     std::memcpy(halves, &any, sizeof halves);
@@ -446,9 +442,10 @@ void Direct3D11Wrapper::placeSpriteShape2D(D3DXMATRIX* out, const D3DXMATRIX& sh
 {
     const float placeX = static_cast<float>(screenScaleX * x);
     const float placeY = static_cast<float>(screenScaleY * y);
+    const Lanes place = {placeX, placeY, 0.0f, 0.0f};
     const auto* in = reinterpret_cast<const unsigned char*>(&shape);
     const Words r0 = wordsOf(in), r1 = wordsOf(in + 16), r2 = wordsOf(in + 32), r3 = wordsOf(in + 48);
-    if (flatShape(r0, r1, r2, r3) && finiteFloat(placeX) && finiteFloat(placeY)) [[likely]] {
+    if (flatShapeToFinitePlace(r0, r1, r2, r3, std::bit_cast<Words>(place))) [[likely]] {
         // Every sprite draw moves its shape here. Times the translation, a
         // flat shape's element v of a fixed 1 or 0 sums v * 1 or v * 0 with
         // terms of +0 or -0: that is v for any v but a zero, which comes
@@ -456,7 +453,7 @@ void Direct3D11Wrapper::placeSpriteShape2D(D3DXMATRIX* out, const D3DXMATRIX& sh
         // product does. Anything else takes the whole product.
         const Lanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
         const Lanes rows[4] = {std::bit_cast<Lanes>(r0) + zero, std::bit_cast<Lanes>(r1) + zero,
-            std::bit_cast<Lanes>(r2) + zero, (std::bit_cast<Lanes>(r3) + zero) + Lanes{placeX, placeY, 0.0f, 0.0f}};
+            std::bit_cast<Lanes>(r2) + zero, (std::bit_cast<Lanes>(r3) + zero) + place};
         std::memcpy(static_cast<void*>(out), rows, sizeof rows);
         return;
     }
