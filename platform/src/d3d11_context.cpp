@@ -491,24 +491,12 @@ namespace {
 
 // The constant buffers written most, every sprite's among them, are a few
 // rows of 16 bytes: those sizes are copied in line, the rest by the library.
+template <std::size_t... Sizes>
 void copyConstants(std::uint8_t* to, const void* from, std::size_t count)
 {
-    switch (count) {
-    case 16:
-        std::memcpy(to, from, 16);
-        return;
-    case 32:
-        std::memcpy(to, from, 32);
-        return;
-    case 64:
-        std::memcpy(to, from, 64);
-        return;
-    case 96:
-        std::memcpy(to, from, 96);
-        return;
-    default:
+    const bool copied = ((count == Sizes && (std::memcpy(to, from, Sizes), true)) || ...);
+    if (!copied)
         std::memcpy(to, from, count);
-    }
 }
 
 } // namespace
@@ -523,7 +511,7 @@ bool Context::writeDiscard(Buffer* buffer, const void* data, std::size_t size)
     // Map hands out the held bytes with the whole size as its row pitch.
     const std::size_t count = std::min<std::size_t>(size, buffer->desc.ByteWidth);
     if (count > 0 && data)
-        copyConstants(buffer->data.data(), data, count);
+        copyConstants<16, 32, 64, 96>(buffer->data.data(), data, count);
     backend().bufferUpdated(*buffer);
     return true;
 }
