@@ -491,6 +491,7 @@ namespace {
 
 // The constant buffers written most, every sprite's among them, are a few
 // rows of 16 bytes: those sizes are copied in line, the rest by the library.
+// The sizes are tried in the order given.
 template <std::size_t... Sizes>
 void copyConstants(std::uint8_t* to, const void* from, std::size_t count)
 {
@@ -511,7 +512,7 @@ bool Context::writeDiscard(Buffer* buffer, const void* data, std::size_t size)
     // Map hands out the held bytes with the whole size as its row pitch.
     const std::size_t count = std::min<std::size_t>(size, buffer->desc.ByteWidth);
     if (count > 0 && data)
-        copyConstants<16, 32, 64, 96>(buffer->data.data(), data, count);
+        copyConstants<96, 16, 32, 64>(buffer->data.data(), data, count);
     backend().bufferUpdated(*buffer);
     return true;
 }
