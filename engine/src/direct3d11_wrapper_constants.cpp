@@ -2,7 +2,9 @@
 #include <kestrix/direct3d11_wrapper.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include <platform/d3d11_writes.h>
@@ -403,12 +405,61 @@ void Direct3D11Wrapper::createSpriteShape2D(D3DXMATRIX* out, double width, doubl
     store(out, times(times(centre, scale), rotation));
 }
 
+namespace {
+
+using Words = std::uint32_t __attribute__((vector_size(16)));
+
+constexpr std::uint32_t kFloatOne = 0x3F800000u;
+constexpr std::uint32_t kFloatExponent = 0x7F800000u;
+
+inline Words wordsOf(const unsigned char* bytes)
+{
+    Words words;
+    std::memcpy(&words, bytes, sizeof words);
+    return words;
+}
+
+// Whether the four rows have the form of a flat sprite's shape: (a b 0 0),
+// (c d 0 0), (0 0 1 0), (e f 0 1), every element finite and every fixed 0
+// a +0, and the place it goes to is finite. Whatever createSpriteShape2D
+// makes from finite sizes, scales and angles has that form.
+inline bool flatShapeToFinitePlace(Words r0, Words r1, Words r2, Words r3, Words place)
+{
+    const Words high = {0, 0, ~0u, ~0u};
+    const Words off = ((r0 | r1) & high) | (r2 ^ Words{0, 0, kFloatOne, 0}) | ((r3 & high) ^ Words{0, 0, 0, kFloatOne});
+    const Words exponent = {kFloatExponent, kFloatExponent, kFloatExponent, kFloatExponent};
+    const auto infinite = ((r0 & exponent) == exponent) | ((r1 & exponent) == exponent) |
+        ((r3 & exponent) == exponent) | ((place & exponent) == exponent);
+    const Words any = off | std::bit_cast<Words>(infinite);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &any, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+}
+
+} // namespace
+
 void Direct3D11Wrapper::placeSpriteShape2D(D3DXMATRIX* out, const D3DXMATRIX& shape, double x, double y)
 {
+    const float placeX = static_cast<float>(screenScaleX * x);
+    const float placeY = static_cast<float>(screenScaleY * y);
+    const Lanes place = {placeX, placeY, 0.0f, 0.0f};
+    const auto* in = reinterpret_cast<const unsigned char*>(&shape);
+    const Words r0 = wordsOf(in), r1 = wordsOf(in + 16), r2 = wordsOf(in + 32), r3 = wordsOf(in + 48);
+    if (flatShapeToFinitePlace(r0, r1, r2, r3, std::bit_cast<Words>(place))) [[likely]] {
+        // Every sprite draw moves its shape here. Times the translation, a
+        // flat shape's element v of a fixed 1 or 0 sums v * 1 or v * 0 with
+        // terms of +0 or -0: that is v for any v but a zero, which comes
+        // out +0, so v + 0 to the bit; e and f then add x and y as the
+        // product does. Anything else takes the whole product.
+        const Lanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
+        const Lanes rows[4] = {std::bit_cast<Lanes>(r0) + zero, std::bit_cast<Lanes>(r1) + zero,
+            std::bit_cast<Lanes>(r2) + zero, (std::bit_cast<Lanes>(r3) + zero) + place};
+        std::memcpy(static_cast<void*>(out), rows, sizeof rows);
+        return;
+    }
     Rows rows;
     std::memcpy(rows.data(), static_cast<const void*>(&shape), sizeof rows);
-    const Rows translation = translation2D(static_cast<float>(screenScaleX * x), static_cast<float>(screenScaleY * y));
-    store(out, times(rows, translation));
+    store(out, times(rows, translation2D(placeX, placeY)));
 }
 
 void Direct3D11Wrapper::createWorldMatrix2D_NotCentering(D3DXMATRIX* out, double x, double y, double scaleX, double scaleY, double angle)

@@ -3,7 +3,9 @@
 #include <kestrix/direct3d11_wrapper.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <type_traits>
 
 #include <platform/frame_log.h>
 
@@ -458,16 +460,32 @@ unsigned keeps(const Slot& kept, T object)
     return static_cast<unsigned>(kept.known) & static_cast<unsigned>(kept.object == object);
 }
 
-// Whether the slots kept hold the whole pipeline already.
+// The bits by which a slot's object differs from object: none when alike.
+template <class Slot, class T>
+std::uintptr_t differs(const Slot& kept, T object)
+{
+    if constexpr (std::is_pointer_v<T>)
+        return reinterpret_cast<std::uintptr_t>(kept.object) ^ reinterpret_cast<std::uintptr_t>(object);
+    else
+        return static_cast<std::uintptr_t>(kept.object) ^ static_cast<std::uintptr_t>(object);
+}
+
+// Whether the slots kept hold the whole pipeline already: every slot known,
+// and no bit of any object different, put together without a branch.
 template <class Bound>
 bool holdsPipeline(const Bound& b, const Direct3D11Wrapper::PipelineBinds& binds)
 {
-    return keeps(b.vertexShader, binds.vertexShader) & keeps(b.geometryShader, binds.geometryShader) &
-        keeps(b.pixelShader, binds.pixelShader) & keeps(b.constantBuffers[0], binds.vertexConstantBuffer) &
-        keeps(b.constantBuffers[2], binds.geometryConstantBuffer) &
-        keeps(b.constantBuffers[1], binds.pixelConstantBuffer) & keeps(b.vertexBuffer, binds.vertexBuffer) &
-        static_cast<unsigned>(b.vertexStride == binds.vertexStride) & keeps(b.inputLayout, binds.inputLayout) &
-        keeps(b.topology, binds.topology) & keeps(b.pixelTexture, binds.texture);
+    const bool known = b.vertexShader.known & b.geometryShader.known & b.pixelShader.known &
+        b.constantBuffers[0].known & b.constantBuffers[2].known & b.constantBuffers[1].known & b.vertexBuffer.known &
+        b.inputLayout.known & b.topology.known & b.pixelTexture.known;
+    const std::uintptr_t different = differs(b.vertexShader, binds.vertexShader) |
+        differs(b.geometryShader, binds.geometryShader) | differs(b.pixelShader, binds.pixelShader) |
+        differs(b.constantBuffers[0], binds.vertexConstantBuffer) |
+        differs(b.constantBuffers[2], binds.geometryConstantBuffer) |
+        differs(b.constantBuffers[1], binds.pixelConstantBuffer) | differs(b.vertexBuffer, binds.vertexBuffer) |
+        (b.vertexStride ^ binds.vertexStride) | differs(b.inputLayout, binds.inputLayout) |
+        differs(b.topology, binds.topology) | differs(b.pixelTexture, binds.texture);
+    return known & (different == 0);
 }
 
 // Binds the pipeline: with the log on, every bind as asked, for the log;

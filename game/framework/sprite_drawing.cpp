@@ -1,5 +1,6 @@
 #include "game/framework/sprite_drawing.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <unordered_map>
@@ -168,6 +169,22 @@ void placeSprite2D(double x, double y, double width, double height, double scale
     placeWorld2D(&world);
 }
 
+namespace {
+
+// A shape made again, then put in place: out of SpriteShape2D::make, whose
+// usual way, the shape kept, then passes straight on to placing it.
+[[gnu::noinline]] void remakeAndPlace(Kestrix::Direct3D11Wrapper& graphics, D3DXMATRIX& shape,
+    std::array<double, 7>& made, bool& valid, D3DXMATRIX* world, double x, double y, double width, double height,
+    double scaleX, double scaleY, double angle)
+{
+    graphics.createSpriteShape2D(&shape, width, height, scaleX, scaleY, angle);
+    made = {width, height, scaleX, scaleY, angle, graphics.screenScaleX, graphics.screenScaleY};
+    valid = true;
+    graphics.placeSpriteShape2D(world, shape, x, y);
+}
+
+} // namespace
+
 void SpriteShape2D::make(
     D3DXMATRIX* world, double x, double y, double width, double height, double scaleX, double scaleY, double angle)
 {
@@ -179,10 +196,9 @@ void SpriteShape2D::make(
     };
     const std::uint64_t changed = differs(0, width) | differs(1, height) | differs(2, scaleX) | differs(3, scaleY) |
         differs(4, angle) | differs(5, graphics.screenScaleX) | differs(6, graphics.screenScaleY);
-    if (changed != 0 || !valid_) {
-        graphics.createSpriteShape2D(&shape_, width, height, scaleX, scaleY, angle);
-        made_ = {width, height, scaleX, scaleY, angle, graphics.screenScaleX, graphics.screenScaleY};
-        valid_ = true;
+    if (changed != 0 || !valid_) [[unlikely]] {
+        remakeAndPlace(graphics, shape_, made_, valid_, world, x, y, width, height, scaleX, scaleY, angle);
+        return;
     }
     graphics.placeSpriteShape2D(world, shape_, x, y);
 }
@@ -204,8 +220,9 @@ namespace {
 // The binds of one quad draw, by full key; pass and sprite keep what the
 // names found where the caller draws with the same names again. Flattened:
 // the nine lookups are mostly a remembered answer, a few words each, which
-// would otherwise be nine calls for every sprite.
-[[gnu::flatten]] void bindAndDrawQuad(int count, const std::string& vertexShader, const std::string& pixelShader,
+// would otherwise be nine calls for every sprite. In line in each drawSprite,
+// which then passes no eleven arguments on.
+[[gnu::flatten, gnu::always_inline]] inline void bindAndDrawQuad(int count, const std::string& vertexShader, const std::string& pixelShader,
     const std::string& inputLayout, const std::string& vertexConstantBuffer, const std::string& pixelConstantBuffer,
     RememberedPass& pass, const std::string& vertexBuffer, RememberedQuad& foundQuad, const std::string& texture,
     RememberedTexture& foundTexture)
@@ -215,18 +232,23 @@ namespace {
     static Kestrix::RememberedName<ID3D11Buffer*> noGeometryConstantBuffer;
     using Kestrix::getHashTableValue;
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    Kestrix::Direct3D11Wrapper::PipelineBinds binds;
-    binds.vertexShader = getHashTableValue(graphics.vertexShaders, vertexShader, pass.vertexShader);
-    binds.geometryShader = getHashTableValue(graphics.geometryShaders, NO_KEY, noGeometryShader);
-    binds.pixelShader = getHashTableValue(graphics.pixelShaders, pixelShader, pass.pixelShader);
-    binds.vertexConstantBuffer = getHashTableValue(graphics.constantBuffers, vertexConstantBuffer, pass.vertexConstantBuffer);
-    binds.geometryConstantBuffer = getHashTableValue(graphics.constantBuffers, NO_KEY, noGeometryConstantBuffer);
-    binds.pixelConstantBuffer = getHashTableValue(graphics.constantBuffers, pixelConstantBuffer, pass.pixelConstantBuffer);
-    binds.vertexBuffer = getHashTableValue(graphics.vertexBuffers, vertexBuffer, foundQuad);
-    binds.vertexStride = sizeof(Kestrix::POSITION_TEXTURE_VERTEX);
-    binds.inputLayout = getHashTableValue(graphics.inputLayouts, inputLayout, pass.inputLayout);
-    binds.topology = D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP;
-    binds.texture = getHashTableValue(graphics.textures, texture, foundTexture);
+    // Found first, then put together: the binds are then written once,
+    // with nothing cleared first only to be written over.
+    ID3D11VertexShader* const foundVertexShader = getHashTableValue(graphics.vertexShaders, vertexShader, pass.vertexShader);
+    ID3D11GeometryShader* const foundGeometryShader = getHashTableValue(graphics.geometryShaders, NO_KEY, noGeometryShader);
+    ID3D11PixelShader* const foundPixelShader = getHashTableValue(graphics.pixelShaders, pixelShader, pass.pixelShader);
+    ID3D11Buffer* const foundVertexConstants =
+        getHashTableValue(graphics.constantBuffers, vertexConstantBuffer, pass.vertexConstantBuffer);
+    ID3D11Buffer* const foundGeometryConstants =
+        getHashTableValue(graphics.constantBuffers, NO_KEY, noGeometryConstantBuffer);
+    ID3D11Buffer* const foundPixelConstants =
+        getHashTableValue(graphics.constantBuffers, pixelConstantBuffer, pass.pixelConstantBuffer);
+    ID3D11Buffer* const foundVertexBuffer = getHashTableValue(graphics.vertexBuffers, vertexBuffer, foundQuad);
+    ID3D11InputLayout* const foundLayout = getHashTableValue(graphics.inputLayouts, inputLayout, pass.inputLayout);
+    ID3D11ShaderResourceView* const foundView = getHashTableValue(graphics.textures, texture, foundTexture);
+    const Kestrix::Direct3D11Wrapper::PipelineBinds binds{foundVertexShader, foundGeometryShader, foundPixelShader,
+        foundVertexConstants, foundGeometryConstants, foundPixelConstants, foundVertexBuffer,
+        sizeof(Kestrix::POSITION_TEXTURE_VERTEX), foundLayout, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP, foundView};
     graphics.bindPipeline(binds);
     for (int i = 0; i < count; ++i)
         graphics.draw(4);

@@ -1,6 +1,7 @@
 // The immediate context: the bound pipeline state, clears, draws, buffer
 // maps and copies, and what the frame log records of them.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "d3d11_internal.h"
@@ -486,6 +487,21 @@ void Context::Unmap(ID3D11Resource* resource, UINT subresource)
     backend().bufferUpdated(*buffer);
 }
 
+namespace {
+
+// The constant buffers written most, every sprite's among them, are a few
+// rows of 16 bytes: those sizes are copied in line, the rest by the library.
+// The sizes are tried in the order given.
+template <std::size_t... Sizes>
+void copyConstants(std::uint8_t* to, const void* from, std::size_t count)
+{
+    const bool copied = ((count == Sizes && (std::memcpy(to, from, Sizes), true)) || ...);
+    if (!copied)
+        std::memcpy(to, from, count);
+}
+
+} // namespace
+
 bool Context::writeDiscard(Buffer* buffer, const void* data, std::size_t size)
 {
     // What Map allows with D3D11_MAP_WRITE_DISCARD, which any dynamic
@@ -496,7 +512,7 @@ bool Context::writeDiscard(Buffer* buffer, const void* data, std::size_t size)
     // Map hands out the held bytes with the whole size as its row pitch.
     const std::size_t count = std::min<std::size_t>(size, buffer->desc.ByteWidth);
     if (count > 0 && data)
-        std::memcpy(buffer->data.data(), data, count);
+        copyConstants<96, 16, 32, 64>(buffer->data.data(), data, count);
     backend().bufferUpdated(*buffer);
     return true;
 }

@@ -163,6 +163,60 @@ TEST_F(GraphicsConstantsTest, WorldMatrix2DIsTheD3DXProductToTheBit)
     }
 }
 
+// Putting any shape in place is the D3DX product with the translation to
+// the bit: flat shapes with signed zeros, zeros and tiny values where a
+// sprite's elements go, and shapes just off the flat form (a -0, a 1 that
+// is not quite 1, a value or a translation that is not finite).
+TEST_F(GraphicsConstantsTest, PlacingAnyShapeIsTheD3DXProductToTheBit)
+{
+    initAt(960, 720);
+    const float inf = INFINITY;
+    const float tiny = 1e-40f;
+    struct Case {
+        // a b / c d / e f: the free elements of a flat shape.
+        float a, b, c, d, e, f;
+        // element index and value to put in a fixed place, or -1.
+        int fixedAt;
+        float fixedValue;
+        double x, y;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 1, -8, -8, -1, 0, 100.5, 50.25},
+        {-0.0f, 0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -1, 0, -0.0, 0.0},
+        {-0.0f, -0.0f, -0.0f, -0.0f, 0.0f, -0.0f, -1, 0, -0.0, -0.0},
+        {0.5f, -0.25f, 0.25f, 0.5f, -0.0f, 3, -1, 0, -0.0, 7},
+        {tiny, -tiny, -tiny, tiny, tiny, -tiny, -1, 0, -1e-45, 1e-45},
+        {-1.5f, 2, -3, 4, 1e30f, -1e30f, -1, 0, 1e30, -1e30},
+        {1, 2, 3, 4, 5, 6, -1, 0, 1e300, 0},
+        {1, 2, 3, 4, 5, 6, -1, 0, 0, NAN},
+        {inf, 0, 0, 1, 5, 6, -1, 0, 1, 1},
+        {1, 0, 0, 1, 5, NAN, -1, 0, 1, 1},
+        {1, 0, 0, 1, 5, 6, 2, -0.0f, 1, 1},
+        {-1, 0, 0, -1, 5, 6, 7, -0.0f, 1, 1},
+        {1, 0, 0, 1, 5, 6, 8, -0.0f, 1, 1},
+        {1, 0, 0, 1, 5, 6, 10, 1.0000001f, 1, 1},
+        {1, 0, 0, 1, 5, 6, 11, tiny, 1, 1},
+        {1, 0, 0, 1, 5, 6, 14, inf, 1, 1},
+        {1, 0, 0, 1, 5, 6, 15, -1, 1, 1},
+        {1, 0, 0, 1, 5, 6, 3, NAN, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " " << c.b << " " << c.e << " " << c.f << " fixed " << c.fixedAt
+                                        << " " << c.fixedValue << " at " << c.x << " " << c.y);
+        D3DXMATRIX shape(c.a, c.b, 0, 0, c.c, c.d, 0, 0, 0, 0, 1, 0, c.e, c.f, 0, 1);
+        if (c.fixedAt >= 0)
+            (&shape._11)[c.fixedAt] = c.fixedValue;
+        D3DXMATRIX place;
+        D3DXMatrixTranslation(&place, static_cast<float>(gfx.screenScaleX * c.x),
+            static_cast<float>(gfx.screenScaleY * c.y), 0.0f);
+        D3DXMATRIX expected;
+        D3DXMatrixMultiply(&expected, &shape, &place);
+        D3DXMATRIX world;
+        gfx.placeSpriteShape2D(&world, shape, c.x, c.y);
+        expectSameBits(world, expected);
+    }
+}
+
 TEST_F(GraphicsConstantsTest, WorldMatrix3DScalesOnlyXAndY)
 {
     initAt(960, 720);

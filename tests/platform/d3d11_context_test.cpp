@@ -413,6 +413,10 @@ TEST_F(D3D11Map, OneCallWriteShowsWhatMapCopyUnmapShowed)
         std::size_t size;
     } cases[] = {
         {"part of the buffer", 12},
+        {"one row", 16},
+        {"two rows", 32},
+        {"four rows", 64},
+        {"four rows and a word", 68},
         {"the whole buffer", 96},
         {"more than the buffer holds", 200},
         {"nothing", 0},
