@@ -216,7 +216,7 @@ void CancelFeedback::leave(double x, double y, bool dropItem)
     if (g_effectManager)
         g_effectManager->add(std::move(sparkle), layer_);
     if (dropItem && g_items)
-        g_items->push_back(makePooled<ItemTamakeshi>(x, y));
+        g_items->push_back(makeItemTamakeshi(x, y));
 }
 
 void reserveCancelFeedback(std::size_t bullets)
