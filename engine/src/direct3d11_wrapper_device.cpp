@@ -305,12 +305,18 @@ namespace {
 
 // Both by name, as the two calls are made: kept out of the one call below,
 // which then saves nothing on its way in and out.
+// Remembers, when a context bound them, what the names then found as
+// bound since boundEpoch.
 [[gnu::noinline]] void setViewsAndDepthStencilStateByName(Direct3D11Wrapper& graphics, const std::string& views,
     Direct3D11Wrapper::RememberedViews& rememberedViews, const std::string& depthState,
-    RememberedName<ID3D11DepthStencilState*>& rememberedDepth)
+    RememberedName<ID3D11DepthStencilState*>& rememberedDepth, const std::uint64_t& boundEpoch)
 {
     graphics.setViews(views, rememberedViews);
     graphics.setDepthStencilState(depthState, rememberedDepth);
+    if (graphics.deviceContext) {
+        rememberedViews.namesEpoch = latestNameRegistryEpoch();
+        rememberedViews.boundEpoch = boundEpoch;
+    }
 }
 
 } // namespace
@@ -318,21 +324,15 @@ namespace {
 void Direct3D11Wrapper::setViewsAndDepthStencilState(const std::string& views, RememberedViews& rememberedViews,
     const std::string& depthState, RememberedName<ID3D11DepthStencilState*>& rememberedDepth)
 {
-    // The field's sprites set the same pair of views and the same state
-    // before every draw. While every name still finds what it found before,
-    // and that is what the wrapper bound last, with the log off, there is
-    // nothing to do: a few compares, with no call.
-    if (const int pair = rememberedViews.pair; pair > 0 && deviceContext && bound_.viewsKnown &&
-        bound_.targetCount == 2 && bound_.depthStencilKnown && !frameLogOn()) [[likely]] {
-        const auto* first = renderTargetViews.lookup(VIEW_PAIRS[pair].first, rememberedViews.first);
-        const auto* second = renderTargetViews.lookup(VIEW_PAIRS[pair].second, rememberedViews.second);
-        const auto* depth = depthStencilViews.lookup(DEFAULT_VIEWS, rememberedViews.depth);
-        const auto* state = depthStencilStates.lookup(depthState, rememberedDepth);
-        if (first && second && depth && state && *first == bound_.targets[0] && *second == bound_.targets[1] &&
-            *depth == bound_.depthView && *state == bound_.depthStencil) [[likely]]
-            return;
-    }
-    setViewsAndDepthStencilStateByName(*this, views, rememberedViews, depthState, rememberedDepth);
+    // The field's sprites set the same views and the same state before
+    // every draw. Once a call has bound what these names find, nothing is
+    // left to do while no registry has changed, this wrapper has bound no
+    // other views or depth state since, and the log is off: two compares,
+    // with no lookup.
+    if (rememberedViews.namesEpoch == latestNameRegistryEpoch() && rememberedViews.boundEpoch == bound_.viewsEpoch &&
+        !frameLogOn()) [[likely]]
+        return;
+    setViewsAndDepthStencilStateByName(*this, views, rememberedViews, depthState, rememberedDepth, bound_.viewsEpoch);
 }
 
 bool Direct3D11Wrapper::viewsBound(UINT count, ID3D11RenderTargetView* const* targets, ID3D11DepthStencilView* depth) const
@@ -350,6 +350,7 @@ void Direct3D11Wrapper::bindViews(UINT count, ID3D11RenderTargetView* const* tar
     if (viewsBound(count, targets, depth) && !frameLogOn())
         return;
     deviceContext->OMSetRenderTargets(count, targets, depth);
+    bound_.viewsEpoch = freshNameRegistryEpoch();
     bound_.pixelTexture = {};
     bound_.viewsKnown = true;
     bound_.targetCount = count;
@@ -362,6 +363,7 @@ void Direct3D11Wrapper::bindDepthStencilState(ID3D11DepthStencilState* state)
     if (bound_.depthStencilKnown && bound_.depthStencil == state && !frameLogOn())
         return;
     deviceContext->OMSetDepthStencilState(state, 0);
+    bound_.viewsEpoch = freshNameRegistryEpoch();
     bound_.depthStencilKnown = true;
     bound_.depthStencil = state;
 }

@@ -37,29 +37,12 @@ SpritePass::SpritePass(std::string_view vertexShaderBase, std::string_view pixel
 {
 }
 
-const SpritePass& simpleSpritePass()
-{
-    static const SpritePass pass("2D", "SIMPLE", "CB_VERTEX_2D", "");
-    return pass;
-}
-
-const SpritePass& alphaSpritePass()
-{
-    static const SpritePass pass("2D", "SIMPLE_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_ALPHA");
-    return pass;
-}
-
-const SpritePass& colourSpritePass()
-{
-    static const SpritePass pass("2D", "SIMPLE_COLOR", "CB_VERTEX_2D", "CB_PIXEL_COLOR");
-    return pass;
-}
-
-const SpritePass& colourAlphaSpritePass()
-{
-    static const SpritePass pass("2D", "SIMPLE_COLOR_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_COLOR_ALPHA");
-    return pass;
-}
+namespace sprite_passes {
+const SpritePass simple("2D", "SIMPLE", "CB_VERTEX_2D", "");
+const SpritePass alpha("2D", "SIMPLE_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_ALPHA");
+const SpritePass colour("2D", "SIMPLE_COLOR", "CB_VERTEX_2D", "CB_PIXEL_COLOR");
+const SpritePass colourAlpha("2D", "SIMPLE_COLOR_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_COLOR_ALPHA");
+} // namespace sprite_passes
 
 KeyStrip::KeyStrip(std::string prefix)
     : prefix_(std::move(prefix))
@@ -217,38 +200,63 @@ void placeWholeScreen2D()
 
 namespace {
 
+// What an absent name finds: an empty object, so that what a pass found
+// is never null.
+template <class T>
+const T* foundOrEmpty(const T* entry)
+{
+    static const T empty{};
+    return entry ? entry : &empty;
+}
+
+// Looks up every name of the pass again, through its remembered names, and
+// keeps where they are found until a registry changes. Out of the draws,
+// which seldom need it.
+[[gnu::noinline]] void findPass(Kestrix::Direct3D11Wrapper& graphics, const std::string& vertexShader,
+    const std::string& pixelShader, const std::string& inputLayout, const std::string& vertexConstantBuffer,
+    const std::string& pixelConstantBuffer, RememberedPass& pass)
+{
+    // Quads never use the geometry stage: its empty names are looked up
+    // through names kept for every pass.
+    static Kestrix::RememberedName<ID3D11GeometryShader*> noGeometryShader;
+    static Kestrix::RememberedName<ID3D11Buffer*> noGeometryConstantBuffer;
+    RememberedPass::Found& found = pass.found;
+    found.vertexShader = foundOrEmpty(graphics.vertexShaders.lookup(vertexShader, pass.vertexShader));
+    found.geometryShader = foundOrEmpty(graphics.geometryShaders.lookup(NO_KEY, noGeometryShader));
+    found.pixelShader = foundOrEmpty(graphics.pixelShaders.lookup(pixelShader, pass.pixelShader));
+    found.vertexConstantBuffer =
+        foundOrEmpty(graphics.constantBuffers.lookup(vertexConstantBuffer, pass.vertexConstantBuffer));
+    found.geometryConstantBuffer = foundOrEmpty(graphics.constantBuffers.lookup(NO_KEY, noGeometryConstantBuffer));
+    found.pixelConstantBuffer =
+        foundOrEmpty(graphics.constantBuffers.lookup(pixelConstantBuffer, pass.pixelConstantBuffer));
+    found.inputLayout = foundOrEmpty(graphics.inputLayouts.lookup(inputLayout, pass.inputLayout));
+    pass.namesEpoch = Kestrix::latestNameRegistryEpoch();
+}
+
 // The binds of one quad draw, by full key; pass and sprite keep what the
-// names found where the caller draws with the same names again. Flattened:
-// the nine lookups are mostly a remembered answer, a few words each, which
-// would otherwise be nine calls for every sprite. In line in each drawSprite,
-// which then passes no eleven arguments on.
+// names found where the caller draws with the same names again. While no
+// registry has changed, the pass's seven names cost one compare; the quad
+// and texture, which change from sprite to sprite, are kept by name. In
+// line in each drawSprite, which then passes no eleven arguments on.
 [[gnu::flatten, gnu::always_inline]] inline void bindAndDrawQuad(int count, const std::string& vertexShader, const std::string& pixelShader,
     const std::string& inputLayout, const std::string& vertexConstantBuffer, const std::string& pixelConstantBuffer,
     RememberedPass& pass, const std::string& vertexBuffer, RememberedQuad& foundQuad, const std::string& texture,
     RememberedTexture& foundTexture)
 {
-    // Quads never use the geometry stage: its empty names are looked up once.
-    static Kestrix::RememberedName<ID3D11GeometryShader*> noGeometryShader;
-    static Kestrix::RememberedName<ID3D11Buffer*> noGeometryConstantBuffer;
     using Kestrix::getHashTableValue;
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
+    if (pass.namesEpoch != Kestrix::latestNameRegistryEpoch() ||
+        pass.vertexShader.epoch != graphics.vertexShaders.epoch()) [[unlikely]]
+        findPass(graphics, vertexShader, pixelShader, inputLayout, vertexConstantBuffer, pixelConstantBuffer, pass);
+    const RememberedPass::Found& found = pass.found;
     // Found first, then put together: the binds are then written once,
     // with nothing cleared first only to be written over.
-    ID3D11VertexShader* const foundVertexShader = getHashTableValue(graphics.vertexShaders, vertexShader, pass.vertexShader);
-    ID3D11GeometryShader* const foundGeometryShader = getHashTableValue(graphics.geometryShaders, NO_KEY, noGeometryShader);
-    ID3D11PixelShader* const foundPixelShader = getHashTableValue(graphics.pixelShaders, pixelShader, pass.pixelShader);
-    ID3D11Buffer* const foundVertexConstants =
-        getHashTableValue(graphics.constantBuffers, vertexConstantBuffer, pass.vertexConstantBuffer);
-    ID3D11Buffer* const foundGeometryConstants =
-        getHashTableValue(graphics.constantBuffers, NO_KEY, noGeometryConstantBuffer);
-    ID3D11Buffer* const foundPixelConstants =
-        getHashTableValue(graphics.constantBuffers, pixelConstantBuffer, pass.pixelConstantBuffer);
     ID3D11Buffer* const foundVertexBuffer = getHashTableValue(graphics.vertexBuffers, vertexBuffer, foundQuad);
-    ID3D11InputLayout* const foundLayout = getHashTableValue(graphics.inputLayouts, inputLayout, pass.inputLayout);
     ID3D11ShaderResourceView* const foundView = getHashTableValue(graphics.textures, texture, foundTexture);
-    const Kestrix::Direct3D11Wrapper::PipelineBinds binds{foundVertexShader, foundGeometryShader, foundPixelShader,
-        foundVertexConstants, foundGeometryConstants, foundPixelConstants, foundVertexBuffer,
-        sizeof(Kestrix::POSITION_TEXTURE_VERTEX), foundLayout, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP, foundView};
+    const Kestrix::Direct3D11Wrapper::PipelineBinds binds{*found.vertexShader, *found.geometryShader,
+        *found.pixelShader, *found.vertexConstantBuffer, *found.geometryConstantBuffer, *found.pixelConstantBuffer,
+        foundVertexBuffer, sizeof(Kestrix::POSITION_TEXTURE_VERTEX), *found.inputLayout,
+        D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP, foundView};
     graphics.bindPipeline(binds);
     for (int i = 0; i < count; ++i)
         graphics.draw(4);

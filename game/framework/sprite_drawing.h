@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -37,6 +38,23 @@ struct RememberedPass {
     Kestrix::RememberedName<ID3D11InputLayout*> inputLayout;
     Kestrix::RememberedName<ID3D11Buffer*> vertexConstantBuffer;
     Kestrix::RememberedName<ID3D11Buffer*> pixelConstantBuffer;
+
+    // What the whole pass found, its quads' empty geometry names with it,
+    // while no registry anywhere has changed since namesEpoch: a sprite
+    // then checks that one epoch, not one for each name. The vertex
+    // shader's epoch above says whose registries they were. Never null
+    // once filled: an absent name points at an empty object.
+    struct Found {
+        ID3D11VertexShader* const* vertexShader = nullptr;
+        ID3D11GeometryShader* const* geometryShader = nullptr;
+        ID3D11PixelShader* const* pixelShader = nullptr;
+        ID3D11Buffer* const* vertexConstantBuffer = nullptr;
+        ID3D11Buffer* const* geometryConstantBuffer = nullptr;
+        ID3D11Buffer* const* pixelConstantBuffer = nullptr;
+        ID3D11InputLayout* const* inputLayout = nullptr;
+    };
+    Found found;
+    std::uint64_t namesEpoch = 0;
 };
 
 // What a sprite's quad name and texture name found, kept by the object
@@ -60,11 +78,31 @@ struct SpritePass {
 };
 
 // The 2D passes of the field: plain, with opacity, tinted, tinted with
-// opacity.
-const SpritePass& simpleSpritePass();
-const SpritePass& alphaSpritePass();
-const SpritePass& colourSpritePass();
-const SpritePass& colourAlphaSpritePass();
+// opacity. Made as the program starts and asked for by the draws, every
+// one of them: found by the accessors with nothing to check.
+namespace sprite_passes {
+extern const SpritePass simple;
+extern const SpritePass alpha;
+extern const SpritePass colour;
+extern const SpritePass colourAlpha;
+} // namespace sprite_passes
+
+inline const SpritePass& simpleSpritePass()
+{
+    return sprite_passes::simple;
+}
+inline const SpritePass& alphaSpritePass()
+{
+    return sprite_passes::alpha;
+}
+inline const SpritePass& colourSpritePass()
+{
+    return sprite_passes::colour;
+}
+inline const SpritePass& colourAlphaSpritePass()
+{
+    return sprite_passes::colourAlpha;
+}
 
 // The keys prefix + "0", prefix + "1", ... of an animation strip, built on
 // first use and kept, so a draw picks its cell's key without making it.

@@ -153,6 +153,11 @@ public:
         RememberedName<ID3D11DepthStencilView*> depth;
         // Which of the paired names it is (0 when none), once known.
         int pair = -1;
+        // Kept by setViewsAndDepthStencilState once it has bound what its
+        // names find: the registries' latest epoch then, and the wrapper's
+        // epoch of its bound views and depth state.
+        std::uint64_t namesEpoch = 0;
+        std::uint64_t boundEpoch = 0;
     };
     void setViews(const std::string& name, RememberedViews& remembered);
     // setViews(views, rememberedViews) and then
@@ -312,6 +317,9 @@ private:
         ID3D11DepthStencilView* depthView = nullptr;
         bool depthStencilKnown = false;
         ID3D11DepthStencilState* depthStencil = nullptr;
+        // A fresh epoch each time views or a depth state are bound, and
+        // when all this is forgotten: never the same in two wrappers.
+        std::uint64_t viewsEpoch = freshNameRegistryEpoch();
         bool blendKnown = false;
         ID3D11BlendState* blend = nullptr;
         const float* blendFactor = nullptr;

@@ -14,9 +14,15 @@
 // what the name found in a RememberedName: the registry's epoch changes
 // whenever a name is added or an entry taken away, and a remembered lookup
 // whose epoch still holds is answered without reading the name at all.
+//
+// Every epoch comes from one count for the whole process, so the count
+// itself says whether any registry at all has changed: a caller that
+// remembers several names at once checks that once (latestNameRegistryEpoch)
+// instead of one epoch per name.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -31,6 +37,18 @@ namespace Kestrix {
 // never be mistaken for one made in another registry, even one that now
 // lives where a released one was.
 KESTRIX_API std::uint64_t freshNameRegistryEpoch();
+
+// The next epoch to be handed out; read through latestNameRegistryEpoch.
+KESTRIX_API extern std::atomic<std::uint64_t> nextNameRegistryEpoch;
+
+// A number that stays the same exactly while no registry anywhere is made,
+// gains or loses a name or is cleared (and while nothing else takes a fresh
+// epoch): whatever a caller found by name while it held is still what the
+// same names find.
+inline std::uint64_t latestNameRegistryEpoch()
+{
+    return nextNameRegistryEpoch.load(std::memory_order_relaxed);
+}
 
 // Whether two names of the same length n are the same. Names are a few
 // characters long: a plain loop costs less than a call into the library.
@@ -197,6 +215,10 @@ public:
     {
         return static_cast<const Map&>(a) == static_cast<const Map&>(b);
     }
+
+    // Changes whenever a name is added or an entry taken away; never the
+    // same in two registries.
+    std::uint64_t epoch() const { return epoch_; }
 
     // The object stored under name, or null when the name is absent. Never
     // inserts.
