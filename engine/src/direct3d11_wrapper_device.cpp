@@ -301,38 +301,18 @@ void Direct3D11Wrapper::setViews(const std::string& name, RememberedViews& remem
     bindViews(1, &target, getHashTableValue(depthStencilViews, name, remembered.depth));
 }
 
-namespace {
-
-// Both by name, as the two calls are made: kept out of the one call below,
-// which then saves nothing on its way in and out.
-// Remembers, when a context bound them, what the names then found as
-// bound since boundEpoch.
-[[gnu::noinline]] void setViewsAndDepthStencilStateByName(Direct3D11Wrapper& graphics, const std::string& views,
-    Direct3D11Wrapper::RememberedViews& rememberedViews, const std::string& depthState,
-    RememberedName<ID3D11DepthStencilState*>& rememberedDepth, const std::uint64_t& boundEpoch)
+// Both by name, as the two calls are made; then, when a context bound
+// them, remembers what the names found as bound since boundEpoch.
+void Direct3D11Wrapper::bindViewsAndDepthStencilStateByName(const std::string& views,
+    RememberedViews& rememberedViews, const std::string& depthState,
+    RememberedName<ID3D11DepthStencilState*>& rememberedDepth)
 {
-    graphics.setViews(views, rememberedViews);
-    graphics.setDepthStencilState(depthState, rememberedDepth);
-    if (graphics.deviceContext) {
+    setViews(views, rememberedViews);
+    setDepthStencilState(depthState, rememberedDepth);
+    if (deviceContext) {
         rememberedViews.namesEpoch = latestNameRegistryEpoch();
-        rememberedViews.boundEpoch = boundEpoch;
+        rememberedViews.boundEpoch = bound_.viewsEpoch;
     }
-}
-
-} // namespace
-
-void Direct3D11Wrapper::setViewsAndDepthStencilState(const std::string& views, RememberedViews& rememberedViews,
-    const std::string& depthState, RememberedName<ID3D11DepthStencilState*>& rememberedDepth)
-{
-    // The field's sprites set the same views and the same state before
-    // every draw. Once a call has bound what these names find, nothing is
-    // left to do while no registry has changed, this wrapper has bound no
-    // other views or depth state since, and the log is off: two compares,
-    // with no lookup.
-    if (rememberedViews.namesEpoch == latestNameRegistryEpoch() && rememberedViews.boundEpoch == bound_.viewsEpoch &&
-        !frameLogOn()) [[likely]]
-        return;
-    setViewsAndDepthStencilStateByName(*this, views, rememberedViews, depthState, rememberedDepth, bound_.viewsEpoch);
 }
 
 bool Direct3D11Wrapper::viewsBound(UINT count, ID3D11RenderTargetView* const* targets, ID3D11DepthStencilView* depth) const

@@ -194,21 +194,11 @@ void Direct3D11Wrapper::setBlendState(const std::string& name)
         bindBlendState(state, blendFactorOf(name));
 }
 
-void Direct3D11Wrapper::setBlendState(const std::string& name, RememberedName<ID3D11BlendState*>& remembered)
+void Direct3D11Wrapper::setBlendStateByName(const std::string& name, RememberedName<ID3D11BlendState*>& remembered)
 {
     ID3D11BlendState* state = getHashTableValue(blendStates, name, remembered);
-    if (!deviceContext)
-        return;
-    // Sprites set a blend state before and after every draw: with the log
-    // off, it waits for the next draw here, as bindBlendState has it wait,
-    // without a call.
-    if (!frameLogOn()) [[likely]] {
-        bound_.blendPending = true;
-        bound_.pendingBlend = state;
-        bound_.pendingBlendFactor = blendFactorOf(name);
-        return;
-    }
-    bindBlendState(state, blendFactorOf(name));
+    if (deviceContext)
+        bindBlendState(state, blendFactorOf(name));
 }
 
 bool Direct3D11Wrapper::createSamplerState(const std::string& name, D3D11_FILTER filter, D3D11_TEXTURE_ADDRESS_MODE addressMode)

@@ -100,10 +100,12 @@ struct FieldDrawNames {
     Kestrix::RememberedName<ID3D11Buffer*> pixelColorAlpha;
 };
 
+// Filled as the program is loaded, so that finding it needs no guard.
+constinit FieldDrawNames fieldNames;
+
 FieldDrawNames& fieldDrawNames()
 {
-    static FieldDrawNames names;
-    return names;
+    return fieldNames;
 }
 
 } // namespace

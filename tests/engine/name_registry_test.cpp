@@ -142,6 +142,48 @@ TEST(NameRegistryTest, RememberedLookupFollowsEveryChange)
     EXPECT_EQ(remembered(*storage, "A", kept), -1);
 }
 
+// The latest epoch of all registries moves with every change to any one of
+// them, a registry made included, and with nothing else: a caller that
+// remembers many names checks it once.
+TEST(NameRegistryTest, TheLatestEpochMovesWithEveryChangeOfAnyRegistry)
+{
+    Registry other;
+    other.try_emplace("B", value(2));
+    const struct {
+        const char* what;
+        std::function<void(Registry&)> step;
+        bool changes;
+    } steps[] = {
+        {"a lookup", [](Registry& r) { held(r, "A"); }, false},
+        {"a remembered lookup", [](Registry& r) {
+             Kestrix::RememberedName<std::shared_ptr<int>> kept;
+             r.lookup("A", kept);
+             r.lookup("A", kept);
+         }, false},
+        {"a value assigned in place", [](Registry& r) { r.at("A") = value(3); }, false},
+        {"a name added", [](Registry& r) { r.try_emplace("C", value(4)); }, true},
+        {"a name erased", [](Registry& r) { r.erase("C"); }, true},
+        {"a name that is absent erased", [](Registry& r) { r.erase("Z"); }, true},
+        {"cleared", [](Registry& r) { r.clear(); }, true},
+        {"swapped", [&](Registry& r) { r.swap(other); }, true},
+        {"assigned", [&](Registry& r) { r = other; }, true},
+        {"another registry made", [](Registry&) { Registry made; }, true},
+    };
+    Registry registry;
+    registry.try_emplace("A", value(1));
+    for (const auto& s : steps) {
+        registry.try_emplace("A", value(1));
+        const std::uint64_t before = Kestrix::latestNameRegistryEpoch();
+        const std::uint64_t ownBefore = registry.epoch();
+        s.step(registry);
+        EXPECT_EQ(Kestrix::latestNameRegistryEpoch() != before, s.changes) << s.what;
+        EXPECT_EQ(registry.epoch() != ownBefore, s.changes && std::string(s.what) != "another registry made")
+            << s.what;
+    }
+    // No two registries share an epoch.
+    EXPECT_NE(Registry().epoch(), Registry().epoch());
+}
+
 // Through the graphics layer: a constant buffer bound by name, deleted and
 // made again under the same name with another size, binds the new one;
 // between the two the name binds nothing.

@@ -20,6 +20,7 @@
 #include <kestrix/obj_model.h>
 #include <platform/d3d11.h>
 #include <platform/d3dx.h>
+#include <platform/frame_log.h>
 #include <platform/win32.h>
 
 namespace Kestrix {
@@ -162,10 +163,12 @@ public:
     void setViews(const std::string& name, RememberedViews& remembered);
     // setViews(views, rememberedViews) and then
     // setDepthStencilState(depthState, rememberedDepth), in one call: what
-    // sprites drawn by the thousand set before each of them.
+    // sprites drawn by the thousand set before each of them. In line while
+    // nothing is left to bind.
     void setViewsAndDepthStencilState(const std::string& views, RememberedViews& rememberedViews,
         const std::string& depthState, RememberedName<ID3D11DepthStencilState*>& rememberedDepth);
     void setDepthStencilState(const std::string& name, RememberedName<ID3D11DepthStencilState*>& remembered);
+    // In line while the state only waits for the next draw.
     void setBlendState(const std::string& name, RememberedName<ID3D11BlendState*>& remembered);
 
     void deleteVertexShader(const std::string& shaderName, const std::string& layoutName);
@@ -268,6 +271,20 @@ public:
 private:
     enum class ShaderKind { Vertex, Pixel, Geometry };
 
+    // The two calls above, when their answer kept is not enough.
+    void bindViewsAndDepthStencilStateByName(const std::string& views, RememberedViews& rememberedViews,
+        const std::string& depthState, RememberedName<ID3D11DepthStencilState*>& rememberedDepth);
+    void setBlendStateByName(const std::string& name, RememberedName<ID3D11BlendState*>& remembered);
+    // Whether a blend state's name comes with a blend factor ("MUL" and
+    // "SCREEN" do).
+    static bool hasBlendFactor(const std::string& name)
+    {
+        return (name.size() == 3 && sameNameText(name.data(), "MUL", 3)) ||
+            (name.size() == 6 && sameNameText(name.data(), "SCREEN", 6));
+    }
+    // The process's one frame log, asked by the binds made in line.
+    const platform::FrameLog& frameLog_ = platform::frameLog();
+
     // Registers object under name when the name holds nothing yet (absent,
     // or an entry left empty by a failed creation); a name that holds an
     // object keeps it, and the new object is released. True when an object
@@ -355,6 +372,35 @@ private:
     };
     BoundStates bound_;
 };
+
+inline void Direct3D11Wrapper::setViewsAndDepthStencilState(const std::string& views,
+    RememberedViews& rememberedViews, const std::string& depthState,
+    RememberedName<ID3D11DepthStencilState*>& rememberedDepth)
+{
+    // The field's sprites set the same views and the same state before
+    // every draw. Once a call has bound what these names find, nothing is
+    // left to do while no registry has changed, this wrapper has bound no
+    // other views or depth state since, and the log is off.
+    if (rememberedViews.namesEpoch == latestNameRegistryEpoch() && rememberedViews.boundEpoch == bound_.viewsEpoch &&
+        !frameLog_.enabled()) [[likely]]
+        return;
+    bindViewsAndDepthStencilStateByName(views, rememberedViews, depthState, rememberedDepth);
+}
+
+inline void Direct3D11Wrapper::setBlendState(const std::string& name, RememberedName<ID3D11BlendState*>& remembered)
+{
+    // Sprites set a blend state before and after every draw: with the log
+    // off, a name found before and without a blend factor waits for the
+    // next draw here, as bindBlendState has it wait.
+    if (remembered.epoch == blendStates.epoch() && deviceContext && !frameLog_.enabled() && !hasBlendFactor(name))
+        [[likely]] {
+        bound_.blendPending = true;
+        bound_.pendingBlend = remembered.entry ? *remembered.entry : nullptr;
+        bound_.pendingBlendFactor = nullptr;
+        return;
+    }
+    setBlendStateByName(name, remembered);
+}
 
 template <class T>
 bool Direct3D11Wrapper::registerObject(Registry<T>& registry, const std::string& name, T object)

@@ -2,11 +2,13 @@
 // start-up, and what a missing or failing one leaves behind.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include <kestrix/constant_buffers.h>
+#include <platform/com.h>
 #include <platform/fault.h>
 
 #include "game/framework/globals.h"
@@ -139,4 +141,91 @@ TEST(CommonPipeline, FailedResourcesAreReportedAndTheRestAreMade)
     EXPECT_NE(g_graphics->vertexBuffers["2D_ALL_VB"], nullptr);
     // The program runs on without them.
     EXPECT_TRUE(game.step());
+}
+
+// A pass kept over many draws binds, after any change to the registries,
+// what its names find now: the same as a draw naming every key afresh.
+// The draws between a change and the logged draw run with the log off, as
+// in play, and must not read what was taken away.
+TEST(CommonPipeline, AKeptPassBindsWhatItsNamesFindNow)
+{
+    HeadlessGame game(withoutRepositoryData());
+    game.writeFile("GAMEDATA\\line_hlsl\\VertexShader\\common\\Draw2D.hlsl", SPRITE_SHADER);
+    for (const auto& shader : PIXEL_SHADERS)
+        game.writeFile(std::string("GAMEDATA\\line_hlsl\\PixelShader\\common\\") + shader[1], SPRITE_SHADER);
+    ASSERT_TRUE(game.start());
+    const SpritePass pass("2D", "SIMPLE_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_ALPHA");
+    platform::FrameLog& log = game.frameLog();
+    const bool wasLogging = log.enabled();
+    struct Bound {
+        const void* vertexShader;
+        const void* pixelShader;
+        const void* vertexConstants;
+        const void* pixelConstants;
+        const void* layout;
+        bool operator==(const Bound&) const = default;
+    };
+    auto loggedDraw = [&](const std::function<void()>& draw) {
+        log.setEnabled(true);
+        log.reset();
+        draw();
+        const auto& draws = log.draws();
+        EXPECT_EQ(draws.size(), 1u);
+        const platform::DrawRecord& last = draws.back();
+        const auto object = [](const platform::LoggedBuffer* buffer) -> const void* {
+            return buffer ? buffer->object : nullptr;
+        };
+        return Bound{last.vs.shader.object, last.ps.shader.object, object(last.vs.constantBuffer(0)),
+            object(last.ps.constantBuffer(0)), last.inputLayout.object};
+    };
+    const auto kept = [&] { drawSprite(1, pass, "2D_ALL_VB", ""); };
+    const auto byName = [] { drawSprite(1, "2D", "SIMPLE_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", "2D_ALL_VB", ""); };
+    // Another shader put under the pass's pixel shader name.
+    const auto replacePixelShader = [] {
+        Kestrix::Direct3D11Wrapper& g = *g_graphics;
+        ID3D11PixelShader* other = g.pixelShaders.at("SIMPLE_COLOR_PS");
+        other->AddRef();
+        g.deletePixelShader("SIMPLE_ALPHA_PS");
+        g.pixelShaders.try_emplace("SIMPLE_ALPHA_PS", other);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool pixelShaderLeft;
+    } cases[] = {
+        {"nothing changed", [] {}, true},
+        {"another registry changed", [] { g_graphics->createViewport("PASS_TEST", 0, 0, 8, 8, 0, 1); }, true},
+        {"its pixel shader made again", replacePixelShader, true},
+        {"its constant buffer made again",
+            [] {
+                g_graphics->deleteConstantBuffer("CB_PIXEL_ALPHA");
+                g_graphics->createConstantBuffer<Kestrix::CB_PIXEL_ALPHA>("CB_PIXEL_ALPHA");
+            },
+            true},
+        {"its pixel shader deleted", [] { g_graphics->deletePixelShader("SIMPLE_ALPHA_PS"); }, false},
+        {"its registries emptied",
+            [] {
+                const auto empty = [](auto& registry) {
+                    for (auto& entry : registry)
+                        platform::safeRelease(entry.second);
+                    registry.clear();
+                };
+                empty(g_graphics->vertexShaders);
+                empty(g_graphics->pixelShaders);
+                empty(g_graphics->constantBuffers);
+                empty(g_graphics->inputLayouts);
+            },
+            false},
+    };
+    for (const auto& c : cases) {
+        log.setEnabled(false);
+        kept();
+        c.change();
+        kept();
+        kept();
+        const Bound throughPass = loggedDraw(kept);
+        EXPECT_TRUE(throughPass == loggedDraw(byName)) << c.what;
+        EXPECT_EQ(throughPass.pixelShader != nullptr, c.pixelShaderLeft) << c.what;
+    }
+    log.setEnabled(wasLogging);
 }
