@@ -418,20 +418,6 @@ void Direct3D11Wrapper::setPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY topology)
     bound_.topology.set(topology);
 }
 
-void Direct3D11Wrapper::draw(int vertexCount)
-{
-    if (!deviceContext || vertexCount <= 0)
-        return;
-    // Mostly the blend state the last draw bound, set again: then nothing
-    // is left to bind, and no call is made to find that out.
-    if (bound_.blendPending && bound_.blendKnown && bound_.blend == bound_.pendingBlend &&
-        bound_.blendFactor == bound_.pendingBlendFactor)
-        bound_.blendPending = false;
-    else
-        bindPendingStates();
-    deviceContext->Draw(static_cast<UINT>(vertexCount), 0);
-}
-
 namespace {
 
 // Whether a slot kept holds object, without a branch: the answers for a
@@ -440,34 +426,6 @@ template <class Slot, class T>
 unsigned keeps(const Slot& kept, T object)
 {
     return static_cast<unsigned>(kept.known) & static_cast<unsigned>(kept.object == object);
-}
-
-// The bits by which a slot's object differs from object: none when alike.
-template <class Slot, class T>
-std::uintptr_t differs(const Slot& kept, T object)
-{
-    if constexpr (std::is_pointer_v<T>)
-        return reinterpret_cast<std::uintptr_t>(kept.object) ^ reinterpret_cast<std::uintptr_t>(object);
-    else
-        return static_cast<std::uintptr_t>(kept.object) ^ static_cast<std::uintptr_t>(object);
-}
-
-// Whether the slots kept hold the whole pipeline already: every slot known,
-// and no bit of any object different, put together without a branch.
-template <class Bound>
-bool holdsPipeline(const Bound& b, const Direct3D11Wrapper::PipelineBinds& binds)
-{
-    const bool known = b.vertexShader.known & b.geometryShader.known & b.pixelShader.known &
-        b.constantBuffers[0].known & b.constantBuffers[2].known & b.constantBuffers[1].known & b.vertexBuffer.known &
-        b.inputLayout.known & b.topology.known & b.pixelTexture.known;
-    const std::uintptr_t different = differs(b.vertexShader, binds.vertexShader) |
-        differs(b.geometryShader, binds.geometryShader) | differs(b.pixelShader, binds.pixelShader) |
-        differs(b.constantBuffers[0], binds.vertexConstantBuffer) |
-        differs(b.constantBuffers[2], binds.geometryConstantBuffer) |
-        differs(b.constantBuffers[1], binds.pixelConstantBuffer) | differs(b.vertexBuffer, binds.vertexBuffer) |
-        (b.vertexStride ^ binds.vertexStride) | differs(b.inputLayout, binds.inputLayout) |
-        differs(b.topology, binds.topology) | differs(b.pixelTexture, binds.texture);
-    return known & (different == 0);
 }
 
 // Binds the pipeline: with the log on, every bind as asked, for the log;
@@ -524,15 +482,10 @@ template <class Bound>
 
 } // namespace
 
-void Direct3D11Wrapper::bindPipeline(const PipelineBinds& binds)
+void Direct3D11Wrapper::bindPipelineAsAsked(const PipelineBinds& binds)
 {
-    if (!deviceContext)
-        return;
-    const bool logOn = frameLogOn();
-    // Alike sprites one after another bind nothing new.
-    if (!logOn && holdsPipeline(bound_, binds)) [[likely]]
-        return;
-    bindPipelineChanges(bound_, *deviceContext, binds, logOn);
+    if (deviceContext)
+        bindPipelineChanges(bound_, *deviceContext, binds, frameLogOn());
 }
 
 namespace {

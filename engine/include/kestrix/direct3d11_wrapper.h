@@ -144,7 +144,8 @@ public:
     // constantBufferToVertexShader, constantBufferToGeometryShader and
     // constantBufferToPixelShader at slot 0, setVertexBuffer, setInputLayout,
     // setPrimitiveTopology and textureToPixelShader at slot 0 bind them, in
-    // that order: one call for the sprites that come by the thousand.
+    // that order: one call for the sprites that come by the thousand. In
+    // line while the pipeline is bound already.
     void bindPipeline(const PipelineBinds& binds);
 
     // What a setViews name found: its render targets and depth view.
@@ -275,6 +276,11 @@ private:
     void bindViewsAndDepthStencilStateByName(const std::string& views, RememberedViews& rememberedViews,
         const std::string& depthState, RememberedName<ID3D11DepthStencilState*>& rememberedDepth);
     void setBlendStateByName(const std::string& name, RememberedName<ID3D11BlendState*>& remembered);
+    // bindPipeline for what the wrapper has not bound already, or with the
+    // log on.
+    void bindPipelineAsAsked(const PipelineBinds& binds);
+    // Whether the slots kept hold the whole pipeline already.
+    bool holdsPipeline(const PipelineBinds& binds) const;
     // Whether a blend state's name comes with a blend factor ("MUL" and
     // "SCREEN" do).
     static bool hasBlendFactor(const std::string& name)
@@ -400,6 +406,50 @@ inline void Direct3D11Wrapper::setBlendState(const std::string& name, Remembered
         return;
     }
     setBlendStateByName(name, remembered);
+}
+
+inline void Direct3D11Wrapper::draw(int vertexCount)
+{
+    if (!deviceContext || vertexCount <= 0)
+        return;
+    // Mostly the blend state the last draw bound, set again: then nothing
+    // is left to bind, and no call is made to find that out.
+    if (bound_.blendPending && bound_.blendKnown && bound_.blend == bound_.pendingBlend &&
+        bound_.blendFactor == bound_.pendingBlendFactor)
+        bound_.blendPending = false;
+    else
+        bindPendingStates();
+    deviceContext->Draw(static_cast<UINT>(vertexCount), 0);
+}
+
+inline bool Direct3D11Wrapper::holdsPipeline(const PipelineBinds& binds) const
+{
+    // Every slot known, and no bit of any object different, put together
+    // without a branch.
+    const BoundStates& b = bound_;
+    const bool known = b.vertexShader.known & b.geometryShader.known & b.pixelShader.known &
+        b.constantBuffers[0].known & b.constantBuffers[2].known & b.constantBuffers[1].known & b.vertexBuffer.known &
+        b.inputLayout.known & b.topology.known & b.pixelTexture.known;
+    const auto bits = [](const auto* object) { return reinterpret_cast<std::uintptr_t>(object); };
+    const std::uintptr_t different = (bits(b.vertexShader.object) ^ bits(binds.vertexShader)) |
+        (bits(b.geometryShader.object) ^ bits(binds.geometryShader)) |
+        (bits(b.pixelShader.object) ^ bits(binds.pixelShader)) |
+        (bits(b.constantBuffers[0].object) ^ bits(binds.vertexConstantBuffer)) |
+        (bits(b.constantBuffers[2].object) ^ bits(binds.geometryConstantBuffer)) |
+        (bits(b.constantBuffers[1].object) ^ bits(binds.pixelConstantBuffer)) |
+        (bits(b.vertexBuffer.object) ^ bits(binds.vertexBuffer)) | (b.vertexStride ^ binds.vertexStride) |
+        (bits(b.inputLayout.object) ^ bits(binds.inputLayout)) |
+        static_cast<std::uintptr_t>(static_cast<unsigned>(b.topology.object) ^ static_cast<unsigned>(binds.topology)) |
+        (bits(b.pixelTexture.object) ^ bits(binds.texture));
+    return known & (different == 0);
+}
+
+inline void Direct3D11Wrapper::bindPipeline(const PipelineBinds& binds)
+{
+    // Alike sprites one after another bind nothing new.
+    if (deviceContext && !frameLog_.enabled() && holdsPipeline(binds)) [[likely]]
+        return;
+    bindPipelineAsAsked(binds);
 }
 
 template <class T>
