@@ -429,9 +429,8 @@ unsigned keeps(const Slot& kept, T object)
 }
 
 // Binds the pipeline: with the log on, every bind as asked, for the log;
-// with it off, only what differs from what the slots kept hold. Out of
-// bindPipeline, which then has no call to prepare for when alike sprites
-// follow one another.
+// with it off, only what differs from what the slots kept hold. Reached
+// only when bindPipeline, in line in the caller, finds something to bind.
 template <class Bound>
 [[gnu::noinline]] void bindPipelineChanges(
     Bound& b, ID3D11DeviceContext& context, const Direct3D11Wrapper::PipelineBinds& binds, bool logOn)
