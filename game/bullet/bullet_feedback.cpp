@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,30 +26,40 @@ const std::string BULLET_DELETE = "BULLET_DELETE";
 // The strip of prefix + colour. The feedback of thousands of bullets comes
 // in a handful of colours, so each colour's strip is looked up once; a bulk
 // cancel makes its sparkles in runs of one colour, so the colour found last
-// is tried first.
+// is tried first. Each colour's name is kept here for the whole run too, so
+// that a sparkle can name its colour without a copy of its own.
 class ColourStrips {
 public:
+    using Found = SparkleColour;
+
     explicit ColourStrips(std::string_view prefix)
         : prefix_(prefix)
     {
     }
 
-    KeyStrip* of(const std::string& colour)
+    // The colour asked for last is answered here; any other in find.
+    Found of(const std::string& colour)
     {
-        if (last_ < known_.size() && same(known_[last_].first, colour))
-            return known_[last_].second;
-        for (std::size_t i = 0; i < known_.size(); ++i) {
-            if (same(known_[i].first, colour)) {
-                last_ = i;
-                return known_[i].second;
-            }
-        }
-        last_ = known_.size();
-        known_.emplace_back(colour, &keyStrip(prefix_, colour));
-        return known_.back().second;
+        if (last_ < known_.size() && same(*known_[last_].colour, colour))
+            return known_[last_];
+        return find(colour);
     }
 
 private:
+    [[gnu::noinline]] Found find(const std::string& colour)
+    {
+        for (std::size_t i = 0; i < known_.size(); ++i) {
+            if (same(*known_[i].colour, colour)) {
+                last_ = i;
+                return known_[i];
+            }
+        }
+        last_ = known_.size();
+        const std::string& kept = names_.emplace_back(colour);
+        known_.push_back({&kept, &keyStrip(prefix_, colour)});
+        return known_.back();
+    }
+
     // The bullet colours differ in their length or first letter: most
     // comparisons end there. The names are a few letters long, so the rest
     // is compared here letter by letter rather than through a library call.
@@ -67,14 +78,18 @@ private:
     }
 
     std::string_view prefix_;
-    std::vector<std::pair<std::string, KeyStrip*>> known_;
+    // The names stay where they were put as more are added.
+    std::deque<std::string> names_;
+    std::vector<Found> known_;
     std::size_t last_ = 0;
 };
 
-// The cancel sparkles' strips, shared by every way a sparkle is made.
+// The cancel sparkles' strips, shared by every way a sparkle is made. Never
+// destroyed: a sparkle released while the program exits still names its
+// colour.
 ColourStrips& bulletDeleteStrips()
 {
-    static ColourStrips strips("BULLET_DELETE_VB_");
+    static ColourStrips& strips = *new ColourStrips("BULLET_DELETE_VB_");
     return strips;
 }
 
@@ -119,7 +134,7 @@ EF_graze_fire::EF_graze_fire(double x, double y, std::string colour)
     , cells_(nullptr)
 {
     static ColourStrips strips("GRAZE_FIRE_VB_");
-    cells_ = strips.of(this->colour);
+    cells_ = strips.of(this->colour).cells;
 }
 
 void EF_graze_fire::update()
@@ -139,16 +154,16 @@ void EF_graze_fire::draw()
 
 // Finding the strip draws nothing at random: the turn is still the first draw.
 EF_bullet_delete::EF_bullet_delete(double x, double y, const std::string& colour)
-    : EF_bullet_delete(x, y, colour, *bulletDeleteStrips().of(colour))
+    : EF_bullet_delete(x, y, bulletDeleteStrips().of(colour))
 {
 }
 
-EF_bullet_delete::EF_bullet_delete(double x, double y, const std::string& colour, KeyStrip& cells)
+EF_bullet_delete::EF_bullet_delete(double x, double y, const SparkleColour& found)
     : x(x)
     , y(y)
     , rotation(getRandomInt(0, 360))
-    , colour(colour)
-    , cells_(&cells)
+    , colour(*found.colour)
+    , cells_(found.cells)
 {
 }
 
@@ -204,15 +219,14 @@ std::shared_ptr<ItemTamakeshi> makeItemTamakeshi(double x, double y)
 }
 
 CancelFeedback::CancelFeedback(const std::string& colour, int layer)
-    : colour_(colour)
-    , cells_(*bulletDeleteStrips().of(colour))
+    : found_(bulletDeleteStrips().of(colour))
     , layer_(layer)
 {
 }
 
 void CancelFeedback::leave(double x, double y, bool dropItem)
 {
-    std::shared_ptr<Effect> sparkle = makePooled<EF_bullet_delete>(x, y, colour_, cells_);
+    std::shared_ptr<Effect> sparkle = makePooled<EF_bullet_delete>(x, y, found_);
     if (g_effectManager)
         g_effectManager->add(std::move(sparkle), layer_);
     if (dropItem && g_items)
