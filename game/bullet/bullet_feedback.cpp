@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/bullet/bullet_base.h"
 #include "game/framework/effect_manager.h"
 #include "game/framework/globals.h"
 #include "game/framework/pooled.h"
@@ -60,21 +61,11 @@ private:
         return known_.back();
     }
 
-    // The bullet colours differ in their length or first letter: most
-    // comparisons end there. The names are a few letters long, so the rest
-    // is compared here letter by letter rather than through a library call.
+    // The colours are a few letters long: compared a word at a time, as a
+    // bullet compares its own kind and colour at each draw.
     static bool same(const std::string& known, const std::string& colour)
     {
-        const std::size_t size = known.size();
-        if (size != colour.size())
-            return false;
-        const char* a = known.data();
-        const char* b = colour.data();
-        for (std::size_t i = 0; i < size; ++i) {
-            if (a[i] != b[i])
-                return false;
-        }
-        return true;
+        return BulletKeys::sameText(known, colour);
     }
 
     std::string_view prefix_;
@@ -91,6 +82,13 @@ ColourStrips& bulletDeleteStrips()
 {
     static ColourStrips& strips = *new ColourStrips("BULLET_DELETE_VB_");
     return strips;
+}
+
+// The cancel item, made in this one place; folded into a cancel's loop, as
+// a bulk cancel makes thousands of them in one frame.
+[[gnu::always_inline]] inline std::shared_ptr<ItemTamakeshi> makeCancelItem(double x, double y)
+{
+    return makePooled<ItemTamakeshi>(x, y);
 }
 
 void endFeedbackSprite(const FeedbackCell& shown, const std::string& texture, RememberedTexture& foundTexture)
@@ -215,7 +213,7 @@ std::shared_ptr<EF_bullet_delete> makeBulletDelete(double x, double y, const std
 
 std::shared_ptr<ItemTamakeshi> makeItemTamakeshi(double x, double y)
 {
-    return makePooled<ItemTamakeshi>(x, y);
+    return makeCancelItem(x, y);
 }
 
 CancelFeedback::CancelFeedback(const std::string& colour, int layer)
@@ -230,7 +228,7 @@ void CancelFeedback::leave(double x, double y, bool dropItem)
     if (g_effectManager)
         g_effectManager->add(std::move(sparkle), layer_);
     if (dropItem && g_items)
-        g_items->push_back(makeItemTamakeshi(x, y));
+        g_items->push_back(makeCancelItem(x, y));
 }
 
 void reserveCancelFeedback(std::size_t bullets)
