@@ -156,15 +156,6 @@ EF_bullet_delete::EF_bullet_delete(double x, double y, const std::string& colour
 {
 }
 
-EF_bullet_delete::EF_bullet_delete(double x, double y, const SparkleColour& found)
-    : x(x)
-    , y(y)
-    , rotation(getRandomInt(0, 360))
-    , colour(*found.colour)
-    , cells_(found.cells)
-{
-}
-
 void EF_bullet_delete::update()
 {
     frame += 1;

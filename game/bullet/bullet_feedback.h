@@ -9,6 +9,7 @@
 #include <platform/d3dx.h>
 
 #include "game/framework/effect.h"
+#include "game/framework/random.h"
 
 class ItemTamakeshi;
 class KeyStrip;
@@ -64,8 +65,17 @@ struct SparkleColour {
 class EF_bullet_delete : public Effect {
 public:
     EF_bullet_delete(double x, double y, const std::string& colour);
-    // The same with the colour already found (see CancelFeedback).
-    EF_bullet_delete(double x, double y, const SparkleColour& found);
+    // The same with the colour already found (see CancelFeedback). Defined
+    // here, so that a bulk cancel making thousands folds it in; the turn is
+    // the one random draw.
+    EF_bullet_delete(double x, double y, const SparkleColour& found)
+        : x(x)
+        , y(y)
+        , rotation(getRandomInt(0, 360))
+        , colour(*found.colour)
+        , cells_(found.cells)
+    {
+    }
     void update() override;
     void draw() override;
 
