@@ -3,11 +3,13 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "game/bullet/bullet_base.h"
 #include "game/framework/effect_manager.h"
 #include "game/framework/globals.h"
 #include "game/framework/pooled.h"
@@ -25,57 +27,68 @@ const std::string BULLET_DELETE = "BULLET_DELETE";
 // The strip of prefix + colour. The feedback of thousands of bullets comes
 // in a handful of colours, so each colour's strip is looked up once; a bulk
 // cancel makes its sparkles in runs of one colour, so the colour found last
-// is tried first.
+// is tried first. Each colour's name is kept here for the whole run too, so
+// that a sparkle can name its colour without a copy of its own.
 class ColourStrips {
 public:
+    using Found = SparkleColour;
+
     explicit ColourStrips(std::string_view prefix)
         : prefix_(prefix)
     {
     }
 
-    KeyStrip* of(const std::string& colour)
+    // The colour asked for last is answered here; any other in find.
+    Found of(const std::string& colour)
     {
-        if (last_ < known_.size() && same(known_[last_].first, colour))
-            return known_[last_].second;
-        for (std::size_t i = 0; i < known_.size(); ++i) {
-            if (same(known_[i].first, colour)) {
-                last_ = i;
-                return known_[i].second;
-            }
-        }
-        last_ = known_.size();
-        known_.emplace_back(colour, &keyStrip(prefix_, colour));
-        return known_.back().second;
+        if (last_ < known_.size() && same(*known_[last_].colour, colour))
+            return known_[last_];
+        return find(colour);
     }
 
 private:
-    // The bullet colours differ in their length or first letter: most
-    // comparisons end there. The names are a few letters long, so the rest
-    // is compared here letter by letter rather than through a library call.
+    [[gnu::noinline]] Found find(const std::string& colour)
+    {
+        for (std::size_t i = 0; i < known_.size(); ++i) {
+            if (same(*known_[i].colour, colour)) {
+                last_ = i;
+                return known_[i];
+            }
+        }
+        last_ = known_.size();
+        const std::string& kept = names_.emplace_back(colour);
+        known_.push_back({&kept, &keyStrip(prefix_, colour)});
+        return known_.back();
+    }
+
+    // The colours are a few letters long: compared a word at a time, as a
+    // bullet compares its own kind and colour at each draw.
     static bool same(const std::string& known, const std::string& colour)
     {
-        const std::size_t size = known.size();
-        if (size != colour.size())
-            return false;
-        const char* a = known.data();
-        const char* b = colour.data();
-        for (std::size_t i = 0; i < size; ++i) {
-            if (a[i] != b[i])
-                return false;
-        }
-        return true;
+        return BulletKeys::sameText(known, colour);
     }
 
     std::string_view prefix_;
-    std::vector<std::pair<std::string, KeyStrip*>> known_;
+    // The names stay where they were put as more are added.
+    std::deque<std::string> names_;
+    std::vector<Found> known_;
     std::size_t last_ = 0;
 };
 
-// The cancel sparkles' strips, shared by every way a sparkle is made.
+// The cancel sparkles' strips, shared by every way a sparkle is made. Never
+// destroyed: a sparkle released while the program exits still names its
+// colour.
 ColourStrips& bulletDeleteStrips()
 {
-    static ColourStrips strips("BULLET_DELETE_VB_");
+    static ColourStrips& strips = *new ColourStrips("BULLET_DELETE_VB_");
     return strips;
+}
+
+// The cancel item, made in this one place; folded into a cancel's loop, as
+// a bulk cancel makes thousands of them in one frame.
+[[gnu::always_inline]] inline std::shared_ptr<ItemTamakeshi> makeCancelItem(double x, double y)
+{
+    return makePooled<ItemTamakeshi>(x, y);
 }
 
 void endFeedbackSprite(const FeedbackCell& shown, const std::string& texture, RememberedTexture& foundTexture)
@@ -119,7 +132,7 @@ EF_graze_fire::EF_graze_fire(double x, double y, std::string colour)
     , cells_(nullptr)
 {
     static ColourStrips strips("GRAZE_FIRE_VB_");
-    cells_ = strips.of(this->colour);
+    cells_ = strips.of(this->colour).cells;
 }
 
 void EF_graze_fire::update()
@@ -139,16 +152,7 @@ void EF_graze_fire::draw()
 
 // Finding the strip draws nothing at random: the turn is still the first draw.
 EF_bullet_delete::EF_bullet_delete(double x, double y, const std::string& colour)
-    : EF_bullet_delete(x, y, colour, *bulletDeleteStrips().of(colour))
-{
-}
-
-EF_bullet_delete::EF_bullet_delete(double x, double y, const std::string& colour, KeyStrip& cells)
-    : x(x)
-    , y(y)
-    , rotation(getRandomInt(0, 360))
-    , colour(colour)
-    , cells_(&cells)
+    : EF_bullet_delete(x, y, bulletDeleteStrips().of(colour))
 {
 }
 
@@ -200,23 +204,22 @@ std::shared_ptr<EF_bullet_delete> makeBulletDelete(double x, double y, const std
 
 std::shared_ptr<ItemTamakeshi> makeItemTamakeshi(double x, double y)
 {
-    return makePooled<ItemTamakeshi>(x, y);
+    return makeCancelItem(x, y);
 }
 
 CancelFeedback::CancelFeedback(const std::string& colour, int layer)
-    : colour_(colour)
-    , cells_(*bulletDeleteStrips().of(colour))
+    : found_(bulletDeleteStrips().of(colour))
     , layer_(layer)
 {
 }
 
 void CancelFeedback::leave(double x, double y, bool dropItem)
 {
-    std::shared_ptr<Effect> sparkle = makePooled<EF_bullet_delete>(x, y, colour_, cells_);
+    std::shared_ptr<Effect> sparkle = makePooled<EF_bullet_delete>(x, y, found_);
     if (g_effectManager)
         g_effectManager->add(std::move(sparkle), layer_);
     if (dropItem && g_items)
-        g_items->push_back(makeItemTamakeshi(x, y));
+        g_items->push_back(makeCancelItem(x, y));
 }
 
 void reserveCancelFeedback(std::size_t bullets)

@@ -9,6 +9,7 @@
 #include <platform/d3dx.h>
 
 #include "game/framework/effect.h"
+#include "game/framework/random.h"
 
 class ItemTamakeshi;
 class KeyStrip;
@@ -54,18 +55,35 @@ private:
     FeedbackCell shown_;
 };
 
+// A cancel sparkle's colour as the sparkles keep it: its name and its strip,
+// both kept for the whole run, so thousands of sparkles share them.
+struct SparkleColour {
+    const std::string* colour;
+    KeyStrip* cells;
+};
+
 class EF_bullet_delete : public Effect {
 public:
     EF_bullet_delete(double x, double y, const std::string& colour);
-    // The same with the colour's strip already found (see CancelFeedback).
-    EF_bullet_delete(double x, double y, const std::string& colour, KeyStrip& cells);
+    // The same with the colour already found (see CancelFeedback). Defined
+    // here, so that a bulk cancel making thousands folds it in; the turn is
+    // the one random draw.
+    EF_bullet_delete(double x, double y, const SparkleColour& found)
+        : x(x)
+        , y(y)
+        , rotation(getRandomInt(0, 360))
+        , colour(*found.colour)
+        , cells_(found.cells)
+    {
+    }
     void update() override;
     void draw() override;
 
     double x;
     double y;
     double rotation;
-    std::string colour;
+    // The name kept with the colour's strip, not the caller's string.
+    const std::string& colour;
     int cell = 0;
 
 private:
@@ -98,13 +116,11 @@ std::shared_ptr<ItemTamakeshi> makeItemTamakeshi(double x, double y);
 // item go straight into their lists without a share changing hands.
 class CancelFeedback {
 public:
-    // `colour` must outlive this object.
     CancelFeedback(const std::string& colour, int layer);
     void leave(double x, double y, bool dropItem);
 
 private:
-    const std::string& colour_;
-    KeyStrip& cells_;
+    SparkleColour found_;
     int layer_;
 };
 

@@ -278,12 +278,6 @@ void ItemScore::drawMarker()
 
 // --- ItemTamakeshi ------------------------------------------------------
 
-ItemTamakeshi::ItemTamakeshi(double x, double y)
-    : ItemBase(x, y)
-{
-    state = 2;
-}
-
 void ItemTamakeshi::collect()
 {
     playStgSE("ITEM_GET");

@@ -30,7 +30,12 @@ public:
 // Left by a cancelled bullet: 1 % of the pool, homing from the start.
 class ItemTamakeshi : public ItemBase {
 public:
-    ItemTamakeshi(double x, double y);
+    // Defined here, so that a bulk cancel making thousands folds it in.
+    ItemTamakeshi(double x, double y)
+        : ItemBase(x, y)
+    {
+        state = 2;
+    }
     void draw() override;
     void drawMarker() override;
     void collect() override;

@@ -131,6 +131,31 @@ TEST_F(FeedbackTest, MixedColoursMadeInOneFrameKeepTheirOwnColours)
     }
 }
 
+// A sparkle names its colour after the string it was made from has changed
+// or is gone, however many colours are found after it, short names and
+// long ones alike.
+TEST_F(FeedbackTest, SparkleKeepsItsColourAfterTheStringItWasMadeFromChanges)
+{
+    std::string colour = "RED";
+    const auto first = makeBulletDelete(1.0, 2.0, colour);
+    CancelFeedback feedback(colour, 4);
+    colour = "YELLOW";
+    feedback.leave(3.0, 4.0, false);
+    std::vector<std::string> names;
+    std::vector<std::shared_ptr<EF_bullet_delete>> more;
+    for (int i = 0; i < 40; ++i) {
+        names.push_back((i % 2 ? "A_COLOUR_LONGER_THAN_A_SHORT_STRING_" : "C") + std::to_string(i));
+        more.push_back(makeBulletDelete(0.0, 0.0, std::string(names.back())));
+    }
+    colour.clear();
+    EXPECT_EQ(first->colour, "RED");
+    const auto left = effectsIn<EF_bullet_delete>(4);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0]->colour, "RED");
+    for (std::size_t i = 0; i < more.size(); ++i)
+        EXPECT_EQ(more[i]->colour, names[i]);
+}
+
 // A laser's cancel leaves its sparkles and items through CancelFeedback;
 // each must be what the sparkle and item made one by one would be: the same
 // turn drawn from the engine, colour, cell strip, layer and item, in the
