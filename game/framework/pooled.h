@@ -48,6 +48,12 @@ public:
             grow();
         FreeBlock* block = free_;
         free_ = block->next;
+        // The next block is asked for soon, often in the same loop: start
+        // bringing it in now, for writing.
+        if (free_) {
+            for (std::size_t line = 0; line < BLOCK; line += 64)
+                __builtin_prefetch(reinterpret_cast<const std::byte*>(free_) + line, 1, 3);
+        }
         ORVALE_POOL_UNPOISON(block, BLOCK);
         return block;
     }
