@@ -5,7 +5,9 @@
 # pass.
 #
 # ORVALE_TEST_BUILD and ORVALE_TEST_BUILD_OPT name the two build folders;
-# ORVALE_TEST_ONLY=sanitized or =optimized runs just one of them.
+# ORVALE_TEST_ONLY=sanitized or =optimized runs just one of them;
+# ORVALE_TEST_DISCARD=1 removes each build folder once its tests have
+# passed, for machines short of disk.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,6 +33,9 @@ build_and_test() {
   cmake -S . -B "$build" -G Ninja -DORVALE_WERROR=ON "${launcher[@]}" "$@"
   cmake --build "$build"
   ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
+  if [ "${ORVALE_TEST_DISCARD:-}" = 1 ]; then
+    rm -rf -- "$build"
+  fi
 }
 
 only=${ORVALE_TEST_ONLY:-}
