@@ -167,26 +167,6 @@ void Direct3D11Wrapper::setDepthStencilState(
         bindDepthStencilState(state);
 }
 
-namespace {
-
-// The blend factor that goes with a blend state's name: "MUL" multiplies
-// by ones, "SCREEN" by zeros, the others give none.
-[[gnu::always_inline]] inline const float* blendFactorOf(const std::string& name)
-{
-    static constexpr float kOnes[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    static constexpr float kZeros[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    // Told apart by length first: most names are neither.
-    constexpr std::string_view MUL = "MUL";
-    constexpr std::string_view SCREEN = "SCREEN";
-    if (name.size() == MUL.size() && sameNameText(name.data(), MUL.data(), MUL.size()))
-        return kOnes;
-    if (name.size() == SCREEN.size() && sameNameText(name.data(), SCREEN.data(), SCREEN.size()))
-        return kZeros;
-    return nullptr;
-}
-
-} // namespace
-
 void Direct3D11Wrapper::setBlendState(const std::string& name)
 {
     ID3D11BlendState* state = getHashTableValue(blendStates, name);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -281,12 +282,20 @@ private:
     void bindPipelineAsAsked(const PipelineBinds& binds);
     // Whether the slots kept hold the whole pipeline already.
     bool holdsPipeline(const PipelineBinds& binds) const;
-    // Whether a blend state's name comes with a blend factor ("MUL" and
-    // "SCREEN" do).
-    static bool hasBlendFactor(const std::string& name)
+    // The blend factor that goes with a blend state's name: "MUL" multiplies
+    // by ones, "SCREEN" by zeros, the others give none.
+    [[gnu::always_inline]] static const float* blendFactorOf(const std::string& name)
     {
-        return (name.size() == 3 && sameNameText(name.data(), "MUL", 3)) ||
-            (name.size() == 6 && sameNameText(name.data(), "SCREEN", 6));
+        static constexpr float kOnes[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        static constexpr float kZeros[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        // Told apart by length first: most names are neither.
+        constexpr std::string_view MUL = "MUL";
+        constexpr std::string_view SCREEN = "SCREEN";
+        if (name.size() == MUL.size() && sameNameText(name.data(), MUL.data(), MUL.size()))
+            return kOnes;
+        if (name.size() == SCREEN.size() && sameNameText(name.data(), SCREEN.data(), SCREEN.size()))
+            return kZeros;
+        return nullptr;
     }
     // The process's one frame log, asked by the binds made in line.
     const platform::FrameLog& frameLog_ = platform::frameLog();
@@ -398,7 +407,7 @@ inline void Direct3D11Wrapper::setBlendState(const std::string& name, Remembered
     // Sprites set a blend state before and after every draw: with the log
     // off, a name found before and without a blend factor waits for the
     // next draw here, as bindBlendState has it wait.
-    if (remembered.epoch == blendStates.epoch() && deviceContext && !frameLog_.enabled() && !hasBlendFactor(name))
+    if (remembered.epoch == blendStates.epoch() && deviceContext && !frameLog_.enabled() && !blendFactorOf(name))
         [[likely]] {
         bound_.blendPending = true;
         bound_.pendingBlend = remembered.entry ? *remembered.entry : nullptr;
