@@ -187,6 +187,13 @@ void Direct3D11Wrapper::prepareCBVertex2D(const std::string& name, D3DXMATRIX* w
     fill(getHashTableValue(constantBuffers, name, remembered), cb);
 }
 
+void Direct3D11Wrapper::fillVertex2D(ID3D11Buffer* buffer, const D3DXMATRIX& world)
+{
+    CB_VERTEX_2D cb;
+    makeVertex2D(cb, world, screenWidth, screenHeight);
+    fill(buffer, cb);
+}
+
 void Direct3D11Wrapper::prepareCBVertex3D(const std::string& name, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection)
 {
     CB_VERTEX_3D cb;

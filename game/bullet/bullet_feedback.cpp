@@ -91,11 +91,10 @@ ColourStrips& bulletDeleteStrips()
     return makePooled<ItemTamakeshi>(x, y);
 }
 
-void endFeedbackSprite(const FeedbackCell& shown, const std::string& texture, RememberedTexture& foundTexture)
+void endFeedbackSprite(
+    const D3DXMATRIX& world, const FeedbackCell& shown, const std::string& texture, RememberedTexture& foundTexture)
 {
-    setFieldBlend(FieldBlend::Add);
-    drawSprite(1, simpleSpritePass(), *shown.key, *shown.found, texture, foundTexture);
-    setFieldBlend(FieldBlend::Nothing);
+    drawFieldSprite(world, FieldBlend::Add, simpleSpritePass(), *shown.key, *shown.found, texture, foundTexture);
 }
 
 void drawFeedbackSprite(double x, double y, double size, double scale, double rotation, KeyStrip& cells, int cell,
@@ -103,10 +102,10 @@ void drawFeedbackSprite(double x, double y, double size, double scale, double ro
 {
     if (!g_graphics)
         return;
-    setFieldViews();
-    placeSprite2D(x, y, size, size, scale, scale, rotation);
+    D3DXMATRIX world;
+    g_graphics->createWorldMatrix2D(&world, x, y, size, size, scale, scale, rotation);
     shown.show(cells, cell);
-    endFeedbackSprite(shown, texture, foundTexture);
+    endFeedbackSprite(world, shown, texture, foundTexture);
 }
 
 } // namespace
@@ -172,7 +171,6 @@ void EF_bullet_delete::draw()
     if (!g_graphics)
         return;
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    setFieldViews();
     const Placement now{x, y, rotation, graphics.screenScaleX, graphics.screenScaleY};
     if (!placed_ || now != placement_) {
         // Sparkles are turned by whole degrees: the shape of each turn is
@@ -187,9 +185,8 @@ void EF_bullet_delete::draw()
         placement_ = now;
         placed_ = true;
     }
-    placeWorld2D(&world_);
     shown_.show(*cells_, cell);
-    endFeedbackSprite(shown_, BULLET_DELETE, texture);
+    endFeedbackSprite(world_, shown_, BULLET_DELETE, texture);
 }
 
 std::shared_ptr<EF_graze_fire> makeGrazeFire(double x, double y, const std::string& colour)

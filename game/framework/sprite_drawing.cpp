@@ -304,6 +304,63 @@ void drawSprite(int count, const SpritePass& pass, const std::string& vertexBuff
         pass.pixelConstantBuffer, pass.remembered, vertexBuffer, foundQuad, texture, foundTexture);
 }
 
+namespace {
+
+// The name and what it found of a field blend state.
+struct FieldBlendName {
+    const std::string& key;
+    Kestrix::RememberedName<ID3D11BlendState*>& found;
+};
+
+FieldBlendName fieldBlendName(FieldBlend blend)
+{
+    FieldDrawNames& names = fieldDrawNames();
+    switch (blend) {
+    case FieldBlend::Alpha:
+        return {KEY_ALPHA, names.alphaBlend};
+    case FieldBlend::Add:
+        return {KEY_ADD, names.addBlend};
+    case FieldBlend::Nothing:
+        break;
+    }
+    return {KEY_NOTHING, names.noBlend};
+}
+
+} // namespace
+
+void drawFieldSprite(const D3DXMATRIX& world, FieldBlend blend, const SpritePass& pass,
+    const std::string& vertexBuffer, RememberedQuad& foundQuad, const std::string& texture,
+    RememberedTexture& foundTexture)
+{
+    using Kestrix::getHashTableValue;
+    Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
+    setFieldViews();
+    // While the pass's names hold, what the calls below would bind is found
+    // here without binding it, and the wrapper draws at once when all of it
+    // is bound already.
+    const RememberedPass& kept = pass.remembered;
+    if (kept.namesEpoch == Kestrix::latestNameRegistryEpoch() &&
+        kept.vertexShader.epoch == graphics.vertexShaders.epoch()) [[likely]] {
+        FieldDrawNames& names = fieldDrawNames();
+        const RememberedPass::Found& found = kept.found;
+        const Kestrix::Direct3D11Wrapper::PipelineBinds binds{*found.vertexShader, *found.geometryShader,
+            *found.pixelShader, *found.vertexConstantBuffer, *found.geometryConstantBuffer, *found.pixelConstantBuffer,
+            getHashTableValue(graphics.vertexBuffers, vertexBuffer, foundQuad),
+            sizeof(Kestrix::POSITION_TEXTURE_VERTEX), *found.inputLayout, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP,
+            getHashTableValue(graphics.textures, texture, foundTexture)};
+        const FieldBlendName drawn = fieldBlendName(blend);
+        if (graphics.redrawSprite2D(binds, getHashTableValue(graphics.blendStates, drawn.key, drawn.found),
+                getHashTableValue(graphics.blendStates, KEY_NOTHING, names.noBlend),
+                getHashTableValue(graphics.constantBuffers, KEY_CB_VERTEX_2D, names.vertex2D), world)) [[likely]]
+            return;
+    }
+    D3DXMATRIX placed = world;
+    placeWorld2D(&placed);
+    setFieldBlend(blend);
+    drawSprite(1, pass, vertexBuffer, foundQuad, texture, foundTexture);
+    setFieldBlend(FieldBlend::Nothing);
+}
+
 void drawPointSprite(int count, const std::string& geometryShaderBase, const std::string& pixelShaderBase,
     const std::string& geometryConstantBuffer, const std::string& pixelConstantBuffer, const std::string& texture)
 {

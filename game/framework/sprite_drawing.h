@@ -206,6 +206,16 @@ void drawSprite(int count, const SpritePass& pass, const std::string& vertexBuff
 void drawSprite(int count, const SpritePass& pass, const std::string& vertexBuffer, RememberedQuad& foundQuad,
     const std::string& texture, RememberedTexture& foundTexture);
 
+// One sprite of the field with its world matrix made beforehand: the same
+// as setFieldViews(), placeWorld2D(world), setFieldBlend(blend),
+// drawSprite(1, pass, ...) and setFieldBlend(FieldBlend::Nothing), for the
+// passes without a pixel constant buffer to fill. A sprite drawn just like
+// the one before it, with the log off, writes its matrix and draws, as
+// those calls then bind nothing.
+void drawFieldSprite(const D3DXMATRIX& world, FieldBlend blend, const SpritePass& pass,
+    const std::string& vertexBuffer, RememberedQuad& foundQuad, const std::string& texture,
+    RememberedTexture& foundTexture);
+
 // The same through the point-sprite geometry shaders: position and size
 // come from the geometry constant buffer, the vertex buffer is the single
 // point "POINT_SPRITE_VB".

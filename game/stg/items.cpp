@@ -52,11 +52,9 @@ void drawItemSprite(
 {
     if (!g_graphics)
         return;
-    setFieldViews();
-    setFieldBlend(blend);
-    sprite.shape.place(x, y, width, height, scale, scale, angle);
-    drawSprite(1, simpleSpritePass(), sprite.quad, sprite.quadFound, sprite.texture, sprite.textureFound);
-    setFieldBlend(FieldBlend::Nothing);
+    D3DXMATRIX world;
+    sprite.shape.make(&world, x, y, width, height, scale, scale, angle);
+    drawFieldSprite(world, blend, simpleSpritePass(), sprite.quad, sprite.quadFound, sprite.texture, sprite.textureFound);
 }
 
 // The same sprite through the point-sprite path, when configured.

@@ -149,6 +149,17 @@ public:
     // line while the pipeline is bound already.
     void bindPipeline(const PipelineBinds& binds);
 
+    // The 2D sprites of the field, drawn by the thousand one like the other:
+    // prepareCBVertex2D into worldBuffer, setBlendState to `blend`,
+    // bindPipeline(binds), draw(4) and setBlendState to `blendAfter`, as
+    // those calls go when none of them has anything to bind. That is when
+    // the log is off and the pipeline and blend state (without a factor)
+    // bound now are these. Then the world matrix is written, the quad drawn
+    // and blendAfter left waiting for the next draw; otherwise nothing is
+    // done and the answer is false: the caller makes those calls itself.
+    bool redrawSprite2D(const PipelineBinds& binds, ID3D11BlendState* blend, ID3D11BlendState* blendAfter,
+        ID3D11Buffer* worldBuffer, const D3DXMATRIX& world);
+
     // What a setViews name found: its render targets and depth view.
     struct RememberedViews {
         RememberedName<ID3D11RenderTargetView*> first;
@@ -312,6 +323,8 @@ private:
     static void releaseAll(Registry<T*>& registry);
     bool createShader(const std::string& path, const char* entryPoint, const char* profilePrefix, const char* failureText, ShaderKind kind, const std::string& shaderName, const std::string& layoutName, const D3D11_INPUT_ELEMENT_DESC* elements, unsigned elementCount);
     void buildQuad(POSITION_TEXTURE_VERTEX (&quad)[4], float width, float height, double uMin, double uMax, double vMin, double vMax);
+    // prepareCBVertex2D into a buffer found already.
+    void fillVertex2D(ID3D11Buffer* buffer, const D3DXMATRIX& world);
     template <class T>
     void fill(const std::string& name, const T& data);
     template <class T>
@@ -459,6 +472,23 @@ inline void Direct3D11Wrapper::bindPipeline(const PipelineBinds& binds)
     if (deviceContext && !frameLog_.enabled() && holdsPipeline(binds)) [[likely]]
         return;
     bindPipelineAsAsked(binds);
+}
+
+inline bool Direct3D11Wrapper::redrawSprite2D(const PipelineBinds& binds, ID3D11BlendState* blend,
+    ID3D11BlendState* blendAfter, ID3D11Buffer* worldBuffer, const D3DXMATRIX& world)
+{
+    // setBlendState(blend) would leave `blend` waiting, and the draw would
+    // find it bound already; the pipeline's binds would find theirs held.
+    const BoundStates& b = bound_;
+    if (!deviceContext || frameLog_.enabled() || !b.blendKnown || b.blend != blend || b.blendFactor ||
+        !holdsPipeline(binds)) [[unlikely]]
+        return false;
+    fillVertex2D(worldBuffer, world);
+    deviceContext->Draw(4, 0);
+    bound_.blendPending = true;
+    bound_.pendingBlend = blendAfter;
+    bound_.pendingBlendFactor = nullptr;
+    return true;
 }
 
 template <class T>

@@ -2,14 +2,18 @@
 // start-up, and what a missing or failing one leaves behind.
 #include <algorithm>
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <kestrix/constant_buffers.h>
 #include <platform/com.h>
 #include <platform/fault.h>
+
+#include "platform/src/d3d11_internal.h"
 
 #include "game/framework/globals.h"
 #include "game/framework/sprite_drawing.h"
@@ -226,6 +230,162 @@ TEST(CommonPipeline, AKeptPassBindsWhatItsNamesFindNow)
         const Bound throughPass = loggedDraw(kept);
         EXPECT_TRUE(throughPass == loggedDraw(byName)) << c.what;
         EXPECT_EQ(throughPass.pixelShader != nullptr, c.pixelShaderLeft) << c.what;
+    }
+    log.setEnabled(wasLogging);
+}
+
+// A field sprite drawn just like the one before it, with the log off, draws
+// without the calls that would bind nothing. Whatever happens between the
+// two, the second must draw with what the same sprite draws with when the
+// log is on and every call is made: read from the context as it draws,
+// against the logged draw of the same steps.
+TEST(CommonPipeline, AFieldSpriteLikeTheOneBeforeDrawsWhatItsCallsBind)
+{
+    HeadlessGame game(withoutRepositoryData());
+    game.writeFile("GAMEDATA\\line_hlsl\\VertexShader\\common\\Draw2D.hlsl", SPRITE_SHADER);
+    for (const auto& shader : PIXEL_SHADERS)
+        game.writeFile(std::string("GAMEDATA\\line_hlsl\\PixelShader\\common\\") + shader[1], SPRITE_SHADER);
+    ASSERT_TRUE(game.start());
+    platform::FrameLog& log = game.frameLog();
+    const bool wasLogging = log.enabled();
+    Kestrix::Direct3D11Wrapper& g = *g_graphics;
+    ASSERT_TRUE(g.textures.contains("THIRD"));
+
+    const std::string quad = "2D_ALL_VB";
+    const std::string otherQuad = "BASIC_VB";
+    const std::string texture = "THIRD";
+    RememberedQuad quadFound;
+    RememberedQuad otherQuadFound;
+    RememberedTexture textureFound;
+    D3DXMATRIX first;
+    D3DXMATRIX second;
+    g.createWorldMatrix2D(&first, 100.0, 200.0, 32.0, 32.0, 1.0, 1.0, 45.0);
+    g.createWorldMatrix2D(&second, 300.5, 20.25, 16.0, 16.0, 1.0, 1.0, 0.0);
+    const auto sprite = [&](const D3DXMATRIX& world) {
+        drawFieldSprite(world, FieldBlend::Add, simpleSpritePass(), quad, quadFound, texture, textureFound);
+    };
+
+    // What a draw saw, by the names of what was bound and the bytes of the
+    // world matrix's buffer.
+    struct Seen {
+        std::string blend;
+        bool blendFactorGiven;
+        std::string depthState;
+        std::vector<std::string> targets;
+        std::string vertexShader;
+        std::string pixelShader;
+        std::string layout;
+        std::string quad;
+        std::string texture;
+        std::string worldBuffer;
+        std::vector<std::uint8_t> world;
+        bool operator==(const Seen&) const = default;
+    };
+    const auto nameOf = [](const platform::d3d11::ObjectCore* core) { return core ? core->name : std::string(); };
+    const auto seenNow = [&] {
+        const auto& context = *static_cast<platform::d3d11::Context*>(g.deviceContext);
+        const platform::d3d11::PipelineState& state = context.state();
+        Seen seen{nameOf(state.blendState.get()), state.blendFactorGiven, nameOf(state.depthStencilState.get()), {},
+            nameOf(state.vertexShader.get()), nameOf(state.pixelShader.get()), nameOf(state.inputLayout.get()),
+            nameOf(state.vertexBuffers[0].buffer.get()), {}, {}, {}};
+        for (const auto& target : state.renderTargets)
+            seen.targets.push_back(nameOf(target.get()));
+        const auto& pixelStage = state.stages[platform::d3d11::PS];
+        if (const auto* view = pixelStage.shaderResources[0].get())
+            seen.texture = view->name;
+        if (const auto* buffer = state.stages[platform::d3d11::VS].constantBuffers[0].get()) {
+            seen.worldBuffer = buffer->name;
+            seen.world = buffer->data;
+        }
+        return seen;
+    };
+    const auto seenLogged = [](const platform::DrawRecord& draw) {
+        Seen seen{draw.blendState.name, draw.blendFactorGiven, draw.depthStencilState.name, {}, draw.vs.shader.name,
+            draw.ps.shader.name, draw.inputLayout.name, {}, draw.texture(0), {}, {}};
+        for (const auto& target : draw.renderTargets)
+            seen.targets.push_back(target.name);
+        if (const auto* buffer = draw.vertexBuffer(0))
+            seen.quad = buffer->name;
+        if (const auto* buffer = draw.vs.constantBuffer(0)) {
+            seen.worldBuffer = buffer->name;
+            seen.world = buffer->bytes;
+        }
+        return seen;
+    };
+
+    // Another object put under a name, as a registry's own change.
+    const auto replace = [](auto& registry, const char* name, const char* with) {
+        auto* other = registry.at(with);
+        other->AddRef();
+        auto found = registry.find(name);
+        platform::safeRelease(found->second);
+        registry.erase(found);
+        registry.try_emplace(name, other);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> between;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"another field sprite",
+            [&] {
+                drawFieldSprite(second, FieldBlend::Alpha, simpleSpritePass(), otherQuad, otherQuadFound, texture,
+                    textureFound);
+            }},
+        {"a blend state set by name and left waiting", [&] { g.setBlendState("ALPHA"); }},
+        {"a blend state set by name and drawn",
+            [&] {
+                g.setBlendState("ALPHA");
+                g.draw(4);
+            }},
+        {"a blend with a factor drawn", [&] {
+             g.setBlendState("MUL");
+             g.draw(4);
+         }},
+        {"other views set by name", [&] { g.setViews("DEFAULT"); }},
+        {"a depth state set by name", [&] { g.setDepthStencilState("DEPTH_ONLY"); }},
+        {"another texture bound by name", [&] { g.textureToPixelShader("SECOND", 0); }},
+        {"another pixel shader bound by name", [&] { g.setPixelShader("SIMPLE_ALPHA_PS"); }},
+        {"another quad bound by name", [&] { g.setVertexBuffer<Kestrix::POSITION_TEXTURE_VERTEX>(otherQuad); }},
+        {"the world buffer bound elsewhere", [&] { g.constantBufferToVertexShader("CB_PIXEL_ALPHA", 0); }},
+        {"its quad made again", [&] { replace(g.vertexBuffers, "2D_ALL_VB", "BASIC_VB"); }},
+        {"its texture made again", [&] { replace(g.textures, "THIRD", "SECOND"); }},
+        {"its blend state made again", [&] { replace(g.blendStates, "ADD", "ALPHA"); }},
+        {"its pixel shader made again", [&] { replace(g.pixelShaders, "SIMPLE_PS", "SIMPLE_COLOR_PS"); }},
+        {"the world buffer made again",
+            [&] {
+                g.deleteConstantBuffer("CB_VERTEX_2D");
+                g.createConstantBuffer<Kestrix::CB_VERTEX_2D>("CB_VERTEX_2D");
+            }},
+        {"the log on for a bind by name",
+            [&] {
+                log.setEnabled(true);
+                g.setBlendState("ALPHA");
+                g.draw(4);
+                log.setEnabled(false);
+            }},
+    };
+    for (const auto& c : cases) {
+        log.setEnabled(false);
+        sprite(first);
+        c.between();
+        sprite(second);
+        const Seen unlogged = seenNow();
+        log.setEnabled(true);
+        log.reset();
+        sprite(first);
+        c.between();
+        log.setEnabled(true);
+        log.reset();
+        sprite(second);
+        ASSERT_EQ(log.draws().size(), 1u) << c.what;
+        const Seen logged = seenLogged(log.draws().back());
+        EXPECT_TRUE(unlogged == logged) << c.what << ": blend " << unlogged.blend << " / " << logged.blend
+                                        << ", quad " << unlogged.quad << " / " << logged.quad << ", texture "
+                                        << unlogged.texture << " / " << logged.texture << ", pixel shader "
+                                        << unlogged.pixelShader << " / " << logged.pixelShader;
+        EXPECT_EQ(logged.worldBuffer, "CB_VERTEX_2D") << c.what;
+        EXPECT_EQ(logged.targets, (std::vector<std::string>{"DEFAULT", "SECOND"})) << c.what;
     }
     log.setEnabled(wasLogging);
 }
