@@ -334,14 +334,15 @@ void drawFieldSprite(const D3DXMATRIX& world, FieldBlend blend, const SpritePass
 {
     using Kestrix::getHashTableValue;
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    setFieldViews();
+    FieldDrawNames& names = fieldDrawNames();
+    // setFieldViews(), in line.
+    graphics.setViewsAndDepthStencilState(KEY_DEF_SEC, names.views, KEY_NOTHING, names.noDepth);
     // While the pass's names hold, what the calls below would bind is found
     // here without binding it, and the wrapper draws at once when all of it
     // is bound already.
     const RememberedPass& kept = pass.remembered;
     if (kept.namesEpoch == Kestrix::latestNameRegistryEpoch() &&
         kept.vertexShader.epoch == graphics.vertexShaders.epoch()) [[likely]] {
-        FieldDrawNames& names = fieldDrawNames();
         const RememberedPass::Found& found = kept.found;
         const Kestrix::Direct3D11Wrapper::PipelineBinds binds{*found.vertexShader, *found.geometryShader,
             *found.pixelShader, *found.vertexConstantBuffer, *found.geometryConstantBuffer, *found.pixelConstantBuffer,
