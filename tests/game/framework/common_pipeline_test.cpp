@@ -68,6 +68,15 @@ HeadlessOptions withoutRepositoryData(std::int32_t windowSizeIndex = 0)
     return options;
 }
 
+// The 2D vertex shader and every common pixel shader, all of them the
+// sprite shader above.
+void writeSpriteShaders(const HeadlessGame& game)
+{
+    game.writeFile("GAMEDATA\\line_hlsl\\VertexShader\\common\\Draw2D.hlsl", SPRITE_SHADER);
+    for (const auto& shader : PIXEL_SHADERS)
+        game.writeFile(std::string("GAMEDATA\\line_hlsl\\PixelShader\\common\\") + shader[1], SPRITE_SHADER);
+}
+
 } // namespace
 
 TEST(CommonPipeline, MissingPixelShaderSourceLeavesOnlyThatKeyAbsent)
@@ -154,9 +163,7 @@ TEST(CommonPipeline, FailedResourcesAreReportedAndTheRestAreMade)
 TEST(CommonPipeline, AKeptPassBindsWhatItsNamesFindNow)
 {
     HeadlessGame game(withoutRepositoryData());
-    game.writeFile("GAMEDATA\\line_hlsl\\VertexShader\\common\\Draw2D.hlsl", SPRITE_SHADER);
-    for (const auto& shader : PIXEL_SHADERS)
-        game.writeFile(std::string("GAMEDATA\\line_hlsl\\PixelShader\\common\\") + shader[1], SPRITE_SHADER);
+    writeSpriteShaders(game);
     ASSERT_TRUE(game.start());
     const SpritePass pass("2D", "SIMPLE_ALPHA", "CB_VERTEX_2D", "CB_PIXEL_ALPHA");
     platform::FrameLog& log = game.frameLog();
@@ -242,9 +249,7 @@ TEST(CommonPipeline, AKeptPassBindsWhatItsNamesFindNow)
 TEST(CommonPipeline, AFieldSpriteLikeTheOneBeforeDrawsWhatItsCallsBind)
 {
     HeadlessGame game(withoutRepositoryData());
-    game.writeFile("GAMEDATA\\line_hlsl\\VertexShader\\common\\Draw2D.hlsl", SPRITE_SHADER);
-    for (const auto& shader : PIXEL_SHADERS)
-        game.writeFile(std::string("GAMEDATA\\line_hlsl\\PixelShader\\common\\") + shader[1], SPRITE_SHADER);
+    writeSpriteShaders(game);
     ASSERT_TRUE(game.start());
     platform::FrameLog& log = game.frameLog();
     const bool wasLogging = log.enabled();
