@@ -122,7 +122,8 @@ std::shared_ptr<ItemTamakeshi> makeItemTamakeshi(double x, double y);
 class CancelFeedback {
 public:
     CancelFeedback(const std::string& colour, int layer);
-    // In line: a laser's cancel leaves a hundred in one loop.
+    // Defined here, so that a cancel's loop can fold it in: a node laser
+    // leaves a hundred in one (see SetLaser_Node::erase).
     void leave(double x, double y, bool dropItem)
     {
         std::shared_ptr<Effect> sparkle = makePooled<EF_bullet_delete>(x, y, found_);
