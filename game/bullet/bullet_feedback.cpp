@@ -84,13 +84,6 @@ ColourStrips& bulletDeleteStrips()
     return strips;
 }
 
-// The cancel item, made in this one place; folded into a cancel's loop, as
-// a bulk cancel makes thousands of them in one frame.
-[[gnu::always_inline]] inline std::shared_ptr<ItemTamakeshi> makeCancelItem(double x, double y)
-{
-    return makePooled<ItemTamakeshi>(x, y);
-}
-
 void endFeedbackSprite(
     const D3DXMATRIX& world, const FeedbackCell& shown, const std::string& texture, RememberedTexture& foundTexture)
 {
@@ -201,22 +194,27 @@ std::shared_ptr<EF_bullet_delete> makeBulletDelete(double x, double y, const std
 
 std::shared_ptr<ItemTamakeshi> makeItemTamakeshi(double x, double y)
 {
-    return makeCancelItem(x, y);
+    return makePooled<ItemTamakeshi>(x, y);
 }
 
 CancelFeedback::CancelFeedback(const std::string& colour, int layer)
     : found_(bulletDeleteStrips().of(colour))
     , layer_(layer)
 {
+    if (g_effectManager) {
+        if (layer >= 0 && layer < EffectManager::LAYER_COUNT)
+            sparkles_ = &g_effectManager->layers[static_cast<std::size_t>(layer)];
+        else
+            strayLayer_ = true;
+    }
+    if (g_items)
+        items_ = g_items.get();
 }
 
-void CancelFeedback::leave(double x, double y, bool dropItem)
+void CancelFeedback::addToStrayLayer(std::shared_ptr<Effect> sparkle) const
 {
-    std::shared_ptr<Effect> sparkle = makePooled<EF_bullet_delete>(x, y, found_);
     if (g_effectManager)
         g_effectManager->add(std::move(sparkle), layer_);
-    if (dropItem && g_items)
-        g_items->push_back(makeCancelItem(x, y));
 }
 
 void reserveCancelFeedback(std::size_t bullets)

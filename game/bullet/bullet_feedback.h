@@ -5,13 +5,16 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <platform/d3dx.h>
 
 #include "game/framework/effect.h"
+#include "game/framework/pooled.h"
 #include "game/framework/random.h"
+#include "game/stg/items.h"
 
-class ItemTamakeshi;
 class KeyStrip;
 
 namespace Kestrix {
@@ -62,7 +65,7 @@ struct SparkleColour {
     KeyStrip* cells;
 };
 
-class EF_bullet_delete : public Effect {
+class EF_bullet_delete final : public Effect {
 public:
     EF_bullet_delete(double x, double y, const std::string& colour);
     // The same with the colour already found (see CancelFeedback). Defined
@@ -112,16 +115,36 @@ std::shared_ptr<ItemTamakeshi> makeItemTamakeshi(double x, double y);
 // What a cancelled bullet leaves where it was: its sparkle on an effect
 // layer and, when asked, a cancel item after it, as makeBulletDelete and
 // makeItemTamakeshi make them. A laser leaves one per node or point in one
-// colour, so the colour's strip is found once for them all; the sparkle and
-// item go straight into their lists without a share changing hands.
+// colour, so the colour's strip, the layer and the item list are found once
+// for them all; the sparkle and item go straight into their lists without a
+// share changing hands. Made for one cancel: the effect manager and the
+// item list must not be replaced while it is in use.
 class CancelFeedback {
 public:
     CancelFeedback(const std::string& colour, int layer);
-    void leave(double x, double y, bool dropItem);
+    // Defined here, so that a cancel's loop can fold it in: a node laser
+    // leaves a hundred in one (see SetLaser_Node::erase).
+    void leave(double x, double y, bool dropItem)
+    {
+        std::shared_ptr<Effect> sparkle = makePooled<EF_bullet_delete>(x, y, found_);
+        if (sparkles_)
+            sparkles_->push_back(std::move(sparkle));
+        else if (strayLayer_)
+            addToStrayLayer(std::move(sparkle));
+        if (dropItem && items_)
+            items_->push_back(makePooled<ItemTamakeshi>(x, y));
+    }
 
 private:
+    // A layer the effect manager does not have: handed to it all the same.
+    [[gnu::noinline]] void addToStrayLayer(std::shared_ptr<Effect> sparkle) const;
+
     SparkleColour found_;
     int layer_;
+    // The sparkles' layer and the item list; null where there is none.
+    std::vector<std::shared_ptr<Effect>>* sparkles_ = nullptr;
+    std::vector<std::shared_ptr<ItemBase>>* items_ = nullptr;
+    bool strayLayer_ = false;
 };
 
 // The most bullets one cancel takes off the field, with room to spare: the

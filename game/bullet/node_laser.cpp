@@ -262,7 +262,9 @@ void SetLaser_Node::graze()
     }
 }
 
-void SetLaser_Node::erase(bool dropItem)
+// Flattened: the hundred leaves of one laser run as one loop, with the
+// sparkle's and item's making and the turn's draw folded into it.
+[[gnu::flatten]] void SetLaser_Node::erase(bool dropItem)
 {
     CancelFeedback feedback(colour, 4);
     for (const auto& node : nodes)

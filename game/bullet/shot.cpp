@@ -80,7 +80,7 @@ void Shot::graze()
     grazeable = false;
 }
 
-void Shot::erase(bool dropItem)
+[[gnu::flatten]] void Shot::erase(bool dropItem)
 {
     if (!(deleteLeft < x && x < deleteRight && deleteTop < y && y < deleteBottom))
         return;

@@ -28,7 +28,7 @@ public:
 };
 
 // Left by a cancelled bullet: 1 % of the pool, homing from the start.
-class ItemTamakeshi : public ItemBase {
+class ItemTamakeshi final : public ItemBase {
 public:
     // Defined here, so that a bulk cancel making thousands folds it in.
     ItemTamakeshi(double x, double y)
