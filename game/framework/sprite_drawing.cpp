@@ -116,20 +116,34 @@ void setFieldViews()
     g_graphics->setViewsAndDepthStencilState(KEY_DEF_SEC, names.views, KEY_NOTHING, names.noDepth);
 }
 
-void setFieldBlend(FieldBlend blend)
+namespace {
+
+// The name and what it found of a field blend state.
+struct FieldBlendName {
+    const std::string& key;
+    Kestrix::RememberedName<ID3D11BlendState*>& found;
+};
+
+FieldBlendName fieldBlendName(FieldBlend blend)
 {
     FieldDrawNames& names = fieldDrawNames();
     switch (blend) {
     case FieldBlend::Alpha:
-        g_graphics->setBlendState(KEY_ALPHA, names.alphaBlend);
-        break;
+        return {KEY_ALPHA, names.alphaBlend};
     case FieldBlend::Add:
-        g_graphics->setBlendState(KEY_ADD, names.addBlend);
-        break;
+        return {KEY_ADD, names.addBlend};
     case FieldBlend::Nothing:
-        g_graphics->setBlendState(KEY_NOTHING, names.noBlend);
         break;
     }
+    return {KEY_NOTHING, names.noBlend};
+}
+
+} // namespace
+
+void setFieldBlend(FieldBlend blend)
+{
+    const FieldBlendName name = fieldBlendName(blend);
+    g_graphics->setBlendState(name.key, name.found);
 }
 
 void fillPixelAlpha(double alpha)
@@ -303,30 +317,6 @@ void drawSprite(int count, const SpritePass& pass, const std::string& vertexBuff
     bindAndDrawQuad(count, pass.vertexShader, pass.pixelShader, pass.inputLayout, pass.vertexConstantBuffer,
         pass.pixelConstantBuffer, pass.remembered, vertexBuffer, foundQuad, texture, foundTexture);
 }
-
-namespace {
-
-// The name and what it found of a field blend state.
-struct FieldBlendName {
-    const std::string& key;
-    Kestrix::RememberedName<ID3D11BlendState*>& found;
-};
-
-FieldBlendName fieldBlendName(FieldBlend blend)
-{
-    FieldDrawNames& names = fieldDrawNames();
-    switch (blend) {
-    case FieldBlend::Alpha:
-        return {KEY_ALPHA, names.alphaBlend};
-    case FieldBlend::Add:
-        return {KEY_ADD, names.addBlend};
-    case FieldBlend::Nothing:
-        break;
-    }
-    return {KEY_NOTHING, names.noBlend};
-}
-
-} // namespace
 
 void drawFieldSprite(const D3DXMATRIX& world, FieldBlend blend, const SpritePass& pass,
     const std::string& vertexBuffer, RememberedQuad& foundQuad, const std::string& texture,
