@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <kestrix/memory_map_manager.h>
+#include <platform/shader_compiler.h>
 
 #include "game/framework/config_record.h"
 #include "game/framework/globals.h"
@@ -304,6 +305,16 @@ bool startUp(HINSTANCE instance, LPSTR commandLine, int* exitCode)
 
     if (!gameDataPresent()) {
         showErrorMessage(gameDataMissingMessage(currentFolder()).c_str());
+        closeInstanceMutex();
+        *exitCode = -1;
+        return false;
+    }
+
+    // Without its compiler the game would run with no shaders, after one
+    // message for each of them. Started now, it also loads meanwhile.
+    if (const std::string problem = platform::startShaderCompiler(); !problem.empty()) {
+        showErrorMessage(("シェーダコンパイラを起動できません。\n" + problem
+            + "\nゲームのプログラムと同じフォルダに orvale_shaderc を置いてください。").c_str());
         closeInstanceMutex();
         *exitCode = -1;
         return false;

@@ -19,6 +19,7 @@
 #include "game/menu/title_scene.h"
 #include "game/stg/stg_scene.h"
 #include "tests/support/headless_game.h"
+#include "tests/support/shader_compiler_stand_in.h"
 
 using testing_support::HeadlessGame;
 using testing_support::HeadlessOptions;
@@ -117,6 +118,19 @@ TEST(StartUp, MissingGameDataIsToldOnceWithWhereAndHowToMakeIt)
     HANDLE mutex = CreateMutexA(nullptr, TRUE, "OVLMX");
     EXPECT_NE(GetLastError(), ERROR_ALREADY_EXISTS) << "the instance mutex was let go";
     CloseHandle(mutex);
+}
+
+TEST(StartUp, WithoutItsShaderCompilerTheGameSaysSoOnceAndEnds)
+{
+    testing_support::ShaderCompilerStandIn missing(testing_support::ShaderCompilerStandIn::Missing);
+    HeadlessGame game;
+    EXPECT_FALSE(game.start());
+    EXPECT_EQ(game.exitCode(), -1);
+    const std::vector<std::string> messages = game.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    for (const std::string& part : {std::string("シェーダコンパイラを起動できません。"), missing.path()})
+        EXPECT_NE(messages[0].find(part), std::string::npos) << messages[0];
+    EXPECT_EQ(platform::fault::callCount("CreateWindowExA"), 0);
 }
 
 TEST(StartUp, ALooseGameDataFolderIsEnoughToStart)
