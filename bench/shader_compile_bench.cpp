@@ -9,7 +9,6 @@
 #include <platform/d3dx.h>
 #include <platform/shader_compiler.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -122,9 +121,9 @@ static void BM_CompileEveryGameShader(benchmark::State& state)
                 const std::string profile = shader.profilePrefix + model;
                 ID3D10Blob* code = nullptr;
                 const auto begin = std::chrono::steady_clock::now();
-                const HRESULT hr = D3DX11CompileFromMemory(text.data(), text.size(), shader.name.c_str(), nullptr, nullptr,
-                                                           shader.entry.c_str(), profile.c_str(), 0, 0, nullptr, &code,
-                                                           nullptr, nullptr);
+                const HRESULT hr =
+                    D3DX11CompileFromMemory(text.data(), text.size(), shader.name.c_str(), nullptr, nullptr,
+                                            shader.entry.c_str(), profile.c_str(), 0, 0, nullptr, &code, nullptr, nullptr);
                 const double ms =
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
                 if (code)

@@ -31,8 +31,9 @@ namespace {
 
 // The longest a compile may take before the process counts as hung. The
 // slowest of the game's shaders, the process's start included, takes some
-// tenths of a second in a sanitized build on a shared core, and about two
-// seconds from a cold disk (BM_CompileEveryGameShader): far beyond both.
+// tenths of a second in a sanitized build on a shared core, and up to two
+// at the very first start after a build (BM_CompileEveryGameShader): this
+// is far beyond both.
 constexpr std::chrono::milliseconds COMPILE_LIMIT{20000};
 
 struct Outcome {
