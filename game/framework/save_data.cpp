@@ -649,10 +649,10 @@ bool addSpellCapture(int character, int slot)
 
 void reportSaveFailures()
 {
+    // Only the spell history and the music unlocks are written in the
+    // background; the file's name tells them apart.
+    const std::filesystem::path spellFile = platform::loosePath(SPELL_SVD_PATH);
     for (const std::string& path : SaveWriter::instance().takeNewFailures()) {
-        // Only the spell history and the music unlocks are written in the
-        // background.
-        const std::filesystem::path spellFile = platform::loosePath(SPELL_SVD_PATH);
         const bool spell = std::filesystem::path(path).filename() == spellFile.filename();
         showErrorMessage(spell ? SPELL_SAVE_FAILED_MESSAGE : MUSIC_SAVE_FAILED_MESSAGE);
     }
