@@ -175,6 +175,8 @@ void Application::runFrame()
 
     g_input->addKeyInputCounter();
     g_input->addJoyStickInputCounter();
+
+    reportSaveFailures();
 }
 
 void Application::keepAwake()
@@ -362,6 +364,11 @@ bool startUp(HINSTANCE instance, LPSTR commandLine, int* exitCode)
 
 void finishRun()
 {
+    // However the loop ended (the menu, the close box, a signal), what play
+    // handed to the background writer is on disk before the program ends,
+    // and a change it lost is still told.
+    waitForSaveWrites();
+    reportSaveFailures();
     closeInstanceMutex();
 }
 
