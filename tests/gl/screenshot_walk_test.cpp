@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,31 +98,32 @@ std::map<int, int> colourCounts(const Picture& picture)
     return counts;
 }
 
-// The generated data set's archive for a game on the OpenGL backend; empty,
-// with the test skipped or failed, when either cannot be had.
-std::filesystem::path glGameArchive()
-{
-    const GeneratedGameData& data = GeneratedGameData::get();
-    if (!data.ready()) {
-        ADD_FAILURE() << data.error();
-        return {};
+// The whole game started on the OpenGL backend and the generated data set;
+// skipped where no OpenGL context can be made.
+class ScreenshotWalk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const GeneratedGameData& data = GeneratedGameData::get();
+        ASSERT_TRUE(data.ready()) << data.error();
+        // Without a display, SDL's offscreen driver with Mesa gives a real
+        // context.
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+            setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (!openGlAvailable())
+            GTEST_SKIP() << "no OpenGL 4.5 core context can be made here";
+        testing_support::HeadlessOptions options;
+        options.gameArchive = data.archive();
+        options.video = "gl";
+        game_.emplace(options);
+        ASSERT_TRUE(game_->start());
     }
-    // Without a display, SDL's offscreen driver with Mesa gives a real
-    // context.
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (!openGlAvailable())
-        return {};
-    return data.archive();
-}
 
-testing_support::HeadlessOptions glGame(const std::filesystem::path& archive)
-{
-    testing_support::HeadlessOptions options;
-    options.gameArchive = archive;
-    options.video = "gl";
-    return options;
-}
+    HeadlessGame& game() { return *game_; }
+
+private:
+    std::optional<HeadlessGame> game_;
+};
 
 std::shared_ptr<ReplayData> playSettings()
 {
@@ -181,13 +183,9 @@ std::vector<std::array<int, 2>> gridOutsideTheCaption()
     return points;
 }
 
-TEST(ScreenshotWalk, FirstFrameOfPlaySavesAPictureOfManyColours)
+TEST_F(ScreenshotWalk, FirstFrameOfPlaySavesAPictureOfManyColours)
 {
-    const std::filesystem::path archive = glGameArchive();
-    if (archive.empty())
-        GTEST_SKIP() << "no OpenGL 4.5 core context can be made here";
-    HeadlessGame game(glGame(archive));
-    ASSERT_TRUE(game.start());
+    HeadlessGame& game = this->game();
     game.stepFrames(60);
 
     game.sceneManager().playSettings = playSettings();
@@ -218,13 +216,9 @@ TEST(ScreenshotWalk, FirstFrameOfPlaySavesAPictureOfManyColours)
 // picture's own rising wipe cover the page; from then on every frame, the
 // one the shooting scene loads in and its first forty, shows the picture
 // alone (here one flat colour) wherever the caption is not.
-TEST(ScreenshotWalk, GameStartShowsTheLoadingPictureOverTheWholeScreenUntilPlayShows)
+TEST_F(ScreenshotWalk, GameStartShowsTheLoadingPictureOverTheWholeScreenUntilPlayShows)
 {
-    const std::filesystem::path archive = glGameArchive();
-    if (archive.empty())
-        GTEST_SKIP() << "no OpenGL 4.5 core context can be made here";
-    HeadlessGame game(glGame(archive));
-    ASSERT_TRUE(game.start());
+    HeadlessGame& game = this->game();
     // The loading page's last frame: the title's pictures are registered.
     g_titleScene->pages[TitleScene::LOAD_PAGE]->frame = LoadPage::HAND_OVER_FRAME - 1;
     game.step();
@@ -262,13 +256,9 @@ TEST(ScreenshotWalk, GameStartShowsTheLoadingPictureOverTheWholeScreenUntilPlayS
 // At a stage clear the screen goes black under the loading caption, drawn
 // over the picture of play in the back buffer alone: a screenshot then is
 // that black screen, as the window shows it, not the play under it.
-TEST(ScreenshotWalk, ScreenshotUnderTheLoadingCaptionIsWhatTheWindowShows)
+TEST_F(ScreenshotWalk, ScreenshotUnderTheLoadingCaptionIsWhatTheWindowShows)
 {
-    const std::filesystem::path archive = glGameArchive();
-    if (archive.empty())
-        GTEST_SKIP() << "no OpenGL 4.5 core context can be made here";
-    HeadlessGame game(glGame(archive));
-    ASSERT_TRUE(game.start());
+    HeadlessGame& game = this->game();
     game.stepFrames(2);
     game.sceneManager().playSettings = playSettings();
     game.sceneManager().changeScene(SceneManager::STG_SCENE);
