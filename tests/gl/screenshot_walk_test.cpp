@@ -1,9 +1,8 @@
-// The whole program rendering for real on the generated data set: a frame
-// of play with the screenshot key held, whose saved JPEG must show a
-// picture, not an empty or flat target; the start of a game, which must
-// show the loading picture over the whole screen from the end of its wipe
-// into the first frames of play; and a screenshot under a loading caption,
-// which must show what the window shows.
+// The whole program rendering for real on the generated data set:
+// screenshots of play, which must show a picture, not an empty or flat
+// target, and under a loading caption what the window shows; and the start
+// of a game, which must show the loading picture over the whole screen from
+// the end of its wipe into the first frames of play.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -183,7 +182,11 @@ std::vector<std::array<int, 2>> gridOutsideTheCaption()
     return points;
 }
 
-TEST_F(ScreenshotWalk, FirstFrameOfPlaySavesAPictureOfManyColours)
+// The first frame of play saves a picture of many colours. At a stage
+// clear the screen goes black under the loading caption, drawn over the
+// picture of play in the back buffer alone: a screenshot then is that black
+// screen, as the window shows it, not the play under it.
+TEST_F(ScreenshotWalk, ScreenshotsOfPlayShowThePictureTheWindowShows)
 {
     HeadlessGame& game = this->game();
     game.stepFrames(60);
@@ -194,8 +197,6 @@ TEST_F(ScreenshotWalk, FirstFrameOfPlaySavesAPictureOfManyColours)
     game.step();
     game.releaseAllKeys();
     EXPECT_EQ(g_stgScene->frame, 1);
-    for (const auto& message : game.messages())
-        ADD_FAILURE() << "message box: " << message;
 
     const std::filesystem::path shot = game.file(snapshotPath(1));
     ASSERT_TRUE(std::filesystem::exists(shot)) << shot;
@@ -210,6 +211,30 @@ TEST_F(ScreenshotWalk, FirstFrameOfPlaySavesAPictureOfManyColours)
         commonest = std::max(commonest, count);
     EXPECT_GE(counts.size(), 16u) << "the screenshot has too few colours";
     EXPECT_LT(commonest, pixels * 9 / 10) << "the screenshot is nearly one colour";
+
+    // The first stage's clear: black and the caption from script frame 2980.
+    game.stepFrames(30);
+    g_stage->scriptFrame = 2978;
+    game.stepFrames(5);
+    game.pressKey(DIK_P);
+    game.step();
+    game.releaseAllKeys();
+    const Picture window = presented();
+    const std::filesystem::path cleared = game.file(snapshotPath(2));
+    ASSERT_TRUE(std::filesystem::exists(cleared)) << cleared;
+    const Picture underCaption = decodeJpeg(cleared);
+    ASSERT_EQ(underCaption.width, window.width);
+    ASSERT_EQ(underCaption.height, window.height);
+    int notBlack = 0;
+    int unlike = 0;
+    for (const auto& [x, y] : gridOutsideTheCaption()) {
+        notBlack += near(at(window, x, y), {0, 0, 0}, 8) ? 0 : 1;
+        unlike += near(at(underCaption, x, y), at(window, x, y), 24) ? 0 : 1;
+    }
+    EXPECT_EQ(notBlack, 0) << "points of the window that are not black under the caption";
+    EXPECT_EQ(unlike, 0) << "points where the screenshot differs from the window";
+    for (const auto& message : game.messages())
+        ADD_FAILURE() << "message box: " << message;
 }
 
 // From the decision on the character page the falling pieces and the
@@ -250,40 +275,6 @@ TEST_F(ScreenshotWalk, GameStartShowsTheLoadingPictureOverTheWholeScreenUntilPla
         ++shown;
     }
     EXPECT_GE(shown, 120);
-    EXPECT_TRUE(game.messages().empty());
-}
-
-// At a stage clear the screen goes black under the loading caption, drawn
-// over the picture of play in the back buffer alone: a screenshot then is
-// that black screen, as the window shows it, not the play under it.
-TEST_F(ScreenshotWalk, ScreenshotUnderTheLoadingCaptionIsWhatTheWindowShows)
-{
-    HeadlessGame& game = this->game();
-    game.stepFrames(2);
-    game.sceneManager().playSettings = playSettings();
-    game.sceneManager().changeScene(SceneManager::STG_SCENE);
-    game.stepFrames(30);
-    // The first stage's clear: black and the caption from script frame 2980.
-    g_stage->scriptFrame = 2978;
-    game.stepFrames(5);
-    game.pressKey(DIK_P);
-    game.step();
-    game.releaseAllKeys();
-    const Picture window = presented();
-    const std::filesystem::path shot = game.file(snapshotPath(1));
-    ASSERT_TRUE(std::filesystem::exists(shot)) << shot;
-    const Picture picture = decodeJpeg(shot);
-    ASSERT_EQ(picture.width, window.width);
-    ASSERT_EQ(picture.height, window.height);
-
-    int notBlack = 0;
-    int unlike = 0;
-    for (const auto& [x, y] : gridOutsideTheCaption()) {
-        notBlack += near(at(window, x, y), {0, 0, 0}, 8) ? 0 : 1;
-        unlike += near(at(picture, x, y), at(window, x, y), 24) ? 0 : 1;
-    }
-    EXPECT_EQ(notBlack, 0) << "points of the window that are not black under the caption";
-    EXPECT_EQ(unlike, 0) << "points where the screenshot differs from the window";
     EXPECT_TRUE(game.messages().empty());
 }
 
