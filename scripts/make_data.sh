@@ -25,14 +25,5 @@ if [ -f "$stamp" ] && [ -d "$play/GAMEDATA" ] \
   exit 0
 fi
 
-# Built in a fresh folder and moved into place, so a failed run leaves the
-# old data as it was and no stale file survives a manifest change.
-mkdir -p "$play"
-work=$(mktemp -d "$play/.data.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-"$tools/orvale_datagen" data/manifest.csv "$work" data/GAMEDATA
-"$tools/orvale_pack" "$work" "$work/GAMEDATA.dat"
-rm -rf "$play/GAMEDATA"
-mv "$work/GAMEDATA" "$play/GAMEDATA"
-mv "$work/GAMEDATA.dat" "$play/GAMEDATA.dat"
+scripts/generate_data.sh "$tools/orvale_datagen" "$tools/orvale_pack" "$play"
 echo "make_data: wrote $play/GAMEDATA and $play/GAMEDATA.dat"
