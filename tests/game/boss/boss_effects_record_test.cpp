@@ -14,7 +14,7 @@
 #include "game/boss/boss_presence_effects.h"
 #include "game/framework/random.h"
 #include "tests/game/boss/boss_fixture.h"
-#include "tests/game/boss/fingerprint.h"
+#include "tests/support/fingerprint.h"
 
 namespace boss_test {
 namespace {
@@ -72,6 +72,7 @@ protected:
             g_player->y = (n / 20) % 2 == 1 ? 140.0 : 400.0;
             if (n == 70)
                 phase->dead = true;
+            f.frame = n;
             effect->update();
             effect->draw();
             f.mix(effect->frame);
@@ -119,13 +120,9 @@ TEST_F(BossEffectRecordTest, PresenceAndHudEffectsDrawWhatTheyWereRecordedToDraw
             {200, 0x24f9d59c483b37d5ull}},
     };
     for (const Recorded& r : table) {
-        SCOPED_TRACE(r.name);
         const Fingerprint f = fingerprintOf(r.make);
-        EXPECT_GT(f.count, 0u);
-        EXPECT_EQ(f.count, r.expected.count);
-        EXPECT_EQ(f.hash, r.expected.hash);
-        if (f.hash != r.expected.hash)
-            ADD_FAILURE() << r.name << " now gives " << record_test::describe(f);
+        EXPECT_GT(f.count, 0u) << r.name;
+        record_test::expectFingerprint(r.name, f, r.expected);
     }
 }
 

@@ -11,7 +11,7 @@
 #include "game/boss/lisket/lisket.h"
 #include "game/framework/random.h"
 #include "tests/game/boss/boss_fixture.h"
-#include "tests/game/boss/fingerprint.h"
+#include "tests/support/fingerprint.h"
 
 namespace boss_test {
 namespace {
@@ -83,6 +83,7 @@ protected:
         Fingerprint f;
         std::shared_ptr<Lisket> phase = make();
         for (int n = 0; n < 5000 && !phase->dead; ++n) {
+            f.frame = n;
             phase->update();
             mixPhase(f, *phase);
         }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/enemy/fairy.h"
-#include "tests/game/boss/fingerprint.h"
+#include "tests/support/fingerprint.h"
 #include "tests/game/enemy/zako_fixture.h"
 
 namespace zako_test {
@@ -43,6 +43,7 @@ protected:
         clearBullets();
         std::shared_ptr<Fairy> fairy = make();
         for (int n = 0; n < 400 && !fairy->dead; ++n) {
+            f.frame = n;
             fairy->update();
             mixFairy(f, *fairy);
         }

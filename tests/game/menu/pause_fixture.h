@@ -2,7 +2,6 @@
 // loop and the keyboard, for the pages that open while play is paused.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,36 +12,24 @@
 #include "game/framework/globals.h"
 #include "game/framework/scene_manager.h"
 #include "game/menu/pause_pages.h"
-#include "game/stg/stg_factories.h"
 #include "game/stg/stg_scene.h"
-#include "tests/game/stg/stg_fixture.h"
-#include "tests/support/headless_game.h"
+#include "tests/game/stg/shooting_game_fixture.h"
 
 namespace pause_test {
 
-class PauseGameTest : public ::testing::Test {
+class PauseGameTest : public stg_test::ShootingGameTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(game.start());
-        auto settings = std::make_shared<ReplayData>();
-        settings->playerName = "FERRIN";
-        settings->difficultyName = "NORMAL";
-        game.sceneManager().playSettings = settings;
-        stgFactories().player = [this](const std::string& name, STGScene* owner) -> std::unique_ptr<Player> {
-            return std::make_unique<stg_test::RecordingPlayer>(owner, &log, name);
-        };
-        stgFactories().stage = [this](int index, STGScene* owner) -> std::unique_ptr<Stage> {
-            return std::make_unique<stg_test::RecordingStage>(owner, &log, index);
-        };
-        game.sceneManager().changeScene(SceneManager::STG_SCENE);
-        scene = g_stgScene;
-        ASSERT_NE(scene, nullptr);
+        ShootingGameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        enterShootingScene();
+        if (HasFatalFailure())
+            return;
         // Past the frames in which the pause key is not yet taken.
         game.stepFrames(125);
     }
-
-    void TearDown() override { stgFactories() = defaultStgFactories(); }
 
     // A game key pressed for one frame: the scene sees it on its first held
     // frame in the second pass.
@@ -95,9 +82,6 @@ protected:
         game.stepFrames(9);
     }
 
-    stg_test::Log log;
-    testing_support::HeadlessGame game;
-    STGScene* scene = nullptr;
 };
 
 } // namespace pause_test

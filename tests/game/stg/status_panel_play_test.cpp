@@ -5,30 +5,13 @@
 #include <platform/dinput.h>
 
 #include "tests/game/stg/hud_draws.h"
-#include "tests/support/headless_game.h"
+#include "tests/game/stg/shooting_game_fixture.h"
 
 namespace stg_test {
 namespace {
 
-class StatusPanelPlayTest : public ::testing::Test {
+class StatusPanelPlayTest : public ShootingGameTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(game.start());
-        auto settings = std::make_shared<ReplayData>();
-        settings->playerName = "FERRIN";
-        settings->difficultyName = "NORMAL";
-        game.sceneManager().playSettings = settings;
-        stgFactories().player = [this](const std::string& name, STGScene* owner) -> std::unique_ptr<Player> {
-            return std::make_unique<RecordingPlayer>(owner, &log, name);
-        };
-        stgFactories().stage = [this](int index, STGScene* owner) -> std::unique_ptr<Stage> {
-            return std::make_unique<RecordingStage>(owner, &log, index);
-        };
-    }
-
-    void TearDown() override { stgFactories() = defaultStgFactories(); }
-
     std::vector<SeenQuad> lastFrame()
     {
         std::vector<SeenQuad> quads;
@@ -47,8 +30,6 @@ protected:
         return found;
     }
 
-    Log log;
-    testing_support::HeadlessGame game;
 };
 
 TEST_F(StatusPanelPlayTest, EveryFrameOfAGameDrawsThePanelAndThePlates)
@@ -56,7 +37,7 @@ TEST_F(StatusPanelPlayTest, EveryFrameOfAGameDrawsThePanelAndThePlates)
     // Stand-ins for two images that the data does not hold.
     game.addSprite("POOL_WATER", "POOL_WATER_VB", 384, 520);
     game.addSprite("RAIN_GAUGE", "RAIN_GAUGE_VB", 24, 152);
-    game.sceneManager().changeScene(1);
+    enterShootingScene();
     g_stgScene->score = 1234;
     g_stgScene->rainGauge = 150;
     game.stepFrames(140);

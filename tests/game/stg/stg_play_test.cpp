@@ -7,40 +7,23 @@
 #include "game/framework/globals.h"
 #include "game/framework/save_data.h"
 #include "game/framework/scene_manager.h"
-#include "game/stg/stg_factories.h"
 #include "game/stg/stg_scene.h"
-#include "tests/game/stg/stg_fixture.h"
-#include "tests/support/headless_game.h"
+#include "tests/game/stg/shooting_game_fixture.h"
 
 namespace stg_test {
 namespace {
 
-class StgPlayTest : public ::testing::Test {
+class StgPlayTest : public ShootingGameTest {
 protected:
-    void SetUp() override
+    StgPlayTest()
+        : ShootingGameTest("POMELIN", "HARD")
     {
-        ASSERT_TRUE(game.start());
-        auto settings = std::make_shared<ReplayData>();
-        settings->playerName = "POMELIN";
-        settings->difficultyName = "HARD";
-        game.sceneManager().playSettings = settings;
-        stgFactories().player = [this](const std::string& name, STGScene* owner) -> std::unique_ptr<Player> {
-            return std::make_unique<RecordingPlayer>(owner, &log, name);
-        };
-        stgFactories().stage = [this](int index, STGScene* owner) -> std::unique_ptr<Stage> {
-            return std::make_unique<RecordingStage>(owner, &log, index);
-        };
     }
-
-    void TearDown() override { stgFactories() = defaultStgFactories(); }
-
-    Log log;
-    testing_support::HeadlessGame game;
 };
 
 TEST_F(StgPlayTest, EnteringStartsAGameThatTheMainLoopPlaysAndTheEscapeKeyPauses)
 {
-    game.sceneManager().changeScene(1);
+    enterShootingScene();
     ASSERT_NE(g_player, nullptr);
     ASSERT_NE(g_stage, nullptr);
     EXPECT_EQ(getDifficulty(), "HARD");
@@ -63,7 +46,7 @@ TEST_F(StgPlayTest, EnteringStartsAGameThatTheMainLoopPlaysAndTheEscapeKeyPauses
 
 TEST_F(StgPlayTest, GameOverRecordsThePlayOnce)
 {
-    game.sceneManager().changeScene(1);
+    enterShootingScene();
     game.stepFrames(30);
     g_stgScene->lives = -1;
     game.stepFrames(5);
