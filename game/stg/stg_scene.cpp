@@ -6,6 +6,7 @@
 #include "game/framework/globals.h"
 #include "game/framework/random.h"
 #include "game/framework/save_data.h"
+#include "game/menu/pause_pages.h"
 #include "game/player/player.h"
 #include "game/player/player_shot.h"
 #include "game/stage/stage.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "game/framework/scene_manager.h"
-#include "game/menu/pause_pages.h"
 
+class PausePageTable;
 class SpellBackBase;
 
 class STGScene : public GameScene {
