@@ -1,11 +1,10 @@
-#include "game/framework/globals.h"
-
+// The process-wide objects that globals.h declares, defined here, where
+// every class they own is known, rather than in the framework below them.
 #include "game/framework/application.h"
+#include "game/framework/globals.h"
 #include "game/player/player.h"
-#include "game/player/player_shot.h"
 #include "game/stage/stage.h"
 #include "game/stg/enemy_list.h"
-#include "game/stg/item_base.h"
 
 // The process-wide objects, in their declaration order. Keep every one of
 // them in this file: construction follows this order, destruction reverses
