@@ -32,25 +32,6 @@ const bool g_randomSeeded = (g_random = makeRandomDeviceEngine(), true);
 Kestrix::NameRegistry<std::pair<double, double>> g_shotSizeTable;
 std::unordered_map<std::string, double> g_shotRadiusTable;
 
-// Plain globals.
-double g_windowWidth = 640.0;
-double g_windowHeight = 480.0;
-double g_screenScaleX = 1.0;
-double g_screenScaleY = 1.0;
-double g_aspectRatio = 640.0 / 480.0;
-bool g_usePointSprites = false;
-STGScene* g_stgScene = nullptr;
-TitleScene* g_titleScene = nullptr;
-
-void setWindowSize(double width, double height)
-{
-    g_windowWidth = width;
-    g_windowHeight = height;
-    g_screenScaleX = width / 640.0;
-    g_screenScaleY = height / 480.0;
-    g_aspectRatio = width / height;
-}
-
 void resetProcessObjects()
 {
     g_shotRadiusTable.clear();
