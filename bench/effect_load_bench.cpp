@@ -69,6 +69,8 @@ void onNullField(benchmark::State& state, Body body)
         g_bulletManager = std::make_unique<BulletManager>();
         g_items = std::make_unique<std::vector<std::shared_ptr<ItemBase>>>();
         g_items->reserve(5000);
+        // As the shooting scene does when the game starts.
+        reserveCancelFeedback(LARGEST_BULK_CANCEL);
         createFeedbackResources();
         body();
         g_items.reset();

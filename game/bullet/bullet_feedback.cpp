@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/bullet/bullet_base.h"
+#include "game/bullet/bullet_keys.h"
 #include "game/framework/effect_manager.h"
 #include "game/framework/globals.h"
 #include "game/framework/pooled.h"

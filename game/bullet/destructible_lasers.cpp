@@ -1,6 +1,5 @@
 #include "game/bullet/destructible_lasers.h"
 
-#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -9,24 +8,18 @@
 
 #include "game/bullet/common_shots.h"
 #include "game/bullet/wave_bullets.h"
-#include "game/enemy/zako_death_effects.h"
 #include "game/framework/bullet_manager.h"
 #include "game/framework/globals.h"
 #include "game/framework/pooled.h"
 #include "game/framework/random.h"
-#include "game/player/ferrin_shots.h"
-#include "game/player/halde_shots.h"
-#include "game/player/needle_sparks.h"
 #include "game/player/player.h"
 #include "game/player/player_shot.h"
-#include "game/player/pomelin_shots.h"
 #include "game/stg/stg_scene.h"
 #include "game/stg/stg_services.h"
 
 namespace {
 
 constexpr double DEGREE = 0.017453293;
-constexpr double RADIAN = 57.29577951;
 constexpr double LANE_WIDTH = 76.8;
 
 int playerState()
@@ -52,21 +45,6 @@ void playOverwrite(const char* name)
 {
     if (g_audio)
         g_audio->playSE_Overwrite(name, 1.0f, false);
-}
-
-void addBreakLight(double x, double y, std::array<float, 3> colour)
-{
-    // The angle is drawn before the size.
-    const float angle = static_cast<float>(getRandomInt(0, 360));
-    const float speed = static_cast<float>(20 + getRandomInt(0, 40)) * 0.1f;
-    addStgEffect(std::make_shared<EF_break_light>(x, y, speed, angle, 0.875f, colour, 1.0f, 10), 5);
-}
-
-// The pair of sparks where a beam or star strikes.
-void addLightPair(double x, double y, std::array<float, 3> first, std::array<float, 3> second)
-{
-    addBreakLight(x, y, first);
-    addBreakLight(x, y, second);
 }
 
 void addBullet(double x, double y, double speed, double angle, const char* colour, double scale, int appearFrames,
@@ -132,37 +110,12 @@ Window windowOf(const std::string& difficulty)
     return {};
 }
 
-// How the node line takes a shot that the line absorbs wherever it strikes:
-// the damage in the window and the spark there (the beam is handled apart).
-struct ShieldRule {
-    const char* character;
-    const std::type_info& type;
-    int damage;
-    void (*spark)(double x, double y, double laserAngle);
-};
-
-const ShieldRule SHIELD_RULES[] = {
-    {"FERRIN", typeid(FerrinNeedle), 3,
-        [](double x, double y, double) { addStgEffect(std::make_shared<EF_ferrin_needle_hit>(x, y), 5); }},
-    {"HALDE", typeid(HaldeHoming), 4,
-        [](double x, double y, double) { addStgEffect(std::make_shared<EF_halde_shot_hit>(x, y), 5); }},
-    {"HALDE", typeid(HaldeStar), 2,
-        [](double x, double y, double) { addLightPair(x, y, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}); }},
-    {"POMELIN", typeid(PomelinNeedle), 2,
-        [](double x, double y, double a) {
-            addStgEffect(std::make_shared<EF_pomelin_needle_hit>(x, y, 90.0 + RADIAN * a), 5);
-        }},
-    {"POMELIN", typeid(PomelinNeedleBig), 3,
-        [](double x, double y, double) { addStgEffect(std::make_shared<EF_ferrin_needle_hit>(x, y), 5); }},
-};
-
-const ShieldRule* shieldRuleFor(const std::string& character, const PlayerShot& shot)
+// How the barriers take a shot while `character` plays; null when they let
+// it pass.
+const BarrierStrike* strikeOf(const PlayerShot* shot, const std::string& character)
 {
-    for (const ShieldRule& rule : SHIELD_RULES) {
-        if (character == rule.character && typeid(shot) == rule.type)
-            return &rule;
-    }
-    return nullptr;
+    const BarrierStrike* strike = shot ? shot->barrierStrike() : nullptr;
+    return strike && character == strike->character ? strike : nullptr;
 }
 
 std::vector<std::shared_ptr<PlayerShot>> shotsNow()
@@ -201,25 +154,27 @@ void SetLaser_line::update()
         const double left = STG_LEFT + static_cast<double>(static_cast<float>(LANE_WIDTH) * static_cast<float>(lane));
         double* level = laneLevel();
         if (level && *level > 0.0) {
-            if (playerState() == 0 && currentPlayerName() == "FERRIN") {
+            if (playerState() == 0) {
+                const std::string& character = currentPlayerName();
                 for (const auto& shot : shotsNow()) {
-                    if (!shot)
+                    const BarrierStrike* strike = strikeOf(shot.get(), character);
+                    if (!strike || strike->barDamage == 0)
                         continue;
-                    if (typeid(*shot) == typeid(FerrinNeedle)) {
+                    if (!strike->beam) {
                         if (shot->y <= y && left + 15.0 < shot->x && shot->x < left + LANE_WIDTH - 15.0) {
-                            durability -= 4;
+                            durability -= strike->barDamage;
                             damageSound(durability, maxDurability);
-                            addStgEffect(std::make_shared<EF_ferrin_needle_hit>(x, y), 5);
+                            strike->spark(x, y, angle);
                             addScore10();
                             shot->dead = true;
                         }
-                    } else if (typeid(*shot) == typeid(FerrinLaser)) {
+                    } else {
                         const double fx = g_player->x + shot->x;
                         if (shot->frame >= 3 && frame % 3 == 0 && left + 15.0 < fx && fx < left + LANE_WIDTH - 15.0) {
-                            durability -= 2;
+                            durability -= strike->barDamage;
                             damageSound(durability, maxDurability);
                             addScore10();
-                            addLightPair(fx, y, {1.0f, 1.0f, 1.0f}, {1.0f, 0.0f, 0.0f});
+                            strike->spark(fx, y, angle);
                         }
                     }
                 }
@@ -375,19 +330,19 @@ void SetLaser_Node_line::update()
             };
             const std::string& character = currentPlayerName();
             for (const auto& shot : shotsNow()) {
-                if (!shot)
+                const BarrierStrike* strike = strikeOf(shot.get(), character);
+                if (!strike)
                     continue;
-                const auto& type = typeid(*shot);
-                if (character == "FERRIN" && type == typeid(FerrinLaser)) {
+                if (strike->beam) {
                     const double fx = g_player->x + shot->x;
                     if (shot->frame >= 3 && frame % 4 == 0 && inWindow(fx)) {
-                        takeDamage(2);
-                        addLightPair(fx, y, {1.0f, 1.0f, 1.0f}, {1.0f, 0.0f, 0.0f});
+                        takeDamage(strike->lineDamage);
+                        strike->spark(fx, y, angle);
                     }
-                } else if (const ShieldRule* rule = shieldRuleFor(character, *shot); rule && shot->y <= y) {
+                } else if (shot->y <= y) {
                     if (inWindow(shot->x)) {
-                        takeDamage(rule->damage);
-                        rule->spark(shot->x, y, angle);
+                        takeDamage(strike->lineDamage);
+                        strike->spark(shot->x, y, angle);
                     }
                     shot->dead = true;
                 }

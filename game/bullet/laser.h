@@ -7,8 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "game/bullet/bullet_base.h"
+#include "game/bullet/bullet_keys.h"
 #include "game/bullet/phase_field.h"
+#include "game/framework/bullet_base.h"
 
 // Construction values shared by the straight lasers, filled by name, e.g.
 //   SetLaser_Normal({.x = 224, .y = 240, .angle = 90, .kind = "SET",

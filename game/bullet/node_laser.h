@@ -10,8 +10,9 @@
 
 #include <kestrix/direct3d11_wrapper.h>
 
-#include "game/bullet/bullet_base.h"
+#include "game/bullet/bullet_keys.h"
 #include "game/bullet/laser.h"
+#include "game/framework/bullet_base.h"
 
 // Construction values shared by the node lasers, filled by name.
 struct NodeLaserArgs {

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "game/bullet/bullet_base.h"
+#include "game/bullet/bullet_keys.h"
+#include "game/framework/bullet_base.h"
 
 // Construction values shared by every bullet kind. Fill them by name, e.g.
 //   CommonShot_Normal({.x = 100, .y = 50, .speed = 3, .angle = 90,

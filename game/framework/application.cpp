@@ -15,7 +15,6 @@
 #include "game/framework/identity.h"
 #include "game/framework/save_data.h"
 #include "game/framework/scene_manager.h"
-#include "game/stg/stg_scene.h"
 
 namespace {
 
@@ -168,7 +167,8 @@ void Application::runFrame()
     sceneManager->drawAndPresent();
 
     g_effectManager->commit();
-    if (g_stgScene && g_stgScene->paused)
+    const GameScene* stg = sceneManager->scenes[SceneManager::STG_SCENE].get();
+    if (stg && stg->showsPausePages())
         g_effectManager->commitOverlay();
     if (g_bulletManager)
         g_bulletManager->commit();

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <utility>
 
-#include "game/bullet/bullet_base.h"
+#include "game/framework/bullet_base.h"
 
 namespace {
 

@@ -4,8 +4,6 @@
 #include <cassert>
 #include <iterator>
 
-#include "game/bullet/bullet_feedback.h"
-
 namespace {
 
 // Layer numbers come from the code, never from outside; a wrong one is a
@@ -119,9 +117,6 @@ EffectManager::EffectManager()
         layer.reserve(LAYER_RESERVE);
     for (auto& overlay : overlays)
         overlay.reserve(OVERLAY_RESERVE);
-    // The manager is made when the game starts: the sparkles and items of
-    // the largest bulk cancel get their memory now, not in that frame.
-    reserveCancelFeedback(LARGEST_BULK_CANCEL);
 }
 
 EffectManager::~EffectManager()

@@ -1,7 +1,8 @@
 // The process-wide objects of the game and the plain globals beside them.
-// They are all defined in globals.cpp, in one declaration order, so that
-// they are constructed in that order before the program starts and
-// destroyed in the reverse order after it ends.
+// The objects are all defined in one file, game/stg/process_objects.cpp,
+// in one declaration order, so that they are constructed in that order
+// before the program starts and destroyed in the reverse order after it
+// ends.
 #pragma once
 
 #include <memory>
@@ -28,7 +29,7 @@ class ItemBase;
 class STGScene;
 class TitleScene;
 
-// Declaration order (globals.cpp keeps it):
+// Declaration order (process_objects.cpp keeps it):
 //   g_application, g_audio, g_graphics, g_input, g_effectManager, g_player,
 //   g_stage, g_enemyList, g_bulletManager, g_playerShots, g_items, g_random,
 //   g_shotSizeTable, g_shotRadiusTable.

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <random>
 
-// Defined with the other process-wide objects (globals.cpp): seeded from the
-// system's random device before the program starts, and again from the
-// clock at each new game.
+// Defined with the other process-wide objects (process_objects.cpp):
+// seeded from the system's random device before the program starts, and
+// again from the clock at each new game.
 extern std::mt19937 g_random;
 
 // A uniform integer in the closed range [min, max]; min must not exceed max.

@@ -30,6 +30,9 @@ public:
     virtual void enter() = 0;
     virtual void update() = 0;
     virtual void draw() = 0;
+    // While true the scene runs its pause pages, whose effects live in the
+    // overlay layers: the main loop commits their queued additions too.
+    virtual bool showsPausePages() const { return false; }
 
     SceneManager* owner;
     std::int32_t frame = 0;

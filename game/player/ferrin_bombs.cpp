@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "game/bullet/bullet_base.h"
 #include "game/bullet/laser.h"
 #include "game/bullet/shot.h"
 #include "game/enemy/enemy_base.h"
+#include "game/framework/bullet_base.h"
 #include "game/framework/game_math.h"
 #include "game/framework/globals.h"
 #include "game/framework/random.h"

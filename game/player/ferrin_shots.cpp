@@ -12,6 +12,7 @@
 #include "game/player/needle_sparks.h"
 #include "game/player/player.h"
 #include "game/stg/enemy_list.h"
+#include "game/stg/stg_services.h"
 
 namespace {
 
@@ -19,6 +20,11 @@ constexpr int KEY_SHOT = 4;
 
 // The width step of the beam, 0.2 in single precision.
 const double BEAM_STEP = static_cast<double>(0.2f);
+
+const BarrierStrike NEEDLE_STRIKE{"FERRIN", false, 4, 3,
+    [](double x, double y, double) { addStgEffect(std::make_shared<EF_ferrin_needle_hit>(x, y), 5); }};
+const BarrierStrike BEAM_STRIKE{"FERRIN", true, 2, 2,
+    [](double x, double y, double) { addStrikeLights(x, y, {1.0f, 1.0f, 1.0f}, {1.0f, 0.0f, 0.0f}); }};
 
 } // namespace
 
@@ -145,4 +151,14 @@ void FerrinLaser::draw()
         }
     }
     graphics.setBlendState("NOTHING");
+}
+
+const BarrierStrike* FerrinNeedle::barrierStrike() const
+{
+    return &NEEDLE_STRIKE;
+}
+
+const BarrierStrike* FerrinLaser::barrierStrike() const
+{
+    return &BEAM_STRIKE;
 }

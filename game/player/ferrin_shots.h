@@ -10,6 +10,7 @@ public:
     FerrinNeedle(double x, double y);
     void update() override;
     void draw() override;
+    const BarrierStrike* barrierStrike() const override;
     void hitEnemies();
 
     int damage = 3;
@@ -22,6 +23,7 @@ public:
     FerrinLaser(double offsetX, double offsetY);
     void update() override;
     void draw() override;
+    const BarrierStrike* barrierStrike() const override;
     void hitEnemies();
 
     bool ending = false;

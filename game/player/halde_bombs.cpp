@@ -3,9 +3,9 @@
 #include <cmath>
 #include <memory>
 
-#include "game/bullet/bullet_base.h"
 #include "game/bullet/laser.h"
 #include "game/bullet/shot.h"
+#include "game/framework/bullet_base.h"
 #include "game/framework/fade_effects.h"
 #include "game/framework/game_math.h"
 #include "game/framework/globals.h"

@@ -21,6 +21,11 @@ bool outsideShotWindow(double x, double y)
     return x > 424.0 || x < 24.0 || y > 472.0 || y < -74.0;
 }
 
+const BarrierStrike HOMING_STRIKE{"HALDE", false, 0, 4,
+    [](double x, double y, double) { addStgEffect(std::make_shared<EF_halde_shot_hit>(x, y), 5); }};
+const BarrierStrike STAR_STRIKE{"HALDE", false, 0, 2,
+    [](double x, double y, double) { addStrikeLights(x, y, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}); }};
+
 } // namespace
 
 void addHaldeStarHitLights(double x, double y)
@@ -150,4 +155,14 @@ void EF_halde_shot_hit::draw()
     g_graphics->setBlendState("ADD");
     drawSprite(1, "2D", "SIMPLE_COLOR", "CB_VERTEX_2D", "CB_PIXEL_COLOR", "HALDE_STAR_VB", "HALDE_STAR");
     g_graphics->setBlendState("NOTHING");
+}
+
+const BarrierStrike* HaldeStar::barrierStrike() const
+{
+    return &STAR_STRIKE;
+}
+
+const BarrierStrike* HaldeHoming::barrierStrike() const
+{
+    return &HOMING_STRIKE;
 }

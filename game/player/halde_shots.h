@@ -13,6 +13,7 @@ public:
     HaldeStar(double x, double y, float speed, double angle);
     void update() override;
     void draw() override;
+    const BarrierStrike* barrierStrike() const override;
     void hitEnemies();
 
     int damage = 1;
@@ -27,6 +28,7 @@ public:
     HaldeHoming(double x, double y);
     void update() override;
     void draw() override;
+    const BarrierStrike* barrierStrike() const override;
     void hitEnemies();
 
     int damage = 2;

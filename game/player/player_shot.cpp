@@ -7,6 +7,7 @@
 #include "game/enemy/enemy_base.h"
 #include "game/enemy/zako_death_effects.h"
 #include "game/framework/globals.h"
+#include "game/framework/random.h"
 #include "game/stg/enemy_list.h"
 #include "game/stg/stg_scene.h"
 
@@ -63,4 +64,13 @@ void addBreakLight(double x, double y, float speed, float angle, float scale, fl
     g_effectManager->add(std::make_shared<EF_break_light>(x, y, speed, angle, scale, std::array<float, 3>{red, green, blue},
                              alphaFactor, lifeFrames),
         layer);
+}
+
+void addStrikeLights(double x, double y, std::array<float, 3> first, std::array<float, 3> second)
+{
+    for (const std::array<float, 3>& colour : {first, second}) {
+        const float angle = static_cast<float>(getRandomInt(0, 360));
+        const float speed = static_cast<float>(20 + getRandomInt(0, 40)) * 0.1f;
+        addBreakLight(x, y, speed, angle, 0.875f, colour[0], colour[1], colour[2], 1.0f, 10, 5);
+    }
 }

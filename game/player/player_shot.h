@@ -4,9 +4,24 @@
 // shots hit enemies, shared by every character.
 #pragma once
 
+#include <array>
 #include <functional>
 
 class EnemyBase;
+
+// How the wave boss's barrier lasers take a shot. A barrier counts the shot
+// only while its character plays: a beam wears the barrier down where it
+// crosses it, any other shot is absorbed where it reaches it.
+struct BarrierStrike {
+    const char* character;
+    bool beam;
+    // Durability taken from a lane bar (0: the bar lets the shot pass) and
+    // from the node line.
+    int barDamage;
+    int lineDamage;
+    // The spark where the shot strikes, given the laser's angle.
+    void (*spark)(double x, double y, double laserAngle);
+};
 
 class PlayerShot {
 public:
@@ -21,6 +36,8 @@ public:
 
     virtual void update() = 0;
     virtual void draw() = 0;
+    // How the barrier lasers take this shot; null: they let it pass.
+    virtual const BarrierStrike* barrierStrike() const { return nullptr; }
 
     double x;
     double y;
@@ -49,6 +66,10 @@ EnemyBase* hitFirstEnemy(PlayerShot& shot, int damage, double hitRadius, ShotHit
 // layer: angle in degrees, colour as red, green, blue.
 void addBreakLight(double x, double y, float speed, float angle, float scale, float red, float green, float blue,
     float alphaFactor, int lifeFrames, int layer);
+
+// The two light flecks where a beam or star strikes a barrier laser, on
+// effect layer 5; each draws its angle before its size.
+void addStrikeLights(double x, double y, std::array<float, 3> first, std::array<float, 3> second);
 
 // Shooting-scene score without going through the scene object directly.
 void addShotScore(int points);

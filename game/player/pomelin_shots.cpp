@@ -28,6 +28,12 @@ void drawNeedle(double x, double y, double width, double height, double turn, co
     g_graphics->setBlendState("NOTHING");
 }
 
+const BarrierStrike NEEDLE_STRIKE{"POMELIN", false, 0, 2, [](double x, double y, double laserAngle) {
+    addStgEffect(std::make_shared<EF_pomelin_needle_hit>(x, y, 90.0 + kRadToDeg * laserAngle), 5);
+}};
+const BarrierStrike BIG_NEEDLE_STRIKE{"POMELIN", false, 0, 3,
+    [](double x, double y, double) { addStgEffect(std::make_shared<EF_ferrin_needle_hit>(x, y), 5); }};
+
 } // namespace
 
 PomelinNeedle::PomelinNeedle(double x, double y)
@@ -93,4 +99,14 @@ void PomelinNeedleBig::update()
 void PomelinNeedleBig::draw()
 {
     drawNeedle(x, y, 68.0, 16.0, -90.0, "POME_NEEDLE_BIG_VB", "POME_NEEDLE_BIG");
+}
+
+const BarrierStrike* PomelinNeedle::barrierStrike() const
+{
+    return &NEEDLE_STRIKE;
+}
+
+const BarrierStrike* PomelinNeedleBig::barrierStrike() const
+{
+    return &BIG_NEEDLE_STRIKE;
 }

@@ -11,6 +11,7 @@ public:
     PomelinNeedle(double x, double y);
     void update() override;
     void draw() override;
+    const BarrierStrike* barrierStrike() const override;
     void hitEnemies();
 
     int damage = 2;
@@ -28,6 +29,7 @@ public:
     PomelinNeedleBig(double x, double y);
     void update() override;
     void draw() override;
+    const BarrierStrike* barrierStrike() const override;
     void hitEnemies();
 
     int damage = 3;

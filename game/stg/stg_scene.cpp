@@ -1,10 +1,12 @@
 #include "game/stg/stg_scene.h"
 
 #include "game/boss/spell_back_base.h"
+#include "game/bullet/bullet_feedback.h"
 #include "game/enemy/enemy_base.h"
 #include "game/framework/globals.h"
 #include "game/framework/random.h"
 #include "game/framework/save_data.h"
+#include "game/menu/pause_pages.h"
 #include "game/player/player.h"
 #include "game/player/player_shot.h"
 #include "game/stage/stage.h"
@@ -100,6 +102,9 @@ STGScene::STGScene(SceneManager* owner)
     g_playerShots->reserve(100);
     g_items = std::make_unique<std::vector<std::shared_ptr<ItemBase>>>();
     g_items->reserve(5000);
+    // The scene is made when the game starts: the sparkles and items of the
+    // largest bulk cancel get their memory now, not in that frame.
+    reserveCancelFeedback(LARGEST_BULK_CANCEL);
     pausePages = std::make_unique<PausePageTable>();
     dropPhase = getRandomInt(1, 3);
     dropCount = getRandomInt(1, 2);

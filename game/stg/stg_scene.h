@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "game/framework/scene_manager.h"
-#include "game/menu/pause_pages.h"
 
+class PausePageTable;
 class SpellBackBase;
 
 class STGScene : public GameScene {
@@ -27,6 +27,7 @@ public:
     void enter() override;
     void update() override;
     void draw() override;
+    bool showsPausePages() const override { return paused; }
 
     // The new-game reset, then lives, bombs, continues, high score and the
     // first stage.

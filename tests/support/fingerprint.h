@@ -26,7 +26,7 @@
 #include <gtest/gtest.h>
 #include <platform/frame_log.h>
 
-#include "game/bullet/bullet_base.h"
+#include "game/framework/bullet_base.h"
 #include "game/framework/bullet_manager.h"
 #include "game/framework/globals.h"
 #include "game/stg/item_base.h"

@@ -24,8 +24,8 @@
 
 #include <platform/dinput.h>
 
-#include "game/bullet/bullet_base.h"
 #include "game/enemy/enemy_base.h"
+#include "game/framework/bullet_base.h"
 #include "game/framework/bullet_manager.h"
 #include "game/framework/globals.h"
 #include "game/framework/save_data.h"

@@ -6,7 +6,7 @@
 #include <kestrix/direct3d11_wrapper.h>
 
 #include "game/boss/boss_helpers.h"
-#include "game/bullet/bullet_base.h"
+#include "game/framework/bullet_base.h"
 #include "game/framework/bullet_manager.h"
 #include "game/framework/fade_effects.h"
 #include "game/framework/globals.h"

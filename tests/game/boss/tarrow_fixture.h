@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/boss/tarrow/tarrow.h"
-#include "game/bullet/bullet_base.h"
+#include "game/framework/bullet_base.h"
 #include "game/framework/bullet_manager.h"
 #include "game/stg/items.h"
 #include "tests/game/boss/boss_fixture.h"

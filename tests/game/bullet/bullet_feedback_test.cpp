@@ -9,9 +9,12 @@
 
 #include "game/bullet/bullet_feedback.h"
 #include "game/framework/effect_manager.h"
+#include "game/framework/globals.h"
 #include "game/framework/pooled.h"
 #include "game/framework/random.h"
+#include "game/framework/sprite_drawing.h"
 #include "game/stg/items.h"
+#include "game/stg/stg_scene.h"
 #include "tests/game/bullet/bullet_fixture.h"
 
 namespace bullet_test {
@@ -290,12 +293,17 @@ TEST(FeedbackStorage, ObjectsMadeInWavesKeepTheirOwnState)
     }
 }
 
-// The effect manager, made when the game starts, makes room for the
+// The shooting scene, made when the game starts, makes room for the
 // largest bulk cancel: its sparkles and items then take no fresh memory.
 TEST(FeedbackStorage, TheLargestBulkCancelFindsItsRoomMadeAtStart)
 {
-    const EffectManager manager;
-    ASSERT_EQ(manager.layers[2].capacity(), EffectManager::LAYER_RESERVE);
+    {
+        const STGScene scene(nullptr);
+        g_items.reset();
+        g_playerShots.reset();
+        g_bulletManager.reset();
+        g_enemyList.reset();
+    }
     const std::size_t chunks = pooledChunksMade();
     std::vector<std::shared_ptr<EF_bullet_delete>> sparkles;
     std::vector<std::shared_ptr<ItemTamakeshi>> items;
@@ -308,6 +316,8 @@ TEST(FeedbackStorage, TheLargestBulkCancelFindsItsRoomMadeAtStart)
     EXPECT_EQ(sparkles.back()->x, static_cast<double>((LARGEST_BULK_CANCEL - 1) % 400));
     EXPECT_EQ(items.back()->y, 20.0);
     EXPECT_EQ(items.back()->state, 2);
+    const EffectManager manager;
+    EXPECT_EQ(manager.layers[2].capacity(), EffectManager::LAYER_RESERVE);
 }
 
 } // namespace

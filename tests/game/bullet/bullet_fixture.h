@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/bullet/bullet_base.h"
+#include "game/framework/bullet_base.h"
 #include "game/framework/bullet_manager.h"
 #include "game/framework/effect_manager.h"
 #include "tests/game/stg/hud_draws.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "game/bullet/bullet_base.h"
+#include "game/bullet/bullet_keys.h"
 #include "game/framework/globals.h"
 
 namespace {

@@ -1,8 +1,10 @@
 // The barrier lasers of the wave boss: worn down by the player's shots,
 // pushed by the waves, bursting, and moving their phase's level values.
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "game/bullet/common_shots.h"
 #include "game/bullet/destructible_lasers.h"
@@ -11,6 +13,7 @@
 #include "game/framework/random.h"
 #include "game/player/ferrin_shots.h"
 #include "game/player/halde_shots.h"
+#include "game/player/pomelin_shots.h"
 #include "tests/game/bullet/bullet_fixture.h"
 
 namespace bullet_test {
@@ -222,6 +225,43 @@ TEST_F(BarrierLaserTest, NodeLineAbsorbsShotsAboveAndOnlyItsWindowWearsItDown)
     EXPECT_NEAR(phase->level, 0.75 - 0.1056, 1e-9);
     EXPECT_EQ(line->openSide, 1);
     EXPECT_EQ(line->durability, 60);
+}
+
+// Each character's needles, homing shots and stars wear the node line down
+// by their own damage while that character plays; they pass it otherwise.
+TEST_F(BarrierLaserTest, EachCharactersShotsWearTheNodeLineOnlyWhileItPlays)
+{
+    const struct {
+        std::string character;
+        std::function<std::shared_ptr<PlayerShot>()> make;
+        int damage;
+    } cases[] = {
+        {"FERRIN", [] { return std::make_shared<FerrinNeedle>(100, 340); }, 3},
+        {"HALDE", [] { return std::make_shared<HaldeHoming>(100, 340); }, 4},
+        {"HALDE", [] { return std::make_shared<HaldeStar>(100, 340, 0.0f, 0.0); }, 2},
+        {"POMELIN", [] { return std::make_shared<PomelinNeedle>(100, 340); }, 2},
+        {"POMELIN", [] { return std::make_shared<PomelinNeedleBig>(100, 340); }, 3},
+    };
+    auto line = makeLine();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.character);
+        const int before = line->durability;
+        setPlaySettings(c.character == "HALDE" ? "POMELIN" : "HALDE", "HARD");
+        auto passing = c.make();
+        g_playerShots->push_back(passing);
+        g_bulletManager->update();
+        EXPECT_EQ(line->durability, before);
+        EXPECT_FALSE(passing->dead);
+        g_playerShots->clear();
+
+        setPlaySettings(c.character, "HARD");
+        auto striking = c.make();
+        g_playerShots->push_back(striking);
+        g_bulletManager->update();
+        EXPECT_EQ(line->durability, before - c.damage);
+        EXPECT_TRUE(striking->dead);
+        g_playerShots->clear();
+    }
 }
 
 // A beam striking either barrier throws two lights; each takes its angle

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "game/bullet/bullet_base.h"
 #include "game/enemy/zako_shots.h"
+#include "game/framework/bullet_base.h"
 #include "tests/game/enemy/zako_fixture.h"
 
 namespace zako_test {

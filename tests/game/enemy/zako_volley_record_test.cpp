@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "game/bullet/bullet_base.h"
 #include "game/enemy/fairy.h"
 #include "game/enemy/onmyou.h"
 #include "game/enemy/sunflower.h"
+#include "game/framework/bullet_base.h"
 #include "tests/game/enemy/zako_fixture.h"
 
 namespace zako_test {

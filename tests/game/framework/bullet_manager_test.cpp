@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/bullet/bullet_base.h"
+#include "game/framework/bullet_base.h"
 #include "game/framework/bullet_manager.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "game/framework/effect.h"
 #include "game/framework/globals.h"
+#include "game/menu/pause_pages.h"
 #include "game/menu/title_scene.h"
 #include "game/stg/enemy_list.h"
 #include "game/stg/stg_scene.h"

@@ -16,8 +16,8 @@
 #include <platform/frame_log.h>
 
 #include "game/boss/spell_back_base.h"
-#include "game/bullet/bullet_base.h"
 #include "game/enemy/enemy_base.h"
+#include "game/framework/bullet_base.h"
 #include "game/framework/globals.h"
 #include "game/framework/save_data.h"
 #include "game/framework/scene_manager.h"

@@ -4,6 +4,7 @@
 
 #include "game/bullet/bullet_feedback.h"
 #include "game/bullet/flower_bullets.h"
+#include "game/menu/pause_pages.h"
 #include "tests/game/stg/stg_fixture.h"
 #include "tests/support/audio_files.h"
 

@@ -1,4 +1,4 @@
-#include "game/bullet/bullet_base.h"
+#include "game/bullet/bullet_keys.h"
 
 #include <cstring>
 #include <memory>

@@ -1,15 +1,12 @@
-// Base of every enemy projectile: the bullets of every shape and the
-// lasers. Bullets live in the layers of the bullet manager and end by
-// setting their dead flag.
+// The registry keys of the bullet and laser sprite sheets, shared by every
+// bullet that shows the same kind and colour.
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "game/framework/sprite_drawing.h"
 
@@ -117,64 +114,4 @@ private:
     const char* sheetPrefix_;
     const char* stripPrefix_;
     Shared* shared_ = nullptr;
-};
-
-class BulletBase {
-public:
-    // The angle keeps only its whole degrees, taken modulo 360 with the sign
-    // of the given angle: 370.7 becomes 10, -45.5 becomes -45.
-    BulletBase(double x, double y, double speed, double angle, std::string kind, std::string colour,
-        double scaleX, double scaleY, bool erasable, float seVolume)
-        : x(x)
-        , y(y)
-        , speed(speed)
-        , angle(normalizeAngle(angle))
-        , scaleX(scaleX)
-        , scaleY(scaleY)
-        , erasable(erasable)
-        , seVolume(seVolume)
-        , kind(std::move(kind))
-        , colour(std::move(colour))
-    {
-    }
-    virtual ~BulletBase() = default;
-    BulletBase(const BulletBase&) = delete;
-    BulletBase& operator=(const BulletBase&) = delete;
-
-    // Moves the bullet, advances frame, tests the player and sets dead when
-    // the bullet leaves its area.
-    virtual void update() = 0;
-    virtual void draw() = 0;
-    virtual void hitTest() = 0;
-    virtual void graze() = 0;
-    // The visual feedback of a cancel and, with dropItem, the cancel item.
-    // The caller sets dead afterwards.
-    virtual void erase(bool dropItem) = 0;
-
-    static double normalizeAngle(double angle)
-    {
-        if (!std::isfinite(angle))
-            return 0.0;
-        return std::fmod(std::trunc(angle), 360.0);
-    }
-
-    bool dead = false;
-    double x;
-    double y;
-    double speed;
-    double angle;
-    int frame = 0;
-    double scaleX;
-    double scaleY;
-    // Hit and graze tests run only while set.
-    bool active = true;
-    double alpha = 0.0;
-    double maxAlpha = 1.0;
-    // Ended by the cancel of erasable bullets (bombs, a miss).
-    bool erasable;
-    // Volume of the bullet's own sound effects.
-    float seVolume;
-    bool noHit = false;
-    std::string kind;
-    std::string colour;
 };
