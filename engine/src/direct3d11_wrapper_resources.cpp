@@ -258,6 +258,21 @@ bool Direct3D11Wrapper::prefetchedTexturesReady() const
     return true;
 }
 
+void Direct3D11Wrapper::prefetchPipelines(const std::string& scene)
+{
+    platform::prefetchPipelines(device, scene);
+}
+
+void Direct3D11Wrapper::recordPipelinesFor(const std::string& scene)
+{
+    platform::recordPipelinesFor(device, scene);
+}
+
+bool Direct3D11Wrapper::prefetchedPipelinesReady() const
+{
+    return platform::prefetchedPipelinesReady(device);
+}
+
 namespace {
 
 // The shaders being compiled ahead; set once the last worker is through.
