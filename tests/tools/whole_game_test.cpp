@@ -5,7 +5,8 @@
 // the whole game, kept out of harm, through every stage and boss phase to
 // the ending and back to the title. Any message box, a scene that does not
 // arrive, a page that stays stuck, or an object of one game still alive in
-// the next fails here (and the sanitizers watch the whole run).
+// the next fails here (and the sanitizers watch the whole run); the whole
+// game also holds the images it draws against the manifest's rows.
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -41,11 +43,13 @@
 #include "tests/support/headless_game.h"
 #include "tests/support/whole_game_play.h"
 #include "tests/tools/generated_game_data.h"
+#include "tests/tools/image_draws.h"
 
 namespace {
 
 using testing_support::GeneratedGameData;
 using testing_support::HeadlessGame;
+using testing_support::ImageDraws;
 using testing_support::stepUntil;
 using testing_support::stgCurrent;
 using testing_support::tap;
@@ -443,15 +447,20 @@ TEST_F(WholeGame, EveryStageMidBossBossAndSpellCardToTheEndingAndBackToTheTitle)
     const auto runs = endingRuns();
     if (runs.empty())
         GTEST_SKIP() << "a whole game in an unoptimized sanitized build runs from scripts/whole_game_all.sh";
+    std::vector<datagen::ManifestRow> rows;
+    std::string error;
+    ASSERT_TRUE(datagen::readManifest(std::string(ORVALE_DATA_DIR) + "/manifest.csv", rows, error)) << error;
     std::uint32_t seed = 1;
     for (const auto& [character, difficulty] : runs) {
         SCOPED_TRACE(character + " on " + difficulty);
         const SaveDataRecord before = readSaveDataRecord();
         ASSERT_NO_FATAL_FAILURE(startGame(character, difficulty));
 
-        // Nothing here reads the recorded draws, and recording every draw
-        // of a whole game would take most of its time.
-        game().frameLog().setEnabled(false);
+        // One frame in thirty is recorded and its images held against the
+        // manifest; recording every draw of a whole game would take most of
+        // its time.
+        ImageDraws draws(rows, GeneratedGameData::get().folder());
+        draws.watch(game(), 30);
         // Out of harm and shooting; every small enemy falls as it comes,
         // every boss phase within a second of being hittable, and a card
         // that no damage ends times out after six seconds (once the fish
@@ -492,6 +501,14 @@ TEST_F(WholeGame, EveryStageMidBossBossAndSpellCardToTheEndingAndBackToTheTitle)
         EXPECT_EQ(after.clearCount, before.clearCount + 1);
         EXPECT_EQ(after.allClear, 1);
         EXPECT_TRUE(game().messages().empty()) << listed(game().messages());
+        const std::vector<std::string> faults = draws.faults();
+        EXPECT_TRUE(faults.empty()) << "images that do not fit their draws:" << listed(faults);
+        // The check saw what it is there for: a boss's life gauge and the
+        // umbrellas behind the first boss's last card (green, red on ABYSS).
+        const std::set<std::string> drawn = draws.drawn();
+        EXPECT_TRUE(drawn.count("GAMEDATA\\img\\boss\\system\\life_gauge.png"));
+        EXPECT_TRUE(drawn.count("GAMEDATA\\img\\back\\stage1\\spell\\kasa_midori_tex.png") ||
+            drawn.count("GAMEDATA\\img\\back\\stage1\\spell\\kasa_aka_tex.png"));
 
         // A ranking score asks for a name first: the end cell at once (up
         // from the first cell to the last row, left round to its end).
