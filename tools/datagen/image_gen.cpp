@@ -254,6 +254,19 @@ double coverage(const Inside& inside, double px, double py, Rect cell, double sc
     return hits / 16.0;
 }
 
+// The same for shapes much larger than a pixel: a pixel whose corners are
+// all inside, or all outside, is taken as whole.
+double broadCoverage(const Inside& inside, double px, double py, Rect cell, double scale)
+{
+    int hits = 0;
+    for (int corner = 0; corner < 4; ++corner) {
+        const double u = ((px + (corner & 1) - cell.x) / cell.w * 2.0 - 1.0) / scale;
+        const double v = ((py + (corner >> 1) - cell.y) / cell.h * 2.0 - 1.0) / scale;
+        hits += inside(u, v) ? 1 : 0;
+    }
+    return hits == 0 ? 0.0 : hits == 4 ? 1.0 : coverage(inside, px, py, cell, scale);
+}
+
 // A shape drawn as a bullet: dark rim, the colour, a white core.
 void drawShape(Image& image, Rect cell, const std::string& name, Rgba colour, double phase, double alpha)
 {
@@ -385,18 +398,23 @@ void drawPortrait(Image& image, Rect rect, Rgba colour)
     const Rgba dark{0.06f, 0.05f, 0.08f, 1};
     const Rgba skin{0.98f, 0.86f, 0.76f, 1};
     const Rgba cloth = mix(colour, Rgba{0, 0, 0, 1}, 0.25);
-    const int x0 = static_cast<int>(box.x), x1 = static_cast<int>(box.x + box.w);
-    const int y0 = static_cast<int>(box.y), y1 = static_cast<int>(box.y + box.h);
+    // Only the figure's bounds are visited (half-widths up to 0.4, from the
+    // hair's top down), and below the chin only the body can show.
+    const int x0 = static_cast<int>(box.x + box.w * 0.26), x1 = static_cast<int>(std::ceil(box.x + box.w * 0.74));
+    const int y0 = static_cast<int>(box.y + box.h * 0.1), y1 = static_cast<int>(box.y + box.h);
+    const double chin = box.y + box.h * 0.5;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
-            const double rim = coverage(figure, x, y, box, 1.03);
+            const double rim = broadCoverage(figure, x, y, box, 1.03);
             if (rim <= 0)
                 continue;
             blendPixel(image, x, y, dark, rim);
-            blendPixel(image, x, y, cloth, coverage(body, x, y, box, 1.0));
-            blendPixel(image, x, y, colour, coverage(hair, x, y, box, 1.0));
-            blendPixel(image, x, y, skin, coverage(head, x, y, box, 1.0));
-            blendPixel(image, x, y, colour, coverage(fringe, x, y, box, 1.0));
+            blendPixel(image, x, y, cloth, broadCoverage(body, x, y, box, 1.0));
+            if (y > chin)
+                continue;
+            blendPixel(image, x, y, colour, broadCoverage(hair, x, y, box, 1.0));
+            blendPixel(image, x, y, skin, broadCoverage(head, x, y, box, 1.0));
+            blendPixel(image, x, y, colour, broadCoverage(fringe, x, y, box, 1.0));
             blendPixel(image, x, y, dark, coverage(eyes, x, y, box, 1.0));
             blendPixel(image, x, y, mix(skin, dark, 0.6), coverage(mouth, x, y, box, 1.0));
         }
@@ -454,19 +472,24 @@ void drawPage(Image& image, Rgba colour, const std::vector<std::string>& lines, 
             y += body * 0.5;
             continue;
         }
+        // Widths add up glyph by glyph, so each word is measured once.
+        const double space = textWidth(" ", body);
         std::string current;
+        double width = 0;
         std::size_t at = 0;
         const std::string& text = lines[i];
         while (at < text.size()) {
-            const std::size_t space = text.find(' ', at);
-            const std::string word = text.substr(at, space == std::string::npos ? std::string::npos : space - at);
-            at = space == std::string::npos ? text.size() : space + 1;
-            const std::string longer = current.empty() ? word : current + " " + word;
-            if (!current.empty() && textWidth(longer, body) > room) {
+            const std::size_t end = text.find(' ', at);
+            const std::string word = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            at = end == std::string::npos ? text.size() : end + 1;
+            const double wordWidth = textWidth(word, body);
+            if (!current.empty() && width + space + wordWidth > room) {
                 line(current);
                 current = word;
+                width = wordWidth;
             } else {
-                current = longer;
+                width += current.empty() ? wordWidth : space + wordWidth;
+                current = current.empty() ? word : current + " " + word;
             }
         }
         if (!current.empty())
