@@ -32,6 +32,7 @@ namespace {
 using testing_support::GeneratedGameData;
 using testing_support::HeadlessGame;
 using testing_support::ImageDraws;
+using testing_support::pausePageCurrent;
 using testing_support::stepUntil;
 using testing_support::tap;
 using testing_support::tapUntil;
@@ -43,12 +44,6 @@ std::string listed(const std::vector<std::string>& lines)
     for (const auto& line : lines)
         text += "\n  " + line;
     return text;
-}
-
-bool pausePageCurrent(int index)
-{
-    return g_stgScene && g_stgScene->paused &&
-        g_stgScene->pausePages->current == g_stgScene->pausePages->pages[static_cast<std::size_t>(index)].get();
 }
 
 class GeneratedImages : public ::testing::Test {

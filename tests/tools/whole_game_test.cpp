@@ -50,6 +50,7 @@ namespace {
 using testing_support::GeneratedGameData;
 using testing_support::HeadlessGame;
 using testing_support::ImageDraws;
+using testing_support::pausePageCurrent;
 using testing_support::stepUntil;
 using testing_support::stgCurrent;
 using testing_support::tap;
@@ -65,16 +66,6 @@ std::string listed(const std::vector<std::string>& messages)
     for (const auto& message : messages)
         text += "\n  " + message;
     return text;
-}
-
-PausePage* pausePage(int index)
-{
-    return g_stgScene->pausePages->pages[static_cast<std::size_t>(index)].get();
-}
-
-bool pausePageCurrent(int index)
-{
-    return g_stgScene->paused && g_stgScene->pausePages->current == pausePage(index);
 }
 
 // Every game object of the running game, held weakly: after the game is
