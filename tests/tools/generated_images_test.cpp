@@ -24,6 +24,7 @@
 #include "game/stg/stg_scene.h"
 #include "tests/support/game_steps.h"
 #include "tests/support/headless_game.h"
+#include "tests/tools/game_on_generated_data.h"
 #include "tests/tools/generated_game_data.h"
 #include "tests/tools/image_draws.h"
 
@@ -32,47 +33,30 @@ namespace {
 using testing_support::GeneratedGameData;
 using testing_support::HeadlessGame;
 using testing_support::ImageDraws;
+using testing_support::listed;
 using testing_support::pausePageCurrent;
 using testing_support::stepUntil;
 using testing_support::tap;
 using testing_support::tapUntil;
 using testing_support::titleOnPage;
 
-std::string listed(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const auto& line : lines)
-        text += "\n  " + line;
-    return text;
-}
-
-class GeneratedImages : public ::testing::Test {
+class GeneratedImages : public testing_support::GameOnGeneratedData {
 protected:
     void SetUp() override
     {
-        const GeneratedGameData& data = GeneratedGameData::get();
-        ASSERT_TRUE(data.ready()) << data.error();
+        ASSERT_NO_FATAL_FAILURE(GameOnGeneratedData::SetUp());
+        // The main menu's opening.
+        game().stepFrames(300);
+    }
+
+    // Every other frame's draws, from the loading page on.
+    void started() override
+    {
         std::string error;
         ASSERT_TRUE(datagen::readManifest(std::string(ORVALE_DATA_DIR) + "/manifest.csv", rows_, error)) << error;
-        testing_support::HeadlessOptions options;
-        options.gameArchive = data.archive();
-        game_ = std::make_unique<HeadlessGame>(options);
-        draws_ = std::make_unique<ImageDraws>(rows_, data.folder());
-        ASSERT_TRUE(game_->start()) << listed(game_->messages());
-        draws_->watch(*game_, 2);
-        ASSERT_TRUE(stepUntil(*game_, [&] { return titleOnPage(*game_, TitleScene::MAIN_MENU_PAGE); }, 600));
-        // The main menu's opening.
-        game_->stepFrames(300);
+        draws_ = std::make_unique<ImageDraws>(rows_, GeneratedGameData::get().folder());
+        draws_->watch(game(), 2);
     }
-
-    void TearDown() override
-    {
-        if (game_) {
-            EXPECT_TRUE(game_->messages().empty()) << "message boxes:" << listed(game_->messages());
-        }
-    }
-
-    HeadlessGame& game() { return *game_; }
 
     // From the main menu down to a row, into its page.
     void openFromMainMenu(int downs, int page)
@@ -129,7 +113,6 @@ protected:
     }
 
     std::vector<datagen::ManifestRow> rows_;
-    std::unique_ptr<HeadlessGame> game_;
     std::unique_ptr<ImageDraws> draws_;
 };
 

@@ -42,6 +42,7 @@
 #include "tests/support/game_steps.h"
 #include "tests/support/headless_game.h"
 #include "tests/support/whole_game_play.h"
+#include "tests/tools/game_on_generated_data.h"
 #include "tests/tools/generated_game_data.h"
 #include "tests/tools/image_draws.h"
 
@@ -50,6 +51,7 @@ namespace {
 using testing_support::GeneratedGameData;
 using testing_support::HeadlessGame;
 using testing_support::ImageDraws;
+using testing_support::listed;
 using testing_support::pausePageCurrent;
 using testing_support::stepUntil;
 using testing_support::stgCurrent;
@@ -59,14 +61,6 @@ using testing_support::titleOnPage;
 
 // The quit-to-title sequence takes 155 frames after its decision.
 constexpr int QUIT_LIMIT = 400;
-
-std::string listed(const std::vector<std::string>& messages)
-{
-    std::string text;
-    for (const auto& message : messages)
-        text += "\n  " + message;
-    return text;
-}
 
 // Every game object of the running game, held weakly: after the game is
 // left, none of them may still be alive.
@@ -112,29 +106,8 @@ struct GameObjects {
     }
 };
 
-class WholeGame : public ::testing::Test {
+class WholeGame : public testing_support::GameOnGeneratedData {
 protected:
-    void SetUp() override
-    {
-        const GeneratedGameData& data = GeneratedGameData::get();
-        ASSERT_TRUE(data.ready()) << data.error();
-        testing_support::HeadlessOptions options;
-        options.gameArchive = data.archive();
-        game_ = std::make_unique<HeadlessGame>(options);
-        ASSERT_TRUE(game_->start()) << listed(game_->messages());
-        // The loading page hands over to the main menu.
-        ASSERT_TRUE(stepUntil(*game_, [&] { return titleOnPage(*game_, TitleScene::MAIN_MENU_PAGE); }, 600));
-    }
-
-    void TearDown() override
-    {
-        if (game_) {
-            EXPECT_TRUE(game_->messages().empty()) << "message boxes:" << listed(game_->messages());
-        }
-    }
-
-    HeadlessGame& game() { return *game_; }
-
     // From the main menu (its cursor on Start) to the first frames of play.
     void startGame(const std::string& character, const std::string& difficulty)
     {
@@ -242,8 +215,6 @@ protected:
         }, 3000)) << "lives left: " << g_stgScene->lives;
         EXPECT_EQ(g_stgScene->lives, -1);
     }
-
-    std::unique_ptr<HeadlessGame> game_;
 };
 
 TEST_F(WholeGame, EachCharacterPlaysScriptedFramesWithPauseAndResume)
