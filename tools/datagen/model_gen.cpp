@@ -1,7 +1,7 @@
 // Simple textured Wavefront models for the 3D scenery: a ground plane, a
-// box, a cone (umbrella canopy), an umbrella's ribs and shaft, a disc. Every corner names one slot for its
-// position, texture coordinate and normal alike, as the game's reader shares
-// vertices by slot.
+// box, a cone (umbrella canopy), an umbrella's ribs and shaft, a disc.
+// Every corner names one slot for its position, texture coordinate and
+// normal alike, as the game's reader shares vertices by slot.
 #include "tools/datagen/datagen.h"
 
 #include <cmath>
