@@ -132,6 +132,20 @@ std::unique_ptr<platform::DecodedImage> takeAheadImage(const std::string& path)
     }
 }
 
+// A loaded image's texture carries the file it came from as its name, so
+// that a recorded draw tells which file it shows (the view carries the key).
+void nameTextureSource(ID3D11ShaderResourceView* view, const std::string& path)
+{
+    if (path.empty())
+        return;
+    ID3D11Resource* texture = nullptr;
+    view->GetResource(&texture);
+    if (texture) {
+        platform::setDebugName(texture, path);
+        texture->Release();
+    }
+}
+
 std::string numberedKey(const std::string& base, int number)
 {
     return base + boost::lexical_cast<std::string>(number);
@@ -150,7 +164,7 @@ std::string blobText(ID3D10Blob* blob)
 bool Direct3D11Wrapper::createTexture(const std::string& name, const std::string& path)
 {
     if (const std::unique_ptr<platform::DecodedImage> ahead = takeAheadImage(path))
-        return createTexture(name, std::move(*ahead));
+        return createTexture(name, std::move(*ahead), path);
     ID3D11ShaderResourceView* view = nullptr;
     HRESULT hr = E_FAIL;
     if (device) {
@@ -165,10 +179,11 @@ bool Direct3D11Wrapper::createTexture(const std::string& name, const std::string
         return false;
     }
     nameGraphicsObject(view, name);
+    nameTextureSource(view, path);
     return registerObject(textures, name, view);
 }
 
-bool Direct3D11Wrapper::createTexture(const std::string& name, platform::DecodedImage&& image)
+bool Direct3D11Wrapper::createTexture(const std::string& name, platform::DecodedImage&& image, const std::string& sourcePath)
 {
     ID3D11ShaderResourceView* view = nullptr;
     const HRESULT hr = device ? platform::createShaderResourceViewFromDecoded(device, std::move(image), &view) : E_FAIL;
@@ -177,6 +192,7 @@ bool Direct3D11Wrapper::createTexture(const std::string& name, platform::Decoded
         return false;
     }
     nameGraphicsObject(view, name);
+    nameTextureSource(view, sourcePath);
     return registerObject(textures, name, view);
 }
 

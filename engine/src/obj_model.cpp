@@ -504,7 +504,7 @@ std::shared_ptr<OBJModel> OBJReader::build()
             break;
         case DeviceStep::Kind::Texture:
             if (graphics && step.picture)
-                graphics->createTexture(step.key, std::move(*step.picture));
+                graphics->createTexture(step.key, std::move(*step.picture), step.text);
             else if (graphics)
                 graphics->createTexture(step.key, step.text);
             break;

@@ -80,8 +80,10 @@ public:
     // Named resources.
     bool createTexture(const std::string& name, const std::string& path);
     // The same texture from an image decoded already (platform::decodeImage)
-    // out of the bytes its file holds now, with the same failures.
-    bool createTexture(const std::string& name, platform::DecodedImage&& image);
+    // out of the bytes its file holds now, with the same failures. The path
+    // of that file, when given, names the texture as createTexture(name,
+    // path) does: the frame log then tells which file a draw shows.
+    bool createTexture(const std::string& name, platform::DecodedImage&& image, const std::string& sourcePath = std::string());
     // Starts decoding image files on a worker thread, so that a later
     // createTexture of one of these paths only makes the texture, provided
     // the file still holds the same bytes. Failures are not reported here:
