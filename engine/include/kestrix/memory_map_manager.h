@@ -38,12 +38,12 @@ public:
 
     // Reads the index at the start of an archive's bytes [bytes, bytes +
     // length) into index, with offsets from the start of the archive. An
-    // index that cannot be read (empty, no end mark, cut off inside an entry)
-    // leaves index empty and gives false. A damaged entry (a name over 1023
-    // bytes, data running past the end or past an int offset) is left out
-    // and counted in skipped; the others stay. Nothing past length is ever
-    // read.
-    static bool parseIndex(const char* bytes, std::size_t length, Index& index, std::size_t* skipped = nullptr);
+    // index that cannot be read whole (no end mark, cut off inside an
+    // entry) or that shows damage (sizes running past the end of the bytes
+    // or past an int offset, a name over 1023 bytes or holding a control
+    // byte) leaves index empty and gives false, with *why saying what is
+    // wrong in a line of a message. Nothing past length is ever read.
+    static bool parseIndex(const char* bytes, std::size_t length, Index& index, std::string* why = nullptr);
 
 private:
     void createMemoryMap(const char* path);
