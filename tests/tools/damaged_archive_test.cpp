@@ -35,22 +35,23 @@ std::size_t secondSize(const std::string& archive)
 
 } // namespace
 
-TEST(DamagedArchive, AnIndexThatShowsDamageEndsStartUpWithOneMessage)
+// One test, so that the data set is made once for both kinds of damage.
+TEST(DamagedArchive, OneDamageGivesOneMessageNeverAStorm)
 {
     ASSERT_TRUE(GeneratedGameData::get().ready()) << GeneratedGameData::get().error();
     const std::string archive = archiveBytes();
+
+    // An index that shows its damage ends the start-up with one message.
     std::string largerSize = archive;
     largerSize.insert(secondSize(archive), "9");
     const struct {
         const char* label;
         std::string bytes;
-        const char* why;
-    } cases[] = {
-        {"a size early in the index too large", largerSize, "ファイルの大きさの合計がアーカイブの終わりを越えています。"},
-        {"cut off in its data", archive.substr(0, archive.size() / 2),
-         "ファイルの大きさの合計がアーカイブの終わりを越えています。"},
+    } refused[] = {
+        {"a size early in the index too large", largerSize},
+        {"cut off in its data", archive.substr(0, archive.size() / 2)},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : refused) {
         SCOPED_TRACE(c.label);
         testing_support::HeadlessOptions options;
         options.copyGameData = false;
@@ -58,27 +59,24 @@ TEST(DamagedArchive, AnIndexThatShowsDamageEndsStartUpWithOneMessage)
         game.writeFile("GAMEDATA.dat", c.bytes);
         EXPECT_FALSE(game.start());
         EXPECT_EQ(game.exitCode(), -1);
-        const std::string cause = std::string("アーカイブ GAMEDATA.dat の索引が壊れています。\n") + c.why;
+        const std::string cause =
+            "アーカイブ GAMEDATA.dat の索引が壊れています。\nファイルの大きさの合計がアーカイブの終わりを越えています。";
         EXPECT_EQ(game.messages(),
             std::vector<std::string>{gameDataUnusableMessage(std::filesystem::current_path().string(), {cause})});
     }
-}
 
-// A size made smaller leaves bytes over at the end, which the format allows,
-// so the index looks sound while every later entry is read shifted: each step
-// of the game that loads them shows one message for all its failed loads.
-TEST(DamagedArchive, ShiftedEntriesFailTheirLoadsWithOneMessageAStep)
-{
-    ASSERT_TRUE(GeneratedGameData::get().ready()) << GeneratedGameData::get().error();
-    std::string archive = archiveBytes();
-    char& digit = archive[secondSize(archive)];
+    // A size made smaller leaves bytes over at the end, which the format
+    // allows, so the index looks sound while every later entry is read
+    // shifted: each step of the game that loads them shows one message for
+    // all its failed loads.
+    std::string smallerSize = archive;
+    char& digit = smallerSize[secondSize(archive)];
     ASSERT_GT(digit, '1');
     --digit;
-
     testing_support::HeadlessOptions options;
     options.copyGameData = false;
     HeadlessGame game(options);
-    game.writeFile("GAMEDATA.dat", archive);
+    game.writeFile("GAMEDATA.dat", smallerSize);
     testing::internal::CaptureStderr();
     // Start-up loads the title music, the main loop's entry the common
     // shaders and sounds.

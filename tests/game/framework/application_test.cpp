@@ -153,8 +153,10 @@ TEST(StartUp, AnUnusableArchiveWithoutLooseFilesEndsStartUpWithOneMessageNamingT
         const char* label;
         std::string bytes;
         std::string cause;
+        bool heldByAnother = false;
     } cases[] = {
         {"empty", "", "GAMEDATA.dat は空です。"},
+        {"held by another program to itself", "?", "アーカイブ GAMEDATA.dat を開けません。\nほかのプログラムが使用しています。", true},
         {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), damaged + "索引が終わりの印の前で切れています。"},
         {"a size early in the index too large", "2\"GAMEDATA\\a.png\"1\"GAMEDATA\\b.png\"?ab",
          damaged + "ファイルの大きさの合計がアーカイブの終わりを越えています。"},
@@ -166,7 +168,12 @@ TEST(StartUp, AnUnusableArchiveWithoutLooseFilesEndsStartUpWithOneMessageNamingT
         options.copyGameData = false;
         HeadlessGame game(options);
         game.writeFile("GAMEDATA.dat", c.bytes);
+        HANDLE holder = c.heldByAnother
+            ? CreateFileA(game.file("GAMEDATA.dat").string().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+            : INVALID_HANDLE_VALUE;
         EXPECT_FALSE(game.start());
+        if (holder != INVALID_HANDLE_VALUE)
+            CloseHandle(holder);
         EXPECT_EQ(game.exitCode(), -1);
         const std::string folder = std::filesystem::current_path().string();
         EXPECT_EQ(game.messages(), std::vector<std::string>{gameDataUnusableMessage(folder, {c.cause})});
