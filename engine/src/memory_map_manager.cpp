@@ -190,6 +190,11 @@ bool MemoryMapManager::isUseDat() const
     return isUseDat_;
 }
 
+bool MemoryMapManager::isOpen() const
+{
+    return file_ != nullptr;
+}
+
 char* MemoryMapManager::getFilePointer(std::string name)
 {
     if (!isUseDat_)

@@ -84,8 +84,8 @@ std::string gameDataUnusableMessage(const std::string& folder, const std::vector
 namespace {
 
 // Opens the archive. When neither it nor loose files can give the game its
-// data, every load would fail: one message names the cause instead (the
-// archive's own message folded in) and the start-up ends.
+// data, every load would fail: one message names the cause instead and the
+// start-up ends.
 bool openGameData()
 {
     platform::MessageBurst archiveMessages;
@@ -96,11 +96,17 @@ bool openGameData()
     if (Kestrix::memoryMap()->isUseDat() || looseGameDataPresent())
         return true;
     std::vector<std::string> causes = archiveMessages.take();
+    if (!Kestrix::memoryMap()->isOpen()) {
+        // Kept from opening it: the archive's own message names it and why,
+        // and making the data again would not help. A file gone since it
+        // was looked for is missing data.
+        showErrorMessage(causes.empty() ? gameDataMissingMessage(currentFolder()).c_str() : causes.front().c_str());
+        return false;
+    }
+    // Opened but not usable: its own message is the cause, folded in.
     std::error_code error;
     if (std::filesystem::file_size(GAME_ARCHIVE_PATH, error) == 0 && !error)
         causes = {"GAMEDATA.dat は空です。"};
-    else if (causes.empty())
-        causes = {"GAMEDATA.dat を開けません。"};
     showErrorMessage(gameDataUnusableMessage(currentFolder(), causes).c_str());
     return false;
 }

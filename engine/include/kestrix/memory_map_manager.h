@@ -30,6 +30,9 @@ public:
     MemoryMapManager& operator=(const MemoryMapManager&) = delete;
 
     bool isUseDat() const;
+    // Whether the file was opened: false when it is missing or something
+    // kept this program from opening it (said at once, by name and why).
+    bool isOpen() const;
     // The entry's first byte inside the view, or null for a name the index
     // does not hold.
     char* getFilePointer(std::string name);

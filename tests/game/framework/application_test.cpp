@@ -156,6 +156,7 @@ TEST(StartUp, AnUnusableArchiveWithoutLooseFilesEndsStartUpWithOneMessageNamingT
         bool heldByAnother = false;
     } cases[] = {
         {"empty", "", "GAMEDATA.dat は空です。"},
+        // Said by the archive alone: making the data again would not help.
         {"held by another program to itself", "?", "アーカイブ GAMEDATA.dat を開けません。\nほかのプログラムが使用しています。", true},
         {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), damaged + "索引が終わりの印の前で切れています。"},
         {"a size early in the index too large", "2\"GAMEDATA\\a.png\"1\"GAMEDATA\\b.png\"?ab",
@@ -176,25 +177,43 @@ TEST(StartUp, AnUnusableArchiveWithoutLooseFilesEndsStartUpWithOneMessageNamingT
             CloseHandle(holder);
         EXPECT_EQ(game.exitCode(), -1);
         const std::string folder = std::filesystem::current_path().string();
-        EXPECT_EQ(game.messages(), std::vector<std::string>{gameDataUnusableMessage(folder, {c.cause})});
+        EXPECT_EQ(game.messages(),
+            std::vector<std::string>{c.heldByAnother ? c.cause : gameDataUnusableMessage(folder, {c.cause})});
         EXPECT_EQ(platform::fault::callCount("CreateWindowExA"), 0);
     }
 }
 
-// With loose files beside it, a damaged archive is said once and the game
-// runs from the loose files.
-TEST(StartUp, ADamagedArchiveBesideLooseFilesIsSaidOnceAndTheLooseFilesServe)
+// With loose files beside it, an archive that cannot be used is said once
+// and the game runs from the loose files.
+TEST(StartUp, AnUnusableArchiveBesideLooseFilesIsSaidOnceAndTheLooseFilesServe)
 {
-    HeadlessGame game;
-    game.writeFile("GAMEDATA.dat", "5\"GAMEDATA\\a.png\"?ab");
-    ASSERT_TRUE(game.start());
-    const auto messages = game.messages();
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages[0], "アーカイブ GAMEDATA.dat の索引が壊れています。\nファイルの大きさの合計がアーカイブの終わりを越えています。");
-    EXPECT_EQ(std::count(messages.begin(), messages.end(), messages[0]), 1);
-    EXPECT_FALSE(Kestrix::memoryMap()->isUseDat());
-    // The common shaders came from the loose files.
-    EXPECT_NE(g_graphics->vertexShaders["2D_VS"], nullptr);
+    const struct {
+        const char* label;
+        std::string message;
+        bool heldByAnother;
+    } cases[] = {
+        {"damaged", "アーカイブ GAMEDATA.dat の索引が壊れています。\nファイルの大きさの合計がアーカイブの終わりを越えています。", false},
+        {"held by another program to itself", "アーカイブ GAMEDATA.dat を開けません。\nほかのプログラムが使用しています。", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        HeadlessGame game;
+        game.writeFile("GAMEDATA.dat", "5\"GAMEDATA\\a.png\"?ab");
+        HANDLE holder = c.heldByAnother
+            ? CreateFileA(game.file("GAMEDATA.dat").string().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+            : INVALID_HANDLE_VALUE;
+        const bool started = game.start();
+        if (holder != INVALID_HANDLE_VALUE)
+            CloseHandle(holder);
+        ASSERT_TRUE(started);
+        const auto messages = game.messages();
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages[0], c.message);
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), messages[0]), 1);
+        EXPECT_FALSE(Kestrix::memoryMap()->isUseDat());
+        // The common shaders came from the loose files.
+        EXPECT_NE(g_graphics->vertexShaders["2D_VS"], nullptr);
+    }
 }
 
 TEST(MainLoop, ManyFailedLoadsOfOneStepReachThePlayerAsOneMessageAndEachFileIsListed)
