@@ -42,6 +42,19 @@ std::string lastMessage(const HeadlessGame& game)
     return texts.empty() ? std::string() : texts.back();
 }
 
+// Starts the game; when held, another program holds its GAMEDATA.dat to
+// itself meanwhile.
+bool startWithArchiveHeld(HeadlessGame& game, bool held)
+{
+    HANDLE holder = held
+        ? CreateFileA(game.file("GAMEDATA.dat").string().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+        : INVALID_HANDLE_VALUE;
+    const bool started = game.start();
+    if (holder != INVALID_HANDLE_VALUE)
+        CloseHandle(holder);
+    return started;
+}
+
 } // namespace
 
 TEST(StartUp, StartsOnTheTestBackendsAndEntersTheTitleScene)
@@ -169,12 +182,7 @@ TEST(StartUp, AnUnusableArchiveWithoutLooseFilesEndsStartUpWithOneMessageNamingT
         options.copyGameData = false;
         HeadlessGame game(options);
         game.writeFile("GAMEDATA.dat", c.bytes);
-        HANDLE holder = c.heldByAnother
-            ? CreateFileA(game.file("GAMEDATA.dat").string().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
-            : INVALID_HANDLE_VALUE;
-        EXPECT_FALSE(game.start());
-        if (holder != INVALID_HANDLE_VALUE)
-            CloseHandle(holder);
+        EXPECT_FALSE(startWithArchiveHeld(game, c.heldByAnother));
         EXPECT_EQ(game.exitCode(), -1);
         const std::string folder = std::filesystem::current_path().string();
         EXPECT_EQ(game.messages(),
@@ -199,13 +207,7 @@ TEST(StartUp, AnUnusableArchiveBesideLooseFilesIsSaidOnceAndTheLooseFilesServe)
         SCOPED_TRACE(c.label);
         HeadlessGame game;
         game.writeFile("GAMEDATA.dat", "5\"GAMEDATA\\a.png\"?ab");
-        HANDLE holder = c.heldByAnother
-            ? CreateFileA(game.file("GAMEDATA.dat").string().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
-            : INVALID_HANDLE_VALUE;
-        const bool started = game.start();
-        if (holder != INVALID_HANDLE_VALUE)
-            CloseHandle(holder);
-        ASSERT_TRUE(started);
+        ASSERT_TRUE(startWithArchiveHeld(game, c.heldByAnother));
         const auto messages = game.messages();
         ASSERT_FALSE(messages.empty());
         EXPECT_EQ(messages[0], c.message);
