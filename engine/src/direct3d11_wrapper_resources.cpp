@@ -163,6 +163,7 @@ std::string blobText(ID3D10Blob* blob)
 
 bool Direct3D11Wrapper::createTexture(const std::string& name, const std::string& path)
 {
+    platform::LoadingFile loading(path);
     if (const std::unique_ptr<platform::DecodedImage> ahead = takeAheadImage(path))
         return createTexture(name, std::move(*ahead), path);
     ID3D11ShaderResourceView* view = nullptr;
@@ -367,6 +368,7 @@ bool prefetchedShadersReady()
 
 bool Direct3D11Wrapper::createShader(const std::string& path, const char* entryPoint, const char* profilePrefix, const char* failureText, ShaderKind kind, const std::string& shaderName, const std::string& layoutName, const D3D11_INPUT_ELEMENT_DESC* elements, unsigned elementCount)
 {
+    platform::LoadingFile loading(path);
     const std::string profile = profilePrefix + shaderModel;
     ID3D10Blob* code = nullptr;
     ID3D10Blob* errors = nullptr;

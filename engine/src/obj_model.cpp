@@ -495,6 +495,7 @@ bool OBJReader::readText()
 
 std::shared_ptr<OBJModel> OBJReader::build()
 {
+    platform::LoadingFile loading(path);
     if (!read_)
         read();
     for (DeviceStep& step : steps_) {
