@@ -80,15 +80,7 @@ void Boss::startPhase(int hp, int seconds, int bossIndex, bool continued, float 
 void Boss::setSpellBonus(int base)
 {
     spellBonus = base * 1000000;
-    const std::string difficulty = getDifficulty();
-    if (difficulty == "NORMAL")
-        spellBonus += 1000000;
-    else if (difficulty == "HARD")
-        spellBonus += 2000000;
-    else if (difficulty == "LUNATIC")
-        spellBonus += 3000000;
-    else if (difficulty == "ABYSS")
-        spellBonus += 4000000;
+    spellBonus += byDifficulty(playDifficulty(), 0, 1000000, 2000000, 3000000, 4000000, 0);
     const double pool = g_stgScene ? static_cast<double>(g_stgScene->pointPool) : 10000.0;
     spellBonus = static_cast<int>(pool / 10000.0 * spellBonus);
     bonusStep = static_cast<int>(spellBonus * 0.0005714285714285715);

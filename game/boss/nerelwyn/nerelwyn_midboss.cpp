@@ -47,7 +47,7 @@ NerelM_spell1::NerelM_spell1(double x, double y, int circleCounter, int bobCount
 {
     setSpellBonus(3);
     startTicks = currentTime100ns();
-    startPhase(getDifficulty() == "ABYSS" ? 1250 : 1500, 45, 2, false, 0.0f, 0.5f, 0.5f, circleCounter);
+    startPhase(playDifficulty() == Difficulty::Abyss ? 1250 : 1500, 45, 2, false, 0.0f, 0.5f, 0.5f, circleCounter);
     addStgEffect(std::make_shared<EF_life_gauge>(this, 1, true), 4);
 }
 

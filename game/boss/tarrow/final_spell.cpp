@@ -25,7 +25,6 @@ namespace {
 constexpr double DEGREE = 0.017453293;
 constexpr double RADIAN = 57.29577951;
 
-enum Difficulty { EASY, NORMAL, HARD, LUNATIC, ABYSS };
 
 } // namespace
 
@@ -36,10 +35,11 @@ Tarrow_spell2::Tarrow_spell2(double x, double y, int circleCounter, int bobCount
     startTicks = currentTime100ns();
     startPhase(900, 55, 0, true, 0.0f, 0.0f, 1.0f, circleCounter);
     addStgEffect(std::make_shared<EF_life_gauge>(this, 2, false), 4);
-    const int level = getDifficultyIndex();
-    if (level >= 0) {
+    const Difficulty level = playDifficulty();
+    if (level != Difficulty::Unknown) {
         const double spins[] = {0.25, 0.5, -0.75, -1.25, -1.25};
-        addStgEffect(std::make_shared<EF_tarrow_kasa>(this, level == ABYSS ? "RED" : "GREEN", spins[level]), 6);
+        const char* colour = level == Difficulty::Abyss ? "RED" : "GREEN";
+        addStgEffect(std::make_shared<EF_tarrow_kasa>(this, colour, spins[indexOf(level)]), 6);
     }
 }
 
@@ -66,7 +66,7 @@ void Tarrow_spell2::update()
         return;
     }
 
-    const int level = getDifficultyIndex();
+    const Difficulty level = playDifficulty();
     if (!spellActive) {
         if (frame < 180 && g_stage) {
             const float f = static_cast<float>(frame);
@@ -76,23 +76,23 @@ void Tarrow_spell2::update()
         if (frame == 240) {
             const int rows[] = {6, 6, 6, 7, 8};
             declareSpellCard(std::make_shared<SpellBack_Tarrow>(), std::make_shared<EF_cutin_tarrow>(),
-                level >= 0 ? rows[level] : -1);
+                level != Difficulty::Unknown ? rows[indexOf(level)] : -1);
         } else if (frame == 340) {
             showSpellHistory(spellSlotOf(8));
         } else if (frame == 420) {
             activateSpellCard();
         }
-    } else if (level >= 0 && frame >= 120) {
+    } else if (level != Difficulty::Unknown && frame >= 120) {
         if (frame == 120) {
             mainAngle = getRandomInt(0, 360);
-            if (level >= HARD)
+            if (level >= Difficulty::Hard)
                 openAttackPose();
         }
-        if (level != ABYSS) {
-            const bool small = level <= NORMAL;
+        if (level != Difficulty::Abyss) {
+            const bool small = level <= Difficulty::Normal;
             const int lastBelow[] = {150, 180, 269, 269};
             const int every = small ? 15 : 20;
-            if (frame < lastBelow[level] && frame % every == 0) {
+            if (frame < lastBelow[indexOf(level)] && frame % every == 0) {
                 if (small)
                     openAttackPose();
                 playStgSE("SHOT");
@@ -121,7 +121,7 @@ void Tarrow_spell2::update()
                 mainAngle += turnSide == 0 ? -step : step;
                 ++mainVolleys;
             }
-            if (small && frame == (level == EASY ? 150 : 180))
+            if (small && frame == (level == Difficulty::Easy ? 150 : 180))
                 closeAttackPose();
         } else {
             if (frame == 120) {
@@ -151,13 +151,13 @@ void Tarrow_spell2::update()
         if (frame == 331) {
             frame = 119;
             damageImmune = false;
-            if (level != ABYSS) {
+            if (level != Difficulty::Abyss) {
                 turnSide ^= 1;
                 mainVolleys = 0;
             }
         }
         if (frame >= 270 && frame <= 329) {
-            if (level <= NORMAL) {
+            if (level <= Difficulty::Normal) {
                 moveRandom(45.0, 106.0, 60);
             } else {
                 closeAttackPose();
