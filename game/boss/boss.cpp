@@ -81,15 +81,7 @@ void Boss::startPhase(int hp, int seconds, int bossIndex, bool continued, float 
 void Boss::setSpellBonus(int base)
 {
     spellBonus = base * 1000000;
-    const std::string difficulty = getDifficulty();
-    if (difficulty == "NORMAL")
-        spellBonus += 1000000;
-    else if (difficulty == "HARD")
-        spellBonus += 2000000;
-    else if (difficulty == "LUNATIC")
-        spellBonus += 3000000;
-    else if (difficulty == "ABYSS")
-        spellBonus += 4000000;
+    spellBonus += byDifficulty(playDifficulty(), 0, 1000000, 2000000, 3000000, 4000000, 0);
     const double pool = g_stgScene ? static_cast<double>(g_stgScene->pointPool) : 10000.0;
     spellBonus = static_cast<int>(pool / 10000.0 * spellBonus);
     bonusStep = static_cast<int>(spellBonus * 0.0005714285714285715);
@@ -312,7 +304,7 @@ void Boss::openSpellCard(const SpellCard& card, int circleCounter)
     card_ = &card;
     setSpellBonus(card.bonusStage);
     startTicks = currentTime100ns();
-    const int phaseHp = card.abyssHp != 0 && getDifficultyIndex() == 4 ? card.abyssHp : card.hp;
+    const int phaseHp = card.abyssHp != 0 && playDifficulty() == Difficulty::Abyss ? card.abyssHp : card.hp;
     const SpellCardLook& look = *card.look;
     startPhase(phaseHp, card.seconds, look.bossIndex, card.continued, look.auraR, look.auraG, look.auraB,
         circleCounter);
@@ -331,10 +323,10 @@ void Boss::stepSpellDeclaration()
             g_bulletManager->cancelAll();
     } else if (frame == card.declareFrame) {
         intangible = false;
-        const int level = getDifficultyIndex();
+        const Difficulty level = playDifficulty();
         const SpellCardLook& look = *card.look;
         declareSpellCard(look.makeBack ? look.makeBack() : nullptr, look.makeCutin(),
-            level < 0 ? card.unknownRow : card.nameRows[level]);
+            level == Difficulty::Unknown ? card.unknownRow : card.nameRows[indexOf(level)]);
     } else if (frame == card.historyFrame) {
         showSpellHistory(spellSlotOf(card.slotBase));
     } else if (frame == card.activateFrame) {

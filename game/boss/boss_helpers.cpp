@@ -3,17 +3,6 @@
 #include "game/framework/save_data.h"
 #include "game/stg/stg_scene.h"
 
-int getDifficultyIndex()
-{
-    const std::string difficulty = getDifficulty();
-    static const char* const names[] = {"EASY", "NORMAL", "HARD", "LUNATIC", "ABYSS"};
-    for (int i = 0; i < 5; ++i) {
-        if (difficulty == names[i])
-            return i;
-    }
-    return -1;
-}
-
 int spellSlotOf(int base)
 {
     return spellSlot(base, getDifficultyIndex());

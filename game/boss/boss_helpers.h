@@ -27,11 +27,8 @@
 #include "game/framework/scene_change_effects.h"
 #include "game/stg/enemy_list.h"
 #include "game/stg/items.h"
+#include "game/stg/play_difficulty.h"
 #include "game/stg/stg_banners.h"
-
-// 0 "EASY", 1 "NORMAL", 2 "HARD", 3 "LUNATIC", 4 "ABYSS" (compared exactly);
-// -1 for any other difficulty name.
-int getDifficultyIndex();
 
 // The spell slot of a card whose slots start at base on EASY: base plus the
 // difficulty index, or -1 (no history is read or written) for an unknown

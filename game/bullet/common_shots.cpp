@@ -99,12 +99,7 @@ void Shot_delete::update()
         erase(false);
         dead = true;
         if (g_stgScene && g_stgScene->stageIndex == 0 && g_bulletManager) {
-            const std::string difficulty = getDifficulty();
-            int count = 0;
-            if (difficulty == "LUNATIC")
-                count = 4;
-            else if (difficulty == "ABYSS")
-                count = 2;
+            const int count = byDifficulty(playDifficulty(), 0, 0, 0, 4, 2, 0);
             for (int i = 0; i < count; ++i) {
                 const int childSplit = getRandomInt(30, 60);
                 const int childAngle = getRandomInt(0, 360);
@@ -142,7 +137,7 @@ void Shot_delete_lunatic::update()
         playBurstSound(seVolume);
         erase(false);
         dead = true;
-        if (getDifficulty() == "ABYSS" && g_bulletManager) {
+        if (playDifficulty() == Difficulty::Abyss && g_bulletManager) {
             auto child = makePooled<CommonShot_AccelSpeed>(ShotArgs{.x = x,
                 .y = y,
                 .angle = getAngleToPlayer(x, y),

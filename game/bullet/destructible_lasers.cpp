@@ -97,19 +97,10 @@ struct Window {
     int d = 0;
 };
 
-Window windowOf(const std::string& difficulty)
+Window windowOf(Difficulty difficulty)
 {
-    if (difficulty == "EASY")
-        return {0, 40, 60, 100};
-    if (difficulty == "NORMAL")
-        return {10, 40, 60, 90};
-    if (difficulty == "HARD")
-        return {0, 30, 70, 100};
-    if (difficulty == "LUNATIC")
-        return {0, 20, 80, 100};
-    if (difficulty == "ABYSS")
-        return {0, 10, 90, 100};
-    return {};
+    return byDifficulty<Window>(difficulty, {0, 40, 60, 100}, {10, 40, 60, 90}, {0, 30, 70, 100}, {0, 20, 80, 100},
+        {0, 10, 90, 100}, {});
 }
 
 // How the barriers take a shot while `character` plays; null when they let
@@ -252,8 +243,8 @@ void SetLaser_line::update()
 
 void SetLaser_line::fireBurst()
 {
-    const std::string difficulty = getDifficulty();
-    const bool doubled = difficulty != "EASY" && difficulty != "NORMAL";
+    const Difficulty difficulty = playDifficulty();
+    const bool doubled = difficulty != Difficulty::Easy && difficulty != Difficulty::Normal;
     for (int i = 0; i < 10; ++i) {
         const double bx = static_cast<double>(
             32.0f + static_cast<float>(LANE_WIDTH) * static_cast<float>(lane) + 7.68f * static_cast<float>(i));
@@ -314,7 +305,7 @@ void SetLaser_Node_line::update()
     double* level = owner.get();
     if (!phase || phase->dead || !level)
         return;
-    const Window w = windowOf(getDifficulty());
+    const Window w = windowOf(playDifficulty());
     if (frame >= 60) {
         // The open window pulses red; the rest of the line shows plain.
         const auto pulse = static_cast<float>(
@@ -426,19 +417,19 @@ void SetLaser_Node_line::update()
 
 void SetLaser_Node_line::firePushBurst()
 {
-    const std::string difficulty = getDifficulty();
+    const Difficulty difficulty = playDifficulty();
     int count = 0;
     double spacing = 0.0;
-    if (difficulty == "EASY") {
+    if (difficulty == Difficulty::Easy) {
         count = 20;
         spacing = 19.2;
-    } else if (difficulty == "NORMAL" || difficulty == "HARD") {
+    } else if (difficulty == Difficulty::Normal || difficulty == Difficulty::Hard) {
         count = 25;
         spacing = 15.36;
-    } else if (difficulty == "LUNATIC") {
+    } else if (difficulty == Difficulty::Lunatic) {
         count = 30;
         spacing = 12.8;
-    } else if (difficulty == "ABYSS") {
+    } else if (difficulty == Difficulty::Abyss) {
         count = 35;
         spacing = 10.97;
     }
@@ -451,7 +442,7 @@ void SetLaser_Node_line::firePushBurst()
 
 void SetLaser_Node_line::firePeriodicBurst()
 {
-    const std::string difficulty = getDifficulty();
+    const Difficulty difficulty = playDifficulty();
     int whitePeriod = 0;
     int whiteCount = 0;
     double whiteStep = 0.0;
@@ -462,12 +453,12 @@ void SetLaser_Node_line::firePeriodicBurst()
     int b = 0;
     int c = 0;
     int d = 0;
-    if (difficulty == "NORMAL") {
+    if (difficulty == Difficulty::Normal) {
         whitePeriod = 90;
         whiteCount = 6;
         whiteStep = 76.8;
         whiteSpeed = 0.5;
-    } else if (difficulty == "HARD") {
+    } else if (difficulty == Difficulty::Hard) {
         whitePeriod = 80;
         whiteCount = 8;
         whiteStep = 54.85;
@@ -476,7 +467,7 @@ void SetLaser_Node_line::firePeriodicBurst()
         b = 30;
         c = 70;
         d = 100;
-    } else if (difficulty == "LUNATIC") {
+    } else if (difficulty == Difficulty::Lunatic) {
         whitePeriod = 70;
         whiteCount = 11;
         whiteStep = 38.4;
@@ -487,7 +478,7 @@ void SetLaser_Node_line::firePeriodicBurst()
         b = 20;
         c = 80;
         d = 100;
-    } else if (difficulty == "ABYSS") {
+    } else if (difficulty == Difficulty::Abyss) {
         whitePeriod = 60;
         whiteCount = 13;
         whiteStep = 32.0;

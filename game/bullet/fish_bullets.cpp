@@ -140,8 +140,8 @@ void Shot_fish_child::update()
             moveTowardEased(x, y, c, 480, STG_CENTER_X + 224.0 * std::cos(a * DEGREE),
                 STG_CENTER_Y + 224.0 * std::sin(a * DEGREE));
         } else if (c < 180) {
-            const std::string difficulty = getDifficulty();
-            if (difficulty != "EASY" && difficulty != "NORMAL") {
+            const Difficulty difficulty = playDifficulty();
+            if (difficulty != Difficulty::Easy && difficulty != Difficulty::Normal) {
                 const int s = c - 120;
                 const double sweep = (4.0 - static_cast<double>(static_cast<float>(s) * 0.033333335f)) * s;
                 x = STG_CENTER_X + 224.0 * std::cos((a + sweep) * DEGREE);

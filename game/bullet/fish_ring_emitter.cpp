@@ -28,20 +28,13 @@ struct RingRow {
     Streams outer;
 };
 
-bool rowOf(const std::string& difficulty, RingRow& row)
+bool rowOf(Difficulty difficulty, RingRow& row)
 {
-    if (difficulty == "EASY")
-        row = {{180, 2.0, 0.75, 1}, {120, 3.0, 0.75, 1}};
-    else if (difficulty == "NORMAL")
-        row = {{150, 2.0, 0.75, 1}, {90, 2.0, 0.75, 1}};
-    else if (difficulty == "HARD")
-        row = {{75, 2.0, 0.75, 1}, {60, 2.0, 0.75, 1}};
-    else if (difficulty == "LUNATIC")
-        row = {{60, 2.0, 0.75, 1}, {45, 2.0, 0.75, 1}};
-    else if (difficulty == "ABYSS")
-        row = {{45, 0.5, 0.75, 2}, {5, 0.5, 1.25, 1}};
-    else
+    if (difficulty == Difficulty::Unknown)
         return false;
+    row = byDifficulty<RingRow>(difficulty, {{180, 2.0, 0.75, 1}, {120, 3.0, 0.75, 1}},
+        {{150, 2.0, 0.75, 1}, {90, 2.0, 0.75, 1}}, {{75, 2.0, 0.75, 1}, {60, 2.0, 0.75, 1}},
+        {{60, 2.0, 0.75, 1}, {45, 2.0, 0.75, 1}}, {{45, 0.5, 0.75, 2}, {5, 0.5, 1.25, 1}}, {});
     return true;
 }
 
@@ -76,7 +69,7 @@ void Shot_nerel::update()
     angle += speed;
 
     RingRow row{};
-    if (g_player && rowOf(getDifficulty(), row)) {
+    if (g_player && rowOf(playDifficulty(), row)) {
         const Player& player = *g_player;
         const double r = orbitRadius + player.hitRadius;
         const double dx = STG_CENTER_X - player.x;

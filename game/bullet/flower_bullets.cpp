@@ -24,18 +24,12 @@ struct PathRow {
     double ly;
 };
 
-bool pathRow(const std::string& difficulty, PathRow& row)
+bool pathRow(Difficulty difficulty, PathRow& row)
 {
-    if (difficulty == "EASY")
-        row = {60, 196, 15, 30};
-    else if (difficulty == "NORMAL" || difficulty == "HARD")
-        row = {60, 196, 25, 50};
-    else if (difficulty == "LUNATIC")
-        row = {80, 206, 30, 60};
-    else if (difficulty == "ABYSS")
-        row = {100, 216, 30, 60};
-    else
+    if (difficulty == Difficulty::Unknown)
         return false;
+    row = byDifficulty<PathRow>(difficulty, {60, 196, 15, 30}, {60, 196, 25, 50}, {60, 196, 25, 50}, {80, 206, 30, 60},
+        {100, 216, 30, 60}, {});
     return true;
 }
 
@@ -53,8 +47,8 @@ void followPath(Shot& emitter, const PathRow& row, int f)
 
 bool easyOrNormal()
 {
-    const std::string d = getDifficulty();
-    return d == "EASY" || d == "NORMAL";
+    const Difficulty d = playDifficulty();
+    return d == Difficulty::Easy || d == Difficulty::Normal;
 }
 
 void playSE(const char* name)
@@ -88,39 +82,27 @@ Shot_make_flower::Shot_make_flower(const ShotArgs& args, Params params)
 void Shot_make_flower::update()
 {
     const int f = frame;
-    const std::string difficulty = getDifficulty();
+    const Difficulty difficulty = playDifficulty();
     PathRow row{};
     if (pathRow(difficulty, row)) {
-        int period = 15;
-        int count = 4;
-        float step = 90.0f;
-        if (difficulty == "NORMAL") {
-            period = 8;
-            count = 8;
-            step = 45.0f;
-        } else if (difficulty == "HARD") {
-            period = 8;
-            count = 5;
-            step = 72.0f;
-        } else if (difficulty == "LUNATIC") {
-            period = 6;
-            count = 6;
-            step = 60.0f;
-        } else if (difficulty == "ABYSS") {
-            period = 4;
-            count = 4;
-            step = 90.0f;
-        }
+        // How often ice is thrown, how many pieces and their spacing.
+        struct Throw {
+            int period;
+            int count;
+            float step;
+        };
+        const Throw thrown = byDifficulty<Throw>(difficulty, {15, 4, 90.0f}, {8, 8, 45.0f}, {8, 5, 72.0f}, {6, 6, 60.0f},
+            {4, 4, 90.0f}, {15, 4, 90.0f});
         followPath(*this, row, f);
-        if (f % period == 0) {
+        if (f % thrown.period == 0) {
             playSE("SHOT");
-            for (int k = 0; k < count; ++k) {
+            for (int k = 0; k < thrown.count; ++k) {
                 const ShotArgs ice{.x = x,
                     .y = y,
                     .speed = 0.0,
                     .accel = static_cast<double>(0.025f),
                     .speedLimit = 1.5,
-                    .angle = (f + angle) * speed + static_cast<double>(static_cast<float>(k) * step),
+                    .angle = (f + angle) * speed + static_cast<double>(static_cast<float>(k) * thrown.step),
                     .kind = "ICE",
                     .colour = "GREEN",
                     .appearFrames = 10};
@@ -151,16 +133,10 @@ Shot_make_flower2::Shot_make_flower2(const ShotArgs& args, Params params)
 void Shot_make_flower2::update()
 {
     const int f = frame;
-    const std::string difficulty = getDifficulty();
+    const Difficulty difficulty = playDifficulty();
     PathRow row{};
     if (pathRow(difficulty, row)) {
-        int period = 8;
-        if (difficulty == "EASY")
-            period = 15;
-        else if (difficulty == "LUNATIC")
-            period = 6;
-        else if (difficulty == "ABYSS")
-            period = 4;
+        const int period = byDifficulty(difficulty, 15, 8, 8, 6, 4, 8);
         followPath(*this, row, f);
         if (f % period == 0) {
             playSE("BELL");

@@ -56,11 +56,11 @@ void Shot_heart::update()
             speed -= static_cast<double>(0.13f);
         }
         if (frame == delay + 330) {
-            const std::string difficulty = getDifficulty();
+            const Difficulty difficulty = playDifficulty();
             bool release = false;
-            if (difficulty == "HARD")
+            if (difficulty == Difficulty::Hard)
                 release = getRandomInt(0, 360) < 240;
-            else if (difficulty == "LUNATIC" || difficulty == "ABYSS")
+            else if (difficulty == Difficulty::Lunatic || difficulty == Difficulty::Abyss)
                 release = true;
             if (release) {
                 released = true;
@@ -113,7 +113,7 @@ void Shot_scale::update()
             if (burstMark) {
                 playSE("BELL");
                 const double a = getAngleTo(x, y, px, py);
-                const bool hard = getDifficulty() == "HARD";
+                const bool hard = playDifficulty() == Difficulty::Hard;
                 const int count = hard ? 5 : 10;
                 for (int k = 0; k < count; ++k) {
                     const ShotArgs child{.x = x,

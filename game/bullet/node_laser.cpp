@@ -335,14 +335,7 @@ void SetLaser_Node_flick::update()
         }
     }
 
-    const std::string difficulty = getDifficulty();
-    float rate = 0.6f;
-    if (difficulty == "EASY")
-        rate = 0.3f;
-    else if (difficulty == "NORMAL")
-        rate = 0.4f;
-    else if (difficulty == "HARD")
-        rate = 0.5f;
+    const float rate = byDifficulty(playDifficulty(), 0.3f, 0.4f, 0.5f, 0.6f, 0.6f, 0.6f);
     double turn = static_cast<double>(rate);
     if (turnBack)
         turn = -turn;

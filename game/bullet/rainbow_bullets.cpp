@@ -86,7 +86,7 @@ void Shot_rainbow2::update()
             if (g_audio)
                 g_audio->playSE_Overwrite("BELL", seVolume, false);
             const double a = getAngleToPlayer(x, y);
-            const std::string difficulty = getDifficulty();
+            const Difficulty difficulty = playDifficulty();
             auto fire = [&](const char* kind, double angle, float accel, double limit, int drawStyle) {
                 if (!g_bulletManager)
                     return;
@@ -102,19 +102,19 @@ void Shot_rainbow2::update()
                     .drawStyle = drawStyle};
                 g_bulletManager->addLater(makePooled<CommonShot_AccelSpeed>(shot), 2);
             };
-            if (difficulty == "EASY") {
+            if (difficulty == Difficulty::Easy) {
                 fire("ICE", a, 0.03f, 1.0, 0);
-            } else if (difficulty == "NORMAL") {
+            } else if (difficulty == Difficulty::Normal) {
                 for (double d : {0.0, -45.0, 45.0})
                     fire("ICE", a + d, 0.03f, 1.0, 0);
-            } else if (difficulty == "HARD") {
+            } else if (difficulty == Difficulty::Hard) {
                 fire("YA", a, 0.075f, 10.0, 2);
                 const double px = g_player ? g_player->x : x;
                 fire("YA", getAngleTo(x, y, px, STG_CENTER_Y - 60.0), 0.03f, 2.0, 2);
-            } else if (difficulty == "LUNATIC") {
+            } else if (difficulty == Difficulty::Lunatic) {
                 for (double d : {0.0, -45.0, 45.0})
                     fire("ICE", a + d, 0.075f, 10.0, 0);
-            } else if (difficulty == "ABYSS") {
+            } else if (difficulty == Difficulty::Abyss) {
                 for (double d : {0.0, -20.0, 20.0})
                     fire("ICE", a + d, 0.15f, 10.0, 0);
             }

@@ -16,15 +16,9 @@ constexpr double DEGREE = 0.017453293;
 
 const char* const RAINBOW[7] = {"RED", "ORANGE", "YELLOW", "GREEN", "LBLUE", "BLUE", "PURPLE"};
 
-int rosetteInterval(const std::string& difficulty)
+int rosetteInterval(Difficulty difficulty)
 {
-    if (difficulty == "EASY")
-        return 20;
-    if (difficulty == "LUNATIC")
-        return 1;
-    if (difficulty == "ABYSS")
-        return 2;
-    return 10;
+    return byDifficulty(difficulty, 20, 10, 10, 1, 2, 10);
 }
 
 void playSE(const char* name)
@@ -51,10 +45,10 @@ void Shot_rainbow_gun::update()
             }
         }
     } else {
-        const std::string difficulty = getDifficulty();
+        const Difficulty difficulty = playDifficulty();
         if (fireFrame == 65) {
             playSE("BOSS_BREAK_MID");
-            speed = (difficulty == "LUNATIC" || difficulty == "ABYSS") ? 10.0 : 4.0;
+            speed = difficulty >= Difficulty::Lunatic ? 10.0 : 4.0;
         }
         if (fireFrame > 65 && fireFrame % rosetteInterval(difficulty) == 0) {
             playSE("BELL");

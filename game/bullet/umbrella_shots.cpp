@@ -130,7 +130,7 @@ void Shot_tarrow_rain::update()
             x = swayCentreX + std::sin(2.0 * swayPhase * DEGREE) * swayAmplitude;
             swayPhase += 1;
         }
-        if (getDifficulty() == "ABYSS" && g_player) {
+        if (playDifficulty() == Difficulty::Abyss && g_player) {
             const double step = static_cast<double>(0.425f);
             if (g_player->x > *column) {
                 x += step;

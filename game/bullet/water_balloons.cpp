@@ -106,7 +106,7 @@ void Shot_water_balloon::update()
         dead = true;
         burstSparks(x, y);
         const int base = getRandomInt(0, 360);
-        const bool normal = getDifficulty() == "NORMAL";
+        const bool normal = playDifficulty() == Difficulty::Normal;
         for (int ring = 0; ring < (normal ? 2 : 1); ++ring) {
             for (int i = 0; i < 360; i += 15) {
                 const ShotArgs drop{.x = x,
@@ -153,7 +153,7 @@ void Shot_water_balloon2::update()
     if (frame == travelFrames) {
         playBurst();
         dead = true;
-        const int pairs = getDifficulty() == "EASY" ? 15 : 30;
+        const int pairs = playDifficulty() == Difficulty::Easy ? 15 : 30;
         for (int i = 0; i < pairs; ++i) {
             for (int side = 0; side < 2; ++side) {
                 const double vy = tenth(getRandomInt(-20, 0));
@@ -204,24 +204,24 @@ void Shot_water_balloon3::update()
             double freqX;
             double freqY;
         };
-        const std::string difficulty = getDifficulty();
+        const Difficulty difficulty = playDifficulty();
         int count = 0;
         double step = 0.0;
         std::array<RingBullet, 4> set{};
         std::size_t perStep = 2;
-        if (difficulty == "NORMAL") {
+        if (difficulty == Difficulty::Normal) {
             count = 15;
             step = 24.0;
             set = {{{0, 0.1f, 0.25, 0.375}, {90, -0.1f, 0.375, 0.25}}};
-        } else if (difficulty == "HARD") {
+        } else if (difficulty == Difficulty::Hard) {
             count = 20;
             step = 18.0;
             set = {{{0, -0.3f, 0.25, 0.375}, {90, 0.3f, 0.375, 0.25}}};
-        } else if (difficulty == "LUNATIC") {
+        } else if (difficulty == Difficulty::Lunatic) {
             count = 24;
             step = 15.0;
             set = {{{0, 0.3f, 0.25, 0.375}, {90, -0.3f, 0.375, 0.25}}};
-        } else if (difficulty == "ABYSS") {
+        } else if (difficulty == Difficulty::Abyss) {
             count = 20;
             step = 18.0;
             perStep = 4;
@@ -244,7 +244,7 @@ void Shot_water_balloon3::update()
                     2);
             }
         }
-        if (difficulty == "ABYSS" && g_bulletManager) {
+        if (difficulty == Difficulty::Abyss && g_bulletManager) {
             const double toPlayer = getAngleToPlayer(x, y);
             for (int k = 0; k < 5; ++k) {
                 const LaserArgs laser{.x = x,
@@ -279,8 +279,7 @@ void Shot_water_ring::update()
     x = centreX + std::cos(angle * DEGREE) * radiusX;
     y = centreY + std::sin(angle * DEGREE) * radiusY;
     angle += speed;
-    const std::string difficulty = getDifficulty();
-    const double m = (difficulty == "LUNATIC" || difficulty == "ABYSS") ? 1.4 : 1.0;
+    const double m = playDifficulty() >= Difficulty::Lunatic ? 1.4 : 1.0;
     radiusX = std::sin(freqX * frame * m * DEGREE) * radius;
     radiusY = std::sin(freqY * frame * m * DEGREE) * radius;
     radius += 1.0;

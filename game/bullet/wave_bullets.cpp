@@ -87,11 +87,6 @@ void addBackward(double x, double y, double speed, double angle)
     addNow(makePooled<CommonShot_Normal>(shot));
 }
 
-bool knownDifficulty(const std::string& d)
-{
-    return d == "EASY" || d == "NORMAL" || d == "HARD" || d == "LUNATIC" || d == "ABYSS";
-}
-
 void finishParent(Shot& parent)
 {
     parent.frame += 1;
@@ -143,22 +138,22 @@ Shot_wave_parent::Shot_wave_parent(const ShotArgs& args, Params params)
 void Shot_wave_parent::update()
 {
     moveParent(*this);
-    const std::string difficulty = getDifficulty();
-    if (knownDifficulty(difficulty)) {
+    const Difficulty difficulty = playDifficulty();
+    if (difficulty != Difficulty::Unknown) {
         if (frame % 6 == 0)
             dropFlatPairs(*this, bandWidth, 90, true);
         int period = 0;
         double backSpeed = 0.0;
-        if (difficulty == "NORMAL") {
+        if (difficulty == Difficulty::Normal) {
             period = 25;
             backSpeed = 0.75;
-        } else if (difficulty == "HARD") {
+        } else if (difficulty == Difficulty::Hard) {
             period = 20;
             backSpeed = 1.25;
-        } else if (difficulty == "LUNATIC") {
+        } else if (difficulty == Difficulty::Lunatic) {
             period = 15;
             backSpeed = 1.625;
-        } else if (difficulty == "ABYSS") {
+        } else if (difficulty == Difficulty::Abyss) {
             period = 3;
             backSpeed = 2.0;
         }
@@ -212,19 +207,19 @@ void Shot_wave_parent3::update()
             }
         }
     }
-    const std::string difficulty = getDifficulty();
+    const Difficulty difficulty = playDifficulty();
     int period = 0;
     double backSpeed = 0.0;
-    if (difficulty == "NORMAL") {
+    if (difficulty == Difficulty::Normal) {
         period = 20;
         backSpeed = 0.75;
-    } else if (difficulty == "HARD") {
+    } else if (difficulty == Difficulty::Hard) {
         period = 15;
         backSpeed = 0.75;
-    } else if (difficulty == "LUNATIC") {
+    } else if (difficulty == Difficulty::Lunatic) {
         period = 10;
         backSpeed = 1.0;
-    } else if (difficulty == "ABYSS") {
+    } else if (difficulty == Difficulty::Abyss) {
         period = 18;
         backSpeed = 1.25;
     }

@@ -114,7 +114,7 @@ std::int32_t Fairy::startSwoop(bool toRight)
         faceRight();
     else
         faceLeft();
-    return drawSwoopInterval(zakoDifficultyIndex());
+    return drawSwoopInterval(getDifficultyIndex());
 }
 
 void Fairy::flySwoop(double startX, double startY, bool dipNearStart, const std::function<void()>& shoot)
@@ -160,7 +160,7 @@ void Fairy1_1::update()
 
 void Fairy1_1::shoot()
 {
-    const int difficulty = zakoDifficultyIndex();
+    const int difficulty = getDifficultyIndex();
     if (difficulty < 2 || shotInterval <= 0 || frame % shotInterval != shotInterval - 1)
         return;
     playZakoSE("SHOT");
@@ -208,7 +208,7 @@ void Fairy1_2::update()
 
 void Fairy1_2::shoot()
 {
-    const int difficulty = zakoDifficultyIndex();
+    const int difficulty = getDifficultyIndex();
     if (difficulty < 0)
         return;
     const SwoopLaser& volley = SWOOP_LASERS[difficulty];
@@ -279,7 +279,7 @@ void Fairy1_3::shoot()
 {
     if (y >= STG_CENTER_Y + 120.0)
         return;
-    const int difficulty = zakoDifficultyIndex();
+    const int difficulty = getDifficultyIndex();
     if (difficulty < 0)
         return;
     const SwingShot& volley = SWING_SHOTS[difficulty];

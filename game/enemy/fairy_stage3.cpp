@@ -139,7 +139,7 @@ void Fairy3_1::move()
 
 void Fairy3_1::shoot()
 {
-    const int difficulty = zakoDifficultyIndex();
+    const int difficulty = getDifficultyIndex();
     if (difficulty < 0)
         return;
     const DiveVolley& volley = DIVE_VOLLEYS[difficulty];
@@ -208,7 +208,7 @@ void Fairy3_2::move()
 
 void Fairy3_2::shoot()
 {
-    const int difficulty = zakoDifficultyIndex();
+    const int difficulty = getDifficultyIndex();
     if (difficulty < 0)
         return;
     const ColumnVolley& volley = COLUMN_VOLLEYS[difficulty];
@@ -302,7 +302,7 @@ void Fairy3_3::move()
 
 void Fairy3_3::shoot()
 {
-    const int difficulty = zakoDifficultyIndex();
+    const int difficulty = getDifficultyIndex();
     if (difficulty < 0)
         return;
     ZakoShot shot;

@@ -92,7 +92,7 @@ void Ghost1_1::update()
 
 void Ghost1_1::shoot()
 {
-    if (frame != 0 || zakoDifficultyIndex() != 4)
+    if (frame != 0 || getDifficultyIndex() != 4)
         return;
     ZakoShot shot;
     shot.x = x;
@@ -125,7 +125,7 @@ void Ghost1_1::onBreak()
     shot.colour = "RED";
     shot.blend = 1;
     shot.spin = 150.0;
-    switch (zakoDifficultyIndex()) {
+    switch (getDifficultyIndex()) {
     case 2:
         shot.kind = "TYUU";
         shot.speed = 1.25;
@@ -175,7 +175,7 @@ void Ghost1_2::shoot()
     if (frame % 5 != 4)
         return;
     int life = 0;
-    switch (zakoDifficultyIndex()) {
+    switch (getDifficultyIndex()) {
     case 0:
         life = 15;
         break;

@@ -40,11 +40,11 @@ void Ice::spawnDeathEffects()
 Ice2_1::Ice2_1(double x, double y, std::int32_t hp, std::int32_t glowColour)
     : Ice(x, y, hp, glowColour)
 {
-    const std::string difficulty = getDifficulty();
-    if (difficulty == "EASY") {
+    const Difficulty difficulty = playDifficulty();
+    if (difficulty == Difficulty::Easy) {
         scale = 0.5;
         glowScale *= 0.5;
-    } else if (difficulty == "ABYSS") {
+    } else if (difficulty == Difficulty::Abyss) {
         scale = 1.0;
     } else {
         scale = 0.75;
@@ -71,7 +71,7 @@ void Ice2_1::onBreak()
         float step = 0.0f;
         double limit = 0.0;
         double size = 1.0;
-        switch (zakoDifficultyIndex()) {
+        switch (getDifficultyIndex()) {
         case 2:
             count = 5;
             step = 72.0f;

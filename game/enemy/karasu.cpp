@@ -96,7 +96,7 @@ void Karasu2_1::shoot()
     if (!(x > STG_LEFT + 16.0 && x < STG_RIGHT - 16.0 && y > 32.0 && y < 448.0))
         return;
     double speed = 0.0;
-    switch (zakoDifficultyIndex()) {
+    switch (getDifficultyIndex()) {
     case 2:
         if (frame % 30 != 29)
             return;
@@ -163,10 +163,10 @@ void Karasu3_1::onBreak()
     coin.colour = "YELLOW";
     coin.spin = 4.0;
     coin.appearFrames = 5;
-    switch (zakoDifficultyIndex()) {
+    switch (getDifficultyIndex()) {
     case 1:
     case 2:
-        coin.accel = zakoDifficultyIndex() == 1 ? 0.05f : 0.1f;
+        coin.accel = getDifficultyIndex() == 1 ? 0.05f : 0.1f;
         coin.speedLimit = 8.0;
         fireAccelShot(coin, 1);
         break;

@@ -92,7 +92,7 @@ void Kedama2_1::shoot()
     double first = 0.0;
     double step = 0.0;
     bool accelerating = true;
-    switch (zakoDifficultyIndex()) {
+    switch (getDifficultyIndex()) {
     case 0:
         if (frame != 90)
             return;
@@ -129,7 +129,7 @@ void Kedama2_1::shoot()
     }
     playZakoSE("SHOT");
     const double aim = getAngleToPlayer(x, y);
-    const bool twin = zakoDifficultyIndex() == 4;
+    const bool twin = getDifficultyIndex() == 4;
     ZakoShot shot;
     shot.x = x;
     shot.y = y;

@@ -154,7 +154,7 @@ void Onmyou2_1::update()
 
 void Onmyou2_1::shoot()
 {
-    const int difficulty = zakoDifficultyIndex();
+    const int difficulty = getDifficultyIndex();
     if (difficulty < 0)
         return;
     const RingShot& ring = RING_SHOTS[difficulty];
@@ -247,7 +247,7 @@ void Onmyou2_2::update()
 
 void Onmyou2_2::shoot()
 {
-    const int difficulty = zakoDifficultyIndex();
+    const int difficulty = getDifficultyIndex();
     if (difficulty < 0)
         return;
     const StrayShot& stray = STRAY_SHOTS[difficulty];
@@ -346,7 +346,7 @@ void Onmyou2_3::shoot()
     if (frame < 90 || frame >= 270)
         return;
     static const double directions[] = {90.0, 270.0, 45.0, 135.0, 225.0, 315.0};
-    const int difficulty = zakoDifficultyIndex();
+    const int difficulty = getDifficultyIndex();
     if (difficulty < 0)
         return;
     const CrossShot& volley = CROSS_SHOTS[difficulty];

@@ -186,7 +186,7 @@ void Sunflower1_1::shoot()
     if (!parked || !laserPending)
         return;
     static const int counts[] = {1, 2, 3, 4, 30};
-    const int difficulty = zakoDifficultyIndex();
+    const int difficulty = getDifficultyIndex();
     const int n = difficulty < 0 ? 0 : counts[difficulty];
     if (n > 0) {
         const double spacing = static_cast<double>(360.0f / static_cast<float>(2 * n));
@@ -258,7 +258,7 @@ void Sunflower1_2::update()
 
 void Sunflower1_2::shoot()
 {
-    const int difficulty = zakoDifficultyIndex();
+    const int difficulty = getDifficultyIndex();
     if (difficulty < 0)
         return;
     const BellVolley& bell = BELLS[difficulty];
@@ -342,7 +342,7 @@ void Sunflower2_1::shoot()
 {
     if (!firing)
         return;
-    const int difficulty = zakoDifficultyIndex();
+    const int difficulty = getDifficultyIndex();
     if (difficulty < 0)
         return;
     const SweepVolley& sweep = SWEEPS[difficulty];
@@ -445,7 +445,7 @@ void Sunflower2_2::shoot()
 {
     if (!firing)
         return;
-    const int difficulty = zakoDifficultyIndex();
+    const int difficulty = getDifficultyIndex();
     const int t = fireFrames++;
     if (difficulty < 0)
         return;

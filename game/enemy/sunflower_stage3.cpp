@@ -48,7 +48,7 @@ Sunflower3_1::Sunflower3_1(double x, double y, std::int32_t hp, std::string colo
     , startY(y)
     , fromLeft(fromLeft)
     , baseAngle(getAngleToPlayer(x, y))
-    , fanCount(zakoDifficultyIndex() == 0 ? 7 : 13)
+    , fanCount(getDifficultyIndex() == 0 ? 7 : 13)
     , turnAnticlockwise(turnAnticlockwise)
 {
     if (fromLeft)
@@ -126,7 +126,7 @@ void Sunflower3_1::shoot()
 {
     if (frame < 90 || frame >= 690)
         return;
-    const int difficulty = zakoDifficultyIndex();
+    const int difficulty = getDifficultyIndex();
     if (difficulty < 0)
         return;
     const int period = difficulty == 0 ? 10 : 5;
@@ -193,7 +193,7 @@ void Sunflower3_2::shoot()
 {
     if (!laserPending)
         return;
-    const int difficulty = zakoDifficultyIndex();
+    const int difficulty = getDifficultyIndex();
     const int n = difficulty < 0 ? 0 : 4 + difficulty;
     if (n > 0) {
         const double step = ringStep(n);
@@ -269,7 +269,7 @@ void Sunflower3_3::move()
 void Sunflower3_3::shoot()
 {
     static const int periods[] = {75, 45, 30, 15, 5};
-    const int difficulty = zakoDifficultyIndex();
+    const int difficulty = getDifficultyIndex();
     if (difficulty < 0)
         return;
     const int period = periods[difficulty];

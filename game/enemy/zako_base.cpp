@@ -109,17 +109,6 @@ void ZakoBase::advanceFrame()
         onBreak();
 }
 
-int zakoDifficultyIndex()
-{
-    static const char* const names[] = {"EASY", "NORMAL", "HARD", "LUNATIC", "ABYSS"};
-    const std::string difficulty = getDifficulty();
-    for (int i = 0; i < 5; ++i) {
-        if (difficulty == names[i])
-            return i;
-    }
-    return -1;
-}
-
 bool outsideZakoField(double x, double y)
 {
     return x <= STG_LEFT - 45.0 || x >= STG_RIGHT + 45.0 || y <= -29.0 || y >= 509.0;

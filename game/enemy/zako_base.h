@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "game/enemy/enemy_base.h"
+#include "game/stg/play_difficulty.h"
 
 class KeyStrip;
 
@@ -59,10 +60,6 @@ protected:
 private:
     bool broken_ = false;
 };
-
-// Every zako bullet pattern and drop table picks its row by this index:
-// 0 "EASY" .. 4 "ABYSS", -1 for any other name (fires nothing).
-int zakoDifficultyIndex();
 
 // Degrees to radians, with the game's own factor.
 inline constexpr double DEG_TO_RAD = 0.017453293;

@@ -13,6 +13,7 @@
 #include <platform/win32.h>
 
 #include "game/framework/application.h"
+#include "game/framework/difficulty.h"
 #include "game/framework/save_writer.h"
 
 namespace {
@@ -498,11 +499,7 @@ int characterIndex(std::string_view name)
 
 int difficultyIndex(std::string_view name)
 {
-    static constexpr std::string_view NAMES[] = {"EASY", "NORMAL", "HARD", "LUNATIC", "ABYSS"};
-    for (int i = 0; i < 5; ++i)
-        if (name == NAMES[i])
-            return i;
-    return -1;
+    return indexOf(difficultyFromName(name));
 }
 
 std::array<ScoreRecord, 10> readScoreBlock(int character, int difficulty)

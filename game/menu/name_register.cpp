@@ -74,7 +74,7 @@ void NameEntry::loadScoreRanking()
 {
     const std::string player = g_stgScene ? g_stgScene->playerName() : std::string();
     characterIndex_ = characterIndex(player);
-    difficultyIndex_ = difficultyIndex(getDifficulty());
+    difficultyIndex_ = getDifficultyIndex();
     const std::uint64_t current = g_stgScene ? g_stgScene->score : 0;
 
     std::array<ScoreRecord, 10> records = readScoreBlock(characterIndex_, difficultyIndex_);

@@ -30,19 +30,9 @@ void playOverwrite(const char* name)
         g_audio->playSE_Overwrite(name, 1.0f, false);
 }
 
-int durabilityFor(const std::string& difficulty)
+int durabilityFor(Difficulty difficulty)
 {
-    if (difficulty == "EASY")
-        return 50;
-    if (difficulty == "NORMAL")
-        return 100;
-    if (difficulty == "HARD")
-        return 150;
-    if (difficulty == "LUNATIC")
-        return 200;
-    if (difficulty == "ABYSS")
-        return 400;
-    return 0;
+    return byDifficulty(difficulty, 50, 100, 150, 200, 400, 0);
 }
 
 PlayerFerrin* currentFerrin()
@@ -91,7 +81,7 @@ bool PlayerFerrin::bomb()
 
 FerrinBarrier::FerrinBarrier(double x, double y)
     : PlayerShot(x, y)
-    , durability(durabilityFor(getDifficulty()))
+    , durability(durabilityFor(playDifficulty()))
     , maxDurability(durability)
 {
 }

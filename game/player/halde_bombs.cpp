@@ -61,17 +61,9 @@ void swallow(BulletBase& bullet)
 
 } // namespace
 
-int extractorItemCost(const std::string& difficulty)
+int extractorItemCost(Difficulty difficulty)
 {
-    if (difficulty == "EASY" || difficulty == "NORMAL")
-        return 1;
-    if (difficulty == "HARD")
-        return 2;
-    if (difficulty == "LUNATIC")
-        return 4;
-    if (difficulty == "ABYSS")
-        return 8;
-    return 1;
+    return byDifficulty(difficulty, 1, 1, 2, 4, 8, 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -202,7 +194,7 @@ void EF_explode::draw()
 EF_magic_extractor::EF_magic_extractor(double x, double y)
     : x(x)
     , y(y)
-    , itemCost(extractorItemCost(getDifficulty()))
+    , itemCost(extractorItemCost(playDifficulty()))
 {
 }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "game/framework/difficulty.h"
 #include "game/framework/effect.h"
 
 // One of the eight bits of the unfocused bomb, held by the player.
@@ -91,4 +92,4 @@ private:
 };
 
 // Bullets the magic circle takes per rain item on a difficulty; at least 1.
-int extractorItemCost(const std::string& difficulty);
+int extractorItemCost(Difficulty difficulty);

@@ -111,8 +111,8 @@ void Stage2::spawnStreamOrbs(float heightRate)
         glow = 3;
     spawnEnemy({"Onmyou2_1", "RED", STG_CENTER_X + 160.0 * stageSin(t, 27.0f), HEIGHT + AMPLITUDE * stageSin(t, heightRate),
         12, glow, {}});
-    const std::string difficulty = getDifficulty();
-    if (difficulty == "LUNATIC" || difficulty == "ABYSS")
+    const Difficulty difficulty = playDifficulty();
+    if (difficulty == Difficulty::Lunatic || difficulty == Difficulty::Abyss)
         spawnEnemy({"Onmyou2_1", "RED", STG_CENTER_X + 160.0 * stageSin(t, 45.0f),
             HEIGHT + AMPLITUDE * stageSin(t, 33.0f), 12, glow, {}});
     orbStreamCount += 1;
@@ -251,7 +251,7 @@ void Stage2::updateScript()
         waitForEmptyEnemyList();
         break;
     case 1625: {
-        const int every = getDifficulty() == "EASY" ? 20 : 10;
+        const int every = playDifficulty() == Difficulty::Easy ? 20 : 10;
         if (!hold(480) && holdCounter % every == 0) {
             const int h = holdCounter;
             karasu(STG_CENTER_X - 96.0 + 96.0 * stageSin(h, 27.5f), -16.0, 6, 0, false);

@@ -2,6 +2,7 @@
 
 #include <kestrix/constant_buffers.h>
 
+#include "game/framework/difficulty.h"
 #include "game/framework/game_math.h"
 #include "game/framework/globals.h"
 #include "game/stg/hud_quad.h"
@@ -157,12 +158,10 @@ void EF_box_filter_sampling::draw()
 
 int difficultyPlateIndex(const std::string& difficultyName)
 {
-    static const char* const names[] = {"EASY", "NORMAL", "HARD", "LUNATIC", "ABYSS", "EXTRA"};
-    for (int i = 0; i < 6; ++i) {
-        if (difficultyName == names[i])
-            return i;
-    }
-    return -1;
+    // The picture's sixth row names a level no play has.
+    if (difficultyName == "EXTRA")
+        return 5;
+    return indexOf(difficultyFromName(difficultyName));
 }
 
 EF_stg_difficulty::EF_stg_difficulty(const std::string& difficultyName)

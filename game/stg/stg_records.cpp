@@ -5,13 +5,13 @@
 
 void STGScene::loadHighScore()
 {
-    ::loadHighScore(characterIndex(playerName()), difficultyIndex(difficulty), hiScore);
+    ::loadHighScore(characterIndex(playerName()), indexOf(difficulty), hiScore);
 }
 
 bool STGScene::registerScore()
 {
     const int slowdown = (owner && owner->playSettings) ? owner->playSettings->slowdownPercent : 0;
-    const ScoreRegistration result = ::registerScore(characterIndex(playerName()), difficultyIndex(difficulty), score,
+    const ScoreRegistration result = ::registerScore(characterIndex(playerName()), indexOf(difficulty), score,
         stageIndex, slowdown, currentScoreDate());
     // A place whose entry could not be written has no name to enter, but the
     // player is told that the ranking was not saved.

@@ -185,9 +185,10 @@ void STGScene::reset()
     if (owner && owner->playSettings)
         owner->playSettings->seed = static_cast<std::int32_t>(seed);
 
-    difficulty = (owner && owner->playSettings) ? owner->playSettings->difficultyName : std::string();
+    const std::string name = (owner && owner->playSettings) ? owner->playSettings->difficultyName : std::string();
+    difficulty = difficultyFromName(name);
 
-    addStgEffect(makeStgDifficulty(difficulty), 3);
+    addStgEffect(makeStgDifficulty(name), 3);
     addStgEffect(makePoolWater(), 3);
 
     startTime = currentTime100ns();
@@ -490,7 +491,17 @@ void STGScene::draw()
 
 std::string getDifficulty()
 {
-    return g_stgScene ? g_stgScene->difficulty : std::string();
+    return std::string(difficultyName(playDifficulty()));
+}
+
+Difficulty playDifficulty()
+{
+    return g_stgScene ? g_stgScene->difficulty : Difficulty::Unknown;
+}
+
+int getDifficultyIndex()
+{
+    return indexOf(playDifficulty());
 }
 
 void pauseBossBGM(bool pause)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/framework/scene_manager.h"
+#include "game/stg/play_difficulty.h"
 
 class PausePageTable;
 class SpellBackBase;
@@ -86,7 +87,8 @@ public:
     const std::string& playerName() const;
 
     std::int32_t stageIndex = 0;
-    std::string difficulty;
+    // Set from the play settings' name at each new game.
+    Difficulty difficulty = Difficulty::Unknown;
     // System time in 100-ns ticks since 1970 at the game start or the last
     // continue.
     std::int64_t startTime = 0;
@@ -133,7 +135,8 @@ private:
     void openPausePage(int index);
 };
 
-// A copy of the current difficulty name; empty before the first game.
+// The name of the play's difficulty; empty before the first game and for a
+// name that is none of the five.
 std::string getDifficulty();
 
 // Pauses or resumes the stage-3 boss music once it has started.

@@ -18,7 +18,6 @@ namespace {
 
 constexpr double DEGREE = 0.017453293;
 
-enum Difficulty { EASY, NORMAL, HARD, LUNATIC, ABYSS };
 
 // The break of both attacks: bomb pieces, the rain ring, bullets cancelled.
 void dropAndClear(Boss& phase)
@@ -47,8 +46,8 @@ Tarrow_attack1::Tarrow_attack1(double x, double y, int circleCounter, int bobCou
 
 void Tarrow_attack1::update()
 {
-    const int level = getDifficultyIndex();
-    if (level >= 0) {
+    const Difficulty level = playDifficulty();
+    if (level != Difficulty::Unknown) {
         struct Row {
             float charge[3];
             const char* colour;
@@ -64,7 +63,7 @@ void Tarrow_attack1::update()
             {{0.25f, 0.0f, 1.0f}, "PURPLE", static_cast<double>(0.035f), static_cast<double>(-0.175f), 320, 380},
             {{0.0f, 0.0f, 1.0f}, "RED", static_cast<double>(0.035f), static_cast<double>(-0.175f), 200, 209},
         };
-        const Row& row = rows[level];
+        const Row& row = rows[indexOf(level)];
         if (frame == 0) {
             playStgSE("SHORTPOWER");
             addStgEffect(std::make_shared<EF_power_charge>(this, 0.0f, 0.0f, 1.0f), 11);
@@ -79,7 +78,7 @@ void Tarrow_attack1::update()
             playStgSE("SHOT");
             const double s = turnSide == 0 ? 1.0 : -1.0;
             const double turn = turnSide == 0 ? -3.0 : 3.0;
-            const double minSpeed = level == EASY ? 1.5 : 2.0;
+            const double minSpeed = level == Difficulty::Easy ? 1.5 : 2.0;
             // from: the direction of the start point 20 from the boss.
             auto shot = [&](double angle, double from, double turnRate) {
                 tarrow::addShot(makePooled<Shot_tarrow2>(
@@ -97,15 +96,15 @@ void Tarrow_attack1::update()
                         .turnRate = turnRate,
                         .turnLimit = 240.0 * turnRate}));
             };
-            if (level <= HARD) {
-                const double offset = level == EASY ? (turnSide == 0 ? 27.5 : 17.5) : 12.0 * s;
+            if (level <= Difficulty::Hard) {
+                const double offset = level == Difficulty::Easy ? (turnSide == 0 ? 27.5 : 17.5) : 12.0 * s;
                 for (int i = 0; i < 8; ++i) {
                     const double a = aimAngle + offset + 45.0 * i;
                     shot(a, a, turn);
                 }
             } else {
-                const int directions = level == LUNATIC ? 8 : 16;
-                const double spacing = level == LUNATIC ? 45.0 : 22.5;
+                const int directions = level == Difficulty::Lunatic ? 8 : 16;
+                const double spacing = level == Difficulty::Lunatic ? 45.0 : 22.5;
                 const double half = spacing / 2.0;
                 for (int i = 0; i < directions; ++i) {
                     const double a = aimAngle + 12.0 * s + spacing * i;
@@ -119,7 +118,7 @@ void Tarrow_attack1::update()
         }
         if (frame == 209)
             damageImmune = false;
-        if (frame == 354 && level != ABYSS)
+        if (frame == 354 && level != Difficulty::Abyss)
             closeAttackPose();
         if (frame == row.restart) {
             frame = 89;
@@ -147,9 +146,9 @@ Tarrow_attack2::Tarrow_attack2(double x, double y, int circleCounter, int bobCou
 
 void Tarrow_attack2::update()
 {
-    const int level = getDifficultyIndex();
-    if (level >= 0 && frame >= 120) {
-        const bool fast = level >= LUNATIC;
+    const Difficulty level = playDifficulty();
+    if (level != Difficulty::Unknown && frame >= 120) {
+        const bool fast = level >= Difficulty::Lunatic;
         if (frame == 120) {
             mainAngle = getRandomInt(0, 360);
             if (fast)
@@ -177,38 +176,39 @@ void Tarrow_attack2::update()
                     1);
             }
         };
-        if (frame <= lastMain[level] && frame % 10 == 0) {
+        if (frame <= lastMain[indexOf(level)] && frame % 10 == 0) {
             if (!fast)
                 openAttackPose();
             playStgSE("SHOT");
             int burst = 240;
-            if (level <= HARD)
+            if (level <= Difficulty::Hard)
                 burst = 240 + 5 * mainVolleys;
-            else if (level == LUNATIC)
+            else if (level == Difficulty::Lunatic)
                 burst = 240 + mainVolleys;
-            if (level <= NORMAL)
+            if (level <= Difficulty::Normal)
                 ring(mainAngle, 45.0, 8, "GREEN", "WHITE", 1.5, burst);
             else
                 ring(mainAngle, 22.5, 16, "GREEN", "WHITE", 1.5, burst);
-            const double step = level <= NORMAL ? 27.5 : 7.0;
+            const double step = level <= Difficulty::Normal ? 27.5 : 7.0;
             mainAngle += turnSide == 0 ? -step : step;
             ++mainVolleys;
         }
-        const int lastFast = level == LUNATIC ? 268 : 330;
+        const int lastFast = level == Difficulty::Lunatic ? 268 : 330;
         if (fast && frame <= lastFast && frame % 5 == 0) {
-            const bool volley = level == LUNATIC ? frame % 30 < 15 : frame % 24 < 12;
+            const bool volley = level == Difficulty::Lunatic ? frame % 30 < 15 : frame % 24 < 12;
             double advance = 1.75;
             if (volley) {
                 playStgSE("SHOT");
-                ring(fastAngle, 22.5, 16, "YELLOW", "ORANGE", 0.75, level == LUNATIC ? 240 + fastVolleys : 240);
+                const int life = level == Difficulty::Lunatic ? 240 + fastVolleys : 240;
+                ring(fastAngle, 22.5, 16, "YELLOW", "ORANGE", 0.75, life);
                 ++fastVolleys;
-            } else if (level == ABYSS) {
+            } else if (level == Difficulty::Abyss) {
                 advance = 3.5;
             }
             fastAngle += turnSide == 0 ? advance : -advance;
         }
         const int poseEnd[] = {150, 180, 210, -1, -1};
-        if (frame == poseEnd[level])
+        if (frame == poseEnd[indexOf(level)])
             closeAttackPose();
         if (frame == 331) {
             frame = 119;

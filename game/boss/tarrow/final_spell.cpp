@@ -23,7 +23,6 @@ namespace {
 constexpr double DEGREE = 0.017453293;
 constexpr double RADIAN = 57.29577951;
 
-enum Difficulty { EASY, NORMAL, HARD, LUNATIC, ABYSS };
 
 } // namespace
 
@@ -31,10 +30,11 @@ Tarrow_spell2::Tarrow_spell2(double x, double y, int circleCounter, int bobCount
     : Tarrow(x, y, bobCounter)
 {
     openSpellCard(tarrowCard(TarrowCard::Umbrella), circleCounter);
-    const int level = getDifficultyIndex();
-    if (level >= 0) {
+    const Difficulty level = playDifficulty();
+    if (level != Difficulty::Unknown) {
         const double spins[] = {0.25, 0.5, -0.75, -1.25, -1.25};
-        addStgEffect(std::make_shared<EF_tarrow_kasa>(this, level == ABYSS ? "RED" : "GREEN", spins[level]), 6);
+        const char* colour = level == Difficulty::Abyss ? "RED" : "GREEN";
+        addStgEffect(std::make_shared<EF_tarrow_kasa>(this, colour, spins[indexOf(level)]), 6);
     }
 }
 
@@ -61,7 +61,7 @@ void Tarrow_spell2::update()
         return;
     }
 
-    const int level = getDifficultyIndex();
+    const Difficulty level = playDifficulty();
     if (!spellActive) {
         if (frame < 180 && g_stage) {
             const float f = static_cast<float>(frame);
@@ -69,17 +69,17 @@ void Tarrow_spell2::update()
             g_stage->cameraEye = D3DXVECTOR4(0.0f, 0.027f * f - 2.0f, -4.5f - 0.011f * f, 0.0f);
         }
         stepSpellDeclaration();
-    } else if (level >= 0 && frame >= 120) {
+    } else if (level != Difficulty::Unknown && frame >= 120) {
         if (frame == 120) {
             mainAngle = getRandomInt(0, 360);
-            if (level >= HARD)
+            if (level >= Difficulty::Hard)
                 openAttackPose();
         }
-        if (level != ABYSS) {
-            const bool small = level <= NORMAL;
+        if (level != Difficulty::Abyss) {
+            const bool small = level <= Difficulty::Normal;
             const int lastBelow[] = {150, 180, 269, 269};
             const int every = small ? 15 : 20;
-            if (frame < lastBelow[level] && frame % every == 0) {
+            if (frame < lastBelow[indexOf(level)] && frame % every == 0) {
                 if (small)
                     openAttackPose();
                 playStgSE("SHOT");
@@ -108,7 +108,7 @@ void Tarrow_spell2::update()
                 mainAngle += turnSide == 0 ? -step : step;
                 ++mainVolleys;
             }
-            if (small && frame == (level == EASY ? 150 : 180))
+            if (small && frame == (level == Difficulty::Easy ? 150 : 180))
                 closeAttackPose();
         } else {
             if (frame == 120) {
@@ -138,13 +138,13 @@ void Tarrow_spell2::update()
         if (frame == 331) {
             frame = 119;
             damageImmune = false;
-            if (level != ABYSS) {
+            if (level != Difficulty::Abyss) {
                 turnSide ^= 1;
                 mainVolleys = 0;
             }
         }
         if (frame >= 270 && frame <= 329) {
-            if (level <= NORMAL) {
+            if (level <= Difficulty::Normal) {
                 moveRandom(45.0, 106.0, 60);
             } else {
                 closeAttackPose();

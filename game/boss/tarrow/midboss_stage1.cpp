@@ -23,7 +23,6 @@ namespace {
 
 constexpr double DEGREE = 0.017453293;
 
-enum Difficulty { EASY, NORMAL, HARD, LUNATIC, ABYSS };
 
 void markMidBossDefeated()
 {
@@ -54,8 +53,9 @@ TarrowM_attack1::TarrowM_attack1(double x, double y, int circleCounter, int bobC
     : Tarrow(x, y, bobCounter)
 {
     startPhase(700, 30, 0, false, 0.0f, 0.0f, 1.0f, circleCounter);
-    const int level = getDifficultyIndex();
-    addStgEffect(std::make_shared<EF_life_gauge>(this, level == EASY || level == NORMAL ? 3 : 2, true), 4);
+    const Difficulty level = playDifficulty();
+    const int gaugeKind = level == Difficulty::Easy || level == Difficulty::Normal ? 3 : 2;
+    addStgEffect(std::make_shared<EF_life_gauge>(this, gaugeKind, true), 4);
 }
 
 void TarrowM_attack1::update()
@@ -76,7 +76,7 @@ void TarrowM_attack1::update()
         }
     } else {
         damageImmune = false;
-        const int level = getDifficultyIndex();
+        const Difficulty level = playDifficulty();
         struct Fan {
             int count;
             double base;
@@ -85,9 +85,9 @@ void TarrowM_attack1::update()
         };
         const Fan fans[] = {{5, 90.0, 45.0, 240}, {5, 90.0, 45.0, 150}, {13, 135.0, 22.5, 100},
             {25, 135.0, 11.25, 0}, {25, 135.0, 11.25, 0}};
-        if (level >= 0) {
-            const Fan& fan = fans[level];
-            const bool everyFifty = level >= LUNATIC;
+        if (level != Difficulty::Unknown) {
+            const Fan& fan = fans[indexOf(level)];
+            const bool everyFifty = level >= Difficulty::Lunatic;
             const bool volley = everyFifty ? frame >= 30 && frame % 50 == 0 : frame == 30;
             if (volley) {
                 openAttackPose();
@@ -99,11 +99,11 @@ void TarrowM_attack1::update()
                         .y = y + std::sin(a * DEGREE) * 35.0,
                         .speed = 2.0,
                         .angle = a,
-                        .kind = level == ABYSS ? "OODAMA" : "TYUU",
+                        .kind = level == Difficulty::Abyss ? "OODAMA" : "TYUU",
                         .colour = "YELLOW",
                         .spin = 150.0,
                         .appearFrames = 10,
-                        .blend = level == ABYSS ? 1 : 0}));
+                        .blend = level == Difficulty::Abyss ? 1 : 0}));
                 }
             }
             if (!everyFifty) {
@@ -126,8 +126,8 @@ void TarrowM_attack1::onBreak()
     if (g_bulletManager)
         g_bulletManager->cancelAll();
     dead = true;
-    const int level = getDifficultyIndex();
-    if (level == EASY || level == NORMAL)
+    const Difficulty level = playDifficulty();
+    if (level == Difficulty::Easy || level == Difficulty::Normal)
         handOver<TarrowM_attack2>(*this);
     else
         handOver<TarrowM_spell1>(*this);
@@ -144,17 +144,17 @@ TarrowM_attack2::TarrowM_attack2(double x, double y, int circleCounter, int bobC
 
 void TarrowM_attack2::update()
 {
-    const int level = getDifficultyIndex();
+    const Difficulty level = playDifficulty();
     if (frame >= 120) {
         damageImmune = false;
-        if (level == EASY || level == NORMAL) {
+        if (level == Difficulty::Easy || level == Difficulty::Normal) {
             if (frame == 120) {
                 aimAngle = getAngleToPlayer(x, y);
                 openAttackPose();
             }
             if (frame <= 230 && frame % 10 == 0) {
                 playStgSE("SHOT");
-                const bool easy = level == EASY;
+                const bool easy = level == Difficulty::Easy;
                 const double offset = easy ? (turnSide == 0 ? 27.5 : 17.5) : (turnSide == 0 ? 12.0 : -12.0);
                 const double turnRate = turnSide == 0 ? -1.5 : 1.5;
                 for (int i = 0; i < 8; ++i) {
@@ -176,7 +176,7 @@ void TarrowM_attack2::update()
             }
             if (frame == 264)
                 closeAttackPose();
-            if (frame == (level == EASY ? 440 : 380)) {
+            if (frame == (level == Difficulty::Easy ? 440 : 380)) {
                 frame = 119;
                 turnSide ^= 1;
             }
@@ -209,14 +209,14 @@ TarrowM_spell1::TarrowM_spell1(double x, double y, int circleCounter, int bobCou
 
 void TarrowM_spell1::update()
 {
-    const int level = getDifficultyIndex();
+    const Difficulty level = playDifficulty();
     if (!spellActive) {
         stepSpellDeclaration();
-    } else if (level >= HARD) {
-        const int period = level == HARD ? 8 : level == LUNATIC ? 5 : 4;
+    } else if (level >= Difficulty::Hard) {
+        const int period = level == Difficulty::Hard ? 8 : level == Difficulty::Lunatic ? 5 : 4;
         if (frame % period == 0) {
             playStgSE("WATER");
-            const char* colour = level == HARD ? "LBLUE" : level == LUNATIC ? "BLUE" : "DBLUE";
+            const char* colour = level == Difficulty::Hard ? "LBLUE" : level == Difficulty::Lunatic ? "BLUE" : "DBLUE";
             for (int k = 0; k < 2; ++k) {
                 const int r = getRandomInt(0, 400);
                 tarrow::addShot(makePooled<Shot_tarrow_rain>(
@@ -228,7 +228,7 @@ void TarrowM_spell1::update()
             damageImmune = false;
         } else if (frame == 300) {
             const float charge[3][3] = {{0.25f, 0.25f, 1.0f}, {0.25f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}};
-            const float* c = charge[level - HARD];
+            const float* c = charge[indexOf(level) - indexOf(Difficulty::Hard)];
             playStgSE("SHORTPOWER");
             addStgEffect(std::make_shared<EF_power_charge>(this, 0.0f, 0.0f, 1.0f), 11);
             addStgEffect(std::make_shared<EF_power_creator>(this, c[0], c[1], c[2], true, 30), 11);
@@ -241,7 +241,7 @@ void TarrowM_spell1::update()
         } else if (frame == 556) {
             frame = 0;
         }
-        if (level == ABYSS && frame > 390 && g_player) {
+        if (level == Difficulty::Abyss && frame > 390 && g_player) {
             if (g_player->x > convergeX)
                 convergeX += 0.425;
             else if (g_player->x < convergeX)

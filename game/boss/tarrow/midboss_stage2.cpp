@@ -22,35 +22,34 @@ namespace {
 constexpr double DEGREE = 0.017453293;
 constexpr double RADIAN = 57.29577951;
 
-enum Difficulty { EASY, NORMAL, HARD, LUNATIC, ABYSS };
 
 } // namespace
 
 TarrowM2_attack1::TarrowM2_attack1(double x, double y, int circleCounter, int bobCounter)
     : Tarrow(x, y, bobCounter)
 {
-    const int life = getDifficultyIndex() == LUNATIC ? 650 : 1000;
+    const int life = playDifficulty() == Difficulty::Lunatic ? 650 : 1000;
     startPhase(life, 30, 0, false, 0.0f, 0.0f, 1.0f, circleCounter);
     addStgEffect(std::make_shared<EF_life_gauge>(this, 2, true), 4);
 }
 
 void TarrowM2_attack1::update()
 {
-    const int level = getDifficultyIndex();
-    if (level >= 0) {
+    const Difficulty level = playDifficulty();
+    if (level != Difficulty::Unknown) {
         if (frame == 60) {
             const double aim = getAngleToPlayer(x, y);
-            spiralAngle = level >= LUNATIC ? aim + 60.0 : aim;
+            spiralAngle = level >= Difficulty::Lunatic ? aim + 60.0 : aim;
             laserAngle = aim;
             openAttackPose();
         }
-        const int period = level == LUNATIC ? 2 : 3;
+        const int period = level == Difficulty::Lunatic ? 2 : 3;
         if (frame >= 60 && frame % period == 0) {
             playStgSE("SHOT");
-            const int arms = level <= NORMAL ? 2 : 3;
-            const double spacing = level <= NORMAL ? 180.0 : 120.0;
-            double speed = level <= HARD ? 0.5 : 1.0;
-            if (level == ABYSS)
+            const int arms = level <= Difficulty::Normal ? 2 : 3;
+            const double spacing = level <= Difficulty::Normal ? 180.0 : 120.0;
+            double speed = level <= Difficulty::Hard ? 0.5 : 1.0;
+            if (level == Difficulty::Abyss)
                 speed = 1.0 + 0.5 * std::sin(spiralAngle * 0.7 * DEGREE);
             for (int i = 0; i < arms; ++i) {
                 const double theta = (i * spacing + spiralAngle) * DEGREE;
@@ -65,20 +64,20 @@ void TarrowM2_attack1::update()
             spiralAngle += 2.0;
         }
         if (frame >= 120) {
-            if (level != EASY)
+            if (level != Difficulty::Easy)
                 damageImmune = false;
             bool cross = false;
-            if (level == EASY)
+            if (level == Difficulty::Easy)
                 cross = frame % 360 == 0;
-            else if (level == ABYSS)
+            else if (level == Difficulty::Abyss)
                 cross = frame % 180 < 90 && frame % 30 == 0;
             else
                 cross = frame % 240 < 120 && frame % 40 == 0;
             if (cross) {
-                if (level == EASY)
+                if (level == Difficulty::Easy)
                     damageImmune = false;
-                const int emitters = level == ABYSS ? 6 : 4;
-                const float spacing = level == ABYSS ? 60.0f : 90.0f;
+                const int emitters = level == Difficulty::Abyss ? 6 : 4;
+                const float spacing = level == Difficulty::Abyss ? 60.0f : 90.0f;
                 for (int j = 0; j < emitters; ++j) {
                     tarrow::addShot(makePooled<Shot_laserset>(ShotArgs{.x = x,
                         .y = y,
@@ -88,9 +87,9 @@ void TarrowM2_attack1::update()
                         .colour = "YELLOW",
                         .spin = 150.0,
                         .appearFrames = 10,
-                        .seVolume = level == ABYSS ? 0.25f : 1.0f}));
+                        .seVolume = level == Difficulty::Abyss ? 0.25f : 1.0f}));
                 }
-                laserAngle += level == ABYSS ? 17.5 : 27.5;
+                laserAngle += level == Difficulty::Abyss ? 17.5 : 27.5;
             }
         }
     }
@@ -117,7 +116,7 @@ TarrowM2_spell1::TarrowM2_spell1(double x, double y, int circleCounter, int bobC
 
 void TarrowM2_spell1::update()
 {
-    const int level = getDifficultyIndex();
+    const Difficulty level = playDifficulty();
     if (!spellActive) {
         stepSpellDeclaration();
         // The glide up to the spell's spot.
@@ -132,15 +131,14 @@ void TarrowM2_spell1::update()
             x += std::cos(theta) * step;
             y += std::sin(theta) * step;
         }
-    } else if (level >= 0) {
+    } else if (level != Difficulty::Unknown) {
         if (frame == 60) {
             const float charge[5][3] = {
                 {0.5f, 0.5f, 1.0f}, {0.5f, 0.25f, 1.0f}, {0.25f, 0.25f, 1.0f}, {0.25f, 0.0f, 1.0f}, {0.25f, 0.25f, 1.0f}};
             playStgSE("SHORTPOWER");
             addStgEffect(std::make_shared<EF_power_charge>(this, 0.0f, 0.0f, 1.0f), 11);
-            addStgEffect(
-                std::make_shared<EF_power_creator>(this, charge[level][0], charge[level][1], charge[level][2], true, 30),
-                11);
+            const float* c = charge[indexOf(level)];
+            addStgEffect(std::make_shared<EF_power_creator>(this, c[0], c[1], c[2], true, 30), 11);
         }
         if (frame == 150) {
             damageImmune = false;
@@ -154,16 +152,16 @@ void TarrowM2_spell1::update()
                     .angle = angle,
                     .kind = "OODAMA",
                     .colour = "RED",
-                    .scaleX = scales[level],
-                    .scaleY = scales[level],
+                    .scaleX = scales[indexOf(level)],
+                    .scaleY = scales[indexOf(level)],
                     .spin = 150.0,
                     .appearFrames = 5,
                     .blend = 1}));
             };
-            if (level == HARD || level == ABYSS) {
+            if (level == Difficulty::Hard || level == Difficulty::Abyss) {
                 for (int k = 0; k < 8; ++k)
                     gun(aim + static_cast<double>(static_cast<float>(k) * 45.0f));
-            } else if (level == LUNATIC) {
+            } else if (level == Difficulty::Lunatic) {
                 gun(aim);
                 gun(aim + 180.0);
             } else {

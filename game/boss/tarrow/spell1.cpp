@@ -19,7 +19,6 @@ namespace {
 
 constexpr double DEGREE = 0.017453293;
 
-enum Difficulty { EASY, NORMAL, HARD, LUNATIC, ABYSS };
 
 struct Variant {
     float charge[3];
@@ -47,17 +46,17 @@ Tarrow_spell1::Tarrow_spell1(double x, double y, int circleCounter, int bobCount
 
 void Tarrow_spell1::update()
 {
-    const int level = getDifficultyIndex();
+    const Difficulty level = playDifficulty();
     if (!spellActive) {
         stepSpellDeclaration();
-    } else if (level >= 0) {
-        const Variant& variant = VARIANTS[level];
+    } else if (level != Difficulty::Unknown) {
+        const Variant& variant = VARIANTS[indexOf(level)];
         if (frame == 0) {
             playStgSE("LONGPOWER");
             addStgEffect(std::make_shared<EF_power_creator>(
                              this, variant.charge[0], variant.charge[1], variant.charge[2], true, 90),
                 11);
-            if (level != ABYSS)
+            if (level != Difficulty::Abyss)
                 spiralAngle = getRandomInt(0, 360);
         }
         if (frame == 120) {
@@ -78,7 +77,7 @@ void Tarrow_spell1::update()
             }
         }
         // On ABYSS the first volley of a cycle is aimed just before the player.
-        if (frame == 360 && level == ABYSS)
+        if (frame == 360 && level == Difficulty::Abyss)
             spiralAngle = getAngleToPlayer(x, y) - 6.0;
         if (frame >= 360 && frame <= 389) {
             playStgSE("SHOT");
@@ -95,22 +94,22 @@ void Tarrow_spell1::update()
                     .blend = blend}));
             };
             switch (level) {
-            case EASY:
+            case Difficulty::Easy:
                 rice(0.5, spiralAngle, "GREEN", 0);
                 break;
-            case NORMAL:
+            case Difficulty::Normal:
                 for (int k = 0; k < 3; ++k)
                     rice(0.75, spiralAngle + k, "GREEN", 0);
                 break;
-            case HARD:
+            case Difficulty::Hard:
                 for (int i = 0; i < 3; ++i)
                     for (int j = 0; j < 3; ++j)
                         rice(static_cast<double>(0.5f + 0.25f * static_cast<float>(i + j)), spiralAngle + i, "GREEN",
                             0);
                 break;
             default: {
-                const int n = level == LUNATIC ? 6 : 8;
-                const float rate = level == LUNATIC ? 0.125f : 0.105f;
+                const int n = level == Difficulty::Lunatic ? 6 : 8;
+                const float rate = level == Difficulty::Lunatic ? 0.125f : 0.105f;
                 for (int i = 0; i < n; ++i)
                     for (int j = 0; j < n; ++j)
                         rice(static_cast<double>(0.5f + rate * static_cast<float>(i + j)), spiralAngle + i, "WHITE", 1);

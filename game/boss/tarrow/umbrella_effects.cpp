@@ -61,11 +61,11 @@ void EF_tarrow_kasa::update()
 {
     if (frame < 180)
         z += static_cast<double>(0.001f);
-    const std::string difficulty = getDifficulty();
+    const Difficulty difficulty = playDifficulty();
     const double swing = std::sin(static_cast<double>(static_cast<float>(frame) * 0.5f) * DEGREE);
-    if (difficulty == "LUNATIC")
+    if (difficulty == Difficulty::Lunatic)
         spin = -1.25 * swing;
-    else if (difficulty == "ABYSS")
+    else if (difficulty == Difficulty::Abyss)
         spin = -3.5 * swing;
     rotation += spin;
     Tarrow_spell2* phase = owner.get();

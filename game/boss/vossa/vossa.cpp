@@ -26,11 +26,6 @@
 
 namespace vossa_detail {
 
-int difficultyIndex()
-{
-    return getDifficultyIndex();
-}
-
 void playSE(const std::string& name, float volume)
 {
     if (g_audio)

@@ -142,7 +142,7 @@ Vossa_attack1::Vossa_attack1(double x, double y, int circleCounter, int bobCount
 void Vossa_attack1::update()
 {
     if (!attackEntrance(entering)) {
-        const int level = difficultyIndex();
+        const int level = getDifficultyIndex();
         if (level >= 0) {
             const Attack1Row& row = ATTACK1_ROWS[level];
             if (frame == 60) {
@@ -227,7 +227,7 @@ Vossa_attack2::Vossa_attack2(double x, double y, int circleCounter, int bobCount
 void Vossa_attack2::update()
 {
     if (!attackEntrance(entering)) {
-        const int level = difficultyIndex();
+        const int level = getDifficultyIndex();
         if (level >= 0) {
             const Attack2Row& row = ATTACK2_ROWS[level];
             if (frame >= 90 && frame % row.period == 0) {

@@ -10,8 +10,6 @@ namespace vossa_detail {
 
 constexpr double DEGREE = 0.017453293;
 
-// Index of the difficulty among the five names, or -1.
-int difficultyIndex();
 // Sound effect at the given volume, without reverb.
 void playSE(const std::string& name, float volume);
 void playSEOverwrite(const std::string& name);

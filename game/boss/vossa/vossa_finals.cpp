@@ -47,7 +47,7 @@ int Vossa_spell3::pickUnusedRandom()
 
 void Vossa_spell3::update()
 {
-    const int level = difficultyIndex();
+    const int level = getDifficultyIndex();
     if (ending) {
         stepFinalEnding(endingFrames);
     } else if (!spellActive) {
@@ -148,7 +148,7 @@ void Vossa_shadow2::update()
     const double py = g_player ? g_player->y : 400.0;
     x = px + std::cos(angle * DEGREE) * r;
     y = py + std::sin(angle * DEGREE) * r;
-    const int level = difficultyIndex();
+    const int level = getDifficultyIndex();
     if (level == 0 || level == 1)
         angle -= 0.5;
     else
@@ -176,7 +176,7 @@ Vossa_spell4::Vossa_spell4(double x, double y, int circleCounter, int bobCounter
 
 void Vossa_spell4::update()
 {
-    const int level = difficultyIndex();
+    const int level = getDifficultyIndex();
     if (ending) {
         stepFinalEnding(endingFrames);
     } else if (!spellActive) {

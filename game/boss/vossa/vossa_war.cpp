@@ -59,7 +59,7 @@ Vossa_spell1::Vossa_spell1(double x, double y, int circleCounter, int bobCounter
 
 void Vossa_spell1::update()
 {
-    const int level = difficultyIndex();
+    const int level = getDifficultyIndex();
     if (!spellActive) {
         stepSpellDeclaration();
     } else {
@@ -138,7 +138,7 @@ void Vossa_spell2::beginEnding()
 
 void Vossa_spell2::update()
 {
-    const int level = difficultyIndex();
+    const int level = getDifficultyIndex();
     if (ending) {
         stepFinalEnding(endingFrames);
     } else if (!spellActive) {
@@ -265,7 +265,7 @@ void Vossa_shadow::update()
             frame = 0;
         }
     } else if (frame >= 120) {
-        const int level = difficultyIndex();
+        const int level = getDifficultyIndex();
         if (level >= 0 && fireInterval > 0 && frame % fireInterval == fireInterval - 1) {
             takeAttackPose(*this);
             playSE("WAVE_SHORT", 1.0f);

@@ -32,12 +32,12 @@ TEST_F(BossTest, ABossStartsImmuneWithItsCountersAndTheDifficultyIndexIsExact)
     } cases[] = {{"EASY", 0}, {"NORMAL", 1}, {"HARD", 2}, {"LUNATIC", 3}, {"ABYSS", 4}, {"easy", -1}, {"", -1},
         {"EXTRA", -1}};
     for (const auto& c : cases) {
-        scene->difficulty = c.name;
+        scene->difficulty = difficultyFromName(c.name);
         EXPECT_EQ(getDifficultyIndex(), c.index) << c.name;
     }
-    scene->difficulty = "EXTRA";
+    scene->difficulty = difficultyFromName("EXTRA");
     EXPECT_EQ(spellSlotOf(10), -1);
-    scene->difficulty = "LUNATIC";
+    scene->difficulty = Difficulty::Lunatic;
     EXPECT_EQ(spellSlotOf(10), 13);
 }
 
@@ -155,7 +155,7 @@ TEST_F(BossTest, TheSpellBonusDependsOnStageDifficultyAndPoolAndDecaysAfterThree
     } cases[] = {{"HARD", 10000, 4000000, 2285}, {"EASY", 10000, 2000000, 1142}, {"ABYSS", 5000, 3000000, 1714},
         {"NORMAL", 0, 0, 0}};
     for (const auto& c : cases) {
-        scene->difficulty = c.difficulty;
+        scene->difficulty = difficultyFromName(c.difficulty);
         scene->pointPool = c.pool;
         TestCharacterProbe probe(0.0, 0.0, 0);
         probe.setSpellBonus(2);
@@ -163,7 +163,7 @@ TEST_F(BossTest, TheSpellBonusDependsOnStageDifficultyAndPoolAndDecaysAfterThree
         EXPECT_EQ(probe.bonusStep, c.step) << c.difficulty;
     }
 
-    scene->difficulty = "HARD";
+    scene->difficulty = Difficulty::Hard;
     scene->pointPool = 10000;
     TestCharacterProbe probe(0.0, 0.0, 0);
     probe.setSpellBonus(2);

@@ -158,7 +158,7 @@ TEST_F(LisketTest, TheFirstAttackRainsThreeDropsEveryPeriodFromFrameOneFiftyByDi
         g_enemyList->enemies.clear();
         g_bulletManager->cancelAll();
         runFrames(1);
-        scene->difficulty = c.difficulty;
+        scene->difficulty = difficultyFromName(c.difficulty);
         placePlayer(224.0, 400.0);
         auto boss = spawn(std::make_shared<Lisket_attack1>(224.0, 136.0, 0, 0));
         runUntilFrame(boss, c.firstVolley);
@@ -178,7 +178,7 @@ TEST_F(LisketTest, TheFirstAttackRainsThreeDropsEveryPeriodFromFrameOneFiftyByDi
 
     // Any other name: no charge, no drops, and the boss stays immune.
     g_enemyList->enemies.clear();
-    scene->difficulty = "EXTRA";
+    scene->difficulty = difficultyFromName("EXTRA");
     auto idle = spawn(std::make_shared<Lisket_attack1>(224.0, 136.0, 0, 0));
     runUntilFrame(idle, 200);
     EXPECT_TRUE(idle->damageImmune);
@@ -187,7 +187,7 @@ TEST_F(LisketTest, TheFirstAttackRainsThreeDropsEveryPeriodFromFrameOneFiftyByDi
 
 TEST_F(LisketTest, TheDropsFallWithinTheLowerQuarterTowardThePlayer)
 {
-    scene->difficulty = "EASY";
+    scene->difficulty = Difficulty::Easy;
     const struct {
         double px, py;
         double angle;
@@ -215,7 +215,7 @@ TEST_F(LisketTest, TheDropsFallWithinTheLowerQuarterTowardThePlayer)
 
 TEST_F(LisketTest, TheFirstAttackSwaysOnNormalAndDashesOnLunatic)
 {
-    scene->difficulty = "NORMAL";
+    scene->difficulty = Difficulty::Normal;
     auto boss = spawn(std::make_shared<Lisket_attack1>(224.0, 136.0, 0, 0));
     runUntilFrame(boss, 151);
     EXPECT_DOUBLE_EQ(boss->x, 224.0);
@@ -229,7 +229,7 @@ TEST_F(LisketTest, TheFirstAttackSwaysOnNormalAndDashesOnLunatic)
     EXPECT_TRUE(boss->facingRight);
 
     g_enemyList->enemies.clear();
-    scene->difficulty = "LUNATIC";
+    scene->difficulty = Difficulty::Lunatic;
     auto dasher = spawn(std::make_shared<Lisket_attack1>(224.0, 136.0, 0, 0));
     runUntilFrame(dasher, 301);
     EXPECT_DOUBLE_EQ(dasher->x, 224.0);
@@ -290,7 +290,7 @@ TEST_F(LisketTest, TheSecondAttackSendsWallsFromACirclingSourceAndRepeatsEveryTh
         g_enemyList->enemies.clear();
         g_bulletManager->cancelAll();
         runFrames(1);
-        scene->difficulty = c.difficulty;
+        scene->difficulty = difficultyFromName(c.difficulty);
         auto boss = spawn(std::make_shared<Lisket_attack2>(224.0, 136.0, 0, 0));
         runUntilFrame(boss, c.firstVolley);
         EXPECT_TRUE(bulletsIn<CommonShot_AccelSpeed_distime>(0).empty()) << c.difficulty;
@@ -301,7 +301,7 @@ TEST_F(LisketTest, TheSecondAttackSendsWallsFromACirclingSourceAndRepeatsEveryTh
     g_enemyList->enemies.clear();
     g_bulletManager->cancelAll();
     runFrames(1);
-    scene->difficulty = "EASY";
+    scene->difficulty = Difficulty::Easy;
     auto boss = spawn(std::make_shared<Lisket_attack2>(224.0, 136.0, 0, 0));
     runUntilFrame(boss, 150);
     runFrames(1);
@@ -359,7 +359,7 @@ TEST_F(LisketTest, TheSecondCardReleasesEmittersAndBalloonsByDifficultyEachCycle
         g_enemyList->enemies.clear();
         g_bulletManager->cancelAll();
         runFrames(1);
-        scene->difficulty = c.difficulty;
+        scene->difficulty = difficultyFromName(c.difficulty);
         auto card = spawn(std::make_shared<Lisket_spell2>(224.0, 136.0, 0, 0));
         runUntilFrame(card, 271);
         ASSERT_TRUE(card->spellActive);
@@ -392,7 +392,7 @@ TEST_F(LisketTest, TheFinalCardFillsTheAquariumWithBouncingBulletsBeforeItStarts
         g_enemyList->enemies.clear();
         g_bulletManager->cancelAll();
         runFrames(1);
-        scene->difficulty = c.difficulty;
+        scene->difficulty = difficultyFromName(c.difficulty);
         auto card = spawn(std::make_shared<Lisket_spell3>(224.0, 136.0, 0, 0));
         runUntilFrame(card, 570);
         runFrames(1);

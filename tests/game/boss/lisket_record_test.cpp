@@ -121,7 +121,7 @@ TEST_F(LisketRecordTest, EveryPhaseLeavesWhatItWasRecordedToLeave)
                 {1348, 0x4156c57e4452d1c8ull}, {1348, 0x3868286abe6a7bd5ull}}},
     };
     record_test::expectRecorded(table, LEVELS, [&](const Maker& make, const char* level) {
-        scene->difficulty = level;
+        scene->difficulty = difficultyFromName(level);
         return fingerprintOf(make);
     });
 }

@@ -16,7 +16,7 @@ namespace nerelwyn_test {
 
 class NerelwynTest : public boss_test::BossTest {
 protected:
-    void useDifficulty(const std::string& name) { scene->difficulty = name; }
+    void useDifficulty(const std::string& name) { scene->difficulty = difficultyFromName(name); }
 
     // The live phases of one class in the enemy list.
     template <class P>

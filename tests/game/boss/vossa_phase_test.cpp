@@ -27,7 +27,7 @@ protected:
     void play(const std::string& player, const std::string& difficulty)
     {
         startGame(player, difficulty);
-        scene->difficulty = difficulty;
+        scene->difficulty = difficultyFromName(difficulty);
     }
 
     // Live and queued enemies of one class.

@@ -119,7 +119,7 @@ TEST_F(CommonShotTest, AStandingBulletBurstsIntoChildrenOnlyOnTheFirstStageWhenH
         {1, "LUNATIC", 0}, {2, "ABYSS", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.stage) + " " + c.difficulty);
-        scene->difficulty = c.difficulty;
+        scene->difficulty = difficultyFromName(c.difficulty);
         scene->stageIndex = c.stage;
         g_bulletManager->pending.clear();
         g_effectManager->layers[2].clear();
@@ -154,7 +154,7 @@ TEST_F(CommonShotTest, DeceleratingChildrenStopAfterFortyTwoAndBurst)
 {
     for (const char* difficulty : {"LUNATIC", "ABYSS"}) {
         SCOPED_TRACE(difficulty);
-        scene->difficulty = difficulty;
+        scene->difficulty = difficultyFromName(difficulty);
         g_bulletManager->pending.clear();
         Shot_delete_lunatic child(
             {.x = 100, .y = 100, .speed = 4.0, .accel = -0.2, .speedLimit = 0.0, .angle = 0, .kind = "TSUBU",
@@ -185,7 +185,7 @@ TEST_F(CommonShotTest, DeceleratingChildrenStopAfterFortyTwoAndBurst)
 
 TEST_F(CommonShotTest, ChildrenMadeInTheBulletPassWaitForTheCommit)
 {
-    scene->difficulty = "LUNATIC";
+    scene->difficulty = Difficulty::Lunatic;
     scene->stageIndex = 0;
     auto standing = std::make_shared<Shot_delete>(kome(100, 100, 0, 0), Shot_delete::Params{.splitFrame = 0});
     g_bulletManager->add(standing, 0);

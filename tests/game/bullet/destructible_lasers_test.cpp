@@ -34,7 +34,7 @@ protected:
         if (HasFatalFailure())
             return;
         setPlaySettings("FERRIN", "HARD");
-        scene->difficulty = "HARD";
+        scene->difficulty = Difficulty::Hard;
         player()->x = 400.0;
         player()->y = 470.0;
         player()->hitRadius = 0.0;
@@ -306,7 +306,7 @@ TEST_F(BarrierLaserTest, BeamSparksDrawTheirAngleBeforeTheirSize)
 
 TEST_F(BarrierLaserTest, NodeLineWithoutAWindowCannotBeDamaged)
 {
-    scene->difficulty = "OTHER";
+    scene->difficulty = difficultyFromName("OTHER");
     auto line = makeLine();
     auto needle = shoot<FerrinNeedle>(100, 340);
     g_bulletManager->update();

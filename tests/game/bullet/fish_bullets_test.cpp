@@ -25,7 +25,7 @@ protected:
         player()->y = 470.0;
         player()->hitRadius = 0.0;
         player()->grazeRadius = 0.0;
-        scene->difficulty = "HARD";
+        scene->difficulty = Difficulty::Hard;
     }
 
     static ShotArgs invisible() { return {.kind = "", .colour = "", .erasable = false}; }
@@ -131,7 +131,7 @@ protected:
 
 TEST_F(FishRingTest, FiresBlueInsideAndRedOutsideFromTheRingPosition)
 {
-    scene->difficulty = "EASY";
+    scene->difficulty = Difficulty::Easy;
     auto phase = std::make_unique<RingPhase>(&phaseLog);
     auto emitter = makeEmitter(phase.get());
     player()->x = 224.0;
@@ -164,7 +164,7 @@ TEST_F(FishRingTest, FiresBlueInsideAndRedOutsideFromTheRingPosition)
 
 TEST_F(FishRingTest, CrossingTheRingEveryFrameFiresEveryFrame)
 {
-    scene->difficulty = "NORMAL";
+    scene->difficulty = Difficulty::Normal;
     auto phase = std::make_unique<RingPhase>(&phaseLog);
     makeEmitter(phase.get());
     for (int i = 0; i < 6; ++i) {

@@ -22,7 +22,7 @@ protected:
         player()->y = 470.0;
         player()->hitRadius = 0.0;
         player()->grazeRadius = 0.0;
-        scene->difficulty = "EASY";
+        scene->difficulty = Difficulty::Easy;
     }
 
     // A flower centre with its five petals in the layers, unfolded.
@@ -196,7 +196,7 @@ TEST_F(FlowerBulletTest, UnopenedFlowersVanishOnNormalAndFallOnHard)
 {
     for (const char* difficulty : {"NORMAL", "HARD"}) {
         SCOPED_TRACE(difficulty);
-        scene->difficulty = difficulty;
+        scene->difficulty = difficultyFromName(difficulty);
         g_bulletManager->clearLayers();
         auto centre = plantFlower(224, 100);
         for (int i = 0; i < 602; ++i)

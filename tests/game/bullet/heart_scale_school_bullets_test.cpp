@@ -36,7 +36,7 @@ TEST_F(HeartScaleSchoolTest, HeartSlidesWaitsAndIsCancelledOnEasyOrReleasedOnLun
     } cases[] = {{"EASY", false}, {"NORMAL", false}, {"LUNATIC", true}, {"ABYSS", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.difficulty);
-        scene->difficulty = c.difficulty;
+        scene->difficulty = difficultyFromName(c.difficulty);
         g_effectManager->layers[2].clear();
         Shot_heart heart({.x = 200, .y = 100, .speed = 1, .kind = "HEART", .colour = "RED"},
             {.delay = 0, .slideRight = true});
@@ -59,7 +59,7 @@ TEST_F(HeartScaleSchoolTest, HeartSlidesWaitsAndIsCancelledOnEasyOrReleasedOnLun
 
 TEST_F(HeartScaleSchoolTest, ReleasedHeartAcceleratesAndLeavesAfterimagesFromSpeed2_5)
 {
-    scene->difficulty = "LUNATIC";
+    scene->difficulty = Difficulty::Lunatic;
     Shot_heart heart({.x = 224, .y = 240, .kind = "HEART", .colour = "RED"}, {.delay = 0});
     for (int i = 0; i < 331; ++i)
         heart.update();
@@ -89,7 +89,7 @@ TEST_F(HeartScaleSchoolTest, HeartTestsThePlayerWhileItWaits)
 
 TEST_F(HeartScaleSchoolTest, RedScaleShrinksNearThePlayerAndWoundsItsOwner)
 {
-    scene->difficulty = "HARD";
+    scene->difficulty = Difficulty::Hard;
     auto phase = std::make_unique<stg_test::RecordingEnemy>(&phaseLog);
     phase->hp = 1000;
     player()->x = 224.0;
@@ -132,7 +132,7 @@ TEST_F(HeartScaleSchoolTest, RedScaleShrinksNearThePlayerAndWoundsItsOwner)
 
 TEST_F(HeartScaleSchoolTest, BurstChildrenOnOtherDifficultiesAndTheirHarmlessStart)
 {
-    scene->difficulty = "ABYSS";
+    scene->difficulty = Difficulty::Abyss;
     player()->x = 224.0;
     player()->y = 140.0;
     Shot_scale scale({.x = 224, .y = 100, .kind = "UROKO", .colour = "RED", .scaleX = 0.005},

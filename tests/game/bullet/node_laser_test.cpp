@@ -21,7 +21,7 @@ protected:
         if (HasFatalFailure())
             return;
         createNodeLaserVertexBuffer("SET", "WHITE");
-        scene->difficulty = "HARD";
+        scene->difficulty = Difficulty::Hard;
     }
 
     // A flick laser pointing right from (100, 200), 100 nodes.
@@ -336,7 +336,7 @@ TEST_F(NodeLaserTest, TheTurnRateFollowsTheDifficultyAndItsSense)
     for (const Case& c : {Case{"EASY", false, 0.3}, Case{"NORMAL", true, -0.4}, Case{"LUNATIC", false, 0.6},
              Case{"", false, 0.6}}) {
         SCOPED_TRACE(c.difficulty);
-        scene->difficulty = c.difficulty;
+        scene->difficulty = difficultyFromName(c.difficulty);
         auto laser = flick({.turnBack = c.back, .waitFrames = 10, .growFrames = 10, .holdFrames = 10});
         laser.update();
         EXPECT_NEAR(laser.angle, c.turn, 1e-6);

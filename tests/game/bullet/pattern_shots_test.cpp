@@ -226,7 +226,7 @@ TEST_F(PatternShotTest, RainSwaysTowardTheColumnBandAndBack)
     EXPECT_NEAR(left.x, 32.0 + std::sin(2.0 * 0.017453293) * left.swayAmplitude, 1e-9);
 
     // On "ABYSS" the band follows the player.
-    scene->difficulty = "ABYSS";
+    scene->difficulty = Difficulty::Abyss;
     player()->x = 300.0;
     phase->swaying = true;
     Shot_tarrow_rain follower(args(224, 0, 1, 90), link);
@@ -260,7 +260,7 @@ TEST_F(PatternShotTest, TheRainbowGunGlidesWaitsAndFiresRosettes)
     for (const Case& c : {Case{"EASY", 80, 20, 4.0}, Case{"NORMAL", 70, 10, 4.0}, Case{"LUNATIC", 66, 1, 10.0},
              Case{"ABYSS", 66, 2, 10.0}}) {
         SCOPED_TRACE(c.difficulty);
-        scene->difficulty = c.difficulty;
+        scene->difficulty = difficultyFromName(c.difficulty);
         g_bulletManager->pending.clear();
         Shot_rainbow_gun gun({.x = 224, .y = 100, .speed = 3.0, .angle = 270, .kind = "OODAMA", .colour = "RED"});
         while (!gun.firing)

@@ -52,7 +52,7 @@ TEST_F(RainbowBulletTest, LeavesAnEmitterEveryTenthDropAndStillBulletsBetween)
 
 TEST_F(RainbowBulletTest, EmittersLeftAtDifferentFramesFireTogether)
 {
-    scene->difficulty = "HARD";
+    scene->difficulty = Difficulty::Hard;
     const ShotArgs at{.x = 224, .y = 100, .kind = "TYUU", .colour = "RED"};
     auto early = std::make_shared<Shot_rainbow2>(at, Shot_rainbow2::Params{.delay = 380, .firePeriod = 60});
     auto late = std::make_shared<Shot_rainbow2>(at, Shot_rainbow2::Params{.delay = 180, .firePeriod = 60});
@@ -93,7 +93,7 @@ TEST_F(RainbowBulletTest, VolleyByDifficulty)
     } cases[] = {{"EASY", 1}, {"NORMAL", 3}, {"HARD", 2}, {"LUNATIC", 3}, {"ABYSS", 3}, {"OTHER", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.difficulty);
-        scene->difficulty = c.difficulty;
+        scene->difficulty = difficultyFromName(c.difficulty);
         g_bulletManager->pending.clear();
         Shot_rainbow2 emitter({.x = 224, .y = 100, .kind = "TYUU", .colour = "RED"}, {.delay = 0, .firePeriod = 10});
         emitter.update();

@@ -52,7 +52,7 @@ TEST_F(WaterBalloonTest, BalloonSlowsToRestAndBurstsIntoSparksAndARing)
 {
     for (const char* difficulty : {"EASY", "NORMAL"}) {
         SCOPED_TRACE(difficulty);
-        scene->difficulty = difficulty;
+        scene->difficulty = difficultyFromName(difficulty);
         g_effectManager->layers[2].clear();
         g_bulletManager->pending.clear();
         Shot_water_balloon b(balloon(4.0, -0.1, 0.0), {.burstFrame = 60});
@@ -83,7 +83,7 @@ TEST_F(WaterBalloonTest, GlidingBalloonBurstsIntoRainOnLayerTwo)
 {
     for (const char* difficulty : {"EASY", "HARD"}) {
         SCOPED_TRACE(difficulty);
-        scene->difficulty = difficulty;
+        scene->difficulty = difficultyFromName(difficulty);
         g_bulletManager->pending.clear();
         Shot_water_balloon2 b({.x = 100, .y = 50, .kind = "OODAMA", .colour = "GREEN"},
             {.targetX = 300, .targetY = 200, .travelFrames = 60});
@@ -123,7 +123,7 @@ TEST_F(WaterBalloonTest, FinalBalloonBurstsIntoCircleRingsAndOnAbyssLasers)
     auto phase = std::make_unique<stg_test::RecordingEnemy>(&phaseLog);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.difficulty);
-        scene->difficulty = c.difficulty;
+        scene->difficulty = difficultyFromName(c.difficulty);
         g_bulletManager->pending.clear();
         g_bulletManager->layer3.clear();
         g_effectManager->layers[2].clear();
@@ -155,7 +155,7 @@ TEST_F(WaterBalloonTest, FinalBalloonBurstsIntoCircleRingsAndOnAbyssLasers)
 
 TEST_F(WaterBalloonTest, RingBulletSwingsAboutItsCentreFor601Updates)
 {
-    scene->difficulty = "NORMAL";
+    scene->difficulty = Difficulty::Normal;
     Shot_water_ring ring({.x = 224, .y = 240, .speed = 0.1, .angle = 0, .kind = "KOU", .colour = "BLUE"},
         {.freqX = 0.25, .freqY = 0.375});
     int updates = 0;

@@ -19,7 +19,7 @@ protected:
         g_shotRadiusTable["UROKO"] = 3.0;
         player()->x = 400.0;
         player()->y = 460.0;
-        scene->difficulty = "EASY";
+        scene->difficulty = Difficulty::Easy;
     }
 
     static ShotArgs parentArgs(double x, double y, double speed, double angle)
@@ -86,7 +86,7 @@ TEST_F(WaveBulletTest, ChildHitsOnlyWhileLargerThanAThird)
 
 TEST_F(WaveBulletTest, SecondParentLeavesUnerasableShortLivedChildren)
 {
-    scene->difficulty = "ABYSS";
+    scene->difficulty = Difficulty::Abyss;
     auto parent = std::make_shared<Shot_wave_parent2>(parentArgs(224, -16, 1.5, 90), Shot_wave_parent2::Params{384});
     g_bulletManager->add(parent, 0);
     for (int i = 0; i < 6; ++i)
@@ -114,7 +114,7 @@ TEST_F(WaveBulletTest, BackwardScalesByClassAndDifficulty)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.difficulty);
-        scene->difficulty = c.difficulty;
+        scene->difficulty = difficultyFromName(c.difficulty);
         g_bulletManager->clearLayers();
         std::shared_ptr<Shot> parent;
         if (c.third)

@@ -33,7 +33,7 @@ protected:
         clearEffects();
     }
 
-    void setDifficulty(const std::string& name) { scene->difficulty = name; }
+    void setDifficulty(const std::string& name) { scene->difficulty = difficultyFromName(name); }
 
     static void clearBullets()
     {

@@ -142,7 +142,7 @@ TEST(TitleNameRegister, NameIsWrittenAndThePlaySettingsAreReleased)
     settings->playerName = "HALDE";
     settings->difficultyName = "HARD";
     game.sceneManager().playSettings = settings;
-    g_stgScene->difficulty = "HARD";
+    g_stgScene->difficulty = Difficulty::Hard;
     g_stgScene->score = 2000000;
     ASSERT_EQ(registerScore(1, 2, 2000000, 1, 0, currentScoreDate()), ScoreRegistration::Ranked);
 

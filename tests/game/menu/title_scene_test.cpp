@@ -94,7 +94,7 @@ TEST_F(TitleTest, RankingScoreOpensNameEntryWithoutMusicAndKeepsThePlaySettings)
     settings->playerName = "HALDE";
     settings->difficultyName = "HARD";
     scenes().playSettings = settings;
-    g_stgScene->difficulty = "HARD";
+    g_stgScene->difficulty = Difficulty::Hard;
     g_stgScene->score = 5000000;
     scenes().changeScene(SceneManager::TITLE_SCENE);
 

@@ -32,7 +32,7 @@ protected:
     std::shared_ptr<EF_magic_extractor> makeExtractor(const std::string& difficulty, double x = 200.0,
         double y = 200.0)
     {
-        scene->difficulty = difficulty;
+        scene->difficulty = difficultyFromName(difficulty);
         return std::make_shared<EF_magic_extractor>(x, y);
     }
 };
@@ -165,7 +165,7 @@ TEST_F(HaldeBombsTest, MagicCirclePaysByDifficultyAndCountsALaserAsFive)
     const std::pair<const char*, int> costs[] = {
         {"EASY", 1}, {"NORMAL", 1}, {"HARD", 2}, {"LUNATIC", 4}, {"ABYSS", 8}, {"SOMETHING", 1}};
     for (const auto& [name, cost] : costs)
-        EXPECT_EQ(extractorItemCost(name), cost) << name;
+        EXPECT_EQ(extractorItemCost(difficultyFromName(name)), cost) << name;
 
     auto circle = makeExtractor("ABYSS");
     LaserArgs args;

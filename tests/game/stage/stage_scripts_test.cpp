@@ -162,7 +162,7 @@ TEST_F(StageScriptTest, DifficultyDecidesTheOrbPairsAndTheCrowCount)
     const Case cases[] = {{"EASY", 1, 48}, {"NORMAL", 1, 96}, {"LUNATIC", 2, 96}, {"ABYSS", 2, 96}};
     auto* stage = enterStage<Stage2>(1);
     for (const Case& c : cases) {
-        g_stgScene->difficulty = c.difficulty;
+        g_stgScene->difficulty = difficultyFromName(c.difficulty);
         spawns.clear();
         stage->orbStreamTimer = 0;
         runFrom(stage, 1235, 1235, 1);

@@ -36,7 +36,7 @@ TEST_F(StgSceneTest, NewGameStatusFollowsThePlaySettings)
         setPlaySettings(c.player, c.difficulty);
         startGameQuietly();
 
-        EXPECT_EQ(scene->difficulty, c.difficulty);
+        EXPECT_EQ(scene->difficulty, difficultyFromName(c.difficulty));
         EXPECT_EQ(getDifficulty(), c.difficulty);
         EXPECT_EQ(scene->lives, 2);
         EXPECT_EQ(scene->bombs, 3);
