@@ -16,12 +16,13 @@
 // Printed for each frame: its draws (the game's calls, and the draws the
 // driver was given: merged runs of sprites are one), its passes (changes of
 // render targets from draw to draw), the samples shaded and the pixels
-// changed, each in 640 x 480 screens (a pixel drawn over twice by one draw
-// of the driver counts once), and a digest of the back buffer's pixels:
-// two builds that show the same print the same digest. Then every draw of
-// the driver that shades pixels and changes none, grouped by what the
-// frame log knows of its first draw (shaders, texture, targets, blend
-// state), largest first. The numbers hold for one build on one driver; two
+// changed (in any byte, and in colour, alpha aside), each in 640 x 480
+// screens (a pixel drawn over twice by one draw of the driver counts once),
+// and a digest of the back buffer's pixels: two builds that show the same
+// print the same digest. Then the draws of the driver that shade pixels and
+// change none, and those that change only alpha, grouped by what the frame
+// log knows of their first draw (shaders, texture, targets, blend state),
+// largest first. The numbers hold for one build on one driver; two
 // builds are compared in one run of each, pinned with taskset.
 //
 // Needs an OpenGL 4.5 context (SDL's offscreen driver with Mesa when there
@@ -105,11 +106,40 @@ int passes(const std::vector<const platform::DrawRecord*>& draws)
     return count;
 }
 
+// Driver draws that shade and change nothing (or nothing but alpha), by
+// what their first draw was.
 struct Unchanging {
     std::size_t driverDraws = 0;
     std::size_t draws = 0;
     std::uint64_t samples = 0;
 };
+using UnchangingGroups = std::map<std::string, Unchanging>;
+
+void printGroups(const char* title, const UnchangingGroups& groups, std::uint64_t frameSamples)
+{
+    Unchanging all;
+    for (const auto& [what, group] : groups) {
+        all.driverDraws += group.driverDraws;
+        all.draws += group.draws;
+        all.samples += group.samples;
+    }
+    std::printf("  draws that shade and change %s: %zu (%zu of the driver), %.2f M samples, %.0f%% of the frame's "
+                "shading\n",
+        title, all.draws, all.driverDraws, static_cast<double>(all.samples) / 1e6,
+        frameSamples ? 100.0 * static_cast<double>(all.samples) / static_cast<double>(frameSamples) : 0.0);
+    std::vector<std::pair<std::string, Unchanging>> sorted(groups.begin(), groups.end());
+    std::sort(sorted.begin(), sorted.end(),
+        [](const auto& a, const auto& b) { return a.second.samples > b.second.samples; });
+    for (const auto& [what, group] : sorted) {
+        std::printf("  %6zu draws (%5zu) %9.3f M samples  %s\n", group.draws, group.driverDraws,
+            static_cast<double>(group.samples) / 1e6, what.c_str());
+    }
+}
+
+double screens(std::uint64_t pixels)
+{
+    return static_cast<double>(pixels) / SCREEN;
+}
 
 // The frame just presented, its audit taken: the table's line and the
 // draws that changed nothing.
@@ -123,19 +153,19 @@ void report(const std::string& label, const std::vector<platform::AuditedDraw>& 
         bySequence[draw->sequence] = draw;
     std::uint64_t samples = 0;
     std::uint64_t changed = 0;
-    std::uint64_t unchangedSamples = 0;
-    std::size_t unchangedDraws = 0;
-    std::map<std::string, Unchanging> groups;
+    std::uint64_t colourChanged = 0;
+    UnchangingGroups unchanged;
+    UnchangingGroups alphaOnly;
     for (const platform::AuditedDraw& draw : audited) {
         samples += draw.samples;
         changed += draw.changed;
-        if (draw.samples == 0 || draw.changed != 0)
+        colourChanged += draw.colourChanged;
+        if (draw.samples == 0 || draw.colourChanged != 0)
             continue;
-        unchangedSamples += draw.samples;
-        unchangedDraws += draw.draws;
         const auto first = draw.records.empty() ? bySequence.end() : bySequence.find(draw.records.front());
-        Unchanging& group = groups[first == bySequence.end() ? std::string("(not in the frame log)")
-                                                             : describe(*first->second)];
+        const std::string what =
+            first == bySequence.end() ? std::string("(not in the frame log)") : describe(*first->second);
+        Unchanging& group = (draw.changed == 0 ? unchanged : alphaOnly)[what];
         group.driverDraws += 1;
         group.draws += draw.draws;
         group.samples += draw.samples;
@@ -143,24 +173,13 @@ void report(const std::string& label, const std::vector<platform::AuditedDraw>& 
     testing_support::Digest digest;
     digest.add(backBuffer.data(), backBuffer.size());
     std::printf("\n%s\n", label.c_str());
-    std::printf("  draws %zu (driver %zu), passes %d, shaded %.2f screens, changed %.2f, shaded without changing "
-                "%.2f; back buffer %016llx\n",
-        draws.size(), audited.size(), passes(draws), static_cast<double>(samples) / SCREEN,
-        static_cast<double>(changed) / SCREEN, static_cast<double>(samples - std::min(samples, changed)) / SCREEN,
+    std::printf("  draws %zu (driver %zu), passes %d, shaded %.2f screens, changed %.2f (colour %.2f), shaded "
+                "without changing %.2f (colour %.2f); back buffer %016llx\n",
+        draws.size(), audited.size(), passes(draws), screens(samples), screens(changed), screens(colourChanged),
+        screens(samples - std::min(samples, changed)), screens(samples - std::min(samples, colourChanged)),
         static_cast<unsigned long long>(digest.value()));
-    std::printf("  draws that shade and change no pixel: %zu (%zu of the driver), %.2f M samples, %.0f%% of the "
-                "frame's shading\n",
-        unchangedDraws, std::count_if(audited.begin(), audited.end(),
-                                        [](const auto& d) { return d.samples > 0 && d.changed == 0; }),
-        static_cast<double>(unchangedSamples) / 1e6,
-        samples ? 100.0 * static_cast<double>(unchangedSamples) / static_cast<double>(samples) : 0.0);
-    std::vector<std::pair<std::string, Unchanging>> sorted(groups.begin(), groups.end());
-    std::sort(sorted.begin(), sorted.end(),
-        [](const auto& a, const auto& b) { return a.second.samples > b.second.samples; });
-    for (const auto& [what, group] : sorted) {
-        std::printf("  %6zu draws (%5zu) %9.3f M samples  %s\n", group.draws, group.driverDraws,
-            static_cast<double>(group.samples) / 1e6, what.c_str());
-    }
+    printGroups("no pixel", unchanged, samples);
+    printGroups("only alpha", alphaOnly, samples);
     std::fflush(stdout);
 }
 

@@ -97,26 +97,40 @@ void readTargets(std::vector<TargetPixels>& targets)
     }
 }
 
-// Pixels that differ in any target between the two reads.
-std::uint64_t changedPixels(const std::vector<TargetPixels>& before, const std::vector<TargetPixels>& after)
+// Pixels that differ in any target between the two reads: in any of their
+// bytes, and in their colour (the first three of four components).
+struct Changes {
+    std::uint64_t pixels = 0;
+    std::uint64_t colours = 0;
+};
+
+Changes changedPixels(const std::vector<TargetPixels>& before, const std::vector<TargetPixels>& after)
 {
     std::size_t most = 0;
     for (const TargetPixels& target : after)
         most = std::max(most, target.bytes.size() / target.pixelBytes);
-    std::vector<bool> changed(most, false);
+    // Per pixel: 1 when any byte changed, 2 when its colour did.
+    std::vector<std::uint8_t> changed(most, 0);
     for (std::size_t t = 0; t < after.size() && t < before.size(); ++t) {
         const TargetPixels& was = before[t];
         const TargetPixels& now = after[t];
         if (was.texture != now.texture || was.level != now.level || was.bytes.size() != now.bytes.size())
             continue;
+        const std::size_t colourBytes = now.pixelBytes / 4 * 3;
         const std::size_t pixels = now.bytes.size() / now.pixelBytes;
         for (std::size_t p = 0; p < pixels; ++p) {
-            const std::size_t at = p * now.pixelBytes;
-            if (!changed[p] && std::memcmp(was.bytes.data() + at, now.bytes.data() + at, now.pixelBytes) != 0)
-                changed[p] = true;
+            const std::uint8_t* a = was.bytes.data() + p * now.pixelBytes;
+            const std::uint8_t* b = now.bytes.data() + p * now.pixelBytes;
+            if (std::memcmp(a, b, now.pixelBytes) != 0)
+                changed[p] |= std::memcmp(a, b, colourBytes) != 0 ? 3 : 1;
         }
     }
-    return static_cast<std::uint64_t>(std::count(changed.begin(), changed.end(), true));
+    Changes counts;
+    for (const std::uint8_t c : changed) {
+        counts.pixels += c != 0;
+        counts.colours += c == 3;
+    }
+    return counts;
 }
 
 } // namespace
@@ -153,7 +167,9 @@ void auditAfterDraw(std::uint32_t carried)
     glGetQueryObjectui64v(audit.query, GL_QUERY_RESULT, &samples);
     draw.samples = samples;
     readTargets(audit.after);
-    draw.changed = changedPixels(audit.before, audit.after);
+    const Changes changes = changedPixels(audit.before, audit.after);
+    draw.changed = changes.pixels;
+    draw.colourChanged = changes.colours;
     const bool logged = frameLog().enabled();
     for (std::uint32_t i = 0; i < carried && !audit.held.empty(); ++i) {
         if (logged)

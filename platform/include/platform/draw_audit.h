@@ -22,6 +22,8 @@ struct AuditedDraw {
     std::uint64_t samples = 0;
     // Pixels whose bytes differ afterwards in any of its colour targets.
     std::uint64_t changed = 0;
+    // Of those, pixels whose colour differs, their alpha aside.
+    std::uint64_t colourChanged = 0;
 };
 
 // Starts or stops measuring; either forgets what was measured.
