@@ -18,8 +18,10 @@
 // render targets from draw to draw), the samples shaded and the pixels
 // changed (in any byte, and in colour, alpha aside), each in 640 x 480
 // screens (a pixel drawn over twice by one draw of the driver counts once),
-// and a digest of the back buffer's pixels: two builds that show the same
-// print the same digest. Then the draws of the driver that shade pixels and
+// a digest of the back buffer's pixels (two builds that show the same
+// print the same digest), and the CPU time the game's thread spent in each
+// of the 100 passes before it, which ran as in play, without the audit
+// (median and most). Then the draws of the driver that shade pixels and
 // change none, and those that change only alpha, grouped by what the frame
 // log knows of their first draw (shaders, texture, targets, blend state),
 // largest first. The numbers hold for one build on one driver; two
@@ -35,6 +37,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,6 +66,8 @@ namespace {
 constexpr double SCREEN = 640.0 * 480.0;
 // Passes into stage 1, 2 and 3 of the frames always audited.
 constexpr int ROAD_PASS = 2000;
+// Passes before an audited frame whose game-thread CPU time is reported.
+constexpr std::size_t CPU_PASSES = 100;
 // Passes from pressing the pause key to the audited frame: the menu's
 // opening is over by then.
 constexpr int PAUSE_PASSES = 60;
@@ -141,10 +146,39 @@ double screens(std::uint64_t pixels)
     return static_cast<double>(pixels) / SCREEN;
 }
 
+// The game thread's CPU time in the last CPU_PASSES passes, in ms.
+class RecentCpu {
+public:
+    // Runs step() and keeps its CPU time.
+    bool timed(const std::function<bool()>& step)
+    {
+        const double start = bench_support::threadCpuMs();
+        const bool stepped = step();
+        costs_.push_back(bench_support::threadCpuMs() - start);
+        if (costs_.size() > CPU_PASSES)
+            costs_.pop_front();
+        return stepped;
+    }
+    std::string summary() const
+    {
+        if (costs_.empty())
+            return "no passes timed";
+        std::vector<double> sorted(costs_.begin(), costs_.end());
+        std::sort(sorted.begin(), sorted.end());
+        char text[120];
+        std::snprintf(text, sizeof text, "game-thread CPU of the %zu passes before: median %.2f ms, most %.2f ms",
+            sorted.size(), sorted[sorted.size() / 2], sorted.back());
+        return text;
+    }
+
+private:
+    std::deque<double> costs_;
+};
+
 // The frame just presented, its audit taken: the table's line and the
 // draws that changed nothing.
 void report(const std::string& label, const std::vector<platform::AuditedDraw>& audited,
-    const std::vector<std::uint8_t>& backBuffer)
+    const std::vector<std::uint8_t>& backBuffer, const RecentCpu& cpu)
 {
     const platform::FrameLog& log = platform::frameLog();
     const std::vector<const platform::DrawRecord*> draws = log.lastFrameDraws();
@@ -178,6 +212,7 @@ void report(const std::string& label, const std::vector<platform::AuditedDraw>& 
         draws.size(), audited.size(), passes(draws), screens(samples), screens(changed), screens(colourChanged),
         screens(samples - std::min(samples, changed)), screens(samples - std::min(samples, colourChanged)),
         static_cast<unsigned long long>(digest.value()));
+    std::printf("  %s\n", cpu.summary().c_str());
     printGroups("no pixel", unchanged, samples);
     printGroups("only alpha", alphaOnly, samples);
     std::fflush(stdout);
@@ -212,7 +247,7 @@ std::unique_ptr<testing_support::HeadlessGame> startRoute(std::string& why)
 }
 
 // Runs one pass (step) with the audit on and reports it.
-bool auditedPass(const std::string& label, const std::function<bool()>& step)
+bool auditedPass(const std::string& label, const std::function<bool()>& step, const RecentCpu& cpu)
 {
     platform::resetFrameLog();
     platform::frameLog().setEnabled(true);
@@ -232,7 +267,7 @@ bool auditedPass(const std::string& label, const std::function<bool()>& step)
         backBuffer->Release();
     }
     if (stepped)
-        report(label, audited, pixels);
+        report(label, audited, pixels, cpu);
     platform::frameLog().setEnabled(false);
     platform::resetFrameLog();
     return stepped;
@@ -261,21 +296,22 @@ void pixelWork(benchmark::State& state)
             }
             testing_support::PlayRules rules;
             testing_support::WholeGamePlay play(*game, rules, 1u);
-            while (play.inPlay() && play.frames() < ROAD_PASS - 1 && play.step()) {
+            RecentCpu cpu;
+            while (play.inPlay() && play.frames() < ROAD_PASS - 1 && cpu.timed([&] { return play.step(); })) {
             }
             auditedPass("stage 1 road, pass " + std::to_string(ROAD_PASS) + " (" + play.section() + ")",
-                [&] { return play.step(); });
+                [&] { return play.step(); }, cpu);
             ++audits;
             game->pressKey(DIK_ESCAPE);
             game->step();
             game->releaseKey(DIK_ESCAPE);
             for (int i = 1; i < PAUSE_PASSES - 1; ++i)
-                game->step();
+                cpu.timed([&] { return game->step(); });
             if (!g_stgScene || !g_stgScene->paused) {
                 state.SkipWithError("the pause key did not pause the game");
                 return;
             }
-            auditedPass("pause menu over it", [&] { return game->step(); });
+            auditedPass("pause menu over it", [&] { return game->step(); }, cpu);
             ++audits;
         }
         auto game = startRoute(why);
@@ -285,6 +321,7 @@ void pixelWork(benchmark::State& state)
         }
         testing_support::PlayRules rules;
         testing_support::WholeGamePlay play(*game, rules, 1u);
+        RecentCpu cpu;
         std::vector<int> stageStart;
         std::string section;
         int sectionFrames = 0;
@@ -307,7 +344,8 @@ void pixelWork(benchmark::State& state)
             } else if (eachSection > 0 && sectionFrames == eachSection) {
                 label = now + ", pass " + std::to_string(eachSection) + " of the section";
             }
-            const bool stepped = label.empty() ? play.step() : auditedPass(label, [&] { return play.step(); });
+            const auto step = [&] { return play.step(); };
+            const bool stepped = label.empty() ? cpu.timed(step) : auditedPass(label, step, cpu);
             audits += label.empty() ? 0 : 1;
             if (!stepped || (eachSection == 0 && roads[2]))
                 break;

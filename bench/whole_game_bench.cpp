@@ -44,7 +44,6 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
-#include <time.h>
 #include <vector>
 
 #include <kestrix/direct3d11_wrapper.h>
@@ -80,14 +79,6 @@ struct SlowFrame {
     std::size_t bullets = 0;
     std::size_t effects = 0;
 };
-
-// The CPU time of the calling thread, in milliseconds.
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 // Passes between two digests of the back buffer.
 constexpr int PIXEL_DIGEST_PASSES = 500;
@@ -199,7 +190,7 @@ void wholeGame(benchmark::State& state, const char* backend, double budget)
         std::vector<SlowFrame> slow;
         while (play.inPlay() && play.frames() < FRAME_LIMIT) {
             const auto start = std::chrono::steady_clock::now();
-            const double startCpu = listSlow ? threadCpuMs() : 0.0;
+            const double startCpu = listSlow ? bench_support::threadCpuMs() : 0.0;
             const bool stepped = play.step();
             if (backBuffer) {
                 UINT width = 0;
@@ -227,7 +218,7 @@ void wholeGame(benchmark::State& state, const char* backend, double budget)
             section.mostEffects = std::max(section.mostEffects, testing_support::liveEffects());
             all.push_back(cost);
             if (listSlow && cost > budget) {
-                slow.push_back({play.frames(), name, cost, threadCpuMs() - startCpu, testing_support::liveBullets(),
+                slow.push_back({play.frames(), name, cost, bench_support::threadCpuMs() - startCpu, testing_support::liveBullets(),
                     testing_support::liveEffects()});
             }
         }
