@@ -218,9 +218,16 @@ void report(const std::string& label, const std::vector<platform::AuditedDraw>& 
     std::fflush(stdout);
 }
 
-// A game on the route, started; null when there is none (the reason in
-// why).
-std::unique_ptr<testing_support::HeadlessGame> startRoute(std::string& why)
+// A game on the route, in play: the program, its play and the CPU time of
+// its last passes.
+struct Route {
+    std::unique_ptr<testing_support::HeadlessGame> game;
+    std::unique_ptr<testing_support::WholeGamePlay> play;
+    RecentCpu cpu;
+};
+
+// A game started on the route; null when there is none (the reason in why).
+std::unique_ptr<Route> startRoute(std::string& why)
 {
     const auto& data = testing_support::GeneratedGameData::get();
     if (!data.ready()) {
@@ -230,20 +237,24 @@ std::unique_ptr<testing_support::HeadlessGame> startRoute(std::string& why)
     testing_support::HeadlessOptions options;
     options.gameArchive = data.archive();
     options.video = "gl";
-    auto game = std::make_unique<testing_support::HeadlessGame>(options);
-    if (!game->start()) {
+    auto route = std::make_unique<Route>();
+    route->game = std::make_unique<testing_support::HeadlessGame>(options);
+    testing_support::HeadlessGame& game = *route->game;
+    if (!game.start()) {
         why = "no OpenGL context here";
         return nullptr;
     }
     if (!testing_support::stepUntil(
-            *game, [&] { return testing_support::titleOnPage(*game, TitleScene::MAIN_MENU_PAGE); }, 600) ||
-        !testing_support::startGameAs(*game, "FERRIN", "ABYSS", why)) {
+            game, [&] { return testing_support::titleOnPage(game, TitleScene::MAIN_MENU_PAGE); }, 600) ||
+        !testing_support::startGameAs(game, "FERRIN", "ABYSS", why)) {
         why = "no game: " + why;
         return nullptr;
     }
     // The frame log records the audited frames only.
     platform::frameLog().setEnabled(false);
-    return game;
+    testing_support::PlayRules rules;
+    route->play = std::make_unique<testing_support::WholeGamePlay>(game, rules, 1u);
+    return route;
 }
 
 // Runs one pass (step) with the audit on and reports it.
@@ -289,39 +300,38 @@ void pixelWork(benchmark::State& state)
         int audits = 0;
         // The pause menu over stage 1's frame, in a game of its own.
         {
-            auto game = startRoute(why);
-            if (!game) {
+            auto route = startRoute(why);
+            if (!route) {
                 state.SkipWithError(why.c_str());
                 return;
             }
-            testing_support::PlayRules rules;
-            testing_support::WholeGamePlay play(*game, rules, 1u);
-            RecentCpu cpu;
+            testing_support::HeadlessGame& game = *route->game;
+            testing_support::WholeGamePlay& play = *route->play;
+            RecentCpu& cpu = route->cpu;
             while (play.inPlay() && play.frames() < ROAD_PASS - 1 && cpu.timed([&] { return play.step(); })) {
             }
             auditedPass("stage 1 road, pass " + std::to_string(ROAD_PASS) + " (" + play.section() + ")",
                 [&] { return play.step(); }, cpu);
             ++audits;
-            game->pressKey(DIK_ESCAPE);
-            game->step();
-            game->releaseKey(DIK_ESCAPE);
+            game.pressKey(DIK_ESCAPE);
+            game.step();
+            game.releaseKey(DIK_ESCAPE);
             for (int i = 1; i < PAUSE_PASSES - 1; ++i)
-                cpu.timed([&] { return game->step(); });
+                cpu.timed([&] { return game.step(); });
             if (!g_stgScene || !g_stgScene->paused) {
                 state.SkipWithError("the pause key did not pause the game");
                 return;
             }
-            auditedPass("pause menu over it", [&] { return game->step(); }, cpu);
+            auditedPass("pause menu over it", [&] { return game.step(); }, cpu);
             ++audits;
         }
-        auto game = startRoute(why);
-        if (!game) {
+        auto route = startRoute(why);
+        if (!route) {
             state.SkipWithError(why.c_str());
             return;
         }
-        testing_support::PlayRules rules;
-        testing_support::WholeGamePlay play(*game, rules, 1u);
-        RecentCpu cpu;
+        testing_support::WholeGamePlay& play = *route->play;
+        RecentCpu& cpu = route->cpu;
         std::vector<int> stageStart;
         std::string section;
         int sectionFrames = 0;
