@@ -48,6 +48,8 @@ private:
 // rasterizer threads as well as the game's. Steadier than wall time on a
 // shared machine.
 double processCpuSeconds();
+// CPU milliseconds used so far by the calling thread alone.
+double threadCpuMs();
 
 // RGBA8 pixels (rows top first) registered as texture name, with its
 // texture-sized quad name + "_VB". False when the device refuses them.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "gl_backend.h"
+#include "gl_draw_audit.h"
 
 namespace platform::d3d11::gl {
 
@@ -136,13 +137,16 @@ std::string programLog(GLuint program)
     return log;
 }
 
-// A twin program from its vertex source and its pixel source (null for
-// none); 0 when a source is empty or does not compile or link.
-GLuint linkTwin(ProgramStore& store, const std::string& vertexSource, const std::string* pixelSource)
+// A twin program from its vertex source and its geometry and pixel sources
+// (null for none); 0 when a source is empty or does not compile or link.
+GLuint linkTwin(ProgramStore& store, const std::string& vertexSource, const std::string* geometrySource,
+                const std::string* pixelSource)
 {
-    if (vertexSource.empty() || (pixelSource && pixelSource->empty()))
+    if (vertexSource.empty() || (geometrySource && geometrySource->empty()) || (pixelSource && pixelSource->empty()))
         return 0;
     std::vector<ProgramText::Stage> stages{{GL_VERTEX_SHADER, vertexSource}};
+    if (geometrySource)
+        stages.push_back({GL_GEOMETRY_SHADER, *geometrySource});
     if (pixelSource)
         stages.push_back({GL_FRAGMENT_SHADER, *pixelSource});
     bool ok = false;
@@ -290,12 +294,55 @@ bool sameBlendForTwo(const D3D11_BLEND_DESC& desc)
     return !desc.IndependentBlendEnable || std::memcmp(&rt, &desc.RenderTarget[1], sizeof rt) == 0;
 }
 
+// The uniform block of a twin's records, as each of its stages declares it.
+std::string recordBlock(const GlProgram& program)
+{
+    return "layout(std140, binding = " + std::to_string(RECORD_BINDING) +
+           ") uniform orvale_records\n{\n    vec4 orvale_record[" +
+           std::to_string(program.mostMerged * static_cast<std::uint32_t>(program.batchRegisters)) + "];\n};\n";
+}
+
+// The end of a twin's geometry stage (`glsl`, its main renamed already):
+// its uniform arrays are filled (`loads`) from the record of the instance
+// the vertex stage hands it, and with every vertex it emits it hands on
+// what the pixel stage reads, the instance or (`byVaryings`) the registers
+// (`handing`). What these read is declared before the shader's functions.
+// The primitives of each instance are numbered from 0 again, as in a draw
+// of its own, which the point sprites' test of their first triangle needs.
+std::string batchedGeometry(std::string glsl, const GlProgram& program, bool handOn, bool byVaryings,
+                            const std::string& loads, const std::string& handing)
+{
+    const std::size_t layout = glsl.find("layout(max_vertices");
+    const std::size_t lineEnd = layout == std::string::npos ? layout : glsl.find('\n', layout);
+    if (lineEnd == std::string::npos)
+        return {};
+    std::string declared = recordBlock(program) + "flat in int orvale_instance[];\nint orvale_base;\n";
+    std::string emit;
+    if (handOn && byVaryings) {
+        declared += "flat out vec4 orvale_hand[" + std::to_string(handedRegisters(program)) + "];\n";
+        emit = handing;
+    } else if (handOn) {
+        declared += "flat out int orvale_gs_instance;\n";
+        emit = "    orvale_gs_instance = orvale_instance[0];\n";
+    }
+    glsl.insert(lineEnd + 1, declared);
+    const std::string vertex = "EmitVertex();";
+    const std::string handed = "{\n" + emit + "    " + vertex + "\n}";
+    for (std::size_t at = glsl.find(vertex); !emit.empty() && at != std::string::npos; at = glsl.find(vertex, at)) {
+        glsl.replace(at, vertex.size(), handed);
+        at += handed.size();
+    }
+    return glsl + "\nvoid main()\n{\n    orvale_base = orvale_instance[0] * " + std::to_string(program.batchRegisters) +
+           ";\n" + loads + "    orvale_main();\n}\n";
+}
+
 // A stage of a program's batched twin: the stage's uniform arrays become
 // plain globals, filled from the instance's record before the shader's own
-// main runs. The vertex stage hands on to the pixel stage either the
-// instance, whose record the pixel stage then reads for every pixel, or
-// (`byVaryings`) the record's registers the pixel stage reads, as flat
-// varyings: a software rasterizer reads those once for a triangle.
+// main runs. The stage before the pixel stage (the geometry stage where
+// there is one, which the vertex stage hands the instance) hands on to it
+// either the instance, whose record the pixel stage then reads for every
+// pixel, or (`byVaryings`) the record's registers the pixel stage reads,
+// as flat varyings: a software rasterizer reads those once for a triangle.
 // With texture slots each sampler becomes an array, indexed by the slot the
 // record names; with a vertex layout the vertex inputs come from the record
 // when it carries the vertices. Empty when the source is not in the
@@ -307,13 +354,14 @@ std::string batchedSource(const std::string& source, const GlProgram& program, i
     std::string loads;
     const GLsizei handed = handedRegisters(program);
     const bool fromHanded = stage == PS && byVaryings;
-    // The vertex stage's copies of the pixel stage's registers into the
-    // varyings (`handing`), in the order of the uniforms; `next` counts
-    // the registers handed so far.
+    const bool hands = handOn && byVaryings && (stage == GS || (stage == VS && !program.shaders[GS]));
+    // The copies of the pixel stage's registers into the varyings
+    // (`handing`), in the order of the uniforms; `next` counts the
+    // registers handed so far.
     std::string handing;
     GLsizei next = 0;
     for (const GlProgram::Uniform& u : program.uniforms) {
-        if (stage == VS && handOn && byVaryings && u.stage == PS) {
+        if (hands && u.stage == PS) {
             handing += "    for (int i = 0; i < " + std::to_string(u.registers) + "; ++i)\n        orvale_hand[" +
                        std::to_string(next) + " + i] = orvale_record[orvale_base + " + std::to_string(u.first) +
                        " + i];\n";
@@ -334,7 +382,7 @@ std::string batchedSource(const std::string& source, const GlProgram& program, i
         if (fromHanded)
             next += u.registers;
     }
-    if (stage == VS && handOn && byVaryings && program.textureSlots > 1)
+    if (hands && program.textureSlots > 1)
         handing += "    orvale_hand[" + std::to_string(handed - 1) + "] = orvale_record[orvale_base + " +
                    std::to_string(program.recordRegisters) + "];\n";
     const std::string info = fromHanded ? "orvale_hand[" + std::to_string(handed - 1) + "]"
@@ -396,18 +444,20 @@ std::string batchedSource(const std::string& source, const GlProgram& program, i
     if (main == std::string::npos || glsl.find(entry, main + 1) != std::string::npos)
         return {};
     glsl.replace(main, entry.size(), "void orvale_main()");
+    if (stage == GS)
+        return batchedGeometry(glsl, program, handOn, byVaryings, loads, handing);
+    // The pixel stage's instance, from the stage before it.
+    const std::string pixelInstance = program.shaders[GS] ? "orvale_gs_instance" : "orvale_instance";
     if (fromHanded) {
         glsl += "\nflat in vec4 orvale_hand[" + std::to_string(handed) + "];\nvoid main()\n{\n" + loads;
     } else {
-        glsl += "\nlayout(std140, binding = " + std::to_string(RECORD_BINDING) +
-                ") uniform orvale_records\n{\n    vec4 orvale_record[" +
-                std::to_string(program.mostMerged * static_cast<std::uint32_t>(program.batchRegisters)) + "];\n};\n";
+        glsl += "\n" + recordBlock(program);
         if (stage == VS && handOn)
-            glsl += byVaryings ? "flat out vec4 orvale_hand[" + std::to_string(handed) + "];\n"
-                               : "flat out int orvale_instance;\n";
+            glsl += hands ? "flat out vec4 orvale_hand[" + std::to_string(handed) + "];\n"
+                          : "flat out int orvale_instance;\n";
         if (stage == PS)
-            glsl += "flat in int orvale_instance;\n";
-        std::string instance = stage == VS ? "gl_InstanceID" : "orvale_instance";
+            glsl += "flat in int " + pixelInstance + ";\n";
+        std::string instance = stage == VS ? "gl_InstanceID" : pixelInstance;
         if (!fromRecord.empty()) {
             // A run whose draws all carry their vertices goes as one plain
             // draw (`orvale_flat`): each draw owns MOST_CARRIED_VERTICES
@@ -431,9 +481,9 @@ std::string batchedSource(const std::string& source, const GlProgram& program, i
                 std::to_string(program.vertexWords) + ";\n" + fromRecord + "    }\n";
     }
     if (stage == VS && handOn)
-        glsl += byVaryings ? handing
-                           : "    orvale_instance = " + std::string(fromRecord.empty() ? "gl_InstanceID" : "orvale_draw") +
-                                 ";\n";
+        glsl += hands ? handing
+                      : "    orvale_instance = " + std::string(fromRecord.empty() ? "gl_InstanceID" : "orvale_draw") +
+                            ";\n";
     glsl += "    orvale_main();\n}\n";
     return glsl;
 }
@@ -446,6 +496,7 @@ std::string batchedSource(const std::string& source, const GlProgram& program, i
 GLuint linkTwin(ProgramStore& store, const GlProgram& program)
 {
     const GlShader* vertex = program.shaders[VS];
+    const GlShader* geometry = program.shaders[GS];
     const GlShader* pixel = program.shaders[PS];
     const std::vector<GlLayout::Packed>* vertices = program.vertexLayout ? &program.vertexPacked : nullptr;
     const bool pixelReads =
@@ -457,7 +508,13 @@ GLuint linkTwin(ProgramStore& store, const GlProgram& program)
             continue;
         const std::string pixelSource =
             pixelReads ? batchedSource(pixel->source, program, PS, false, byVaryings, nullptr) : std::string();
-        linked = linkTwin(store, batchedSource(vertex->source, program, VS, pixelReads, byVaryings, vertices),
+        // A geometry stage takes the instance from the vertex stage and
+        // hands the pixel stage what it reads.
+        const std::string geometrySource =
+            geometry ? batchedSource(geometry->source, program, GS, pixelReads, byVaryings, nullptr) : std::string();
+        const bool vertexHands = pixelReads || geometry != nullptr;
+        linked = linkTwin(store, batchedSource(vertex->source, program, VS, vertexHands, byVaryings, vertices),
+                          geometry ? &geometrySource : nullptr,
                           pixelReads ? &pixelSource : pixel ? &pixel->source : nullptr);
         if (linked)
             break;
@@ -604,8 +661,8 @@ GlProgram* GlBackend::program(const PipelineState& state)
             linked.sameColours = stages[PS] && (linked.outputs & 3u) == 3u && writesOneColourToBoth(stages[PS]->source);
             linked.uploaded.assign(static_cast<std::size_t>(linked.recordRegisters) * 16, 0);
             // Draws merge into instances of a twin that reads the records
-            // from a uniform block: not with a geometry stage or uniform
-            // blocks of their own, nor where the shaders use instances.
+            // from a uniform block: not with uniform blocks of their own,
+            // nor where the shaders use instances.
             const auto usesAny = [&](std::initializer_list<const char*> words) {
                 for (GlShader* shader : stages)
                     for (const char* word : words)
@@ -613,7 +670,7 @@ GlProgram* GlBackend::program(const PipelineState& state)
                             return true;
                 return false;
             };
-            linked.mergeable = mergeDraws_ && !stages[GS] && linked.blocks.empty() &&
+            linked.mergeable = mergeDraws_ && linked.blocks.empty() &&
                                linked.recordRegisters < recordBlockRegisters_ / 2 &&
                                !usesAny({"gl_InstanceID", "gl_BaseInstance", "orvale_"});
             linked.readsVertexId = usesAny({"gl_VertexID"});
@@ -1499,6 +1556,8 @@ void GlBackend::draw(const PipelineState& state, const DrawCall& call)
         std::memcpy(record + linked->recordRegisters * 16, info.data(), sizeof info);
     }
     ++pending_.draws;
+    if (g_drawAuditOn)
+        auditHeldDraw();
     if (!mergeable)
         drawPending();
 }
@@ -1507,7 +1566,11 @@ void GlBackend::issueDraw(GLsizei instances)
 {
     if (!recordedScene_.empty())
         notePipeline(pending_.mode, pending_.call.indexed ? pending_.indexSize : 0, instances != 1);
+    if (g_drawAuditOn)
+        auditBeforeDraw();
     issueDrawCall(instances);
+    if (g_drawAuditOn)
+        auditAfterDraw(static_cast<std::uint32_t>(instances));
     ring_.fenceLeftSegments();
     drawQueued();
 }
@@ -1572,7 +1635,11 @@ void GlBackend::issueFlatDraw(GLsizei draws)
     const bool quads = pending_.call.count == 4;
     const GLsizei perDraw = quads ? 6 : 3;
     const auto* offset = reinterpret_cast<const void*>(quads ? 0 : std::uintptr_t{MOST_MERGED} * 6 * sizeof(GLushort));
+    if (g_drawAuditOn)
+        auditBeforeDraw();
     glDrawElements(GL_TRIANGLES, draws * perDraw, GL_UNSIGNED_SHORT, offset);
+    if (g_drawAuditOn)
+        auditAfterDraw(static_cast<std::uint32_t>(draws));
     ring_.fenceLeftSegments();
     drawQueued();
 }
@@ -1597,6 +1664,9 @@ bool GlBackend::linkBatched(GlProgram& program, const GlLayout* layout, bool slo
         program.textureSlots = wide && pixelUnitsOnly ? std::min<std::uint32_t>(Pending::MOST_SLOTS, slotsOffered) : 1;
         if (program.textureSlots < 2)
             program.textureSlots = 1;
+        // A geometry stage's vertices come from the vertex stage alone.
+        if (wide == 2 && program.shaders[GS])
+            continue;
         const GlLayout* vertices = wide == 2 && layout && !layout->packed.empty() ? layout : nullptr;
         program.vertexLayout = vertices ? vertices->serial : 0;
         program.vertexWords = vertices ? vertices->packedWords : 0;

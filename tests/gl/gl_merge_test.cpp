@@ -236,6 +236,32 @@ TEST_F(GlMixedMerge, QuadsShorterThanTheirDrawReadZerosInMergedRunsAsDrawnAlone)
     EXPECT_EQ(c.differing, 0u);
 }
 
+// Point sprites, grown by the geometry stage, merge too: overlapping
+// sprites of two textures with their own places, sizes, tints and alphas,
+// as the stage-2 sky draws its clouds.
+TEST_F(GlMerge, PointSpriteRunsGiveThePixelsOfPointSpritesDrawnOneAtATime)
+{
+    const Comparison c = compareWithSingleDraws([this](bool oneAtATime) {
+        return blendedScene(
+            30, oneAtATime,
+            [this](int i) {
+                const double scale = 0.5 + 0.1 * (i % 5);
+                D3DXMATRIX world;
+                gfx.createWorldMatrix2D(&world, 260 + 11 * (i % 7), 200 + 9 * (i / 7), 64, 64, scale, scale, 0.0);
+                gfx.prepareCBGeometryPointSprite2D("CB_GEOMETRY_POINT_SPRITE_2D", &world, 64, 64);
+                gfx.prepareCBPixelColorAlpha("CB_PIXEL_COLOR_ALPHA",
+                                             D3DXVECTOR4(0.625f, 0.5f, 0.25f, 0.1f * static_cast<float>(i % 4)),
+                                             0.5 + 0.015 * i);
+                drawPointSprite("POINT_SPRITE_2D", "CB_GEOMETRY_POINT_SPRITE_2D", "SIMPLE_COLOR_ALPHA",
+                                "CB_PIXEL_COLOR_ALPHA", i % 3 ? "DISC" : "OTHER");
+            },
+            [](int) { return false; });
+    });
+    EXPECT_GT(c.mergedDraws, 20u);
+    EXPECT_EQ(c.differing, 0u);
+    EXPECT_NE(at(c.merged, 270, 210), at(c.merged, 320, 230));
+}
+
 // Runs of lone triangles, listed and as strips of three, merge into plain
 // draws too; a list of four vertices (a triangle and a vertex left over)
 // stays instanced. Each run follows a read-back, which links the twin the
