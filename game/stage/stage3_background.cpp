@@ -7,6 +7,7 @@
 #include "game/framework/random.h"
 #include "game/framework/sprite_drawing.h"
 #include "game/stage/stage_support.h"
+#include "game/stg/stg_services.h"
 
 namespace {
 
@@ -84,6 +85,8 @@ void Stage3::drawBackground()
     if (!g_graphics)
         return;
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
+    // The waves move and the mist clears with every draw, paused or not.
+    fieldMovedInDraw();
     graphics.setDepthStencilState("NOTHING");
 
     // The wave map: two simulation steps, each fed a random point and amount.
