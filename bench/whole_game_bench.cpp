@@ -21,7 +21,11 @@
 // budget is listed too, with its frame number, section, cost, the CPU time
 // the game's own thread spent in it (much less than the cost: the thread
 // was kept waiting, by the disk or by other programs on a busy machine) and
-// the bullets and effects alive after it.
+// the bullets and effects alive after it. On OpenGL,
+// ORVALE_PIXEL_DIGEST=file writes a digest of the back buffer's pixels
+// after every 500th pass to the file, one line each: two builds that show
+// the same write the same lines, so that diff finds the first pass whose
+// picture differs.
 //
 // The passes run back to back, as fast as they go, except while work that
 // the game handed to other threads is under way (the next stage's pictures
@@ -55,6 +59,7 @@
 #include "game/framework/globals.h"
 #include "game/framework/save_data.h"
 #include "game/menu/title_scene.h"
+#include "tests/support/draw_digest.h"
 #include "tests/support/game_steps.h"
 #include "tests/support/headless_game.h"
 #include "tests/support/whole_game_play.h"
@@ -83,6 +88,9 @@ double threadCpuMs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
+
+// Passes between two digests of the back buffer.
+constexpr int PIXEL_DIGEST_PASSES = 500;
 
 // One frame of the game's pacing.
 constexpr std::chrono::nanoseconds FRAME_PERIOD{16666667};
@@ -127,12 +135,6 @@ double percentile(std::vector<double> values, double share)
     std::sort(values.begin(), values.end());
     const auto index = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
     return values[std::min(index, values.size() - 1)];
-}
-
-std::string sectionName(const testing_support::WholeGamePlay& play)
-{
-    const std::string phase = play.leadingPhase();
-    return "stage " + std::to_string(play.stage() + 1) + " " + (phase.empty() ? "(road)" : phase);
 }
 
 void printTable(const char* backend, const std::vector<Section>& sections, const std::vector<double>& all,
@@ -185,6 +187,8 @@ void wholeGame(benchmark::State& state, const char* backend, double budget)
         if (video == "gl" && g_graphics && g_graphics->renderTargetViews["DEFAULT"])
             g_graphics->renderTargetViews["DEFAULT"]->GetResource(&backBuffer);
         std::vector<std::uint8_t> pixels;
+        const char* digestPath = std::getenv("ORVALE_PIXEL_DIGEST");
+        std::FILE* digests = backBuffer && digestPath ? std::fopen(digestPath, "w") : nullptr;
 
         testing_support::PlayRules rules;
         testing_support::WholeGamePlay play(game, rules, 1u);
@@ -203,12 +207,18 @@ void wholeGame(benchmark::State& state, const char* backend, double budget)
                 platform::readTexturePixels(backBuffer, pixels, width, height);
                 benchmark::DoNotOptimize(pixels.data());
             }
+            if (digests && play.frames() % PIXEL_DIGEST_PASSES == 0) {
+                testing_support::Digest digest;
+                digest.add(pixels.data(), pixels.size());
+                std::fprintf(digests, "frame %d %s pixels %016llx\n", play.frames(), play.section().c_str(),
+                    static_cast<unsigned long long>(digest.value()));
+            }
             const double cost = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             if (!stepped || !play.inPlay())
                 break;
             if (backgroundWorkPending())
                 std::this_thread::sleep_until(start + FRAME_PERIOD);
-            const std::string name = sectionName(play);
+            const std::string name = play.section();
             if (sections.empty() || sections.back().name != name)
                 sections.push_back({name, {}, 0, 0});
             Section& section = sections.back();
@@ -223,6 +233,8 @@ void wholeGame(benchmark::State& state, const char* backend, double budget)
         }
         if (backBuffer)
             backBuffer->Release();
+        if (digests)
+            std::fclose(digests);
         if (all.empty() || play.stage() != 2 || play.inPlay()) {
             const std::string stuck = "the game did not reach the end of stage 3: " + std::to_string(play.frames()) +
                 " frames, stage " + std::to_string(play.stage() + 1) + ", " + play.leadingPhase();

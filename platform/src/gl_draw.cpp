@@ -12,6 +12,7 @@
 #include <string>
 
 #include "gl_backend.h"
+#include "gl_draw_audit.h"
 
 namespace platform::d3d11::gl {
 
@@ -1507,13 +1508,19 @@ void GlBackend::draw(const PipelineState& state, const DrawCall& call)
         std::memcpy(record + linked->recordRegisters * 16, info.data(), sizeof info);
     }
     ++pending_.draws;
+    if (g_drawAuditOn)
+        auditHeldDraw();
     if (!mergeable)
         drawPending();
 }
 
 void GlBackend::issueDraw(GLsizei instances)
 {
+    if (g_drawAuditOn)
+        auditBeforeDraw();
     issueDrawCall(instances);
+    if (g_drawAuditOn)
+        auditAfterDraw(static_cast<std::uint32_t>(instances));
     ring_.fenceLeftSegments();
     drawQueued();
 }
@@ -1568,7 +1575,11 @@ void GlBackend::issueFlatDraw(GLsizei draws)
     const bool quads = pending_.call.count == 4;
     const GLsizei perDraw = quads ? 6 : 3;
     const auto* offset = reinterpret_cast<const void*>(quads ? 0 : std::uintptr_t{MOST_MERGED} * 6 * sizeof(GLushort));
+    if (g_drawAuditOn)
+        auditBeforeDraw();
     glDrawElements(GL_TRIANGLES, draws * perDraw, GL_UNSIGNED_SHORT, offset);
+    if (g_drawAuditOn)
+        auditAfterDraw(static_cast<std::uint32_t>(draws));
     ring_.fenceLeftSegments();
     drawQueued();
 }

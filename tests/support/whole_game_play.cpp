@@ -110,6 +110,12 @@ std::string WholeGamePlay::leadingPhase() const
     return {};
 }
 
+std::string WholeGamePlay::section() const
+{
+    const std::string phase = leadingPhase();
+    return "stage " + std::to_string(stage() + 1) + " " + (phase.empty() ? "(road)" : phase);
+}
+
 bool WholeGamePlay::step()
 {
     applyRules();

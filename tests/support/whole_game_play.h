@@ -89,6 +89,9 @@ public:
     // phases come after their main phase), else of its queue; empty when
     // none is there.
     std::string leadingPhase() const;
+    // The stretch of play this is, as the benchmarks name it: "stage 2
+    // (road)" between bosses, else "stage 2 " and the leading phase.
+    std::string section() const;
     // Every boss phase object seen, in the order they came.
     const std::vector<PhaseSeen>& phases() const { return phases_; }
     // The stage indexes met, in order, each once per arrival.

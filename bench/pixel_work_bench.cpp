@@ -1,0 +1,302 @@
+// The pixel work of fixed frames on the OpenGL backend, draw by draw: the
+// real program, headless, on the route of the whole-game benchmark (the
+// title's menus into stage 1 on "ABYSS", without a single shot). Each
+// audited frame is drawn with the draw audit on (platform/draw_audit.h)
+// and the frame log recording:
+//
+//   SDL_VIDEODRIVER=offscreen build-rel/bench/orvale_bench --benchmark_filter=pixelWork
+//
+// The frames: stage 1's road at pass 2000 of the route, the pause menu
+// opened over it (in a second game, so that the route stays the benchmark's
+// own), and the road of stages 2 and 3 at their 2000th pass. With
+// ORVALE_PIXEL_WORK_SECTIONS=N the game is played to its end, and the Nth
+// pass of every stage section and boss phase (as the whole-game benchmark
+// names them) is audited too.
+//
+// Printed for each frame: its draws (the game's calls, and the draws the
+// driver was given: merged runs of sprites are one), its passes (changes of
+// render targets from draw to draw), the samples shaded and the pixels
+// changed, each in 640 x 480 screens (a pixel drawn over twice by one draw
+// of the driver counts once), and a digest of the back buffer's pixels:
+// two builds that show the same print the same digest. Then every draw of
+// the driver that shades pixels and changes none, grouped by what the
+// frame log knows of its first draw (shaders, texture, targets, blend
+// state), largest first. The numbers hold for one build on one driver; two
+// builds are compared in one run of each, pinned with taskset.
+//
+// Needs an OpenGL 4.5 context (SDL's offscreen driver with Mesa when there
+// is no display) and is skipped without one. ORVALE_GL_NO_MERGE=1 gives
+// every draw of the game to the driver on its own, so that each is audited
+// apart.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <kestrix/direct3d11_wrapper.h>
+
+#include <platform/d3d11.h>
+#include <platform/dinput.h>
+#include <platform/draw_audit.h>
+#include <platform/frame_log.h>
+
+#include "bench/bench_support.h"
+#include "game/framework/globals.h"
+#include "game/menu/title_scene.h"
+#include "game/stg/stg_scene.h"
+#include "tests/support/draw_digest.h"
+#include "tests/support/game_steps.h"
+#include "tests/support/headless_game.h"
+#include "tests/support/whole_game_play.h"
+#include "tests/tools/generated_game_data.h"
+
+namespace {
+
+constexpr double SCREEN = 640.0 * 480.0;
+// Passes into stage 1, 2 and 3 of the frames always audited.
+constexpr int ROAD_PASS = 2000;
+// Passes from pressing the pause key to the audited frame: the menu's
+// opening is over by then.
+constexpr int PAUSE_PASSES = 60;
+// Play frames before giving up on the end of the game.
+constexpr int FRAME_LIMIT = 250000;
+
+// What the frame log knows of a draw, to find its code by.
+std::string describe(const platform::DrawRecord& draw)
+{
+    const auto name = [](const platform::LoggedObject& object) {
+        return object ? (object.name.empty() ? std::string("?") : object.name) : std::string("-");
+    };
+    std::string targets;
+    for (const platform::LoggedView& target : draw.renderTargets) {
+        if (!target)
+            continue;
+        targets += targets.empty() ? "" : "+";
+        targets += target.name.empty() ? target.texture.name : target.name;
+    }
+    const std::string texture = draw.texture(0);
+    return name(draw.vs.shader) + " " + name(draw.gs.shader) + " " + name(draw.ps.shader) + " | " +
+        (texture.empty() ? "-" : texture) + " -> " + (targets.empty() ? "-" : targets) + " | blend " +
+        name(draw.blendState);
+}
+
+// Render-target changes from draw to draw, the first draw's targets counted.
+int passes(const std::vector<const platform::DrawRecord*>& draws)
+{
+    int count = 0;
+    const std::vector<platform::LoggedView>* last = nullptr;
+    for (const platform::DrawRecord* draw : draws) {
+        const auto same = [&](const std::vector<platform::LoggedView>& targets) {
+            return targets.size() == draw->renderTargets.size() &&
+                std::equal(targets.begin(), targets.end(), draw->renderTargets.begin(),
+                    [](const platform::LoggedView& a, const platform::LoggedView& b) { return a.is(b.object); });
+        };
+        if (!last || !same(*last))
+            ++count;
+        last = &draw->renderTargets;
+    }
+    return count;
+}
+
+struct Unchanging {
+    std::size_t driverDraws = 0;
+    std::size_t draws = 0;
+    std::uint64_t samples = 0;
+};
+
+// The frame just presented, its audit taken: the table's line and the
+// draws that changed nothing.
+void report(const std::string& label, const std::vector<platform::AuditedDraw>& audited,
+    const std::vector<std::uint8_t>& backBuffer)
+{
+    const platform::FrameLog& log = platform::frameLog();
+    const std::vector<const platform::DrawRecord*> draws = log.lastFrameDraws();
+    std::map<std::uint64_t, const platform::DrawRecord*> bySequence;
+    for (const platform::DrawRecord* draw : draws)
+        bySequence[draw->sequence] = draw;
+    std::uint64_t samples = 0;
+    std::uint64_t changed = 0;
+    std::uint64_t unchangedSamples = 0;
+    std::size_t unchangedDraws = 0;
+    std::map<std::string, Unchanging> groups;
+    for (const platform::AuditedDraw& draw : audited) {
+        samples += draw.samples;
+        changed += draw.changed;
+        if (draw.samples == 0 || draw.changed != 0)
+            continue;
+        unchangedSamples += draw.samples;
+        unchangedDraws += draw.draws;
+        const auto first = draw.records.empty() ? bySequence.end() : bySequence.find(draw.records.front());
+        Unchanging& group = groups[first == bySequence.end() ? std::string("(not in the frame log)")
+                                                             : describe(*first->second)];
+        group.driverDraws += 1;
+        group.draws += draw.draws;
+        group.samples += draw.samples;
+    }
+    testing_support::Digest digest;
+    digest.add(backBuffer.data(), backBuffer.size());
+    std::printf("\n%s\n", label.c_str());
+    std::printf("  draws %zu (driver %zu), passes %d, shaded %.2f screens, changed %.2f, shaded without changing "
+                "%.2f; back buffer %016llx\n",
+        draws.size(), audited.size(), passes(draws), static_cast<double>(samples) / SCREEN,
+        static_cast<double>(changed) / SCREEN, static_cast<double>(samples - std::min(samples, changed)) / SCREEN,
+        static_cast<unsigned long long>(digest.value()));
+    std::printf("  draws that shade and change no pixel: %zu (%zu of the driver), %.2f M samples, %.0f%% of the "
+                "frame's shading\n",
+        unchangedDraws, std::count_if(audited.begin(), audited.end(),
+                                        [](const auto& d) { return d.samples > 0 && d.changed == 0; }),
+        static_cast<double>(unchangedSamples) / 1e6,
+        samples ? 100.0 * static_cast<double>(unchangedSamples) / static_cast<double>(samples) : 0.0);
+    std::vector<std::pair<std::string, Unchanging>> sorted(groups.begin(), groups.end());
+    std::sort(sorted.begin(), sorted.end(),
+        [](const auto& a, const auto& b) { return a.second.samples > b.second.samples; });
+    for (const auto& [what, group] : sorted) {
+        std::printf("  %6zu draws (%5zu) %9.3f M samples  %s\n", group.draws, group.driverDraws,
+            static_cast<double>(group.samples) / 1e6, what.c_str());
+    }
+    std::fflush(stdout);
+}
+
+// A game on the route, started; null when there is none (the reason in
+// why).
+std::unique_ptr<testing_support::HeadlessGame> startRoute(std::string& why)
+{
+    const auto& data = testing_support::GeneratedGameData::get();
+    if (!data.ready()) {
+        why = "no game data: " + data.error();
+        return nullptr;
+    }
+    testing_support::HeadlessOptions options;
+    options.gameArchive = data.archive();
+    options.video = "gl";
+    auto game = std::make_unique<testing_support::HeadlessGame>(options);
+    if (!game->start()) {
+        why = "no OpenGL context here";
+        return nullptr;
+    }
+    if (!testing_support::stepUntil(
+            *game, [&] { return testing_support::titleOnPage(*game, TitleScene::MAIN_MENU_PAGE); }, 600) ||
+        !testing_support::startGameAs(*game, "FERRIN", "ABYSS", why)) {
+        why = "no game: " + why;
+        return nullptr;
+    }
+    // The frame log records the audited frames only.
+    platform::frameLog().setEnabled(false);
+    return game;
+}
+
+// Runs one pass (step) with the audit on and reports it.
+bool auditedPass(const std::string& label, const std::function<bool()>& step)
+{
+    platform::resetFrameLog();
+    platform::frameLog().setEnabled(true);
+    platform::frameLog().setRetainedFrames(1);
+    platform::setDrawAudit(true);
+    const bool stepped = step();
+    const std::vector<platform::AuditedDraw> audited = platform::takeAuditedDraws();
+    platform::setDrawAudit(false);
+    std::vector<std::uint8_t> pixels;
+    ID3D11Resource* backBuffer = nullptr;
+    if (g_graphics && g_graphics->renderTargetViews["DEFAULT"])
+        g_graphics->renderTargetViews["DEFAULT"]->GetResource(&backBuffer);
+    if (backBuffer) {
+        UINT width = 0;
+        UINT height = 0;
+        platform::readTexturePixels(backBuffer, pixels, width, height);
+        backBuffer->Release();
+    }
+    if (stepped)
+        report(label, audited, pixels);
+    platform::frameLog().setEnabled(false);
+    platform::resetFrameLog();
+    return stepped;
+}
+
+int sectionPass()
+{
+    const char* value = std::getenv("ORVALE_PIXEL_WORK_SECTIONS");
+    return value ? std::max(0, std::atoi(value)) : 0;
+}
+
+void pixelWork(benchmark::State& state)
+{
+    bench_support::preferOffscreenVideo("gl");
+    setenv("ORVALE_NO_DIALOGS", "1", 0);
+    const int eachSection = sectionPass();
+    for (auto _ : state) {
+        std::string why;
+        int audits = 0;
+        // The pause menu over stage 1's frame, in a game of its own.
+        {
+            auto game = startRoute(why);
+            if (!game) {
+                state.SkipWithError(why.c_str());
+                return;
+            }
+            testing_support::PlayRules rules;
+            testing_support::WholeGamePlay play(*game, rules, 1u);
+            while (play.inPlay() && play.frames() < ROAD_PASS - 1 && play.step()) {
+            }
+            auditedPass("stage 1 road, pass " + std::to_string(ROAD_PASS) + " (" + play.section() + ")",
+                [&] { return play.step(); });
+            ++audits;
+            game->pressKey(DIK_ESCAPE);
+            game->step();
+            game->releaseKey(DIK_ESCAPE);
+            for (int i = 1; i < PAUSE_PASSES - 1; ++i)
+                game->step();
+            if (!g_stgScene || !g_stgScene->paused) {
+                state.SkipWithError("the pause key did not pause the game");
+                return;
+            }
+            auditedPass("pause menu over it", [&] { return game->step(); });
+            ++audits;
+        }
+        auto game = startRoute(why);
+        if (!game) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        testing_support::PlayRules rules;
+        testing_support::WholeGamePlay play(*game, rules, 1u);
+        std::vector<int> stageStart;
+        std::string section;
+        int sectionFrames = 0;
+        bool roads[3] = {false, false, false};
+        while (play.inPlay() && play.frames() < FRAME_LIMIT) {
+            // What the next pass will be: stage and section are those of
+            // the pass before until it has run.
+            const int stage = play.stage();
+            if (stage >= 0 && static_cast<int>(stageStart.size()) <= stage)
+                stageStart.resize(static_cast<std::size_t>(stage) + 1, play.frames());
+            const std::string now = play.section();
+            sectionFrames = now == section ? sectionFrames + 1 : 1;
+            section = now;
+            const int intoStage = stage >= 0 ? play.frames() - stageStart[static_cast<std::size_t>(stage)] : 0;
+            std::string label;
+            if (stage >= 1 && stage <= 2 && intoStage == ROAD_PASS - 1 && !roads[stage]) {
+                roads[stage] = true;
+                label = "stage " + std::to_string(stage + 1) + " road, pass " + std::to_string(ROAD_PASS) +
+                    " of the stage (" + now + ")";
+            } else if (eachSection > 0 && sectionFrames == eachSection) {
+                label = now + ", pass " + std::to_string(eachSection) + " of the section";
+            }
+            const bool stepped = label.empty() ? play.step() : auditedPass(label, [&] { return play.step(); });
+            audits += label.empty() ? 0 : 1;
+            if (!stepped || (eachSection == 0 && roads[2]))
+                break;
+        }
+        state.counters["frames_audited"] = audits;
+    }
+}
+
+} // namespace
+
+BENCHMARK(pixelWork)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
