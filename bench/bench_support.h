@@ -49,6 +49,10 @@ private:
 // shared machine.
 double processCpuSeconds();
 
+// ORVALE_BENCH_PAUSES=N: the whole games of the benchmarks pause every N
+// frames (testing_support::PlayRules::pauseEvery); 0 without it.
+int pauseEveryFromEnvironment();
+
 // RGBA8 pixels (rows top first) registered as texture name, with its
 // texture-sized quad name + "_VB". False when the device refuses them.
 bool addRgbaTexture(
