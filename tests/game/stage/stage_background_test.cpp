@@ -1,6 +1,7 @@
 // The stages played frame by frame: music and banners at their frames, and
 // the passes of the three backgrounds in the frame log.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -80,9 +81,15 @@ TEST_F(StageBackgroundTest, StageOneStartsItsMusicShowsItsTitleAndDrawsTheWater)
     EXPECT_TRUE(models[0]->indexed);
     EXPECT_EQ(models[0]->topology, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     EXPECT_EQ(models[0]->count, 3u);
-    // The bottom goes first, the models between it and the surface.
-    EXPECT_LT(bottom[0]->sequence, models[0]->sequence);
-    EXPECT_LT(models.back()->sequence, surface[0]->sequence);
+    // The models go first; the bottom lies behind them at the far end of
+    // the depth range, tested against them, and the surface comes last.
+    EXPECT_LT(models.back()->sequence, bottom[0]->sequence);
+    EXPECT_LT(bottom[0]->sequence, surface[0]->sequence);
+    EXPECT_TRUE(bottom[0]->depthStencilDesc.DepthEnable);
+    EXPECT_EQ(bottom[0]->depthStencilDesc.DepthFunc, D3D11_COMPARISON_LESS);
+    ASSERT_NE(bottom[0]->vs.constantBuffer(0), nullptr);
+    // The world matrix is stored transposed: its z translation is float 11.
+    EXPECT_EQ(bottom[0]->vs.constantBuffer(0)->as<float>(11 * sizeof(float)), std::nextafter(1.0f, 0.0f));
 
     // The stage title enters at frame 510, first drawn 72 pixels higher
     // than its resting place.
