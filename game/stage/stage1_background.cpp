@@ -204,14 +204,17 @@ void EF_back_model::draw()
     if (!g_graphics || !g_stage)
         return;
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    graphics.setViewport("STG_SCREEN");
-    graphics.setViews("DEF_SEC");
-    graphics.setDepthStencilState("DEPTH_ONLY");
     D3DXMATRIX world;
     if (bridge_)
         graphics.createWorldMatrix3D(&world, x, y, z, 3.0, 2.0, 2.0, 0.0, 0.0, angle);
     else
         graphics.createWorldMatrix3D(&world, x, y, z, 1.0, 1.0, 1.0, 0.0, 0.0, angle);
+    // Most of the water's objects lie beside or beyond the view.
+    if (!modelMayShow(modelKey_, world, *g_stage->view, *g_stage->projection))
+        return;
+    graphics.setViewport("STG_SCREEN");
+    graphics.setViews("DEF_SEC");
+    graphics.setDepthStencilState("DEPTH_ONLY");
     graphics.prepareCBVertex3DWorld("CB_VERTEX_3D_WORLD", &world, g_stage->view.get(), g_stage->projection.get());
     graphics.setVertexBuffer<Kestrix::NORMAL_VERTEX>(modelKey_);
     graphics.setVertexShader("3D_PHONG_VS");
