@@ -10,7 +10,7 @@
 // seconds shown when a spell card ends) follows the headless game's frame
 // clock, as its frame-rate governor does.
 //
-//   ORVALE_DRAW_DIGEST=frames.txt build-release/bench/orvale_bench --benchmark_filter=wholeGameDrawDigest
+//   ORVALE_DRAW_DIGEST=frames.txt build-rel/bench/orvale_bench --benchmark_filter=wholeGameDrawDigest
 //
 // writes one line per frame to frames.txt, so that two runs can be compared
 // with diff and the first frame that differs found; ORVALE_DRAW_DUMP=N

@@ -8,7 +8,7 @@
 // most of the work of this stage (its 3D background), and their time is what
 // the real program pays for.
 //
-//   SDL_VIDEODRIVER=offscreen build-release/bench/orvale_bench --benchmark_filter=stage1Frame
+//   SDL_VIDEODRIVER=offscreen build-rel/bench/orvale_bench --benchmark_filter=stage1Frame
 //
 // Printed: the median wall and process CPU time of a frame, and a digest of
 // the pixels of every timed frame's back buffer: two builds, or two driver

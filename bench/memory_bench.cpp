@@ -9,7 +9,7 @@
 // (Mesa, LLVM), other libraries, mappings of the driver (shared memory,
 // device files) and the rest; with the bytes malloc has handed out.
 //
-//   SDL_VIDEODRIVER=offscreen build-release/bench/orvale_bench --benchmark_filter=memoryInPlay
+//   SDL_VIDEODRIVER=offscreen build-rel/bench/orvale_bench --benchmark_filter=memoryInPlay
 //
 // The gl run needs an OpenGL 4.5 context (SDL's offscreen driver with Mesa
 // when there is no display) and is skipped without one. The game runs on

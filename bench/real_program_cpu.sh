@@ -11,8 +11,11 @@
 #     apt-get install -y xvfb xdotool
 #
 #   bench/real_program_cpu.sh [program] [data folder] [seconds] [runs]
-#       program      the orvale binary      (default build-release/orvale)
-#       data folder  holds GAMEDATA.dat     (default build-release/play)
+#       program      the orvale binary      (default build-rel/orvale, of
+#                    the README's Release build: cmake --build build-rel
+#                    --target orvale)
+#       data folder  holds GAMEDATA.dat     (default build-rel/play, made by
+#                    scripts/make_data.sh build-rel)
 #       seconds      of stage 1 to measure  (default 25)
 #       runs         measured one after the other, each in a fresh program
 #                    (default 1)
@@ -40,8 +43,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-program=$(realpath "${1:-build-release/orvale}")
-data=$(realpath "${2:-build-release/play}")
+program=$(realpath "${1:-build-rel/orvale}")
+data=$(realpath "${2:-build-rel/play}")
 seconds=${3:-25}
 runs=${4:-1}
 settle=${ORVALE_CPU_SETTLE:-5}

@@ -534,18 +534,33 @@ void Direct3D11Wrapper::createVertexBuffer2DHelper_Array(const std::string& text
     }
 }
 
-bool Direct3D11Wrapper::saveTextureAsFile(const std::string& textureName, const std::string& path)
+namespace {
+
+// Writes the texture behind a view as a JPEG file; false when nothing was
+// written.
+bool saveViewAsJpeg(ID3D11DeviceContext* context, ID3D11View* view, const std::string& path)
 {
-    ID3D11ShaderResourceView* view = getHashTableValue(textures, textureName);
-    if (!view || !deviceContext)
+    if (!view || !context)
         return false;
     ID3D11Resource* resource = nullptr;
     view->GetResource(&resource);
     if (!resource)
         return false;
-    const HRESULT result = D3DX11SaveTextureToFileA(deviceContext, resource, D3DX11_IFF_JPG, path.c_str());
+    const HRESULT result = D3DX11SaveTextureToFileA(context, resource, D3DX11_IFF_JPG, path.c_str());
     resource->Release();
     return SUCCEEDED(result);
+}
+
+} // namespace
+
+bool Direct3D11Wrapper::saveTextureAsFile(const std::string& textureName, const std::string& path)
+{
+    return saveViewAsJpeg(deviceContext, getHashTableValue(textures, textureName), path);
+}
+
+bool Direct3D11Wrapper::saveRenderTargetAsFile(const std::string& viewName, const std::string& path)
+{
+    return saveViewAsJpeg(deviceContext, getHashTableValue(renderTargetViews, viewName), path);
 }
 
 void Direct3D11Wrapper::setVertexShader(const std::string& name)

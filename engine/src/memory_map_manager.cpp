@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -21,6 +22,17 @@ constexpr std::size_t MAX_NAME = 1023;
 void showError(const char* text)
 {
     MessageBoxA(nullptr, text, "Error", MB_OK | MB_ICONEXCLAMATION);
+}
+
+// What keeps an archive that is there from being opened, by the file's name.
+std::string openFailureMessage(const char* path, DWORD error)
+{
+    std::string text = std::string("アーカイブ ") + path + " を開けません。";
+    if (error == ERROR_SHARING_VIOLATION)
+        text += "\nほかのプログラムが使用しています。";
+    else if (error == ERROR_ACCESS_DENIED)
+        text += "\n読み取りが許可されていないか、通常のファイルではありません。";
+    return text;
 }
 
 } // namespace
@@ -52,10 +64,16 @@ MemoryMapManager::~MemoryMapManager()
 
 void MemoryMapManager::createMemoryMap(const char* path)
 {
-    // Share mode 0: nobody else opens the archive while we hold it.
-    HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    // Shared for reading: any number of games may read one archive at once.
+    // Without the file the game reads loose files; a file that is there but
+    // cannot be opened is said, once.
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND)
+            showError(openFailureMessage(path, error).c_str());
         return;
+    }
     file_ = file;
 
     // The size before mapping bounds every read of the index; the view

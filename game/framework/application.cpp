@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <kestrix/memory_map_manager.h>
+#include <platform/shader_compiler.h>
 
 #include "game/framework/config_record.h"
 #include "game/framework/globals.h"
@@ -174,6 +175,8 @@ void Application::runFrame()
 
     g_input->addKeyInputCounter();
     g_input->addJoyStickInputCounter();
+
+    reportSaveFailures();
 }
 
 void Application::keepAwake()
@@ -309,6 +312,16 @@ bool startUp(HINSTANCE instance, LPSTR commandLine, int* exitCode)
         return false;
     }
 
+    // Without its compiler the game would run with no shaders, after one
+    // message for each of them. Started now, it also loads meanwhile.
+    if (const std::string problem = platform::startShaderCompiler(); !problem.empty()) {
+        showErrorMessage(("シェーダコンパイラを起動できません。\n" + problem
+            + "\nゲームのプログラムと同じフォルダに orvale_shaderc を置いてください。").c_str());
+        closeInstanceMutex();
+        *exitCode = -1;
+        return false;
+    }
+
     bool fullScreen = false;
     bool shaderModel5 = false;
     if (!loadConfig(commandLine, &fullScreen, &shaderModel5)) {
@@ -351,6 +364,11 @@ bool startUp(HINSTANCE instance, LPSTR commandLine, int* exitCode)
 
 void finishRun()
 {
+    // However the loop ended (the menu, the close box, a signal), what play
+    // handed to the background writer is on disk before the program ends,
+    // and a change it lost is still told.
+    waitForSaveWrites();
+    reportSaveFailures();
     closeInstanceMutex();
 }
 

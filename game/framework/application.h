@@ -58,7 +58,8 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
 // title music, the default save files and the volumes. True when the main
 // loop is to run; otherwise *exitCode is the program's exit code.
 bool startUp(HINSTANCE instance, LPSTR commandLine, int* exitCode);
-// WinMain after the main loop: lets go of the instance mutex.
+// WinMain after the main loop: waits for the save writes still under way,
+// reports a change they lost, and lets go of the instance mutex.
 void finishRun();
 
 // Reads cfgdata\config.cfg, may hand over to Setwright, and sets the window

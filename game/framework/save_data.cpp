@@ -12,6 +12,7 @@
 #include <platform/file_replace.h>
 #include <platform/win32.h>
 
+#include "game/framework/application.h"
 #include "game/framework/save_writer.h"
 
 namespace {
@@ -102,8 +103,11 @@ struct FieldBytes {
 bool writeFields(const char* gamePath, std::initializer_list<FieldBytes> fields, Write when = Write::Now)
 {
     std::vector<std::uint8_t> bytes;
-    if (!readWhole(gamePath, bytes))
+    if (!readWhole(gamePath, bytes)) {
+        if (when == Write::InBackground)
+            SaveWriter::instance().noteFailure(pathOf(gamePath));
         return false;
+    }
     bool unchanged = true;
     for (const FieldBytes& field : fields) {
         if (bytes.size() < field.offset + field.size) {
@@ -336,10 +340,18 @@ bool createDefaultSaveData()
         }
     }
 
+    // The caller's one message about the files also covers what play then
+    // cannot keep in the two it changes.
+    auto completePlayFile = [](const char* gamePath, std::size_t size) {
+        if (completeWithDefaults(gamePath, std::vector<std::uint8_t>(size, 0)))
+            return true;
+        SaveWriter::instance().noteFailure(pathOf(gamePath), true);
+        return false;
+    };
     bool ok = completeWithDefaults(DATA_SVD_PATH, std::move(data));
-    ok = completeWithDefaults(MUSIC_SVD_PATH, std::vector<std::uint8_t>(MusicUnlockFile::TRACK_COUNT, 0)) && ok;
+    ok = completePlayFile(MUSIC_SVD_PATH, MusicUnlockFile::TRACK_COUNT) && ok;
     ok = completeWithDefaults(SCORES_SVD_PATH, std::move(scores)) && ok;
-    ok = completeWithDefaults(SPELL_SVD_PATH, std::vector<std::uint8_t>(SpellStatsRecord::FILE_SIZE, 0)) && ok;
+    ok = completePlayFile(SPELL_SVD_PATH, SpellStatsRecord::FILE_SIZE) && ok;
     return ok;
 }
 
@@ -634,6 +646,22 @@ bool addSpellCapture(int character, int slot)
 }
 
 // --- Writes under way -------------------------------------------------------
+
+void reportSaveFailures()
+{
+    // Only the spell history and the music unlocks are written in the
+    // background; the file's name tells them apart.
+    const std::filesystem::path spellFile = platform::loosePath(SPELL_SVD_PATH);
+    for (const std::string& path : SaveWriter::instance().takeNewFailures()) {
+        const bool spell = std::filesystem::path(path).filename() == spellFile.filename();
+        showErrorMessage(spell ? SPELL_SAVE_FAILED_MESSAGE : MUSIC_SAVE_FAILED_MESSAGE);
+    }
+}
+
+void waitForSaveWrites()
+{
+    SaveWriter::instance().drain();
+}
 
 bool finishSaveWrites()
 {

@@ -24,6 +24,8 @@ inline constexpr char SPELL_SVD_PATH[] = "SAVEDATA\\spell.svd";
 inline constexpr char SAVE_DATA_CREATE_FAILED_MESSAGE[] = "SAVEDATAフォルダにセーブデータを作成できません。";
 inline constexpr char RECORDS_SAVE_FAILED_MESSAGE[] = "プレイ記録を保存できません。";
 inline constexpr char RANKING_SAVE_FAILED_MESSAGE[] = "ランキングを保存できません。";
+inline constexpr char SPELL_SAVE_FAILED_MESSAGE[] = "スペルカードの履歴を保存できません。";
+inline constexpr char MUSIC_SAVE_FAILED_MESSAGE[] = "ミュージックルームの解放状況を保存できません。";
 
 // data.svd: volumes and play statistics, 33 bytes.
 struct SaveDataRecord {
@@ -116,10 +118,18 @@ struct SpellStatsRecord {
 // The music unlocks and the spell-card counters change during play; their
 // files are written in the background (see save_writer.h), in order, and
 // read as their new content meanwhile. Every other writer writes at once,
-// after those.
+// after those, and its caller reports a failure itself.
 
-// Waits for the background writes; false when one of them failed since the
-// last call (that file then keeps its old content). Also done at exit.
+// Shows, on the game thread, one message for each of those two files whose
+// change was lost (a failed write, or a file that could not be read) and of
+// which the player has not been told; a file that keeps failing is told of
+// once, until a write of it succeeds. Run every frame and at exit.
+void reportSaveFailures();
+// Waits for the background writes, leaving their failures to be reported.
+void waitForSaveWrites();
+// Waits for the background writes; false when a change was lost of which
+// no one had been told (it then counts as told; the file keeps its old
+// content).
 bool finishSaveWrites();
 // True while a background write is waiting or running.
 bool saveWritesPending();
@@ -130,11 +140,13 @@ bool saveWritesPending();
 // completes one shorter than its layout with the defaults of what it lacks,
 // keeping every byte it has; a whole file is left as it is, and so is one
 // that cannot be read. False when a file is not whole afterwards (for
-// example without the SAVEDATA folder).
+// example without the SAVEDATA folder); the caller tells the player, and
+// the changes of play that such a file then loses are not told again.
 bool createDefaultSaveData();
 
 // Sets the unlock flag of a music-room track (0..17), in the background.
-// False when the file cannot be read or the track is out of range.
+// False when the file cannot be read (a lost change, reported by
+// reportSaveFailures) or the track is out of range.
 bool unlockMusicTrack(int track);
 MusicUnlockFile readMusicUnlockFile();
 
@@ -224,7 +236,8 @@ std::size_t spellStatsOffset(int character, int slot);
 // slot, or what cannot be read.
 SpellStatsRecord readSpellStats(int character, int slot);
 // One more attempt / capture, never beyond 999, written in the background.
-// An unknown character or slot, or a file that cannot be read, writes
-// nothing and returns false.
+// An unknown character or slot, or a file that cannot be read (a lost
+// change, reported by reportSaveFailures), writes nothing and returns
+// false.
 bool addSpellAttempt(int character, int slot);
 bool addSpellCapture(int character, int slot);

@@ -65,7 +65,44 @@ bool SaveWriter::write(const std::string& path, std::vector<std::uint8_t> bytes)
     }
     // No thread, or closed: the write is done here, after nothing, since
     // nothing waits without a thread.
-    return write_(path, bytes);
+    const bool ok = write_(path, bytes);
+    std::lock_guard lock(mutex_);
+    recordLocked(path, ok);
+    return ok;
+}
+
+void SaveWriter::recordLocked(const std::string& path, bool ok)
+{
+    if (ok)
+        failing_.erase(path);
+    else
+        failing_.try_emplace(path, false);
+}
+
+void SaveWriter::noteFailure(const std::string& path, bool told)
+{
+    std::lock_guard lock(mutex_);
+    auto [failure, added] = failing_.try_emplace(path, told);
+    if (!added && told)
+        failure->second = true;
+}
+
+std::vector<std::string> SaveWriter::takeNewFailures()
+{
+    std::lock_guard lock(mutex_);
+    return takeNewFailuresLocked();
+}
+
+std::vector<std::string> SaveWriter::takeNewFailuresLocked()
+{
+    std::vector<std::string> untold;
+    for (auto& [path, told] : failing_) {
+        if (!told) {
+            untold.push_back(path);
+            told = true;
+        }
+    }
+    return untold;
 }
 
 SaveWriter::Job* SaveWriter::waitingLocked(const std::string& path)
@@ -113,9 +150,7 @@ bool SaveWriter::finish()
 {
     std::unique_lock lock(mutex_);
     waitIdle(lock);
-    const bool ok = !failed_;
-    failed_ = false;
-    return ok;
+    return takeNewFailuresLocked().empty();
 }
 
 void SaveWriter::run()
@@ -132,9 +167,8 @@ void SaveWriter::run()
         const bool ok = write_(running_.path, running_.bytes);
         lock.lock();
         writing_ = false;
+        recordLocked(running_.path, ok);
         running_ = Job{};
-        if (!ok)
-            failed_ = true;
         if (waiting_.empty())
             done_.notify_all();
     }

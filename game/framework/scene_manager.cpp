@@ -27,7 +27,10 @@ bool snapshotExists(const std::string& gamePath)
     return found && !error;
 }
 
-// Saves into the first free slot; false when all are taken.
+// Saves into the first free slot; false when all are taken. The picture is
+// the back buffer about to be presented: the passes that cover the screen
+// (the black under a loading caption, a ripple) draw into it alone, and the
+// second target still holds the picture under them.
 enum class SlotSave { Saved, NoFreeSlot, WriteFailed };
 
 SlotSave saveIntoFreeSlot()
@@ -35,7 +38,7 @@ SlotSave saveIntoFreeSlot()
     for (int n = 1; n <= SceneManager::SNAPSHOT_SLOTS; ++n) {
         const std::string path = snapshotPath(n);
         if (!snapshotExists(path))
-            return g_graphics->saveTextureAsFile("SECOND", path) ? SlotSave::Saved : SlotSave::WriteFailed;
+            return g_graphics->saveRenderTargetAsFile("DEFAULT", path) ? SlotSave::Saved : SlotSave::WriteFailed;
     }
     return SlotSave::NoFreeSlot;
 }

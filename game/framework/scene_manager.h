@@ -86,7 +86,8 @@ public:
 // Clears the three full-window render targets and binds the default
 // sampler.
 void clearRenderTargets();
-// Saves the render target "SECOND" under the first free screenshot name;
+// Saves the picture about to be presented under the first free screenshot
+// name;
 // false, after a message, when no name is free or the file cannot be
 // written (for example without the SNAPSHOT folder).
 bool saveSnapshot();

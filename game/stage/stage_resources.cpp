@@ -61,12 +61,6 @@ StageResource StageResource::model(std::string key, std::string path)
     return step;
 }
 
-StageResource StageResource::modelFirstMaterial(std::string key, std::string path)
-{
-    StageResource step = texture(std::move(key), std::move(path));
-    step.kind = Kind::ModelFirstMaterial;
-    return step;
-}
 
 StageResource StageResource::pixelShader(std::string key, std::string path)
 {
@@ -191,7 +185,6 @@ void loadStep(Kestrix::Direct3D11Wrapper& graphics, const StageResource& step, c
         }
         break;
     case Kind::Model:
-    case Kind::ModelFirstMaterial:
         graphics.createMeshFromOBJ_Texture(step.path.c_str(), step.key);
         break;
     case Kind::PixelShader:
@@ -231,10 +224,6 @@ void releaseStep(Kestrix::Direct3D11Wrapper& graphics, const StageResource& step
         break;
     case Kind::Model:
         deleteModelResources(step.key);
-        break;
-    case Kind::ModelFirstMaterial:
-        graphics.deleteTexture(step.key + "0");
-        graphics.deleteVertexBuffer(step.key);
         break;
     case Kind::PixelShader:
         graphics.deletePixelShader(step.key);
@@ -312,7 +301,7 @@ std::vector<Kestrix::OBJModelFile> stageModels(std::initializer_list<const Stage
     std::vector<Kestrix::OBJModelFile> models;
     for (const StageResourceTable* table : tables)
         for (const StageResource& step : *table)
-            if (step.kind == Kind::Model || step.kind == Kind::ModelFirstMaterial)
+            if (step.kind == Kind::Model)
                 models.push_back({step.key, step.path});
     return models;
 }

@@ -30,9 +30,6 @@ struct StageResource {
         // OBJ model `key` from `path`; the release frees every material
         // texture and the vertex buffer.
         Model,
-        // OBJ model whose release frees only material 0's texture and the
-        // vertex buffer.
-        ModelFirstMaterial,
         // Pixel shader `key` from `path`.
         PixelShader,
         // The sprite cells of boss sheet `key`, `width` x `height` each
@@ -70,7 +67,6 @@ struct StageResource {
     static StageResource numberedTextureQuads(std::string keyStem, std::string pathStem, int count);
     static StageResource strip(std::string texture, std::string base, int rows, int end = -1);
     static StageResource model(std::string key, std::string path);
-    static StageResource modelFirstMaterial(std::string key, std::string path);
     static StageResource pixelShader(std::string key, std::string path);
     static StageResource bossCells(std::string sheet, float width, float height, bool extraAttack);
     static StageResource namePlate(std::string key, std::string path, std::string buffer = {});

@@ -240,11 +240,18 @@ void deleteModelResources(const std::string& key)
 {
     if (!g_graphics)
         return;
-    std::size_t materials = 1;
-    if (auto model = g_graphics->getOBJModel(key))
-        materials = std::max<std::size_t>(1, model->materials.size());
-    for (std::size_t n = 0; n < materials; ++n)
-        g_graphics->deleteTexture(key + std::to_string(n));
+    // The textures go by the keys the loader gave the materials (the model
+    // key and the material's number from 1, with "_NORMAL" for a normal
+    // map), which each material records.
+    if (auto model = g_graphics->getOBJModel(key)) {
+        for (const auto& [name, material] : model->materials) {
+            if (!material)
+                continue;
+            for (const std::string* texture : {&material->textureKey, &material->normalMapKey})
+                if (!texture->empty())
+                    g_graphics->deleteTexture(*texture);
+        }
+    }
     g_graphics->deleteVertexBuffer(key);
 }
 

@@ -68,7 +68,8 @@ void deleteTextureQuad(const std::string& texture, const std::string& buffer);
 // Deletes base + n for n in [first, last].
 void deleteVertexBufferRange(const std::string& base, int first, int last);
 
-// Deletes the material textures (key + n) and the vertex buffer of a model.
+// Deletes the material textures the loader registered for a model and its
+// vertex buffer.
 void deleteModelResources(const std::string& key);
 
 // Draws every material subset of a model whose vertex buffer, shaders and

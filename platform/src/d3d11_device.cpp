@@ -7,9 +7,9 @@
 #include <mutex>
 
 #include "d3d11_internal.h"
-#include "shader_compiler_client.h"
 #include "platform/backend.h"
 #include "platform/fault.h"
+#include "platform/shader_compiler.h"
 
 namespace platform::d3d11 {
 
@@ -729,7 +729,7 @@ HRESULT D3D11CreateDeviceAndSwapChain(IDXGIAdapter* adapter, D3D_DRIVER_TYPE dri
     // A device that draws for real will compile its shaders next: the
     // compiler process loads while the driver makes the context.
     if (videoBackend != "null")
-        platform::startShaderCompilerEarly();
+        platform::startShaderCompiler();
     const bool records = backend->recordsByDefault();
 
     Ref<Device> device = Ref<Device>::adopt(new Device(std::move(backend), *level));

@@ -3,145 +3,38 @@
 // damaged shader text, and that must cost the game a failed compile, not
 // its life. The process is started at the first compile and restarted after
 // it dies; translated shaders are kept for the run, so that the pages and
-// stages that set up the same shader again pay nothing. A device that
-// really draws starts it at its creation, so that the process loads while
-// the driver sets up the window's context.
+// stages that set up the same shader again pay nothing. The game starts it
+// at start-up, and a device that really draws at its creation, so that the
+// process loads while the rest is set up.
 #include "platform/d3dx.h"
+#include "platform/shader_compiler.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
-#include <filesystem>
+#include <cstdlib>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/fault.h"
 
+#include "close_signals.h"
 #include "d3dx_internal.h"
-#include "shader_compiler_client.h"
+#include "shader_compiler_process.h"
 #include "shader_compiler_protocol.h"
-
-extern char** environ;
 
 namespace platform {
 namespace {
 
-constexpr char COMPILER_NAME[] = "orvale_shaderc";
-// The longest a compile may take before the process counts as hung.
-constexpr int COMPILE_TIMEOUT_MS = 60000;
-
-// Beside the running program first (the game's folder, or the build
-// folder of a test), else where the build put it.
-std::string compilerPath()
-{
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const std::filesystem::path beside = self.parent_path() / COMPILER_NAME;
-        if (::access(beside.c_str(), X_OK) == 0)
-            return beside.string();
-    }
-#ifdef ORVALE_SHADER_COMPILER
-    return ORVALE_SHADER_COMPILER;
-#else
-    return COMPILER_NAME;
-#endif
-}
-
-class CompilerProcess {
-public:
-    ~CompilerProcess() { stop(); }
-
-    // One compile: the answer, or nothing when the process could not be
-    // started, died or hung (it is stopped then, and started anew next time).
-    std::optional<std::vector<std::uint8_t>> exchange(const std::vector<std::uint8_t>& request, std::string& why)
-    {
-        // One that ended between two compiles (killed from outside) is
-        // replaced before it is given the text.
-        if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            pid_ = -1;
-            stop();
-        }
-        if (pid_ < 0 && !start(why))
-            return std::nullopt;
-        std::vector<std::uint8_t> answer;
-        if (sendFrame(fd_, request) && receiveFrame(fd_, answer, COMPILE_TIMEOUT_MS))
-            return answer;
-        stop();
-        why = "the shader compiler stopped on this source";
-        return std::nullopt;
-    }
-
-    // Starts the process if none is running, without waiting for it; a
-    // failure is left for the first compile to report.
-    void startEarly()
-    {
-        std::string why;
-        if (pid_ < 0)
-            start(why);
-    }
-
-private:
-    bool start(std::string& why)
-    {
-        int ends[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-            why = "the shader compiler could not be started";
-            return false;
-        }
-        // dup2 onto the descriptor itself would keep its close-on-exec flag.
-        if (ends[1] == COMPILER_SOCKET_FD) {
-            const int moved = ::fcntl(ends[1], F_DUPFD_CLOEXEC, COMPILER_SOCKET_FD + 1);
-            ::close(ends[1]);
-            ends[1] = moved;
-        }
-        const std::string path = compilerPath();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ends[1], COMPILER_SOCKET_FD);
-        char serve[] = "--serve";
-        std::string program = path;
-        char* argv[] = {program.data(), serve, nullptr};
-        pid_t pid = -1;
-        const int spawned = ends[1] < 0 ? EBADF : ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (ends[1] >= 0)
-            ::close(ends[1]);
-        if (spawned != 0) {
-            ::close(ends[0]);
-            why = "the shader compiler " + path + " could not be started";
-            return false;
-        }
-        pid_ = pid;
-        fd_ = ends[0];
-        return true;
-    }
-
-    void stop()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }
-        pid_ = -1;
-    }
-
-    pid_t pid_ = -1;
-    int fd_ = -1;
-};
+// The longest a compile may take before the process counts as hung. The
+// slowest of the game's shaders, the process's start included, takes some
+// tenths of a second in a sanitized build on a shared core, and up to two
+// at the very first start after a build (BM_CompileEveryGameShader): this
+// is far beyond both.
+constexpr std::chrono::milliseconds COMPILE_LIMIT{20000};
 
 struct Outcome {
     bool ok = false;
@@ -170,38 +63,73 @@ public:
         key.append(sourceName).append(1, '\0').append(entry).append(1, '\0').append(profile).append(1, '\0');
         key.append(source, size);
 
-        std::lock_guard lock(mutex_);
-        if (const auto it = compiled_.find(key); it != compiled_.end())
-            return it->second;
+        Outcome o;
+        bool abandoned = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (const auto it = compiled_.find(key); it != compiled_.end())
+                return it->second;
+            o = compileLocked(std::move(key), source, size, sourceName, entry, profile, abandoned);
+        }
+        // A termination signal came while the compile waited. The message
+        // loop, which would close the program, cannot turn before this
+        // thread returns, and start-up may have many compiles to go: the
+        // loop's own thread ends the program here, its exit handlers (the
+        // writes under way) running as at any other end. Another thread
+        // only fails its compile and leaves the closing to the loop.
+        if (abandoned && ::gettid() == ::getpid())
+            std::exit(EXIT_SUCCESS);
+        return o;
+    }
 
+    std::string start()
+    {
+        std::lock_guard lock(mutex_);
+        return process_.start();
+    }
+
+    void stop()
+    {
+        std::lock_guard lock(mutex_);
+        process_.stop();
+    }
+
+    std::chrono::milliseconds setLimit(std::chrono::milliseconds limit)
+    {
+        std::lock_guard lock(mutex_);
+        return std::exchange(limit_, limit);
+    }
+
+private:
+    Outcome compileLocked(std::string key, const char* source, std::size_t size, const std::string& sourceName,
+                          const std::string& entry, const std::string& profile, bool& abandoned)
+    {
+        const int signals = closeSignalsReceived();
+        const auto closing = [signals] { return closeSignalWaiting() || closeSignalsReceived() != signals; };
+        std::vector<std::uint8_t> answer;
         std::string why;
-        const auto answer =
-            process_.exchange(encodeCompileRequest(sourceName, entry, profile, source, size, varyings_), why);
-        if (!answer)
+        const auto result = process_.exchange(encodeCompileRequest(sourceName, entry, profile, source, size, varyings_),
+                                              answer, limit_, closing, why);
+        abandoned = result == ShaderCompilerProcess::Result::Abandoned;
+        if (result != ShaderCompilerProcess::Result::Answered)
             return fail(sourceName + ": error: " + why);
-        HlslCompileResult result;
+        HlslCompileResult compiled;
         VaryingLocations varyings;
-        if (!decodeCompileAnswer(*answer, result, varyings))
+        if (!decodeCompileAnswer(answer, compiled, varyings))
             return fail(sourceName + ": error: the shader compiler gave an unreadable answer");
         varyings_ = std::move(varyings);
         Outcome o;
-        o.ok = result.ok;
-        o.binary = std::move(result.binary);
-        o.messages = std::move(result.messages);
+        o.ok = compiled.ok;
+        o.binary = std::move(compiled.binary);
+        o.messages = std::move(compiled.messages);
         if (o.ok)
             compiled_.emplace(std::move(key), o);
         return o;
     }
 
-    void startEarly()
-    {
-        std::lock_guard lock(mutex_);
-        process_.startEarly();
-    }
-
-private:
     std::mutex mutex_;
-    CompilerProcess process_;
+    ShaderCompilerProcess process_;
+    std::chrono::milliseconds limit_ = COMPILE_LIMIT;
     VaryingLocations varyings_;
     std::unordered_map<std::string, Outcome> compiled_;
 };
@@ -232,9 +160,19 @@ HRESULT finish(const Outcome& outcome, ID3D10Blob** ppShader, ID3D10Blob** ppErr
 
 } // namespace
 
-void startShaderCompilerEarly()
+std::string startShaderCompiler()
 {
-    shaderCompiler().startEarly();
+    return shaderCompiler().start();
+}
+
+void stopShaderCompiler()
+{
+    shaderCompiler().stop();
+}
+
+std::chrono::milliseconds setShaderCompileLimit(std::chrono::milliseconds limit)
+{
+    return shaderCompiler().setLimit(limit);
 }
 
 } // namespace platform

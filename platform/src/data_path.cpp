@@ -4,6 +4,9 @@ namespace platform {
 
 bool isGameFolderPath(std::string_view path)
 {
+    // A file name ends at its first NUL: what follows would never be checked.
+    if (path.find('\0') != std::string_view::npos)
+        return false;
     if (!path.empty() && (path.front() == '/' || path.front() == '\\'))
         return false;
     // A drive letter, with or without a separator after it.

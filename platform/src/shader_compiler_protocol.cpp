@@ -2,9 +2,12 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <climits>
+#include <thread>
 
 namespace platform {
 
@@ -53,75 +56,110 @@ bool decodeCompileAnswer(const std::vector<std::uint8_t>& bytes, HlslCompileResu
 
 namespace {
 
-bool sendAll(int fd, const std::uint8_t* data, std::size_t size)
+// The longest a wait goes without asking whether to give up.
+constexpr int ABANDON_CHECK_MS = 100;
+
+// Waits until the socket is ready for `events` (or has hung up, which the
+// read or write that follows finds), within the limit.
+Transfer waitReady(int fd, short events, const TransferLimit& limit)
+{
+    for (;;) {
+        if (limit.abandon && limit.abandon())
+            return Transfer::Abandoned;
+        int wait = -1;
+        if (limit.deadline) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*limit.deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return Transfer::TimedOut;
+            wait = static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT_MAX));
+        }
+        if (limit.abandon && (wait < 0 || wait > ABANDON_CHECK_MS))
+            wait = ABANDON_CHECK_MS;
+        pollfd p{fd, events, 0};
+        const int ready = ::poll(&p, 1, wait);
+        if (ready > 0)
+            return Transfer::Done;
+        if (ready < 0 && errno != EINTR)
+            return Transfer::Broken;
+    }
+}
+
+Transfer sendAll(int fd, const std::uint8_t* data, std::size_t size, const TransferLimit& limit)
 {
     while (size > 0) {
         // MSG_NOSIGNAL: a compiler that has died must not take the game with
-        // it through SIGPIPE.
-        const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
+        // it through SIGPIPE. MSG_DONTWAIT: a full socket is waited on within
+        // the limit instead.
+        const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0 && errno == EINTR)
             continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (const Transfer waited = waitReady(fd, POLLOUT, limit); waited != Transfer::Done)
+                return waited;
+            continue;
+        }
         if (sent <= 0)
-            return false;
+            return Transfer::Broken;
         data += sent;
         size -= static_cast<std::size_t>(sent);
     }
-    return true;
+    return Transfer::Done;
 }
 
-bool receiveAll(int fd, std::uint8_t* data, std::size_t size, std::chrono::steady_clock::time_point deadline,
-                bool forEver)
+Transfer receiveAll(int fd, std::uint8_t* data, std::size_t size, const TransferLimit& limit)
 {
     while (size > 0) {
-        int wait = -1;
-        if (!forEver) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                return false;
-            wait = static_cast<int>(left.count());
-        }
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, wait);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            return false;
-        const ssize_t got = ::recv(fd, data, size, 0);
-        if (got < 0 && errno == EINTR)
+        if (const Transfer waited = waitReady(fd, POLLIN, limit); waited != Transfer::Done)
+            return waited;
+        const ssize_t got = ::recv(fd, data, size, MSG_DONTWAIT);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
         if (got <= 0)
-            return false;
+            return Transfer::Broken;
         data += got;
         size -= static_cast<std::size_t>(got);
     }
-    return true;
+    return Transfer::Done;
 }
 
 } // namespace
 
-bool sendFrame(int fd, const std::vector<std::uint8_t>& payload)
+Transfer sendFrame(int fd, const std::vector<std::uint8_t>& payload, const TransferLimit& limit)
 {
     if (payload.size() > MAX_COMPILER_FRAME)
-        return false;
+        return Transfer::Broken;
     ByteWriter header;
     header.u32(static_cast<std::uint32_t>(payload.size()));
-    return sendAll(fd, header.bytes.data(), header.bytes.size()) && sendAll(fd, payload.data(), payload.size());
+    const Transfer sent = sendAll(fd, header.bytes.data(), header.bytes.size(), limit);
+    return sent == Transfer::Done ? sendAll(fd, payload.data(), payload.size(), limit) : sent;
 }
 
-bool receiveFrame(int fd, std::vector<std::uint8_t>& payload, int timeoutMs)
+Transfer receiveFrame(int fd, std::vector<std::uint8_t>& payload, const TransferLimit& limit)
 {
-    const bool forEver = timeoutMs < 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(forEver ? 0 : timeoutMs);
     std::uint8_t header[4];
-    if (!receiveAll(fd, header, sizeof header, deadline, forEver))
-        return false;
+    if (const Transfer got = receiveAll(fd, header, sizeof header, limit); got != Transfer::Done)
+        return got;
     ByteReader r(header, sizeof header);
     std::uint32_t size = 0;
     if (!r.u32(size) || size > MAX_COMPILER_FRAME)
-        return false;
+        return Transfer::Broken;
     payload.resize(size);
-    return receiveAll(fd, payload.data(), size, deadline, forEver);
+    return receiveAll(fd, payload.data(), size, limit);
+}
+
+void exitWhenPeerCloses(int fd)
+{
+    std::thread([fd] {
+        pollfd p{fd, POLLRDHUP, 0};
+        for (;;) {
+            const int ready = ::poll(&p, 1, -1);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready < 0 || (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0)
+                ::_exit(0);
+        }
+    }).detach();
 }
 
 } // namespace platform

@@ -2,8 +2,11 @@
 // socket: length-prefixed frames, one request and one answer a compile.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,10 +38,24 @@ std::vector<std::uint8_t> encodeCompileAnswer(const HlslCompileResult& result, c
 bool decodeCompileAnswer(const std::vector<std::uint8_t>& bytes, HlslCompileResult& result,
                          VaryingLocations& varyings);
 
-// Whole frames on a stream socket. receiveFrame waits at most timeoutMs
-// (negative: for ever) for the rest of the frame; both fail when the other
-// side has gone.
-bool sendFrame(int fd, const std::vector<std::uint8_t>& payload);
-bool receiveFrame(int fd, std::vector<std::uint8_t>& payload, int timeoutMs);
+// How long the transfer of a frame may take: until the deadline (none: for
+// ever), and until `abandon`, when given, says to give up; it is asked at
+// least every tenth of a second, since a signal may reach another thread.
+struct TransferLimit {
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    std::function<bool()> abandon;
+};
+
+enum class Transfer { Done, Broken, TimedOut, Abandoned };
+
+// Whole frames on a stream socket. Broken: the other side has gone, or
+// sent no frame.
+Transfer sendFrame(int fd, const std::vector<std::uint8_t>& payload, const TransferLimit& limit = {});
+Transfer receiveFrame(int fd, std::vector<std::uint8_t>& payload, const TransferLimit& limit = {});
+
+// The compiler process ends as soon as the game's end of the socket closes
+// (the game ended or was killed), even in the middle of a compile that
+// would never finish: a thread of its own watches for that.
+void exitWhenPeerCloses(int fd);
 
 } // namespace platform

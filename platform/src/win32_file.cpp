@@ -5,18 +5,25 @@
 #include "platform/win32.h"
 #include "win32_handles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -263,16 +270,86 @@ bool writeAll(int fd, const void* data, std::size_t size)
     return true;
 }
 
+// The folder that holds path, and the file's own name in it.
+std::pair<std::string, std::string> splitPath(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
 // Makes the rename itself durable; the new file is in place either way.
 void syncFolder(const std::string& path)
 {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(splitPath(path).first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+// The temporary files this process is writing now, by full name.
+struct TemporaryFiles {
+    std::mutex mutex;
+    std::set<std::string> writing;
+};
+
+TemporaryFiles& temporaryFiles()
+{
+    static auto* t = new TemporaryFiles;
+    return *t;
+}
+
+// A number as std::to_string writes it: digits, no leading zero.
+bool plainDecimal(std::string_view text)
+{
+    return !text.empty() && (text.size() == 1 || text.front() != '0')
+        && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The process id in the name of a temporary file of `name`, made as
+// replaceFile makes them: "<name>.tmp<pid>-<n>"; 0 for any other name.
+pid_t writerOfTemporary(std::string_view entry, std::string_view name)
+{
+    const std::string_view mark = ".tmp";
+    if (entry.size() <= name.size() + mark.size() || entry.substr(0, name.size()) != name
+        || entry.substr(name.size(), mark.size()) != mark)
+        return 0;
+    const std::string_view rest = entry.substr(name.size() + mark.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || !plainDecimal(rest.substr(0, dash)) || !plainDecimal(rest.substr(dash + 1)))
+        return 0;
+    long pid = 0;
+    const bool parsed = std::from_chars(rest.data(), rest.data() + dash, pid).ec == std::errc();
+    return parsed && pid > 0 && pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
+}
+
+// Removes the temporary files of path that writers killed before their
+// rename left behind. One that a live process may still be writing stays:
+// another process's while it runs, and this process's own while it writes.
+void removeLeftovers(const std::string& path)
+{
+    const auto [folder, name] = splitPath(path);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    TemporaryFiles& temps = temporaryFiles();
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t writer = writerOfTemporary(entry->d_name, name);
+        if (writer == 0)
+            continue;
+        // The name replaceFile gave it: path and the same ending.
+        const std::string leftover = path + (entry->d_name + name.size());
+        if (writer == ::getpid()) {
+            std::lock_guard lock(temps.mutex);
+            if (temps.writing.count(leftover) == 0)
+                ::unlink(leftover.c_str());
+        } else if (::kill(writer, 0) != 0 && errno == ESRCH) {
+            ::unlink(leftover.c_str());
+        }
+    }
+    ::closedir(dir);
 }
 
 } // namespace
@@ -281,19 +358,27 @@ namespace platform {
 
 bool replaceFile(const std::string& path, const void* data, std::size_t size)
 {
+    removeLeftovers(path);
+
     // A name of our own beside the file: the process id and a counter keep
     // two writers apart.
     static std::atomic<unsigned> counter{0};
     std::string temp;
     int fd = -1;
+    TemporaryFiles& temps = temporaryFiles();
+    int openError = 0;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        std::lock_guard lock(temps.mutex);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
+        openError = errno;
+        if (fd >= 0)
+            temps.writing.insert(temp);
+        else if (openError != EEXIST)
             break;
     }
     if (fd < 0) {
-        SetLastError(errorOf(errno));
+        SetLastError(errorOf(openError));
         return false;
     }
 
@@ -315,8 +400,13 @@ bool replaceFile(const std::string& path, const void* data, std::size_t size)
         else if (::rename(temp.c_str(), path.c_str()) != 0)
             error = errorOf(errno);
     }
-    if (error != ERROR_SUCCESS) {
+    if (error != ERROR_SUCCESS)
         ::unlink(temp.c_str());
+    {
+        std::lock_guard lock(temps.mutex);
+        temps.writing.erase(temp);
+    }
+    if (error != ERROR_SUCCESS) {
         SetLastError(error);
         return false;
     }

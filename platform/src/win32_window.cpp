@@ -8,10 +8,13 @@
 #include "platform/win32.h"
 #include "platform/winmm.h"
 
+#include "close_signals.h"
+
 #include <SDL.h>
 
 #include <signal.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -126,12 +129,17 @@ void postCloseToAll()
 }
 
 // Set by the signal handler, taken by the message pump: a handler may do
-// nothing but set a flag.
-volatile std::sig_atomic_t g_closeRequested = 0;
+// nothing but note the signal. The count lets a wait on another thread see
+// that one came even after the pump has taken it.
+std::atomic<bool> g_closeRequested{false};
+std::atomic<int> g_closeSignals{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "a signal handler may touch only lock-free atomics");
 
 extern "C" void onCloseSignal(int)
 {
-    g_closeRequested = 1;
+    g_closeSignals.fetch_add(1);
+    g_closeRequested = true;
 }
 
 // Installed with the first window, so that a program without one keeps the
@@ -153,10 +161,8 @@ void installCloseSignals()
 
 void takeCloseSignal()
 {
-    if (g_closeRequested) {
-        g_closeRequested = 0;
+    if (g_closeRequested.exchange(false))
         postCloseToAll();
-    }
 }
 
 HWND windowOfSdlId(Uint32 id)
@@ -531,6 +537,16 @@ SDL_Window* sdlWindow(HWND window)
 void postWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     post(window, message, wParam, lParam);
+}
+
+int closeSignalsReceived()
+{
+    return g_closeSignals.load();
+}
+
+bool closeSignalWaiting()
+{
+    return g_closeRequested.load();
 }
 
 } // namespace platform

@@ -1,7 +1,8 @@
 // orvale_shaderc: the game's shader compiler process. The game starts it
 // once, beside itself, and sends it HLSL texts over the socket it is given
 // as descriptor 3; a text that crashes the compiler takes down only this
-// process, and the game starts a new one for its next shader.
+// process, and the game starts a new one for its next shader. It ends when
+// the game closes its end, at once even in the middle of a compile.
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,16 +20,17 @@ int main(int argc, char** argv)
                      argv[0], platform::COMPILER_SOCKET_FD);
         return 2;
     }
+    platform::exitWhenPeerCloses(platform::COMPILER_SOCKET_FD);
     std::vector<std::uint8_t> frame;
-    // The game closing its end is the signal to stop.
-    while (platform::receiveFrame(platform::COMPILER_SOCKET_FD, frame, -1)) {
+    while (platform::receiveFrame(platform::COMPILER_SOCKET_FD, frame) == platform::Transfer::Done) {
         platform::CompileRequest request;
         if (!platform::decodeCompileRequest(frame, request))
             break;
         const platform::HlslCompileResult result =
             platform::compileHlsl(request.source.data(), request.source.size(), request.sourceName, request.entry,
                                   request.profile, request.varyings);
-        if (!platform::sendFrame(platform::COMPILER_SOCKET_FD, platform::encodeCompileAnswer(result, request.varyings)))
+        if (platform::sendFrame(platform::COMPILER_SOCKET_FD, platform::encodeCompileAnswer(result, request.varyings)) !=
+            platform::Transfer::Done)
             break;
     }
     // glslang's process-wide tables are left to the system.

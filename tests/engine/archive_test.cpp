@@ -5,6 +5,9 @@
 #include <platform/fault.h>
 #include <platform/win32.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -39,8 +42,8 @@ protected:
         MemoryMapManager::createMemoryMapManager(folder.file("none.dat").c_str());
         platform::fault::reset();
     }
-    // Each archive gets a fresh file: the previous singleton is let go
-    // first, since it holds its file exclusively.
+    // Each archive gets a fresh file, and the previous singleton is let go
+    // first, so that only the newest archive is mapped.
     MemoryMapManager& open(const std::string& bytes)
     {
         MemoryMapManager::createMemoryMapManager(folder.file("none.dat").c_str());
@@ -248,22 +251,68 @@ TEST_F(ArchiveTest, MappingFailuresShowTheMessageOnce)
     }
 }
 
-TEST_F(ArchiveTest, SecondArchiveOnTheSamePathIsKeptOutWhileTheFirstHoldsIt)
+TEST_F(ArchiveTest, AnArchiveInUseOpensAgainInThisGameAndInAnother)
 {
     const std::string path = folder.write("GAMEDATA.dat", "1\"a\"?A");
     MemoryMapManager::createMemoryMapManager(path.c_str());
     MemoryMapManager* first = Kestrix::memoryMap();
     ASSERT_TRUE(first->isUseDat());
 
-    // The new object is built while the old one still holds the file.
+    // A second game, in a process of its own, reads the same archive.
+    const pid_t game = ::fork();
+    if (game == 0) {
+        MemoryMapManager other(path.c_str());
+        ::_exit(other.isUseDat() && platform::recordedMessageBoxes().empty() ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(game, &status, 0), game);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    // A new object is built while the old one still holds the file.
     MemoryMapManager::createMemoryMapManager(path.c_str());
     EXPECT_NE(Kestrix::memoryMap(), first);
-    EXPECT_FALSE(Kestrix::memoryMap()->isUseDat());
-    EXPECT_TRUE(platform::recordedMessageBoxes().empty());
-
-    // The old one is gone now, so a third opens the file again.
-    MemoryMapManager::createMemoryMapManager(path.c_str());
     EXPECT_TRUE(Kestrix::memoryMap()->isUseDat());
+    EXPECT_EQ(entry(*Kestrix::memoryMap(), "a"), "A");
+    EXPECT_TRUE(platform::recordedMessageBoxes().empty());
+}
+
+TEST_F(ArchiveTest, AnArchiveThatIsThereButCannotBeOpenedIsSaidOnceByName)
+{
+    const std::string path = folder.write("GAMEDATA.dat", "1\"a\"?A");
+    const char* const REFUSED = "読み取りが許可されていないか、通常のファイルではありません。";
+    enum class Hindrance { None, HeldToItself, OpenFails };
+    const struct {
+        const char* label;
+        std::string path;
+        Hindrance hindrance;
+        const char* why; // null: nothing is said
+    } cases[] = {
+        {"missing", folder.file("none.dat"), Hindrance::None, nullptr},
+        {"held by another program to itself", path, Hindrance::HeldToItself, "ほかのプログラムが使用しています。"},
+        {"refused", path, Hindrance::OpenFails, REFUSED},
+        {"a folder", folder.path().string(), Hindrance::None, REFUSED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        platform::clearRecordedMessageBoxes();
+        HANDLE holder = INVALID_HANDLE_VALUE;
+        if (c.hindrance == Hindrance::HeldToItself)
+            holder = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (c.hindrance == Hindrance::OpenFails)
+            platform::fault::failNext("CreateFileA");
+        MemoryMapManager::createMemoryMapManager(c.path.c_str());
+        if (holder != INVALID_HANDLE_VALUE)
+            CloseHandle(holder);
+        EXPECT_FALSE(Kestrix::memoryMap()->isUseDat());
+        const auto& boxes = platform::recordedMessageBoxes();
+        if (!c.why) {
+            EXPECT_TRUE(boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "アーカイブ " + c.path + " を開けません。\n" + c.why);
+        EXPECT_EQ(boxes[0].caption, "Error");
+    }
 }
 
 TEST_F(ArchiveTest, EntryStreamsHoldExactlyTheEntry)

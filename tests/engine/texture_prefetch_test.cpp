@@ -41,7 +41,7 @@ protected:
     }
 
     // Opens an archive of these entries in a file of that name; the archive
-    // open before is let go first, since it holds its file exclusively.
+    // open before is let go first, since its file may be written anew.
     static void openArchive(const std::string& file, const std::vector<std::pair<std::string, audio_test::Bytes>>& entries)
     {
         MemoryMapManager::createMemoryMapManager("no-archive-here.dat");

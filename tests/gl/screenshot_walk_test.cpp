@@ -1,12 +1,16 @@
-// The whole program rendering for real on the generated data set: the
-// loading page for a while, then a frame of play with the screenshot key
-// held, and the saved JPEG must show a picture, not an empty or flat target.
+// The whole program rendering for real on the generated data set:
+// screenshots of play, which must show a picture, not an empty or flat
+// target, and under a loading caption what the window shows; and the start
+// of a game, which must show the loading picture over the whole screen from
+// the end of its wipe into the first frames of play.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,13 +22,19 @@
 
 #include <kestrix/direct3d11_wrapper.h>
 #include <platform/backend.h>
+#include <platform/d3d11.h>
 #include <platform/dinput.h>
 #include <platform/win32.h>
 
 #include "game/framework/globals.h"
 #include "game/framework/scene_manager.h"
+#include "game/menu/load_page.h"
+#include "game/menu/title_scene.h"
+#include "game/stage/stage.h"
 #include "game/stg/stg_scene.h"
+#include "tests/support/game_steps.h"
 #include "tests/support/headless_game.h"
+#include "tests/support/rgba_texture.h"
 #include "tests/tools/generated_game_data.h"
 
 namespace {
@@ -87,36 +97,106 @@ std::map<int, int> colourCounts(const Picture& picture)
     return counts;
 }
 
-TEST(ScreenshotWalk, FirstFrameOfPlaySavesAPictureOfManyColours)
+// The whole game started on the OpenGL backend and the generated data set;
+// skipped where no OpenGL context can be made.
+class ScreenshotWalk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const GeneratedGameData& data = GeneratedGameData::get();
+        ASSERT_TRUE(data.ready()) << data.error();
+        // Without a display, SDL's offscreen driver with Mesa gives a real
+        // context.
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+            setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (!openGlAvailable())
+            GTEST_SKIP() << "no OpenGL 4.5 core context can be made here";
+        testing_support::HeadlessOptions options;
+        options.gameArchive = data.archive();
+        options.video = "gl";
+        game_.emplace(options);
+        ASSERT_TRUE(game_->start());
+    }
+
+    HeadlessGame& game() { return *game_; }
+
+private:
+    std::optional<HeadlessGame> game_;
+};
+
+std::shared_ptr<ReplayData> playSettings()
 {
-    const GeneratedGameData& data = GeneratedGameData::get();
-    ASSERT_TRUE(data.ready()) << data.error();
-
-    // Without a display, SDL's offscreen driver with Mesa gives a real
-    // context.
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (!openGlAvailable())
-        GTEST_SKIP() << "no OpenGL 4.5 core context can be made here";
-
-    testing_support::HeadlessOptions options;
-    options.gameArchive = data.archive();
-    options.video = "gl";
-    HeadlessGame game(options);
-    ASSERT_TRUE(game.start());
-    game.stepFrames(60);
-
     auto settings = std::make_shared<ReplayData>();
     settings->playerName = "HALDE";
     settings->difficultyName = "NORMAL";
-    game.sceneManager().playSettings = settings;
+    return settings;
+}
+
+using Rgb = std::array<int, 3>;
+
+// The back buffer as presented last, rows top first.
+Picture presented()
+{
+    Picture picture;
+    ID3D11Resource* resource = nullptr;
+    g_graphics->renderTargetViews["DEFAULT"]->GetResource(&resource);
+    std::vector<std::uint8_t> rgba;
+    UINT width = 0, height = 0;
+    EXPECT_TRUE(SUCCEEDED(platform::readTexturePixels(resource, rgba, width, height)));
+    resource->Release();
+    picture.width = static_cast<int>(width);
+    picture.height = static_cast<int>(height);
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+        picture.rgb.insert(picture.rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+    return picture;
+}
+
+// The colour at (x, y) of the logical 640x480 screen.
+Rgb at(const Picture& picture, int x, int y)
+{
+    const std::size_t i =
+        (static_cast<std::size_t>(y * picture.height / 480) * static_cast<std::size_t>(picture.width) +
+            static_cast<std::size_t>(x * picture.width / 640)) * 3;
+    if (i + 2 >= picture.rgb.size())
+        return {-1, -1, -1};
+    return {picture.rgb[i], picture.rgb[i + 1], picture.rgb[i + 2]};
+}
+
+bool near(Rgb a, Rgb b, int tolerance)
+{
+    for (std::size_t c = 0; c < 3; ++c)
+        if (std::abs(a[c] - b[c]) > tolerance)
+            return false;
+    return true;
+}
+
+// The points of a 40-pixel grid over the logical screen, without the
+// loading caption's corner and the frame-rate counter below it.
+std::vector<std::array<int, 2>> gridOutsideTheCaption()
+{
+    std::vector<std::array<int, 2>> points;
+    for (int y = 20; y < 480; y += 40)
+        for (int x = 20; x < 640; x += 40)
+            if (x < 420 || y < 360)
+                points.push_back({x, y});
+    return points;
+}
+
+// The first frame of play saves a picture of many colours. At a stage
+// clear the screen goes black under the loading caption, drawn over the
+// picture of play in the back buffer alone: a screenshot then is that black
+// screen, as the window shows it, not the play under it.
+TEST_F(ScreenshotWalk, ScreenshotsOfPlayShowThePictureTheWindowShows)
+{
+    HeadlessGame& game = this->game();
+    game.stepFrames(60);
+
+    game.sceneManager().playSettings = playSettings();
     game.sceneManager().changeScene(SceneManager::STG_SCENE);
     game.pressKey(DIK_HOME);
     game.step();
     game.releaseAllKeys();
     EXPECT_EQ(g_stgScene->frame, 1);
-    for (const auto& message : game.messages())
-        ADD_FAILURE() << "message box: " << message;
 
     const std::filesystem::path shot = game.file(snapshotPath(1));
     ASSERT_TRUE(std::filesystem::exists(shot)) << shot;
@@ -131,6 +211,71 @@ TEST(ScreenshotWalk, FirstFrameOfPlaySavesAPictureOfManyColours)
         commonest = std::max(commonest, count);
     EXPECT_GE(counts.size(), 16u) << "the screenshot has too few colours";
     EXPECT_LT(commonest, pixels * 9 / 10) << "the screenshot is nearly one colour";
+
+    // The first stage's clear: black and the caption from script frame 2980.
+    game.stepFrames(30);
+    g_stage->scriptFrame = 2978;
+    game.stepFrames(5);
+    game.pressKey(DIK_P);
+    game.step();
+    game.releaseAllKeys();
+    const Picture window = presented();
+    const std::filesystem::path cleared = game.file(snapshotPath(2));
+    ASSERT_TRUE(std::filesystem::exists(cleared)) << cleared;
+    const Picture underCaption = decodeJpeg(cleared);
+    ASSERT_EQ(underCaption.width, window.width);
+    ASSERT_EQ(underCaption.height, window.height);
+    int notBlack = 0;
+    int unlike = 0;
+    for (const auto& [x, y] : gridOutsideTheCaption()) {
+        notBlack += near(at(window, x, y), {0, 0, 0}, 8) ? 0 : 1;
+        unlike += near(at(underCaption, x, y), at(window, x, y), 24) ? 0 : 1;
+    }
+    EXPECT_EQ(notBlack, 0) << "points of the window that are not black under the caption";
+    EXPECT_EQ(unlike, 0) << "points where the screenshot differs from the window";
+    for (const auto& message : game.messages())
+        ADD_FAILURE() << "message box: " << message;
+}
+
+// From the decision on the character page the falling pieces and the
+// picture's own rising wipe cover the page; from then on every frame, the
+// one the shooting scene loads in and its first forty, shows the picture
+// alone (here one flat colour) wherever the caption is not.
+TEST_F(ScreenshotWalk, GameStartShowsTheLoadingPictureOverTheWholeScreenUntilPlayShows)
+{
+    HeadlessGame& game = this->game();
+    // The loading page's last frame: the title's pictures are registered.
+    g_titleScene->pages[TitleScene::LOAD_PAGE]->frame = LoadPage::HAND_OVER_FRAME - 1;
+    game.step();
+    ASSERT_TRUE(testing_support::titleOnPage(game, TitleScene::MAIN_MENU_PAGE));
+    const Rgb green = {0, 255, 0};
+    const std::uint8_t greenTexel[4] = {0, 255, 0, 255};
+    ASSERT_TRUE(testing_support::addRgbaTexture(*g_graphics, "CHANGE_SCENE_BACK", 1, 1, greenTexel));
+
+    game.sceneManager().playSettings = playSettings();
+    g_titleScene->changePage(TitleScene::SELECT_PLAYER_PAGE);
+    TitlePage& page = *g_titleScene->pages[TitleScene::SELECT_PLAYER_PAGE];
+    ASSERT_TRUE(testing_support::tapUntil(game, DIK_RETURN, [&] { return page.closing; }));
+
+    const auto points = gridOutsideTheCaption();
+    int shown = 0;
+    while (!testing_support::stgCurrent(game) || g_stgScene->frame < 40) {
+        ASSERT_TRUE(game.step());
+        const int sinceDecision = testing_support::stgCurrent(game) ? 180 + g_stgScene->frame : page.decisionFrames;
+        ASSERT_LT(sinceDecision, 400) << "no game started";
+        if (sinceDecision < 100)
+            continue;
+        const Picture picture = presented();
+        for (const auto& [x, y] : points) {
+            const Rgb colour = at(picture, x, y);
+            ASSERT_TRUE(near(colour, green, 8)) << "frame " << sinceDecision << " after the decision shows ("
+                                                << colour[0] << ", " << colour[1] << ", " << colour[2] << ") at ("
+                                                << x << ", " << y << "), not the loading picture";
+        }
+        ++shown;
+    }
+    EXPECT_GE(shown, 120);
+    EXPECT_TRUE(game.messages().empty());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <platform/d3dx.h>
 #include <platform/fault.h>
 #include <platform/shader_binary.h>
+#include <platform/shader_compiler.h>
 
 #include <chrono>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "tests/support/hlsl_samples.h"
+#include "tests/support/shader_compiler_stand_in.h"
 
 namespace {
 
@@ -383,6 +385,58 @@ TEST(D3DXCompile, ACompilerKilledBetweenCompilesIsReplaced)
     const std::vector<pid_t> now = compilerChildren();
     ASSERT_EQ(now.size(), 1u);
     EXPECT_NE(now[0], running[0]);
+}
+
+using testing_support::ShaderCompilerStandIn;
+
+// Killed from outside (the out-of-memory killer, a stray kill), the process
+// costs no compile: the same request goes to a new one.
+TEST(D3DXCompile, ACompileWhoseCompilerIsKilledIsDoneOnceMoreInANewProcess)
+{
+    ShaderCompilerStandIn killed(ShaderCompilerStandIn::KilledOnce);
+    const Compiled r = compile(std::string(SPRITE_PS) + "\n// killed once\n", "PS", "ps_4_0");
+    EXPECT_EQ(r.hr, S_OK) << r.errors;
+    EXPECT_TRUE(r.binary);
+    EXPECT_TRUE(killed.asked());
+    EXPECT_EQ(killed.starts().size(), 2u);
+}
+
+// A compile that never ends fails with its own message once the limit has
+// passed, and its process is stopped, not tried again.
+TEST(D3DXCompile, AHungCompileFailsWithItsMessageAndItsProcessIsStopped)
+{
+    ShaderCompilerStandIn hung(ShaderCompilerStandIn::Hangs);
+    const auto previous = platform::setShaderCompileLimit(std::chrono::milliseconds(300));
+    const Compiled r = compile(std::string(SPRITE_PS) + "\n// hung\n", "PS", "ps_4_0", "hung.hlsl");
+    platform::setShaderCompileLimit(previous);
+    EXPECT_TRUE(FAILED(r.hr));
+    EXPECT_FALSE(r.gotCode);
+    EXPECT_NE(r.errors.find("hung.hlsl: error: the shader compiler took longer than 300 ms on this source"),
+              std::string::npos)
+        << r.errors;
+    const std::vector<pid_t> starts = hung.starts();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_TRUE(testing_support::processEnded(starts[0]));
+}
+
+// Only the running program's own folder holds the compiler, unless
+// ORVALE_SHADER_COMPILER names another: this test program lies in the
+// build's tests folder, away from the compiler of the build.
+TEST(D3DXCompile, TheCompilerIsLookedForBesideTheProgramOrWhereTheEnvironmentSays)
+{
+    ShaderCompilerStandIn missing(ShaderCompilerStandIn::Missing);
+    std::string problem = platform::startShaderCompiler();
+    EXPECT_NE(problem.find(missing.path() + " could not be started: No such file or directory"), std::string::npos)
+        << problem;
+    const Compiled r = compile(std::string(SPRITE_PS) + "\n// no compiler\n", "PS", "ps_4_0", "missing.hlsl");
+    EXPECT_TRUE(FAILED(r.hr));
+    EXPECT_NE(r.errors.find("missing.hlsl: error: the shader compiler " + missing.path()), std::string::npos)
+        << r.errors;
+
+    ::unsetenv("ORVALE_SHADER_COMPILER");
+    problem = platform::startShaderCompiler();
+    const std::filesystem::path beside = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "orvale_shaderc";
+    EXPECT_NE(problem.find(beside.string() + " could not be started"), std::string::npos) << problem;
 }
 
 class TempFolder {

@@ -2,12 +2,16 @@
 
 #include <platform/data_path.h>
 
+#include <string_view>
+
 namespace {
+
+using namespace std::string_view_literals;
 
 TEST(DataPath, OnlyRelativePathsWithoutParentPartsStayInTheGameFolder)
 {
     const struct {
-        const char* path;
+        std::string_view path;
         bool inside;
     } cases[] = {
         {"GAMEDATA\\model\\a.mtl", true},
@@ -25,6 +29,9 @@ TEST(DataPath, OnlyRelativePathsWithoutParentPartsStayInTheGameFolder)
         {"GAMEDATA\\..\\..\\x", false},
         {"GAMEDATA/a/..", false},
         {"a\\../b", false},
+        // A NUL ends the name the system opens: "GAMEDATA/.." here.
+        {"GAMEDATA/..\0/x"sv, false},
+        {"GAMEDATA\\a.png\0"sv, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::isGameFolderPath(c.path), c.inside) << c.path;

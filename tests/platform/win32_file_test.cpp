@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -192,4 +193,46 @@ TEST_F(FileTest, ReplaceFileFailingAnywhereLeavesTheOldFileAndNoTemporary)
     EXPECT_FALSE(platform::replaceFile(folder.file("cfgdata"), "x", 1));
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "cfgdata"));
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"cfgdata", "scores.svd"}));
+}
+
+TEST_F(FileTest, ReplaceFileRemovesLeftoversOfKilledWritesOfThatFileOnly)
+{
+    const std::string path = folder.write("spell.svd", "old");
+    // A process that has ended, one that runs (the test's parent) and this one.
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string gone = std::to_string(ended);
+    const std::string running = std::to_string(::getppid());
+    const std::string self = std::to_string(::getpid());
+
+    const std::vector<std::string> leftovers = {
+        "spell.svd.tmp" + gone + "-0",
+        "spell.svd.tmp" + gone + "-17",
+        "spell.svd.tmp" + self + "-4000000000",
+    };
+    std::vector<std::string> kept = {
+        "spell.svd.tmp" + running + "-3", // its writer may still be at work
+        "music.svd.tmp" + gone + "-1", // another file's
+        "spell.svd.tmp",
+        "spell.svd.tmp" + gone,
+        "spell.svd.tmp" + gone + "-",
+        "spell.svd.tmp" + gone + "-1.bak",
+        "spell.svd.tmp-" + gone + "-1",
+        "spell.svd.tmp0" + gone + "-1",
+        "spell.svd.tmp0-1",
+        "spell.svd.tmpx-1",
+        "xspell.svd.tmp" + gone + "-1",
+    };
+    for (const auto& name : leftovers)
+        folder.write(name, "partial");
+    for (const auto& name : kept)
+        folder.write(name, "other");
+
+    ASSERT_TRUE(platform::replaceFile(path, "new", 3));
+    EXPECT_EQ(readAll(path), "new");
+    kept.push_back("spell.svd");
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(folder.names(), kept);
 }

@@ -235,8 +235,9 @@ void HeadlessGame::addSprite(const std::string& textureKey, const std::string& v
 
 fs::path HeadlessGame::file(const std::string& gamePath) const
 {
-    // What the game wrote in the background is on disk before a test looks.
-    finishSaveWrites();
+    // What the game wrote in the background is on disk before a test looks;
+    // a failure is left for the game to report.
+    waitForSaveWrites();
     return folder_ / platform::loosePath(gamePath);
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -17,6 +20,8 @@
 #include "tools/setwright/setwright_command.h"
 
 namespace fs = std::filesystem;
+
+extern char** environ;
 
 namespace {
 
@@ -117,11 +122,85 @@ TEST_F(SetwrightTest, WithoutArgumentsWritesDefaultsOnceThenOnlyShows)
     EXPECT_NE(out_.str().find("full screen: on"), std::string::npos);
 }
 
-TEST_F(SetwrightTest, StartedByTheGameItClearsTheHandOverRequest)
+TEST_F(SetwrightTest, StartedByTheGameItClearsTheHandOverRequestAndSaysWhatToDoNext)
 {
     writeConfig({1, 1, 1, 0, 0, 0, 0, 1});
-    EXPECT_EQ(run({}), 0);
+    bool handOver = false;
+    EXPECT_EQ(setwright::run({}, base_, out_, err_, &handOver), 0);
+    EXPECT_TRUE(handOver);
     EXPECT_EQ(configBytes(), (Bytes{0, 1, 1, 0, 0, 0, 0, 1}));
+    EXPECT_NE(out_.str().find("start the game again"), std::string::npos) << out_.str();
+    EXPECT_NE(out_.str().find(fs::absolute(base_).string()), std::string::npos) << out_.str();
+
+    // Once answered, a run without options only shows.
+    EXPECT_EQ(setwright::run({}, base_, out_, err_, &handOver), 0);
+    EXPECT_FALSE(handOver);
+}
+
+TEST_F(SetwrightTest, ShowWritesNothing)
+{
+    EXPECT_EQ(run({"--show"}), 0);
+    EXPECT_NE(out_.str().find("no configuration"), std::string::npos) << out_.str();
+    EXPECT_FALSE(fs::exists(base_ / "cfgdata"));
+
+    writeConfig({1, 0, 9, 0, 0, 0, 1, 1});
+    EXPECT_EQ(run({"--show"}), 0);
+    EXPECT_EQ(configBytes(), (Bytes{1, 0, 9, 0, 0, 0, 1, 1}));
+    EXPECT_EQ(testing_support::entryNames(base_ / "cfgdata"), (std::vector<std::string>{"config.cfg"}));
+}
+
+TEST(SetwrightFolder, IsTheFolderTheProgramWasCalledFrom)
+{
+    EXPECT_EQ(setwright::programFolder("./Setwright"), fs::path("."));
+    EXPECT_EQ(setwright::programFolder("build/play/Setwright"), fs::path("build/play"));
+    EXPECT_EQ(setwright::programFolder("/opt/game/Setwright"), fs::path("/opt/game"));
+    // Found on the search path: where the running program is.
+    EXPECT_EQ(setwright::programFolder("Setwright"), fs::read_symlink("/proc/self/exe").parent_path());
+}
+
+// The program itself, started as the game starts it: by its path, without a
+// shell, arguments or terminal. It works on the folder it stands in, not on
+// the working folder, and says in a box (here on standard error, as no
+// dialog may open) what happened and what to do next.
+TEST_F(SetwrightTest, StartedByTheGameInItsFolderTheProgramAnswersThereAndSaysSo)
+{
+    fs::create_symlink(SETWRIGHT_PROGRAM, base_ / "Setwright");
+    testing_support::ScratchFolder elsewhere;
+    struct Case {
+        fs::path workingFolder;
+        std::string calledAs;
+    };
+    const Case cases[] = {{base_, "./Setwright"}, {elsewhere.path(), (base_ / "Setwright").string()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.calledAs);
+        writeConfig({1, 0, 1, 0, 0, 0, 1, 1});
+        const std::string output = elsewhere.file("output.txt");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, c.workingFolder.c_str());
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        char* argv[] = {const_cast<char*>(c.calledAs.c_str()), nullptr};
+        pid_t pid = -1;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(spawned, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+        EXPECT_EQ(configBytes(), (Bytes{0, 0, 1, 0, 0, 0, 1, 1}));
+        EXPECT_TRUE(fs::exists(base_ / "cfgdata" / "keyconfig_DI.cfg"));
+        EXPECT_FALSE(fs::exists(elsewhere.path() / "cfgdata"));
+        std::ifstream in(output);
+        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The box's line on standard error, after what went to standard
+        // output.
+        const std::size_t box = said.rfind("Setwright: ");
+        ASSERT_NE(box, std::string::npos) << said;
+        EXPECT_NE(said.find("start the game again", box), std::string::npos) << said;
+        fs::remove_all(base_ / "cfgdata");
+    }
 }
 
 TEST_F(SetwrightTest, OptionsChangeOnlyTheirBytes)

@@ -1,5 +1,5 @@
 // Setwright's command line: reads, changes and writes the start-up
-// configuration cfgdata/config.cfg under a base folder, and writes the
+// configuration cfgdata/config.cfg under the game's folder, and writes the
 // default key tables (cfgdata/keyconfig_DI.cfg, cfgdata/keyconfig_XI.cfg).
 // Kept in a header so that the program and its tests share it.
 #pragma once
@@ -15,6 +15,19 @@
 #include "game/framework/config_record.h"
 
 namespace setwright {
+
+// The game's folder: the one the program stands in as it was called (the
+// game starts "./Setwright" in its own folder), whatever the working
+// folder; for a name found on the search path, the folder of the running
+// program.
+inline std::filesystem::path programFolder(const std::string& calledAs)
+{
+    if (calledAs.find('/') != std::string::npos)
+        return std::filesystem::path(calledAs).parent_path();
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path() : self.parent_path();
+}
 
 // The loose path of the configuration file under base.
 inline std::filesystem::path configPath(const std::filesystem::path& base)
@@ -73,7 +86,8 @@ inline void printSettings(const ConfigRecord& record, std::ostream& out)
 inline void printUsage(std::ostream& out)
 {
     out << "usage: Setwright [options]\n"
-           "  with no options: write the default configuration if there is none,\n"
+           "  Works on the game's folder, the one this Setwright stands in.\n"
+           "  With no options: write the default configuration if there is none,\n"
            "  otherwise show the current one (and clear the request to run\n"
            "  Setwright at the game's next start)\n"
            "  --window 0|1|2          window size: 640x480, 960x720, 1280x960\n"
@@ -83,7 +97,7 @@ inline void printUsage(std::ostream& out)
            "  --start-config on|off   run Setwright again at the next start of the game\n"
            "  --defaults              start from the default configuration\n"
            "  --reset-keys            write the default key tables\n"
-           "  --show                  show the configuration\n"
+           "  --show                  show the configuration (writes nothing)\n"
            "  --help                  show this text\n";
 }
 
@@ -102,9 +116,10 @@ inline bool parseOnOff(const std::string& value, std::uint8_t& flag)
 
 // Runs one command line (without the program name) against the base
 // folder; returns the exit code: 0 done, 1 the file could not be written,
-// 2 a bad command line (nothing written).
+// 2 a bad command line (nothing written). handOver, when given, tells
+// whether this run answered the game's request to start Setwright.
 inline int run(const std::vector<std::string>& args, const std::filesystem::path& base, std::ostream& out,
-    std::ostream& err)
+    std::ostream& err, bool* handOver = nullptr)
 {
     const std::filesystem::path path = configPath(base);
 
@@ -115,18 +130,23 @@ inline int run(const std::vector<std::string>& args, const std::filesystem::path
         decodeConfigRecord(record, bytes.data(), bytes.size());
     }
 
-    bool change = !haveFile;
+    bool change = false;
     bool resetKeys = false;
+    bool answered = false;
     if (args.empty()) {
+        // The game hands over to us with its request set (it starts
+        // Setwright without arguments and ends): the request is answered,
+        // so the next start of the game runs the game.
+        answered = haveFile && record.startConfigProgram;
+        if (handOver)
+            *handOver = answered;
         // Key tables that do not exist yet get their defaults.
         if (!writeDefaultKeyTables(base, true, out, err))
             return 1;
         if (!haveFile) {
             record = ConfigRecord{};
-        } else if (record.startConfigProgram) {
-            // The game handed over to us (it starts Setwright without
-            // arguments): the request is answered, so the next start of the
-            // game runs the game instead of coming back here.
+            change = true;
+        } else if (answered) {
             record.startConfigProgram = 0;
             change = true;
         } else {
@@ -201,14 +221,24 @@ inline int run(const std::vector<std::string>& args, const std::filesystem::path
         std::filesystem::create_directories(path.parent_path(), ec);
         if (!writeConfigFile(path.string(), record)) {
             err << "Setwright: cannot write " << path.string() << "\n";
+            if (answered)
+                err << "The game starts Setwright again at its next start, until this file can be written.\n";
             return 1;
         }
         out << "wrote " << path.string() << "\n";
     }
+    if (answered) {
+        out << "The game started Setwright, as its configuration asked, and closed.\n"
+               "That request is now cleared: start the game again to play.\n"
+               "To change the settings, run Setwright with options in the game's folder, "
+            << std::filesystem::weakly_canonical(base).string() << " (Setwright --help lists them).\n";
+    }
     if (resetKeys && !writeDefaultKeyTables(base, false, out, err))
         return 1;
-    if (change || show)
+    if (change || (show && haveFile))
         printSettings(record, out);
+    else if (show)
+        out << "no configuration yet: " << path.string() << " is written by Setwright without options\n";
     return 0;
 }
 

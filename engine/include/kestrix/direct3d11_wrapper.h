@@ -101,6 +101,9 @@ public:
     void createVertexBuffer2DHelper_Array(const std::string& textureName, const std::string& baseName, int row, int column, int rows, int columns, bool horizontal, int end, double uStep, double vStep);
     // False when nothing was written (no such texture, or the write failed).
     bool saveTextureAsFile(const std::string& textureName, const std::string& path);
+    // The same for the picture of a render target ("DEFAULT": the back
+    // buffer, what the window shows once presented).
+    bool saveRenderTargetAsFile(const std::string& viewName, const std::string& path);
     // Pixel size of a registered texture; false without one.
     bool textureSize(const std::string& textureName, unsigned* width, unsigned* height);
 

@@ -65,7 +65,8 @@ KESTRIX_API MemoryMapManager* memoryMap();
 // The same archive as a share, for work on other threads that reads its
 // entries: the view stays mapped while the share is held, even when the
 // archive is replaced meanwhile. An archive's entries never change while it
-// is open, since it is opened exclusively and mapped read-only.
+// is open: it is mapped read-only, and held open for reading, which keeps
+// out a writer that asks for the file to itself.
 KESTRIX_API std::shared_ptr<MemoryMapManager> sharedMemoryMap();
 
 } // namespace Kestrix

@@ -9,7 +9,8 @@ namespace platform {
 
 // True for a relative game path without a ".." part, with either separator:
 // "GAMEDATA\model\a.mtl" passes; "/etc/passwd", "\x", "C:\x", "C:x" and
-// "GAMEDATA\..\..\x" do not. A refused path is treated as a missing file.
+// "GAMEDATA\..\..\x" do not, nor does a path holding a NUL byte. A refused
+// path is treated as a missing file.
 bool isGameFolderPath(std::string_view path);
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 
@@ -19,6 +20,7 @@
 #include "game/menu/title_scene.h"
 #include "game/stg/stg_scene.h"
 #include "tests/support/headless_game.h"
+#include "tests/support/shader_compiler_stand_in.h"
 
 using testing_support::HeadlessGame;
 using testing_support::HeadlessOptions;
@@ -117,6 +119,19 @@ TEST(StartUp, MissingGameDataIsToldOnceWithWhereAndHowToMakeIt)
     HANDLE mutex = CreateMutexA(nullptr, TRUE, "OVLMX");
     EXPECT_NE(GetLastError(), ERROR_ALREADY_EXISTS) << "the instance mutex was let go";
     CloseHandle(mutex);
+}
+
+TEST(StartUp, WithoutItsShaderCompilerTheGameSaysSoOnceAndEnds)
+{
+    testing_support::ShaderCompilerStandIn missing(testing_support::ShaderCompilerStandIn::Missing);
+    HeadlessGame game;
+    EXPECT_FALSE(game.start());
+    EXPECT_EQ(game.exitCode(), -1);
+    const std::vector<std::string> messages = game.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    for (const std::string& part : {std::string("シェーダコンパイラを起動できません。"), missing.path()})
+        EXPECT_NE(messages[0].find(part), std::string::npos) << messages[0];
+    EXPECT_EQ(platform::fault::callCount("CreateWindowExA"), 0);
 }
 
 TEST(StartUp, ALooseGameDataFolderIsEnoughToStart)
@@ -268,11 +283,16 @@ TEST(StartUp, WithoutTheSaveFolderThePlayerIsToldAndTheGameRunsSilent)
     options.createSaveFolder = false;
     HeadlessGame game(options);
     ASSERT_TRUE(game.start());
-    const auto texts = game.messages();
-    EXPECT_EQ(std::count(texts.begin(), texts.end(), SAVE_DATA_CREATE_FAILED_MESSAGE), 1);
     EXPECT_FLOAT_EQ(g_audio->getMasterVolumeBGM(), 0.0f);
     EXPECT_FLOAT_EQ(g_audio->getVolumeSE(), 0.0f);
+    // What play then cannot keep is covered by that one message.
+    EXPECT_FALSE(addSpellAttempt(0, 5));
+    EXPECT_FALSE(unlockMusicTrack(9));
     EXPECT_EQ(game.stepFrames(5), 5);
+    const auto texts = game.messages();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), SAVE_DATA_CREATE_FAILED_MESSAGE), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), SPELL_SAVE_FAILED_MESSAGE), 0);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), MUSIC_SAVE_FAILED_MESSAGE), 0);
 }
 
 namespace {
@@ -408,6 +428,88 @@ TEST(MainLoop, TerminationSignalsEndTheProgramLikeTheCloseBox)
         ASSERT_EQ(std::raise(signal), 0);
         EXPECT_TRUE(game.runUntilQuit(10));
         EXPECT_EQ(game.frameLog().presents().size(), 3u);
+    }
+}
+
+namespace {
+
+std::size_t shown(const HeadlessGame& game, const char* text)
+{
+    const auto texts = game.messages();
+    return static_cast<std::size_t>(std::count(texts.begin(), texts.end(), text));
+}
+
+// A byte of a save file as it is on disk now, without waiting for writes.
+int savedByte(const HeadlessGame& game, const char* name, std::size_t offset)
+{
+    std::ifstream file(game.folder() / "SAVEDATA" / name, std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(offset));
+    const int byte = file.get();
+    return file ? byte : -1;
+}
+
+} // namespace
+
+TEST(MainLoop, ALostChangeOfPlayIsToldOnTheGameThreadOnceWhileItsFileKeepsFailing)
+{
+    HeadlessGame game;
+    ASSERT_TRUE(game.start());
+    game.stepFrames(2);
+    // Every write fails, as on a full or read-only disk.
+    platform::fault::failNext("WriteFile", 1000);
+    ASSERT_TRUE(addSpellAttempt(0, 5)); // handed over; its write fails later
+    waitForSaveWrites();
+    EXPECT_EQ(shown(game, SPELL_SAVE_FAILED_MESSAGE), 0u);
+    game.step();
+    EXPECT_EQ(shown(game, SPELL_SAVE_FAILED_MESSAGE), 1u);
+
+    addSpellAttempt(0, 5);
+    addSpellCapture(0, 5);
+    unlockMusicTrack(9);
+    waitForSaveWrites();
+    game.stepFrames(2);
+    EXPECT_EQ(shown(game, SPELL_SAVE_FAILED_MESSAGE), 1u);
+    EXPECT_EQ(shown(game, MUSIC_SAVE_FAILED_MESSAGE), 1u);
+    EXPECT_EQ(readSpellStats(0, 5).attempts, 0);
+
+    // Once a write of the file has gone through, a new failure is told anew.
+    platform::fault::reset();
+    addSpellAttempt(0, 5);
+    waitForSaveWrites();
+    platform::fault::failNext("WriteFile");
+    addSpellAttempt(0, 5);
+    waitForSaveWrites();
+    game.step();
+    EXPECT_EQ(shown(game, SPELL_SAVE_FAILED_MESSAGE), 2u);
+    EXPECT_EQ(readSpellStats(0, 5).attempts, 1);
+    EXPECT_EQ(shown(game, MUSIC_SAVE_FAILED_MESSAGE), 1u);
+}
+
+TEST(MainLoop, ChangesOfPlayUnderWayAreWrittenOrToldHoweverTheProgramEnds)
+{
+    const struct {
+        const char* ending;
+        void (*end)(HeadlessGame&);
+    } cases[] = {
+        {"the menu", [](HeadlessGame&) { DestroyWindow(g_application->window); }},
+        {"the close box", [](HeadlessGame& game) { game.closeWindow(); }},
+        {"a signal", [](HeadlessGame&) { std::raise(SIGTERM); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ending);
+        HeadlessGame game;
+        ASSERT_TRUE(game.start());
+        game.stepFrames(2);
+        // The unlock is written; the spell card's write after it fails.
+        platform::fault::failNext("WriteFile", 1, 1);
+        ASSERT_TRUE(unlockMusicTrack(9));
+        ASSERT_TRUE(addSpellAttempt(1, 7));
+        c.end(game);
+        ASSERT_TRUE(game.runUntilQuit(10));
+        EXPECT_EQ(savedByte(game, "music.svd", 9), 1);
+        EXPECT_EQ(savedByte(game, "spell.svd", spellStatsOffset(1, 7)), 0);
+        EXPECT_EQ(shown(game, SPELL_SAVE_FAILED_MESSAGE), 1u);
+        EXPECT_EQ(shown(game, MUSIC_SAVE_FAILED_MESSAGE), 0u);
     }
 }
 

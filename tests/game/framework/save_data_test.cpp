@@ -157,7 +157,8 @@ TEST_F(SaveDataTest, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile)
     struct Writer {
         const char* what;
         std::function<bool()> write;
-        // Written in the background: the failure comes from finishSaveWrites.
+        // Written in the background: the failure comes from finishSaveWrites
+        // (in the game, from reportSaveFailures).
         bool inBackground = false;
     };
     const Writer writers[] = {
@@ -176,7 +177,8 @@ TEST_F(SaveDataTest, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile)
             platform::fault::failNext(call);
             if (writer.inBackground) {
                 EXPECT_TRUE(writer.write());
-                EXPECT_FALSE(finishSaveWrites());
+                // Told of at its first failure; while it keeps failing, no more.
+                EXPECT_EQ(finishSaveWrites(), std::string(call) != "WriteFile");
                 // The failed content is no longer what the game reads.
                 EXPECT_EQ(readMusicUnlockFile().unlocked[4], 0);
                 EXPECT_EQ(readSpellStats(2, 67).captures, 0);

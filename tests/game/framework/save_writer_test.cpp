@@ -1,6 +1,7 @@
 // The background writer of the save files: one write at a time, in order,
 // the newest content of a file replacing one still waiting, failures kept
-// for finish, and nothing lost when the writer goes.
+// until taken, once per file while it keeps failing, and nothing lost when
+// the writer goes.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -114,12 +115,36 @@ TEST_F(SaveWriterTest, AFailedWriteIsReportedOnceAndItsContentIsNoLongerRead)
     EXPECT_FALSE(writer.pendingContent("/bad", pending));
     const std::vector<std::pair<std::string, Bytes>> expected = {{"/good", {4}}};
     EXPECT_EQ(fake.written, expected);
-
-    // Reported once; drain leaves a new failure for finish.
     EXPECT_TRUE(writer.finish());
-    ASSERT_TRUE(writer.write("/bad", {8}));
+}
+
+TEST_F(SaveWriterTest, AFileThatKeepsFailingIsHandedOutOnceUntilAWriteOfItSucceeds)
+{
+    using Paths = std::vector<std::string>;
+    SaveWriter writer(fakeWrite);
+    fake.failing = "/bad";
+    ASSERT_TRUE(writer.write("/bad", {1}));
     writer.drain();
-    EXPECT_FALSE(writer.finish());
+    EXPECT_EQ(writer.takeNewFailures(), Paths{"/bad"});
+    ASSERT_TRUE(writer.write("/bad", {2}));
+    writer.drain();
+    EXPECT_EQ(writer.takeNewFailures(), Paths{});
+
+    // Written again, then failing anew: told anew.
+    fake.failing.clear();
+    ASSERT_TRUE(writer.write("/bad", {3}));
+    writer.drain();
+    fake.failing = "/bad";
+    ASSERT_TRUE(writer.write("/bad", {4}));
+    writer.drain();
+    EXPECT_EQ(writer.takeNewFailures(), Paths{"/bad"});
+
+    // A change that could not be handed over counts the same; one the
+    // player has been told of already is not handed out.
+    writer.noteFailure("/unreadable");
+    writer.noteFailure("/told", true);
+    writer.noteFailure("/told");
+    EXPECT_EQ(writer.takeNewFailures(), Paths{"/unreadable"});
 }
 
 TEST_F(SaveWriterTest, WritesStillWaitingAreDoneWhenTheWriterGoes)

@@ -1,5 +1,6 @@
 // The talk balloons each stage cuts for the player character met, the
-// node-laser strips of stage 3, and their release with the stage.
+// node-laser strips of stage 3, the textures of the stages' models, and
+// their release with the stage.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -66,6 +67,62 @@ TEST_F(StageResourcesTest, BalloonRowsFollowThePlayerCharacterAndLeaveWithTheSta
         EXPECT_FALSE(hasBuffer("TALK_PLAYER_VB_0"));
         EXPECT_FALSE(hasBuffer("NEREL_DOT_NORMAL_VB_0"));
     }
+}
+
+// Every model of a stage with two materials, the second with a normal map:
+// the loader registers "<key>1", "<key>2" and "<key>2_NORMAL", and the
+// stage's end must delete each of them.
+TEST_F(StageResourcesTest, NoTextureOfAStagesModelsOutlivesTheStage)
+{
+    struct Model {
+        const char* key;
+        const char* path;
+    };
+    const std::vector<Model> stage1 = {{"BACK_LOTUS", "GAMEDATA\\img\\back\\stage1\\stage\\lotus"},
+        {"BACK_PLANT", "GAMEDATA\\img\\back\\stage1\\stage\\plant"},
+        {"BACK_BRIDGE", "GAMEDATA\\img\\back\\stage1\\stage\\bridge"},
+        {"KASA_RED", "GAMEDATA\\img\\back\\stage1\\spell\\kasa_aka"},
+        {"KASA_GREEN", "GAMEDATA\\img\\back\\stage1\\spell\\kasa_midori"},
+        {"KASA_HONE_GREEN", "GAMEDATA\\img\\back\\stage1\\spell\\kasa_hone_midori"},
+        {"KASA_HONE_RED", "GAMEDATA\\img\\back\\stage1\\spell\\kasa_hone_aka"}};
+    const std::vector<Model> stage3 = {{"BACK_GROUND", "GAMEDATA\\img\\back\\stage3\\stage\\ground"}};
+    for (const auto* models : {&stage1, &stage3}) {
+        for (const Model& model : *models) {
+            const std::string base = model.path;
+            game.writeFile(base + ".obj",
+                "mtllib " + base + ".mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nvn 0 0 -1\n"
+                "usemtl skin\nf 1/1/1 2/2/1 3/3/1\nusemtl bark\nf 3/3/1 2/2/1 1/1/1\n");
+            game.writeFile(base + ".mtl", "newmtl skin\nKd 1 1 1\nmap_Kd " + base + ".png\nnewmtl bark\nKd 1 1 1\n"
+                "map_Kd " + base + ".png\nmap_n " + base + ".png\n");
+            writeImage(base + ".png");
+        }
+    }
+    const auto textures = [](const std::vector<Model>& models) {
+        std::set<std::string> keys;
+        for (const Model& model : models)
+            for (const char* suffix : {"1", "2", "2_NORMAL"})
+                keys.insert(model.key + std::string(suffix));
+        return keys;
+    };
+    const auto registered = [](const std::set<std::string>& keys) {
+        std::set<std::string> found;
+        for (const std::string& key : keys)
+            if (g_graphics->textures.count(key))
+                found.insert(key);
+        return found;
+    };
+
+    enterGame();
+    ASSERT_NE(dynamic_cast<Stage1*>(g_stage.get()), nullptr);
+    EXPECT_EQ(registered(textures(stage1)), textures(stage1));
+    advanceStage();
+    EXPECT_EQ(registered(textures(stage1)), std::set<std::string>{});
+
+    advanceStage();
+    ASSERT_NE(dynamic_cast<Stage3*>(g_stage.get()), nullptr);
+    EXPECT_EQ(registered(textures(stage3)), textures(stage3));
+    g_stgScene->reset();
+    EXPECT_EQ(registered(textures(stage3)), std::set<std::string>{});
 }
 
 TEST_F(StageResourcesTest, EveryNodeLaserStageThreeFiresHasItsStripsOnEveryDifficulty)

@@ -1,5 +1,6 @@
-// The sprite from its bottom edge up to the share `limit` of its height;
-// the rest is not drawn (and marks no stencil).
+// The sprite without the share `limit` of its height at its top: 1 draws
+// nothing, 0 or less the whole sprite; what is left out marks no stencil.
+// Falling from 1 to 0, it raises the sprite from its bottom edge.
 
 cbuffer CB_PIXEL_ALPHA : register(b0)
 {
@@ -24,7 +25,7 @@ struct PS_OUTPUT
 
 PS_OUTPUT PS(PS_INPUT input)
 {
-    clip(input.texcoord.y - (1.0f - limit));
+    clip(input.texcoord.y - limit);
     float4 colour = spriteTexture.Sample(spriteSampler, input.texcoord);
     PS_OUTPUT output;
     output.target0 = colour;
