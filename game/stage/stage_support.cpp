@@ -286,8 +286,11 @@ bool modelMayShow(const std::string& key, const D3DXMATRIX& world, const D3DXMAT
     D3DXMATRIX toClip;
     D3DXMatrixMultiply(&worldView, &world, &view);
     D3DXMatrixMultiply(&toClip, &worldView, &projection);
-    // Corners beyond each of the six sides of the clip volume: -w < x < w,
-    // -w < y < w, 0 < z < w.
+    // Corners beyond each side of the clip volume: -w < x < w, -w < y < w,
+    // in front of the eye (w > 0) and nearer than the far plane (z < w).
+    // Depth is clamped rather than clipped: a box nearer than the near
+    // plane still shows, while one beyond the far plane lands on the far
+    // depth, which the depth test never passes.
     int beyond[6] = {};
     for (int corner = 0; corner < 8; ++corner) {
         const float p[3] = {corner & 1 ? model->boundsMax.x : model->boundsMin.x,
@@ -300,7 +303,7 @@ bool modelMayShow(const std::string& key, const D3DXMATRIX& world, const D3DXMAT
         beyond[1] += clip[0] > w;
         beyond[2] += clip[1] < -w;
         beyond[3] += clip[1] > w;
-        beyond[4] += clip[2] < 0.0f;
+        beyond[4] += w <= 0.0f;
         beyond[5] += clip[2] > w;
     }
     return std::none_of(std::begin(beyond), std::end(beyond), [](int count) { return count == 8; });

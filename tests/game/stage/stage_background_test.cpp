@@ -149,6 +149,15 @@ TEST_F(StageBackgroundTest, AModelMayShowUnlessItsBoxLiesWhollyBeyondASideOfTheV
         D3DXMatrixTranslation(&world, c.x, c.y, c.z);
         EXPECT_EQ(modelMayShow("BACK_LOTUS", world, *g_stage->view, *g_stage->projection), c.shows) << c.where;
     }
+    // A small lotus between the eye (0, -2, -4.5, looking at the origin)
+    // and the near plane: depth is clamped, not clipped, so it shows.
+    D3DXMATRIX small;
+    D3DXMATRIX step;
+    D3DXMATRIX nearEye;
+    D3DXMatrixScaling(&small, 0.01f, 0.01f, 0.01f);
+    D3DXMatrixTranslation(&step, 0.0f, -2.0f + 0.05f * 0.406f, -4.5f + 0.05f * 0.914f);
+    D3DXMatrixMultiply(&nearEye, &small, &step);
+    EXPECT_TRUE(modelMayShow("BACK_LOTUS", nearEye, *g_stage->view, *g_stage->projection));
     D3DXMATRIX anywhere;
     D3DXMatrixTranslation(&anywhere, 30.0f, 0.0f, 0.0f);
     EXPECT_TRUE(modelMayShow("NO_SUCH_MODEL", anywhere, *g_stage->view, *g_stage->projection));
