@@ -1,5 +1,7 @@
 #include "bench/bench_support.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <ctime>
 
@@ -78,6 +80,12 @@ bool addRgbaTexture(
         return false;
     gfx.createVertexBuffer2DHelper(name, name + "_VB");
     return true;
+}
+
+int pauseEveryFromEnvironment()
+{
+    const char* value = std::getenv("ORVALE_BENCH_PAUSES");
+    return value ? std::max(0, std::atoi(value)) : 0;
 }
 
 double processCpuSeconds()

@@ -51,6 +51,10 @@ double processCpuSeconds();
 // CPU milliseconds used so far by the calling thread alone.
 double threadCpuMs();
 
+// ORVALE_BENCH_PAUSES=N: the whole games of the benchmarks pause every N
+// frames (testing_support::PlayRules::pauseEvery); 0 without it.
+int pauseEveryFromEnvironment();
+
 // RGBA8 pixels (rows top first) registered as texture name, with its
 // texture-sized quad name + "_VB". False when the device refuses them.
 bool addRgbaTexture(

@@ -16,7 +16,9 @@
 // with diff and the first frame that differs found; ORVALE_DRAW_DUMP=N
 // prints frame N's draws in full (their summaries and buffer bytes);
 // ORVALE_DRAW_DIGEST_FRAMES=N plays N frames instead of the usual 6000, and
-// 0 plays the whole game to its end (several minutes).
+// 0 plays the whole game to its end (several minutes); ORVALE_BENCH_PAUSES=N
+// pauses the game every N frames for a while (whole_game_play.h), so that
+// two builds can be compared on paused frames and on the play after them.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -27,6 +29,7 @@
 
 #include <platform/frame_log.h>
 
+#include "bench/bench_support.h"
 #include "game/menu/title_scene.h"
 #include "tests/support/draw_digest.h"
 #include "tests/support/game_steps.h"
@@ -87,6 +90,7 @@ void wholeGameDrawDigest(benchmark::State& state)
         platform::frameLog().setRetainedFrames(2);
         std::FILE* out = path ? std::fopen(path, "w") : nullptr;
         testing_support::PlayRules rules;
+        rules.pauseEvery = bench_support::pauseEveryFromEnvironment();
         testing_support::WholeGamePlay play(game, rules, 1u);
         testing_support::Digest all;
         std::size_t draws = 0;

@@ -26,7 +26,8 @@
 // ORVALE_PIXEL_DIGEST=file writes a digest of the back buffer's pixels
 // after every 500th pass to the file, one line each: two builds that show
 // the same write the same lines, so that diff finds the first pass whose
-// picture differs.
+// picture differs. ORVALE_BENCH_PAUSES=N pauses the game every N passes for
+// a while (whole_game_play.h); every paused pass then has its line too.
 //
 // The passes run back to back, as fast as they go, except while work that
 // the game handed to other threads is under way (the next stage's pictures
@@ -59,6 +60,7 @@
 #include "game/framework/globals.h"
 #include "game/framework/save_data.h"
 #include "game/menu/title_scene.h"
+#include "game/stg/stg_scene.h"
 #include "tests/support/draw_digest.h"
 #include "tests/support/game_steps.h"
 #include "tests/support/headless_game.h"
@@ -193,6 +195,7 @@ void wholeGame(benchmark::State& state, const char* backend, double budget)
         std::FILE* digests = backBuffer && digestPath ? std::fopen(digestPath, "w") : nullptr;
 
         testing_support::PlayRules rules;
+        rules.pauseEvery = bench_support::pauseEveryFromEnvironment();
         testing_support::WholeGamePlay play(game, rules, 1u);
         std::vector<Section> sections;
         std::vector<double> all;
@@ -211,11 +214,12 @@ void wholeGame(benchmark::State& state, const char* backend, double budget)
                 platform::readTexturePixels(backBuffer, pixels, width, height);
                 benchmark::DoNotOptimize(pixels.data());
             }
-            if (digests && play.frames() % PIXEL_DIGEST_PASSES == 0) {
+            const bool paused = g_stgScene && g_stgScene->paused;
+            if (digests && (play.frames() % PIXEL_DIGEST_PASSES == 0 || paused)) {
                 testing_support::Digest digest;
                 digest.add(pixels.data(), pixels.size());
-                std::fprintf(digests, "frame %d %s pixels %016llx\n", play.frames(), play.section().c_str(),
-                    static_cast<unsigned long long>(digest.value()));
+                std::fprintf(digests, "frame %d %s%s pixels %016llx\n", play.frames(), play.section().c_str(),
+                    paused ? " paused" : "", static_cast<unsigned long long>(digest.value()));
             }
             const double cost = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             if (!stepped || !play.inPlay())

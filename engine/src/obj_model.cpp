@@ -519,6 +519,15 @@ std::shared_ptr<OBJModel> OBJReader::build()
         }
     }
     steps_.clear();
+    if (!positions.empty()) {
+        model->boundsMin = model->boundsMax = positions.front();
+        for (const D3DXVECTOR3& p : positions) {
+            model->boundsMin = D3DXVECTOR3(std::min(model->boundsMin.x, p.x), std::min(model->boundsMin.y, p.y),
+                std::min(model->boundsMin.z, p.z));
+            model->boundsMax = D3DXVECTOR3(std::max(model->boundsMax.x, p.x), std::max(model->boundsMax.y, p.y),
+                std::max(model->boundsMax.z, p.z));
+        }
+    }
     return readable_ ? model : nullptr;
 }
 

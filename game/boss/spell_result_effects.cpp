@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/boss/boss_draw.h"
+#include "game/stg/stg_services.h"
 
 using namespace boss_draw;
 
@@ -135,7 +136,9 @@ void EF_spell_bonus_score::draw()
                     digitCell("NORMAL_NUMBER", glyph), "NORMAL_NUMBER");
             ++digitsDrawn;
         }
+        // The digits age with every draw, paused or not.
         ++age;
+        fieldMovedInDraw();
     }
     blend("NOTHING");
 }

@@ -155,7 +155,9 @@ void Shot::drawStyled(FieldBlend blendState)
         setFieldBlend(FieldBlend::Add);
         drawSprite(2, *pass, *vertexBuffer, *found, keys_.texture(), keys_.textureFound());
         active = false;
+        // Brightens with every draw, paused or not.
         alpha += maxAlpha / appearFrames;
+        fieldMovedInDraw();
     } else {
         alpha = maxAlpha;
         shape_.place(drawX, drawY, w, h, scaleX, scaleY, rotation);
@@ -165,8 +167,11 @@ void Shot::drawStyled(FieldBlend blendState)
             active = true;
     }
 
-    if ((drawStyle == 1 || drawStyle == 3) && frame % 4 == 0)
+    if ((drawStyle == 1 || drawStyle == 3) && frame % 4 == 0) {
+        // Steps with every draw, paused or not.
         animCounter += 1;
+        fieldMovedInDraw();
+    }
 }
 
 void Shot::keepStep()

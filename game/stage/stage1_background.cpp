@@ -1,6 +1,7 @@
 #include "game/stage/stage1.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include <kestrix/constant_buffers.h>
@@ -105,14 +106,8 @@ void Stage1::updateBackground()
 
 void Stage1::drawBackground()
 {
-    if (!g_graphics)
-        return;
-    // The water bottom; the alpha buffer carries the shader's time.
-    g_graphics->setViews("DEF_SEC");
-    g_graphics->setDepthStencilState("NOTHING");
-    placeSprite2D(STG_CENTER_X - 32.0, STG_CENTER_Y - 16.0, 384.0, 448.0, 1.0, 1.0, 0.0);
-    g_graphics->prepareCBPixelAlpha("CB_PIXEL_ALPHA", static_cast<double>(totalFrames / 3 + 1));
-    drawSprite(1, "2D", "WATER_BOTTOM", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", "2D_STG_VB", "");
+    // The water bottom is drawn with the foreground, behind the floating
+    // models that effect layer 0 draws in between.
 }
 
 void Stage1::drawForeground()
@@ -120,6 +115,19 @@ void Stage1::drawForeground()
     if (!g_graphics)
         return;
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
+    // The water bottom, at the far end of the depth range behind the models
+    // already drawn: it shades only the water they leave open. Bottom and
+    // models are opaque, so the picture is that of the bottom drawn first.
+    graphics.setViews("DEF_SEC");
+    graphics.setDepthStencilState("DEPTH_ONLY");
+    D3DXMATRIX bottom;
+    graphics.createWorldMatrix2D(&bottom, STG_CENTER_X - 32.0, STG_CENTER_Y - 16.0, 384.0, 448.0, 1.0, 1.0, 0.0);
+    bottom._43 = std::nextafter(1.0f, 0.0f);
+    placeWorld2D(&bottom);
+    // The alpha buffer carries the shader's time.
+    graphics.prepareCBPixelAlpha("CB_PIXEL_ALPHA", static_cast<double>(totalFrames / 3 + 1));
+    drawSprite(1, "2D", "WATER_BOTTOM", "CB_VERTEX_2D", "CB_PIXEL_ALPHA", "2D_STG_VB", "");
+
     // Clouds into the reflection target...
     graphics.setViewport("STG_SCREEN");
     graphics.setViews("STG_SECOND");
@@ -196,14 +204,17 @@ void EF_back_model::draw()
     if (!g_graphics || !g_stage)
         return;
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    graphics.setViewport("STG_SCREEN");
-    graphics.setViews("DEF_SEC");
-    graphics.setDepthStencilState("DEPTH_ONLY");
     D3DXMATRIX world;
     if (bridge_)
         graphics.createWorldMatrix3D(&world, x, y, z, 3.0, 2.0, 2.0, 0.0, 0.0, angle);
     else
         graphics.createWorldMatrix3D(&world, x, y, z, 1.0, 1.0, 1.0, 0.0, 0.0, angle);
+    // Most of the water's objects lie beside or beyond the view.
+    if (!modelMayShow(modelKey_, world, *g_stage->view, *g_stage->projection))
+        return;
+    graphics.setViewport("STG_SCREEN");
+    graphics.setViews("DEF_SEC");
+    graphics.setDepthStencilState("DEPTH_ONLY");
     graphics.prepareCBVertex3DWorld("CB_VERTEX_3D_WORLD", &world, g_stage->view.get(), g_stage->projection.get());
     graphics.setVertexBuffer<Kestrix::NORMAL_VERTEX>(modelKey_);
     graphics.setVertexShader("3D_PHONG_VS");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <unordered_map>
 
 #include <kestrix/constant_buffers.h>
@@ -274,6 +275,38 @@ void drawModelSubsets(
         graphics.textureToPixelShader(material->textureKey, 0);
         graphics.drawIndexed(3 * model->triangleCounts[i]);
     }
+}
+
+bool modelMayShow(const std::string& key, const D3DXMATRIX& world, const D3DXMATRIX& view, const D3DXMATRIX& projection)
+{
+    const auto model = g_graphics ? g_graphics->getOBJModel(key) : nullptr;
+    if (!model || model->boundsMin.x > model->boundsMax.x)
+        return true;
+    D3DXMATRIX worldView;
+    D3DXMATRIX toClip;
+    D3DXMatrixMultiply(&worldView, &world, &view);
+    D3DXMatrixMultiply(&toClip, &worldView, &projection);
+    // Corners beyond each side of the clip volume: -w < x < w, -w < y < w,
+    // in front of the eye (w > 0) and nearer than the far plane (z < w).
+    // Depth is clamped rather than clipped: a box nearer than the near
+    // plane still shows, while one beyond the far plane lands on the far
+    // depth, which the depth test never passes.
+    int beyond[6] = {};
+    for (int corner = 0; corner < 8; ++corner) {
+        const float p[3] = {corner & 1 ? model->boundsMax.x : model->boundsMin.x,
+            corner & 2 ? model->boundsMax.y : model->boundsMin.y, corner & 4 ? model->boundsMax.z : model->boundsMin.z};
+        float clip[4];
+        for (UINT c = 0; c < 4; ++c)
+            clip[c] = p[0] * toClip(0, c) + p[1] * toClip(1, c) + p[2] * toClip(2, c) + toClip(3, c);
+        const float w = clip[3];
+        beyond[0] += clip[0] < -w;
+        beyond[1] += clip[0] > w;
+        beyond[2] += clip[1] < -w;
+        beyond[3] += clip[1] > w;
+        beyond[4] += w <= 0.0f;
+        beyond[5] += clip[2] > w;
+    }
+    return std::none_of(std::begin(beyond), std::end(beyond), [](int count) { return count == 8; });
 }
 
 void createStageProjection(D3DXMATRIX* out)

@@ -80,5 +80,11 @@ void deleteModelResources(const std::string& key);
 void drawModelSubsets(
     const std::string& key, const std::function<void(Kestrix::OBJModel::MATERIAL_TYPE*)>& prepareMaterial);
 
+// False when the box around a model's positions, placed by world and seen
+// through view and projection, lies wholly beyond one side of the view, so
+// that drawing it would shade no pixel; true otherwise, and for a key
+// without a model.
+bool modelMayShow(const std::string& key, const D3DXMATRIX& world, const D3DXMATRIX& view, const D3DXMATRIX& projection);
+
 // The left-handed projection every 3D background pass uses.
 void createStageProjection(D3DXMATRIX* out);

@@ -30,6 +30,9 @@ void drawScreenPlacement(const std::string& pixelShader, const std::string& pixe
     drawQuad2D(SCREEN_CENTER_X, 240.0, 640.0, 480.0, 1.0, 1.0, 0.0, pixelShader, pixelConstants, "2D_ALL_VB", texture);
 }
 
+// The blur's strength while the game stays paused.
+constexpr std::int32_t FULL_BLUR = 8;
+
 bool gamePaused()
 {
     return g_stgScene && g_stgScene->paused;
@@ -133,7 +136,7 @@ void EF_box_filter_sampling::update()
     if (!closing && !gamePaused())
         closing = true;
     if (!closing) {
-        if (frame < 8)
+        if (frame < FULL_BLUR)
             frame += 2;
         return;
     }
@@ -143,14 +146,34 @@ void EF_box_filter_sampling::update()
         dead = true;
 }
 
+bool EF_box_filter_sampling::holdsPictureOf(std::uint32_t fieldChanges) const
+{
+    return kept_ && keptAt_ == fieldChanges && frame == FULL_BLUR;
+}
+
 void EF_box_filter_sampling::draw()
 {
+    STGScene* scene = g_stgScene;
+    const bool overField = scene && scene->blurOverField() == this;
+    if (overField && holdsPictureOf(scene->fieldChanges)) {
+        beginSpritePass("DEF_SEC", nullptr);
+        drawScreenPlacement("SIMPLE", "", PAUSE_BLUR_PICTURE);
+        g_graphics->clearViews("THIRD", D3DXVECTOR4(0.0f, 0.0f, 0.0f, 1.0f));
+        return;
+    }
     // The field, blurred by the current strength, into the third target;
     // then that target over the whole screen.
     beginSpritePass("THIRD", nullptr);
     g_graphics->prepareCBPixelColor(
         "CB_PIXEL_COLOR", D3DXVECTOR4(0.0f, 1.0f, 1.0f, static_cast<float>(frame) * 0.0166f));
     drawFieldPlacement("BOX_FILTER_SAMPLING", "CB_PIXEL_COLOR", "SECOND");
+    if (overField && scene->fieldDrawnStill && frame == FULL_BLUR) {
+        // Kept for the paused frames to come.
+        beginSpritePass(PAUSE_BLUR_PICTURE, nullptr);
+        drawScreenPlacement("SIMPLE", "", "THIRD");
+        kept_ = true;
+        keptAt_ = scene->fieldChanges;
+    }
     beginSpritePass("DEF_SEC", nullptr);
     drawScreenPlacement("SIMPLE", "", "THIRD");
     g_graphics->clearViews("THIRD", D3DXVECTOR4(0.0f, 0.0f, 0.0f, 1.0f));

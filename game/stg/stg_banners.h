@@ -50,16 +50,32 @@ public:
     double labelScaleY = 0.0;
 };
 
+// The render target where the pause blur keeps its picture of the field.
+inline constexpr char PAUSE_BLUR_PICTURE[] = "PAUSE_BLUR";
+
 // The blurred field behind the pause, game-over and name pages. The frame
 // counter is the blur strength (0 to 8): it grows while the game is paused
 // and shrinks once it resumes.
+//
+// A paused field at full blur looks the same from frame to frame, so the
+// blur lying first over it keeps a copy of its picture and shows that copy
+// for as long as the field stands still (STGScene::fieldChanges), while the
+// scene leaves the field undrawn.
 class EF_box_filter_sampling : public Effect {
 public:
     EF_box_filter_sampling() = default;
     void update() override;
     void draw() override;
 
+    // The kept picture shows the field after the given count of changes, at
+    // the present strength.
+    bool holdsPictureOf(std::uint32_t fieldChanges) const;
+
     bool closing = false;
+
+private:
+    bool kept_ = false;
+    std::uint32_t keptAt_ = 0;
 };
 
 // The plate naming the difficulty: blinks above the field, then folds away

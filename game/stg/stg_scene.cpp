@@ -16,6 +16,7 @@
 #include "game/stg/item_base.h"
 #include "game/stg/items.h"
 #include "game/stg/stg_assets.h"
+#include "game/stg/stg_banners.h"
 #include "game/stg/stg_effect_points.h"
 #include "game/stg/stg_factories.h"
 #include "game/stg/stg_services.h"
@@ -276,6 +277,7 @@ void STGScene::createRenderTargets()
     graphics->createViews("FOURTH", width, height);
     graphics->createViews("SAVED", width, height);
     graphics->createViews("SAVED2", width, height);
+    graphics->createViews(PAUSE_BLUR_PICTURE, width, height);
     graphics->createViewport("STG_SCREEN", static_cast<float>(32.0 * sx), static_cast<float>(16.0 * sy),
         static_cast<float>(384.0 * sx), static_cast<float>(448.0 * sy), 0.0f, 1.0f);
 }
@@ -300,15 +302,21 @@ void STGScene::update()
 {
     if (g_graphics)
         g_graphics->clearViews("STG_SECOND", D3DXVECTOR4(0.0f, 0.0f, 0.0f, 0.0f));
-    if (g_enemyList)
+    if (g_enemyList) {
+        if (!g_enemyList->pending.empty())
+            ++fieldChanges;
         g_enemyList->commit();
-    if (nextStageRequested)
+    }
+    if (nextStageRequested) {
         nextStage();
+        ++fieldChanges;
+    }
 
     if (paused) {
         if (pausePages && pausePages->current)
             pausePages->current->update();
     } else {
+        ++fieldChanges;
         // Scene-in wipe, unless the game was restarted from a pause page.
         if (!restarted && frame >= WIPE_FIRST_FRAME && frame < WIPE_END_FRAME && frame % 3 == 0) {
             addStgEffect(makeChangeSceneStencil(), 7);
@@ -422,7 +430,48 @@ void STGScene::gameOver()
     paused = true;
 }
 
+EF_box_filter_sampling* STGScene::blurOverField() const
+{
+    if (!paused || !g_effectManager)
+        return nullptr;
+    const auto& overlay = g_effectManager->overlays[2];
+    return overlay.empty() ? nullptr : dynamic_cast<EF_box_filter_sampling*>(overlay.front().get());
+}
+
 void STGScene::draw()
+{
+    // While the field stands still under the pause blur, the blur shows the
+    // picture it kept of it, and the field is not drawn again.
+    const EF_box_filter_sampling* blur = blurOverField();
+    if (!blur || !blur->holdsPictureOf(fieldChanges)) {
+        const std::uint32_t changesBefore = fieldChanges;
+        drawField();
+        fieldDrawnStill = fieldChanges == changesBefore;
+    }
+    drawOverlay(2);
+    drawOverlay(0);
+    drawFrame();
+    drawFrameLines();
+    drawFrameStrings();
+    drawScores();
+    drawRainGauge();
+    drawPointPool();
+    if (g_items) {
+        for (const auto& item : *g_items) {
+            if (item)
+                item->drawMarker();
+        }
+    }
+    drawWarning();
+    drawEffectLayer(3);
+    if (!paused)
+        drawEffectLayer(12);
+    drawEffectLayer(7);
+    drawEffectLayer(1);
+    drawOverlay(1);
+}
+
+void STGScene::drawField()
 {
     if (spellBackActive && spellBack) {
         spellBack->draw();
@@ -466,27 +515,6 @@ void STGScene::draw()
     drawEffectLayer(4);
     drawNumbers();
     drawEffectLayer(10);
-    drawOverlay(2);
-    drawOverlay(0);
-    drawFrame();
-    drawFrameLines();
-    drawFrameStrings();
-    drawScores();
-    drawRainGauge();
-    drawPointPool();
-    if (g_items) {
-        for (const auto& item : *g_items) {
-            if (item)
-                item->drawMarker();
-        }
-    }
-    drawWarning();
-    drawEffectLayer(3);
-    if (!paused)
-        drawEffectLayer(12);
-    drawEffectLayer(7);
-    drawEffectLayer(1);
-    drawOverlay(1);
 }
 
 std::string getDifficulty()

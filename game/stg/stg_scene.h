@@ -13,6 +13,7 @@
 #include "game/framework/scene_manager.h"
 #include "game/stg/play_difficulty.h"
 
+class EF_box_filter_sampling;
 class PausePageTable;
 class SpellBackBase;
 
@@ -86,6 +87,10 @@ public:
     // The play settings' player-character name; empty without settings.
     const std::string& playerName() const;
 
+    // The pause blur lying first over the field while the game is paused;
+    // null otherwise.
+    EF_box_filter_sampling* blurOverField() const;
+
     std::int32_t stageIndex = 0;
     // Set from the play settings' name at each new game.
     Difficulty difficulty = Difficulty::Unknown;
@@ -125,8 +130,16 @@ public:
     bool restarted = false;
     // A boss was defeated; the point pool stands still until the next stage.
     bool stageCleared = false;
+    // Counts what may change the picture of the field: every update that
+    // plays, enemies and a stage arriving during a pause, and every draw
+    // that moves something by itself (fieldMovedInDraw).
+    std::uint32_t fieldChanges = 0;
+    // The last draw of the field moved nothing by itself.
+    bool fieldDrawnStill = false;
 
 private:
+    // What lies under the pause blur: the background up to effect layer 10.
+    void drawField();
     void openPauseMenu();
     void gameOver();
     // The slow-down rate, the play count, the clear (when cleared) and the

@@ -21,6 +21,12 @@ void addStgOverlay(std::shared_ptr<Effect> effect, int overlay)
         g_effectManager->addOverlay(std::move(effect), overlay);
 }
 
+void fieldMovedInDraw()
+{
+    if (g_stgScene)
+        ++g_stgScene->fieldChanges;
+}
+
 const std::string& currentPlayerName()
 {
     static const std::string none;

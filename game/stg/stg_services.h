@@ -16,5 +16,10 @@ void playStgSE(const std::string& name);
 void addStgEffect(std::shared_ptr<Effect> effect, int layer);
 void addStgOverlay(std::shared_ptr<Effect> effect, int overlay);
 
+// Said by a draw that changes by itself what later frames show (it steps an
+// animation or draws random numbers): a paused frame must then draw the
+// field again rather than show a kept picture of it.
+void fieldMovedInDraw();
+
 // The player-character name of the current play settings; empty without.
 const std::string& currentPlayerName();

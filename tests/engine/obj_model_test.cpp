@@ -101,8 +101,12 @@ TEST_F(ObjModelTest, CoordinatesAreMirroredAndFlipped)
     writeFile("model\\quad.obj", kQuad);
     writeFile("model\\quad.mtl", "newmtl red\n");
     OBJReader_Texture reader(&gfx, "model\\quad.obj", "QUAD");
-    ASSERT_TRUE(reader.loadModel());
+    const auto model = reader.loadModel();
+    ASSERT_TRUE(model);
     ASSERT_EQ(reader.positions.size(), 4u);
+    // The box around the positions, x turned as they are.
+    EXPECT_EQ(model->boundsMin, D3DXVECTOR3(-1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(model->boundsMax, D3DXVECTOR3(0.0f, 2.0f, 3.0f));
     EXPECT_FLOAT_EQ(reader.positions[0].x, -1.0f);
     EXPECT_FLOAT_EQ(reader.positions[0].y, 2.0f);
     EXPECT_FLOAT_EQ(reader.positions[0].z, 3.0f);

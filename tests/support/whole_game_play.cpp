@@ -133,6 +133,16 @@ void WholeGamePlay::applyRules()
         game_.releaseKey(DIK_Z);
         return;
     }
+    game_.releaseKey(DIK_ESCAPE);
+    if (rules_.pauseEvery > 0 && frames_ > 0) {
+        const int into = frames_ % rules_.pauseEvery;
+        if (into == 0 || into == rules_.pausedFrames)
+            game_.pressKey(DIK_ESCAPE);
+    }
+    if (g_stgScene->paused) {
+        game_.releaseKey(DIK_Z);
+        return;
+    }
     const bool talking = g_stgScene->talkActive;
     const bool turnPage = rules_.talkPageFrames > 0 && frames_ % rules_.talkPageFrames == 0;
     if (talking ? turnPage : rules_.holdShot)

@@ -44,6 +44,12 @@ struct PlayRules {
     // In conversations the shot key is let go and pressed again every this
     // many frames, turning the page.
     int talkPageFrames = 10;
+    // The pause key is pressed every this many frames, and again
+    // pausedFrames later (at least 10, when the pause menu reads keys);
+    // nothing above acts while the game is paused, as nothing in play
+    // moves then. 0: no pauses.
+    int pauseEvery = 0;
+    int pausedFrames = 40;
 };
 
 // A boss phase as it came: one object of a boss phase class.

@@ -60,6 +60,10 @@ struct KESTRIX_API OBJModel {
     std::vector<int> triangleCounts;
     std::unordered_map<std::string, std::shared_ptr<MATERIAL_TYPE>> materials;
     std::vector<std::string> materialNames;
+    // The box around every position of the file (as stored, x turned);
+    // empty (min above max) when it gave none.
+    D3DXVECTOR3 boundsMin{1.0f, 1.0f, 1.0f};
+    D3DXVECTOR3 boundsMax{-1.0f, -1.0f, -1.0f};
 };
 
 // The text of an OBJ or MTL file, read token by token: a token is a run of

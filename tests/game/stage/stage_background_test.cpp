@@ -1,6 +1,7 @@
 // The stages played frame by frame: music and banners at their frames, and
 // the passes of the three backgrounds in the frame log.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "game/stage/stage2.h"
 #include "game/stage/stage3.h"
 #include "game/stage/stage_banners.h"
+#include "game/stage/stage_support.h"
 #include "tests/game/stage/stage_test_fixture.h"
 
 namespace stage_test {
@@ -38,7 +40,27 @@ std::vector<const platform::DrawRecord*> withPixelShader(
     return found;
 }
 
-class StageBackgroundTest : public StageGameTest {};
+class StageBackgroundTest : public StageGameTest {
+protected:
+    // The stage-1 water's objects whose model may show in the view, placed
+    // as their draw places them.
+    static std::size_t floatingInView()
+    {
+        std::size_t count = 0;
+        for (const auto& effect : g_effectManager->layers[0]) {
+            const auto* model = dynamic_cast<const EF_back_model*>(effect.get());
+            if (!model)
+                continue;
+            const bool bridge = dynamic_cast<const EF_back_bridge*>(model) != nullptr;
+            const char* key = bridge ? "BACK_BRIDGE" : dynamic_cast<const EF_back_lotus*>(model) ? "BACK_LOTUS" : "BACK_PLANT";
+            D3DXMATRIX world;
+            g_graphics->createWorldMatrix3D(&world, model->x, model->y, model->z, bridge ? 3.0 : 1.0, bridge ? 2.0 : 1.0,
+                bridge ? 2.0 : 1.0, 0.0, 0.0, model->angle);
+            count += modelMayShow(key, world, *g_stage->view, *g_stage->projection) ? 1 : 0;
+        }
+        return count;
+    }
+};
 
 TEST_F(StageBackgroundTest, StageOneStartsItsMusicShowsItsTitleAndDrawsTheWater)
 {
@@ -71,18 +93,26 @@ TEST_F(StageBackgroundTest, StageOneStartsItsMusicShowsItsTitleAndDrawsTheWater)
     const auto surface = withPixelShader(draws, "WATER_TOP_PS");
     ASSERT_EQ(surface.size(), 1u);
     EXPECT_EQ(surface[0]->texture(), "STG_SECOND");
-    // Every floating object draws its one triangle as an indexed list.
+    // Every floating object in view draws its one triangle as an indexed
+    // list; the others draw nothing.
     const auto models = withPixelShader(draws, "SIMPLE_PHONG_PS");
     const std::size_t floating = static_cast<std::size_t>(
         countEffects<EF_back_bridge>(0) + countEffects<EF_back_lotus>(0) + countEffects<EF_back_plant>(0));
-    EXPECT_EQ(models.size(), floating);
+    EXPECT_EQ(models.size(), floatingInView());
+    EXPECT_LT(models.size(), floating);
     ASSERT_FALSE(models.empty());
     EXPECT_TRUE(models[0]->indexed);
     EXPECT_EQ(models[0]->topology, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     EXPECT_EQ(models[0]->count, 3u);
-    // The bottom goes first, the models between it and the surface.
-    EXPECT_LT(bottom[0]->sequence, models[0]->sequence);
-    EXPECT_LT(models.back()->sequence, surface[0]->sequence);
+    // The models go first; the bottom lies behind them at the far end of
+    // the depth range, tested against them, and the surface comes last.
+    EXPECT_LT(models.back()->sequence, bottom[0]->sequence);
+    EXPECT_LT(bottom[0]->sequence, surface[0]->sequence);
+    EXPECT_TRUE(bottom[0]->depthStencilDesc.DepthEnable);
+    EXPECT_EQ(bottom[0]->depthStencilDesc.DepthFunc, D3D11_COMPARISON_LESS);
+    ASSERT_NE(bottom[0]->vs.constantBuffer(0), nullptr);
+    // The world matrix is stored transposed: its z translation is float 11.
+    EXPECT_EQ(bottom[0]->vs.constantBuffer(0)->as<float>(11 * sizeof(float)), std::nextafter(1.0f, 0.0f));
 
     // The stage title enters at frame 510, first drawn 72 pixels higher
     // than its resting place.
@@ -93,6 +123,44 @@ TEST_F(StageBackgroundTest, StageOneStartsItsMusicShowsItsTitleAndDrawsTheWater)
     ASSERT_NE(title, nullptr);
     EXPECT_DOUBLE_EQ(title->titleY, 70.0);
     EXPECT_EQ(title->titleWidth, 186.0);
+}
+
+TEST_F(StageBackgroundTest, AModelMayShowUnlessItsBoxLiesWhollyBeyondASideOfTheView)
+{
+    for (const char* model : {"lotus", "plant", "bridge"})
+        writeModel(std::string("GAMEDATA\\img\\back\\stage1\\stage\\") + model + ".obj");
+    enterGame();
+    game.step();
+    ASSERT_NE(dynamic_cast<Stage1*>(g_stage.get()), nullptr);
+    // The test's lotus is one triangle reaching 1 to the left of its origin
+    // (x is turned as the file is read) and 1 up.
+    struct Case {
+        const char* where;
+        float x, y, z;
+        bool shows;
+    };
+    for (const Case& c : {Case{"in the middle", 0.0f, 0.0f, 0.0f, true},
+             Case{"across the left edge", -3.6f, 0.0f, 0.0f, true},
+             Case{"just beside the left edge", -5.0f, 0.0f, 0.0f, false},
+             Case{"far to the right", 30.0f, 0.0f, 0.0f, false},
+             Case{"behind the eye", 0.0f, 0.0f, -10.0f, false},
+             Case{"beyond the far plane", 0.0f, 0.0f, 200.0f, false}}) {
+        D3DXMATRIX world;
+        D3DXMatrixTranslation(&world, c.x, c.y, c.z);
+        EXPECT_EQ(modelMayShow("BACK_LOTUS", world, *g_stage->view, *g_stage->projection), c.shows) << c.where;
+    }
+    // A small lotus between the eye (0, -2, -4.5, looking at the origin)
+    // and the near plane: depth is clamped, not clipped, so it shows.
+    D3DXMATRIX small;
+    D3DXMATRIX step;
+    D3DXMATRIX nearEye;
+    D3DXMatrixScaling(&small, 0.01f, 0.01f, 0.01f);
+    D3DXMatrixTranslation(&step, 0.0f, -2.0f + 0.05f * 0.406f, -4.5f + 0.05f * 0.914f);
+    D3DXMatrixMultiply(&nearEye, &small, &step);
+    EXPECT_TRUE(modelMayShow("BACK_LOTUS", nearEye, *g_stage->view, *g_stage->projection));
+    D3DXMATRIX anywhere;
+    D3DXMatrixTranslation(&anywhere, 30.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(modelMayShow("NO_SUCH_MODEL", anywhere, *g_stage->view, *g_stage->projection));
 }
 
 TEST_F(StageBackgroundTest, StageOneObjectsDriftAndLeaveWithTheStage)
@@ -205,9 +273,15 @@ TEST_F(StageBackgroundTest, StageThreeRipplesItsWaveMapAndClearsItsMist)
     game.step();
     auto draws = game.frameLog().lastFrameDraws();
     const auto waves = withPixelShader(draws, "WAVE_MAP_UPDATE_PS");
+    // The two steps take turns between the maps, with no copy between.
     ASSERT_EQ(waves.size(), 2u);
-    EXPECT_EQ(target(waves[0]), "SAVED");
-    EXPECT_EQ(waves[0]->texture(), "SAVED2");
+    EXPECT_EQ(target(waves[0]), "SAVED2");
+    EXPECT_EQ(waves[0]->texture(), "SAVED");
+    EXPECT_EQ(target(waves[1]), "SAVED");
+    EXPECT_EQ(waves[1]->texture(), "SAVED2");
+    EXPECT_FALSE(waves[0]->blendDesc.RenderTarget[0].BlendEnable);
+    for (const platform::DrawRecord* draw : draws)
+        EXPECT_FALSE(draw->ps.shader.name == "SIMPLE_PS" && target(draw).starts_with("SAVED")) << draw->summary();
     const auto parallax = withPixelShader(draws, "MAKE_PARALLAX_MAP_PS");
     ASSERT_EQ(parallax.size(), 1u);
     EXPECT_EQ(target(parallax[0]), "THIRD");

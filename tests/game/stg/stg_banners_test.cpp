@@ -1,8 +1,10 @@
 // The music and extra-life banners, the item-collection line, the blur
 // behind the pause pages, the difficulty plate and the point pool's water.
+#include <algorithm>
 #include <memory>
 
 #include "game/stg/stg_banners.h"
+#include "game/stg/stg_services.h"
 #include "tests/game/stg/hud_draws.h"
 
 namespace stg_test {
@@ -214,6 +216,95 @@ TEST_F(StgBannersTest, BlurDrawsTheFieldThroughTheThirdTarget)
     ASSERT_EQ(clears.size(), 1u);
     EXPECT_GT(clears[0]->sequence, draws[1].sequence);
     EXPECT_FLOAT_EQ(clears[0]->colour[3], 1.0f);
+}
+
+// Stands in for a draw that changes by itself what the next frame shows.
+class MovingEffect : public Effect {
+public:
+    void update() override {}
+    void draw() override { fieldMovedInDraw(); }
+};
+
+TEST_F(StgBannersTest, PausedFieldAtFullBlurIsKeptAndDrawnAgainOnlyWhenItMoves)
+{
+    startGameQuietly();
+    scene->createRenderTargets();
+    g_enemyList->enemies.push_back(std::make_shared<RecordingEnemy>(&log));
+    g_effectManager->add(std::make_shared<RecordingEffect>(&log, "above"), 7);
+    scene->pausePages->current = scene->pausePages->pages[0].get();
+    scene->paused = true;
+    g_effectManager->addOverlay(std::make_shared<EF_box_filter_sampling>(), 2);
+
+    // One frame: whether it drew the field, and the blur's passes as
+    // "shader texture>target".
+    struct Frame {
+        bool field = false;
+        std::vector<std::string> blur;
+    };
+    const auto frame = [&] {
+        log.clear();
+        scene->update();
+        platform::resetFrameLog();
+        scene->draw();
+        Frame seen;
+        seen.field = std::count(log.begin(), log.end(), "draw.enemy") == 1;
+        EXPECT_EQ(std::count(log.begin(), log.end(), "draw.above"), 1);
+        for (const platform::DrawRecord& draw : platform::frameLog().draws()) {
+            const SeenQuad quad = readQuad(draw);
+            if (quad.pixelShader == "BOX_FILTER_SAMPLING" || quad.texture == "THIRD" ||
+                quad.texture == PAUSE_BLUR_PICTURE)
+                seen.blur.push_back(quad.pixelShader + " " + quad.texture + ">" + draw.renderTargets[0].name);
+        }
+        return seen;
+    };
+    const std::vector<std::string> blurred = {"BOX_FILTER_SAMPLING SECOND>THIRD", "SIMPLE THIRD>DEFAULT"};
+    const std::vector<std::string> keeping = {
+        "BOX_FILTER_SAMPLING SECOND>THIRD", "SIMPLE THIRD>PAUSE_BLUR", "SIMPLE THIRD>DEFAULT"};
+    const std::vector<std::string> kept = {"SIMPLE PAUSE_BLUR>DEFAULT"};
+
+    // While the blur grows the field is drawn; at full strength the blur
+    // keeps its picture, and the next frames show that alone.
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(frame().blur, blurred);
+    Frame seen = frame();
+    EXPECT_TRUE(seen.field);
+    EXPECT_EQ(seen.blur, keeping);
+    for (int n = 0; n < 2; ++n) {
+        seen = frame();
+        EXPECT_FALSE(seen.field);
+        EXPECT_EQ(seen.blur, kept);
+    }
+
+    // An enemy or a stage arriving during the pause is drawn, then kept.
+    g_enemyList->pending.push_back(std::make_shared<RecordingEnemy>(&log, "joined"));
+    EXPECT_EQ(frame().blur, keeping);
+    EXPECT_EQ(frame().blur, kept);
+    scene->nextStageRequested = true;
+    EXPECT_EQ(frame().blur, keeping);
+    EXPECT_EQ(frame().blur, kept);
+
+    // Something drawn before the blur in its own layer keeps it from keeping.
+    g_effectManager->overlays[2].insert(
+        g_effectManager->overlays[2].begin(), std::make_shared<RecordingEffect>(&log, "under"));
+    EXPECT_EQ(frame().blur, blurred);
+    g_effectManager->overlays[2].erase(g_effectManager->overlays[2].begin());
+    EXPECT_EQ(frame().blur, kept);
+
+    // Once play goes on, every frame draws the field.
+    scene->paused = false;
+    seen = frame();
+    EXPECT_TRUE(seen.field);
+    EXPECT_EQ(seen.blur.front(), "BOX_FILTER_SAMPLING SECOND>THIRD");
+
+    // A draw that moves by itself has the field drawn in every paused frame.
+    g_effectManager->add(std::make_shared<MovingEffect>(), 5);
+    g_effectManager->overlays[2] = {std::make_shared<EF_box_filter_sampling>()};
+    scene->paused = true;
+    for (int n = 0; n < 6; ++n) {
+        seen = frame();
+        EXPECT_TRUE(seen.field);
+        EXPECT_EQ(seen.blur, blurred);
+    }
 }
 
 TEST_F(StgBannersTest, DifficultyPlateShowsItsRowAndMovesIntoThePanel)
