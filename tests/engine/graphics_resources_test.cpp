@@ -144,7 +144,6 @@ TEST_F(GraphicsResourcesTest, AStateCreationFillsAnEmptyEntry)
 // the file it was loaded from.
 TEST_F(GraphicsResourcesTest, ATextureCarriesTheFileItCameFrom)
 {
-    initAt(640, 480);
     ASSERT_TRUE(gfx.createTexture("PIC", dataFile("gfx_64x64.png")));
     gfx.textureToPixelShader("PIC", 0);
     const platform::LoggedView* view = drawOnce().ps.shaderResource(0);
