@@ -21,7 +21,8 @@
 // budget is listed too, with its frame number, section, cost, the CPU time
 // the game's own thread spent in it (much less than the cost: the thread
 // was kept waiting, by the disk or by other programs on a busy machine) and
-// the bullets and effects alive after it.
+// the bullets and effects alive after it. ORVALE_BENCH_FRAMES=N measures
+// only the first N frames of play.
 //
 // The passes run back to back, as fast as they go, except while work that
 // the game handed to other threads is under way (the next stage's pictures
@@ -93,6 +94,16 @@ bool backgroundWorkPending()
     return saveWritesPending() || (g_graphics && !g_graphics->prefetchedTexturesReady()) ||
         !Kestrix::prefetchedOBJModelsReady() || !Kestrix::prefetchedShadersReady() ||
         (g_audio && !g_audio->preparedBGMReady());
+}
+
+// ORVALE_BENCH_FRAMES: the frames of play measured when only the game's
+// start is wanted (the stall of a stage's first draws, say); 0 or unset:
+// the whole game.
+int framesAsked()
+{
+    const char* value = std::getenv("ORVALE_BENCH_FRAMES");
+    const int frames = value ? std::atoi(value) : 0;
+    return frames > 0 ? std::min(frames, FRAME_LIMIT) : 0;
 }
 
 bool listSlowFrames()
@@ -193,7 +204,9 @@ void wholeGame(benchmark::State& state, const char* backend, double budget)
         all.reserve(FRAME_LIMIT);
         const bool listSlow = listSlowFrames();
         std::vector<SlowFrame> slow;
-        while (play.inPlay() && play.frames() < FRAME_LIMIT) {
+        const int asked = framesAsked();
+        const int limit = asked > 0 ? asked : FRAME_LIMIT;
+        while (play.inPlay() && play.frames() < limit) {
             const auto start = std::chrono::steady_clock::now();
             const double startCpu = listSlow ? threadCpuMs() : 0.0;
             const bool stepped = play.step();
@@ -223,7 +236,7 @@ void wholeGame(benchmark::State& state, const char* backend, double budget)
         }
         if (backBuffer)
             backBuffer->Release();
-        if (all.empty() || play.stage() != 2 || play.inPlay()) {
+        if (all.empty() || (asked == 0 && (play.stage() != 2 || play.inPlay()))) {
             const std::string stuck = "the game did not reach the end of stage 3: " + std::to_string(play.frames()) +
                 " frames, stage " + std::to_string(play.stage() + 1) + ", " + play.leadingPhase();
             state.SkipWithError(stuck.c_str());

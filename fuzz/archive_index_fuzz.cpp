@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the archive index parser: it must never read past
-// the bytes it is given, and every entry it accepts must lie inside them.
+// the bytes it is given, and every entry it accepts must lie inside them
+// under a name that can be a path.
 #include <kestrix/memory_map_manager.h>
 
 #include <cstddef>
@@ -22,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!info || info->name != name || name.size() > 1023 || info->offset < 1 || info->size < 0 ||
             static_cast<std::size_t>(info->offset) + static_cast<std::size_t>(info->size) > size)
             __builtin_trap();
+        for (const char c : name)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                __builtin_trap();
     }
     return 0;
 }

@@ -9,6 +9,8 @@
 
 #include <platform/d3d11_writes.h>
 
+#include "loaded_frame_log.h"
+
 namespace Kestrix {
 
 namespace {
@@ -462,11 +464,14 @@ void Direct3D11Wrapper::placeSpriteShape2D(D3DXMATRIX* out, const D3DXMATRIX& sh
         const Lanes rows[4] = {std::bit_cast<Lanes>(r0) + zero, std::bit_cast<Lanes>(r1) + zero,
             std::bit_cast<Lanes>(r2) + zero, (std::bit_cast<Lanes>(r3) + zero) + place};
         std::memcpy(static_cast<void*>(out), rows, sizeof rows);
-        return;
+    } else {
+        Rows rows;
+        std::memcpy(rows.data(), static_cast<const void*>(&shape), sizeof rows);
+        store(out, times(rows, translation2D(placeX, placeY)));
     }
-    Rows rows;
-    std::memcpy(rows.data(), static_cast<const void*>(&shape), sizeof rows);
-    store(out, times(rows, translation2D(placeX, placeY)));
+    // The centre beside the matrix, for tests that read the recorded draws.
+    if (frameLogOn()) [[unlikely]]
+        platform::frameLog().noteSpritePlace(reinterpret_cast<const float*>(out), {placeX, placeY});
 }
 
 void Direct3D11Wrapper::createWorldMatrix2D_NotCentering(D3DXMATRIX* out, double x, double y, double scaleX, double scaleY, double angle)

@@ -132,6 +132,20 @@ std::unique_ptr<platform::DecodedImage> takeAheadImage(const std::string& path)
     }
 }
 
+// A loaded image's texture carries the file it came from as its name, so
+// that a recorded draw tells which file it shows (the view carries the key).
+void nameTextureSource(ID3D11ShaderResourceView* view, const std::string& path)
+{
+    if (path.empty())
+        return;
+    ID3D11Resource* texture = nullptr;
+    view->GetResource(&texture);
+    if (texture) {
+        platform::setDebugName(texture, path);
+        texture->Release();
+    }
+}
+
 std::string numberedKey(const std::string& base, int number)
 {
     return base + boost::lexical_cast<std::string>(number);
@@ -149,8 +163,9 @@ std::string blobText(ID3D10Blob* blob)
 
 bool Direct3D11Wrapper::createTexture(const std::string& name, const std::string& path)
 {
+    platform::LoadingFile loading(path);
     if (const std::unique_ptr<platform::DecodedImage> ahead = takeAheadImage(path))
-        return createTexture(name, std::move(*ahead));
+        return createTexture(name, std::move(*ahead), path);
     ID3D11ShaderResourceView* view = nullptr;
     HRESULT hr = E_FAIL;
     if (device) {
@@ -165,10 +180,11 @@ bool Direct3D11Wrapper::createTexture(const std::string& name, const std::string
         return false;
     }
     nameGraphicsObject(view, name);
+    nameTextureSource(view, path);
     return registerObject(textures, name, view);
 }
 
-bool Direct3D11Wrapper::createTexture(const std::string& name, platform::DecodedImage&& image)
+bool Direct3D11Wrapper::createTexture(const std::string& name, platform::DecodedImage&& image, const std::string& sourcePath)
 {
     ID3D11ShaderResourceView* view = nullptr;
     const HRESULT hr = device ? platform::createShaderResourceViewFromDecoded(device, std::move(image), &view) : E_FAIL;
@@ -177,6 +193,7 @@ bool Direct3D11Wrapper::createTexture(const std::string& name, platform::Decoded
         return false;
     }
     nameGraphicsObject(view, name);
+    nameTextureSource(view, sourcePath);
     return registerObject(textures, name, view);
 }
 
@@ -258,6 +275,21 @@ bool Direct3D11Wrapper::prefetchedTexturesReady() const
     return true;
 }
 
+void Direct3D11Wrapper::prefetchPipelines(const std::string& scene)
+{
+    platform::prefetchPipelines(device, scene);
+}
+
+void Direct3D11Wrapper::recordPipelinesFor(const std::string& scene)
+{
+    platform::recordPipelinesFor(device, scene);
+}
+
+bool Direct3D11Wrapper::prefetchedPipelinesReady() const
+{
+    return platform::prefetchedPipelinesReady(device);
+}
+
 namespace {
 
 // The shaders being compiled ahead; set once the last worker is through.
@@ -336,6 +368,7 @@ bool prefetchedShadersReady()
 
 bool Direct3D11Wrapper::createShader(const std::string& path, const char* entryPoint, const char* profilePrefix, const char* failureText, ShaderKind kind, const std::string& shaderName, const std::string& layoutName, const D3D11_INPUT_ELEMENT_DESC* elements, unsigned elementCount)
 {
+    platform::LoadingFile loading(path);
     const std::string profile = profilePrefix + shaderModel;
     ID3D10Blob* code = nullptr;
     ID3D10Blob* errors = nullptr;

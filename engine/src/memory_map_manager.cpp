@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -94,100 +95,104 @@ void MemoryMapManager::createMemoryMap(const char* path)
     }
     viewSize_ = static_cast<std::size_t>(fileSize);
 
-    std::size_t skipped = 0;
-    if (!parseIndex(view_, viewSize_, index_, &skipped)) {
-        // An index that cannot be read is not used at all: the game reads
-        // loose files.
-        showError("アーカイブの索引が壊れています。");
+    std::string why;
+    if (!parseIndex(view_, viewSize_, index_, &why)) {
+        // A damaged index is not used at all, so that no shifted bytes are
+        // read as files: the game reads loose files.
+        showError(("アーカイブ " + std::string(path) + " の索引が壊れています。\n" + why).c_str());
         return;
     }
-    // Damaged entries are left out; every sound one stays readable.
-    if (skipped > 0)
-        showError("アーカイブの一部のファイルが壊れているため、読み飛ばしました。");
     isUseDat_ = true;
 }
 
-bool MemoryMapManager::parseIndex(const char* bytes, std::size_t length, Index& index, std::size_t* skipped)
+bool MemoryMapManager::parseIndex(const char* bytes, std::size_t length, Index& index, std::string* why)
 {
     index.clear();
-    if (skipped)
-        *skipped = 0;
-    if (!bytes || length == 0)
-        return false;
-    auto refuse = [&index] {
+    auto refuse = [&index, why](const char* reason) {
         index.clear();
+        if (why)
+            *why = reason;
         return false;
     };
+    constexpr const char* CUT_OFF = "索引が終わりの印の前で切れています。";
+    constexpr const char* PAST_THE_END = "ファイルの大きさの合計がアーカイブの終わりを越えています。";
+    constexpr const char* BAD_NAME = "ファイル名になりえない名前があります。";
+    if (!bytes || length == 0)
+        return refuse(CUT_OFF);
 
-    // First pass: every entry as written, in index order. Sizes past int are
-    // kept as INT_MAX + 1, which no entry can have, so that the running sum
-    // stays small and such an entry is still seen as damaged.
+    // A place is the sum of the sizes before it. When the sizes run past the
+    // end of the file, one of them is wrong and nothing says which, so no
+    // place can be trusted; the same holds past what an int offset holds.
+    const auto limit = static_cast<std::int64_t>(std::min<std::size_t>(length, INT_MAX));
     struct Written {
-        std::string name;
+        std::string_view name;
+        std::int64_t start; // from the start of the data area
         std::int64_t size;
-        bool nameTooLong;
     };
     std::vector<Written> entries;
+    std::int64_t sum = 0;
     std::size_t p = 0;
     if (bytes[0] != END_MARK) {
         for (;;) {
             std::int64_t size = 0;
             while (p < length && bytes[p] >= '0' && bytes[p] <= '9') {
-                if (size <= INT_MAX)
+                if (size <= limit)
                     size = size * 10 + (bytes[p] - '0');
                 ++p;
             }
-            size = std::min<std::int64_t>(size, std::int64_t{INT_MAX} + 1);
+            if (sum + size > limit)
+                return refuse(PAST_THE_END);
             // The separator byte, skipped unread.
             if (p >= length)
-                return refuse();
+                return refuse(CUT_OFF);
             ++p;
 
             const char* nameStart = bytes + p;
             const void* quote = std::memchr(nameStart, QUOTE, length - p);
             if (!quote)
-                return refuse();
-            const auto nameLength = static_cast<std::size_t>(static_cast<const char*>(quote) - nameStart);
-            // The name ends at its first zero byte, as in a zero-filled buffer.
-            const bool nameTooLong = nameLength > MAX_NAME;
-            entries.push_back({nameTooLong ? std::string() : std::string(nameStart, strnlen(nameStart, nameLength)),
-                size, nameTooLong});
-            p += nameLength + 1;
+                return refuse(CUT_OFF);
+            const std::string_view name(nameStart, static_cast<std::size_t>(static_cast<const char*>(quote) - nameStart));
+            // Names are paths: an index read out of step shows itself in
+            // control bytes or in a run far longer than any path.
+            const bool pathLike = name.size() <= MAX_NAME && std::none_of(name.begin(), name.end(), [](char c) {
+                const auto byte = static_cast<unsigned char>(c);
+                return byte < 0x20 || byte == 0x7f;
+            });
+            if (!pathLike)
+                return refuse(BAD_NAME);
+            entries.push_back({name, sum, size});
+            sum += size;
+            p += name.size() + 1;
 
             if (p >= length)
-                return refuse();
+                return refuse(CUT_OFF);
             if (bytes[p] == END_MARK)
                 break;
         }
     }
 
-    // The data area starts right after the end mark. An entry whose name is
-    // too long, or whose bytes do not lie inside the file at an int offset,
-    // is left out; its size still moves the entries after it.
+    // The data area starts right after the end mark.
     const auto dataStart = static_cast<std::int64_t>(p) + 1;
-    const auto fileLength = static_cast<std::int64_t>(length);
-    std::int64_t offset = dataStart;
-    std::size_t damaged = 0;
-    for (Written& entry : entries) {
-        const std::int64_t end = offset + entry.size;
-        if (entry.nameTooLong || end > fileLength || end > INT_MAX) {
-            ++damaged;
-        } else if (!index.count(entry.name)) {
-            // The first sound entry of a name wins.
-            auto info = std::make_shared<ArchiveFileInfo>(
-                ArchiveFileInfo{static_cast<int>(offset), static_cast<int>(entry.size), entry.name});
-            index.emplace(std::move(entry.name), std::move(info));
-        }
-        offset = end;
+    if (dataStart + sum > limit)
+        return refuse(PAST_THE_END);
+    for (const Written& entry : entries) {
+        // The first entry of a name wins; later ones still take their place.
+        auto [it, fresh] = index.try_emplace(std::string(entry.name));
+        if (fresh)
+            it->second = std::make_shared<ArchiveFileInfo>(
+                ArchiveFileInfo{static_cast<int>(dataStart + entry.start), static_cast<int>(entry.size), it->first});
     }
-    if (skipped)
-        *skipped = damaged;
     return true;
 }
 
 bool MemoryMapManager::isUseDat() const
 {
     return isUseDat_;
+}
+
+bool MemoryMapManager::isOpen() const
+{
+    return file_ != nullptr;
 }
 
 char* MemoryMapManager::getFilePointer(std::string name)

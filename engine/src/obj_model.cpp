@@ -495,6 +495,7 @@ bool OBJReader::readText()
 
 std::shared_ptr<OBJModel> OBJReader::build()
 {
+    platform::LoadingFile loading(path);
     if (!read_)
         read();
     for (DeviceStep& step : steps_) {
@@ -504,7 +505,7 @@ std::shared_ptr<OBJModel> OBJReader::build()
             break;
         case DeviceStep::Kind::Texture:
             if (graphics && step.picture)
-                graphics->createTexture(step.key, std::move(*step.picture));
+                graphics->createTexture(step.key, std::move(*step.picture), step.text);
             else if (graphics)
                 graphics->createTexture(step.key, step.text);
             break;

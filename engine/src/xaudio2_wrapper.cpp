@@ -177,6 +177,7 @@ bool XAudio2Wrapper::release()
 void XAudio2Wrapper::loadSE(std::string key, const char* path)
 {
     showPendingAudioReports();
+    platform::LoadingFile loading(path ? path : "");
     HMMIO file = path ? openWave(path) : nullptr;
     if (!file) {
         std::fprintf(stderr, "audio: cannot open sound effect %s\n", path ? path : "(null)");
@@ -373,6 +374,7 @@ std::size_t XAudio2Wrapper::countSEVoices(const std::string& name, bool overwrit
 void XAudio2Wrapper::loadBGM(std::string key, const char* path)
 {
     showPendingAudioReports();
+    platform::LoadingFile loading(path ? path : "");
     std::shared_ptr<BGMObject> track = takePreparedBGM(path);
     if (!track)
         track = std::make_shared<BGMObject>(xaudio2_, path);

@@ -11,6 +11,7 @@
 #include "game/boss/boss_hud_effects.h"
 #include "game/boss/boss_presence_effects.h"
 #include "game/boss/spell_back_base.h"
+#include "game/boss/spell_card.h"
 #include "game/boss/spell_declaration_effects.h"
 #include "game/boss/spell_result_effects.h"
 #include "game/framework/globals.h"
@@ -304,6 +305,48 @@ void Boss::activateSpellCard()
 {
     spellActive = true;
     frame = -1;
+}
+
+void Boss::openSpellCard(const SpellCard& card, int circleCounter)
+{
+    card_ = &card;
+    setSpellBonus(card.bonusStage);
+    startTicks = currentTime100ns();
+    const int phaseHp = card.abyssHp != 0 && getDifficultyIndex() == 4 ? card.abyssHp : card.hp;
+    const SpellCardLook& look = *card.look;
+    startPhase(phaseHp, card.seconds, look.bossIndex, card.continued, look.auraR, look.auraG, look.auraB,
+        circleCounter);
+    if (card.stars > 0)
+        addEffect(std::make_shared<EF_spell_star>(this, card.stars, card.lastStarBursts, false), 4);
+    addEffect(std::make_shared<EF_life_gauge>(this, card.gaugeKind, card.gaugeGrows), 4);
+}
+
+void Boss::stepSpellDeclaration()
+{
+    if (!card_ || spellActive)
+        return;
+    const SpellCard& card = *card_;
+    if (frame == card.clearFrame) {
+        if (g_bulletManager)
+            g_bulletManager->cancelAll();
+    } else if (frame == card.declareFrame) {
+        intangible = false;
+        const int level = getDifficultyIndex();
+        const SpellCardLook& look = *card.look;
+        declareSpellCard(look.makeBack ? look.makeBack() : nullptr, look.makeCutin(),
+            level < 0 ? card.unknownRow : card.nameRows[level]);
+    } else if (frame == card.historyFrame) {
+        showSpellHistory(spellSlotOf(card.slotBase));
+    } else if (frame == card.activateFrame) {
+        activateSpellCard();
+        if (card.firstActiveFrameIsOne)
+            frame = 0;
+    }
+}
+
+void Boss::endSpellCard()
+{
+    endSpellCard(card_ ? spellSlotOf(card_->slotBase) : -1);
 }
 
 int addSpellChallenge(int spellSlot)

@@ -8,13 +8,12 @@
 // How a phase is written:
 //   constructor (x, y, circleCounter, bobCounter):
 //       Boss(x, y, bobCounter); own fields;
-//       spell cards: setSpellBonus(stage); startTicks = currentTime100ns();
-//       startPhase(hp, seconds, bossIndex, continued, aura, circleCounter);
-//       HUD: EF_spell_star and EF_life_gauge on effect layer 4.
-//   update: pattern; spawnAura(...); updateCommon() or updateSpellCard().
-//   spell declaration at F1 < F2 < F3: declareSpellCard(back, cutin, row),
-//       showSpellHistory(slot), activateSpellCard().
-//   onBreak: items, sound, endSpellCard(slot) (spell) or cancelAll + dead
+//       attacks: startPhase(hp, seconds, bossIndex, continued, aura,
+//       circleCounter); HUD: EF_spell_star and EF_life_gauge on layer 4.
+//       spell cards: openSpellCard(row of the boss's card table).
+//   update: pattern; spawnAura(...); updateCommon() or updateSpellCard();
+//       spell cards until they run: stepSpellDeclaration().
+//   onBreak: items, sound, endSpellCard() (spell) or cancelAll + dead
 //       (attack), then handOver<Next>() (boss_helpers.h).
 // The tails call onBreak through breakPhase(), which runs it at most once per
 // phase even when the time runs out in the frame the hit points reach 0.
@@ -27,6 +26,7 @@
 
 class Effect;
 class SpellBackBase;
+struct SpellCard;
 
 class Boss : public EnemyBase {
 public:
@@ -61,6 +61,17 @@ public:
     void declareSpellCard(std::shared_ptr<SpellBackBase> back, std::shared_ptr<Effect> cutin, int nameRow);
     void showSpellHistory(int spellSlot);
     void activateSpellCard();
+
+    // The opening every spell card shares, from its row of its boss's card
+    // table (spell_card.h). In the constructor: the capture bonus, the
+    // clock, the phase start, the star row and the life gauge; the card is
+    // kept for the declaration and the end.
+    void openSpellCard(const SpellCard& card, int circleCounter);
+    // Each update until the card runs: the declaration (the boss can be hit
+    // from then on), the history and the activation at the card's frames.
+    void stepSpellDeclaration();
+    // endSpellCard with the history slot of the card opened.
+    void endSpellCard();
 
     // Calls onBreak unless it has already run for this phase.
     void breakPhase();
@@ -98,6 +109,7 @@ private:
     void moveStep(MoveClass direction, double distance, double yLimit, int frames);
 
     bool breakDone_ = false;
+    const SpellCard* card_ = nullptr;
 };
 
 // The spell-card history of the current player character in

@@ -67,6 +67,7 @@ BossTalk::~BossTalk()
 
 void BossTalk::loadScript(std::string path)
 {
+    platform::LoadingFile loading(path);
     scriptPath_ = path;
     scriptMemory = Kestrix::FileManager::getMemInStream(path);
     if (scriptMemory) {

@@ -67,7 +67,9 @@ void addBullet(double x, double y, double speed, double angle, const char* colou
 }
 
 // Takes every wave emitter of layers 0 to 2 that passes the test: the wave
-// ends there. Reports whether one was taken.
+// ends there. Reports whether one was taken. The test, a few compares of
+// the bullet's place, goes first: it turns most of a full field's bullets
+// away before their type is compared, by name.
 template <class Test>
 bool swallowWaves(Test passes)
 {
@@ -76,7 +78,7 @@ bool swallowWaves(Test passes)
         return false;
     for (int n = 0; n < 3; ++n) {
         for (const auto& bullet : *g_bulletManager->layer(n)) {
-            if (!bullet || typeid(*bullet) != typeid(Shot_wave_parent2) || !passes(*bullet))
+            if (!bullet || !passes(*bullet) || typeid(*bullet) != typeid(Shot_wave_parent2))
                 continue;
             if (g_audio)
                 g_audio->playSE("WAVE_SHORT", 2.0f, false);

@@ -37,13 +37,18 @@ void closeInstanceMutex()
 
 const char GAME_ARCHIVE_PATH[] = "GAMEDATA.dat";
 
+bool looseGameDataPresent()
+{
+    std::error_code error;
+    return std::filesystem::is_directory("GAMEDATA", error);
+}
+
 // The game's data is the archive GAMEDATA.dat or the loose folder GAMEDATA
 // in the working folder; without either every loader would fail on its own.
 bool gameDataPresent()
 {
     std::error_code error;
-    return std::filesystem::is_regular_file(GAME_ARCHIVE_PATH, error)
-        || std::filesystem::is_directory("GAMEDATA", error);
+    return std::filesystem::is_regular_file(GAME_ARCHIVE_PATH, error) || looseGameDataPresent();
 }
 
 std::string currentFolder()
@@ -65,6 +70,47 @@ std::string gameDataMissingMessage(const std::string& folder)
     return "ゲームデータが見つかりません。\n作業フォルダ " + folder
         + " に GAMEDATA.dat も GAMEDATA フォルダもありません。\nscripts/make_data.sh で作成してください。";
 }
+
+std::string gameDataUnusableMessage(const std::string& folder, const std::vector<std::string>& causes)
+{
+    std::string text = "ゲームデータを読み込めません。\n作業フォルダ " + folder
+        + " の GAMEDATA.dat は使えず、GAMEDATA フォルダもありません。\n";
+    for (const std::string& cause : causes)
+        text += cause + "\n";
+    return text + "scripts/make_data.sh で作り直してください。";
+}
+
+namespace {
+
+// Opens the archive. When neither it nor loose files can give the game its
+// data, every load would fail: one message names the cause instead and the
+// start-up ends.
+bool openGameData()
+{
+    platform::MessageBurst archiveMessages;
+    {
+        platform::LoadingFile loading(GAME_ARCHIVE_PATH);
+        MemoryMapManager::createMemoryMapManager(GAME_ARCHIVE_PATH);
+    }
+    if (Kestrix::memoryMap()->isUseDat() || looseGameDataPresent())
+        return true;
+    std::vector<std::string> causes = archiveMessages.take();
+    if (!Kestrix::memoryMap()->isOpen()) {
+        // Kept from opening it: the archive's own message names it and why,
+        // and making the data again would not help. A file gone since it
+        // was looked for is missing data.
+        showErrorMessage(causes.empty() ? gameDataMissingMessage(currentFolder()).c_str() : causes.front().c_str());
+        return false;
+    }
+    // Opened but not usable: its own message is the cause, folded in.
+    std::error_code error;
+    if (std::filesystem::file_size(GAME_ARCHIVE_PATH, error) == 0 && !error)
+        causes = {"GAMEDATA.dat は空です。"};
+    showErrorMessage(gameDataUnusableMessage(currentFolder(), causes).c_str());
+    return false;
+}
+
+} // namespace
 
 Application::Application() = default;
 Application::~Application() = default;
@@ -128,6 +174,9 @@ bool Application::initDevices(bool fullScreen, bool shaderModel5)
 
 void Application::beginMainLoop()
 {
+    // The common resources load here: their failures reach the player as
+    // one message.
+    platform::MessageBurst loadMessages;
     sceneManager = std::make_unique<SceneManager>(this);
 }
 
@@ -140,6 +189,9 @@ void Application::runMainLoop()
 
 bool Application::runOnePass()
 {
+    // What a pass loads (a page's or a stage's resources) fails, if at all,
+    // as one message.
+    platform::MessageBurst passMessages;
     // A waiting message is handled instead of a frame.
     MSG message{};
     bool quit = false;
@@ -334,7 +386,11 @@ bool startUp(HINSTANCE instance, LPSTR commandLine, int* exitCode)
         static_cast<int>(g_windowHeight + 4.0 * GetSystemMetrics(SM_CYFIXEDFRAME) + GetSystemMetrics(SM_CYCAPTION));
 
     // Without the archive every loader reads loose files.
-    MemoryMapManager::createMemoryMapManager(GAME_ARCHIVE_PATH);
+    if (!openGameData()) {
+        closeInstanceMutex();
+        *exitCode = -1;
+        return false;
+    }
 
     if (!g_application || FAILED(g_application->createMainWindow(instance, 0.0, 0.0))) {
         closeInstanceMutex();

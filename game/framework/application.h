@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <platform/win32.h>
 
@@ -77,3 +78,7 @@ void showErrorMessage(const char* text);
 // neither GAMEDATA.dat nor a GAMEDATA folder: what is missing, where it was
 // looked for and how to make it.
 std::string gameDataMissingMessage(const std::string& folder);
+// What the start-up says, once, when GAMEDATA.dat opens but cannot be used
+// (empty, a damaged index) and there is no loose GAMEDATA folder: the
+// folder, the causes (a line each) and how to make the data again.
+std::string gameDataUnusableMessage(const std::string& folder, const std::vector<std::string>& causes);

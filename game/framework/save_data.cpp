@@ -597,10 +597,10 @@ bool writeScoreName(int character, int difficulty, int place, const std::array<s
 
 int spellSlot(int base, int difficulty)
 {
-    if (difficulty < 0 || base < 0)
+    if (difficulty < 0)
         return -1;
     const int slot = base + difficulty;
-    return slot < SpellStatsRecord::SLOT_COUNT ? slot : -1;
+    return slot >= 0 && slot < SpellStatsRecord::SLOT_COUNT ? slot : -1;
 }
 
 std::size_t spellStatsOffset(int character, int slot)

@@ -18,6 +18,8 @@
 #include "game/menu/player_data_page.h"
 #include "game/menu/select_player_page.h"
 #include "game/menu/title_effects.h"
+#include "game/stage/stage1.h"
+#include "game/stage/stage_resources.h"
 #include "game/stg/stg_scene.h"
 
 namespace {
@@ -234,6 +236,8 @@ void TitleScene::startGameTransition(int frame)
         g_effectManager->add(std::make_shared<EF_change_scene_back>(), 1);
         g_effectManager->add(std::make_shared<EF_load_string>(330, true), 1);
         g_effectManager->add(std::make_shared<EF_water_ripple>(330, true), 1);
+        // Stage 1's pipelines are drawn while the wipe shows.
+        prefetchPipelines(Stage1::PIPELINES);
     }
     if (frame == 180)
         owner->changeScene(SceneManager::STG_SCENE);

@@ -29,6 +29,9 @@ public:
 
     // The stage's music, started as it begins.
     static constexpr char MUSIC[] = "GAMEDATA\\music\\stage01.ogg";
+    // The name the stage's pipelines are kept under between runs: recorded
+    // while it plays, drawn ahead while the title starts the game.
+    static constexpr char PIPELINES[] = "STAGE1";
 
     std::int32_t lotusInterval = 90;
     std::int32_t plantInterval = 45;

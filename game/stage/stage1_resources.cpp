@@ -57,6 +57,7 @@ Stage1::Stage1(STGScene* owner)
 {
     // The music the first frame starts is opened while the stage loads.
     prefetchMusic({PAUSE_MUSIC, MUSIC});
+    recordPipelines(PIPELINES);
     loadResources();
     dropPhase = getRandomInt(1, 3);
     dropCount = getRandomInt(1, 6);

@@ -295,11 +295,12 @@ void Stage1::updateScript()
         spawnBossBreak();
         break;
     case 2680:
-        // Stage 2's pictures are decoded, its shader compiled and its music
-        // opened while the clear shows.
+        // Stage 2's pictures are decoded, its shader compiled, its music
+        // opened and its pipelines drawn while the clear shows.
         prefetchImages(Stage2::images(owner ? owner->playerName() : std::string()));
         prefetchShaders(Stage2::shaders());
         prefetchMusic({PAUSE_MUSIC, Stage2::MUSIC});
+        prefetchPipelines(Stage2::PIPELINES);
         addStgEffect(std::make_shared<EF_stage_clear>(1), 4);
         addStgEffect(std::make_shared<EF_bgm_fadeout>("MAIN", 30), 6);
         break;

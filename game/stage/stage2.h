@@ -34,6 +34,9 @@ public:
     static std::vector<std::string> shaders();
     // The stage's music, started as it begins.
     static constexpr char MUSIC[] = "GAMEDATA\\music\\stage02.ogg";
+    // The name the stage's pipelines are kept under between runs: recorded
+    // while it plays, drawn ahead while the stage before ends.
+    static constexpr char PIPELINES[] = "STAGE2";
 
     // Drawn like stage 1's rain pair to keep the random sequence; unused.
     std::int32_t unusedDropPhase = 0;

@@ -68,6 +68,7 @@ std::vector<std::string> Stage2::images(const std::string& playerName)
 Stage2::Stage2(STGScene* owner)
     : Stage(owner)
 {
+    recordPipelines(PIPELINES);
     loadResources();
     unusedDropPhase = getRandomInt(1, 3);
     unusedDropCount = getRandomInt(1, 6);

@@ -325,11 +325,12 @@ void Stage2::updateScript()
         spawnBossBreak();
         break;
     case 3940:
-        // Stage 3's pictures are decoded, its models read and its music
-        // opened while the clear shows.
+        // Stage 3's pictures are decoded, its models read, its music opened
+        // and its pipelines drawn while the clear shows.
         prefetchImages(Stage3::images(owner ? owner->playerName() : std::string()));
         prefetchModels(Stage3::models());
         prefetchMusic({PAUSE_MUSIC, Stage3::MUSIC});
+        prefetchPipelines(Stage3::PIPELINES);
         addStgEffect(std::make_shared<EF_stage_clear>(2), 4);
         addStgEffect(std::make_shared<EF_bgm_fadeout>("MAIN", 30), 6);
         break;

@@ -42,6 +42,9 @@ public:
     static void releaseNodeLaserStripsMadeAhead();
     // The stage's music, started as it begins.
     static constexpr char MUSIC[] = "GAMEDATA\\music\\stage03.ogg";
+    // The name the stage's pipelines are kept under between runs: recorded
+    // while it plays, drawn ahead while the stage before ends.
+    static constexpr char PIPELINES[] = "STAGE3";
 
     // Wave map, camera, projection and bump buffer (script frame 0).
     void setUpBackground();

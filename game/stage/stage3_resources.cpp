@@ -163,6 +163,7 @@ std::vector<Kestrix::OBJModelFile> Stage3::models()
 Stage3::Stage3(STGScene* owner)
     : Stage(owner)
 {
+    recordPipelines(PIPELINES);
     loadResources();
     groundScrollStep = groundScrollStepForWindow();
 }

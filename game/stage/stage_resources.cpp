@@ -327,6 +327,18 @@ void prefetchShaders(const std::vector<std::string>& paths)
         Kestrix::prefetchPixelShaders(*g_graphics, paths);
 }
 
+void prefetchPipelines(const char* scene)
+{
+    if (g_graphics)
+        g_graphics->prefetchPipelines(scene);
+}
+
+void recordPipelines(const char* scene)
+{
+    if (g_graphics)
+        g_graphics->recordPipelinesFor(scene);
+}
+
 void prefetchMusic(std::initializer_list<const char*> paths)
 {
     if (!g_audio)

@@ -128,6 +128,14 @@ std::vector<std::string> stageShaders(std::initializer_list<const StageResourceT
 // nothing happens.
 void prefetchShaders(const std::vector<std::string>& paths);
 
+// Has the pipelines of that scene, as it last drew them, drawn ahead over
+// the next frames, so that its first draws cost no more than later ones;
+// and records the pipelines drawn from now on for that scene (an empty
+// name records none). See Direct3D11Wrapper::prefetchPipelines. Without a
+// graphics object nothing happens.
+void prefetchPipelines(const char* scene);
+void recordPipelines(const char* scene);
+
 // The music of the pause and game-over pages, loaded with every stage's.
 inline constexpr char PAUSE_MUSIC[] = "GAMEDATA\\music\\Vantrel01.ogg";
 // Has these pieces of music opened ahead, off the frame, for the loads

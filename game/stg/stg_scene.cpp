@@ -11,6 +11,7 @@
 #include "game/player/player_shot.h"
 #include "game/stage/stage.h"
 #include "game/stage/stage3.h"
+#include "game/stage/stage_resources.h"
 #include "game/stg/enemy_list.h"
 #include "game/stg/item_base.h"
 #include "game/stg/items.h"
@@ -110,7 +111,11 @@ STGScene::STGScene(SceneManager* owner)
     dropCount = getRandomInt(1, 2);
 }
 
-STGScene::~STGScene() = default;
+STGScene::~STGScene()
+{
+    // What the pages after the game draw is no stage's.
+    recordPipelines("");
+}
 
 const std::string& STGScene::playerName() const
 {

@@ -183,7 +183,34 @@ void FrameLog::reset()
     clears_.clear();
     presents_.clear();
     binds_.clear();
+    spritePlaces_.clear();
+    lastSpritePlaces_.clear();
     frame_ = 0;
+}
+
+namespace {
+
+std::string matrixKey(const float* world)
+{
+    return std::string(reinterpret_cast<const char*>(world), 16 * sizeof(float));
+}
+
+} // namespace
+
+void FrameLog::noteSpritePlace(const float* world, SpritePlace place)
+{
+    spritePlaces_[matrixKey(world)] = place;
+}
+
+const SpritePlace* FrameLog::spritePlace(const float* world) const
+{
+    const std::string key = matrixKey(world);
+    for (const auto* places : {&spritePlaces_, &lastSpritePlaces_}) {
+        const auto it = places->find(key);
+        if (it != places->end())
+            return &it->second;
+    }
+    return nullptr;
 }
 
 void FrameLog::setEnabled(bool enabled)
@@ -222,6 +249,8 @@ PresentRecord& FrameLog::addPresent()
     // The present belongs to the frame it ends; frames past the retained
     // number go now.
     append(presents_);
+    lastSpritePlaces_ = std::move(spritePlaces_);
+    spritePlaces_.clear();
     ++frame_;
     dropOldFrames();
     return presents_.back();

@@ -448,6 +448,23 @@ std::string debugName(ID3D11DeviceChild* object)
     return name;
 }
 
+void prefetchPipelines(ID3D11Device* device, const std::string& scene)
+{
+    if (device)
+        static_cast<d3d11::Device*>(device)->backend().prefetchPipelines(scene);
+}
+
+void recordPipelinesFor(ID3D11Device* device, const std::string& scene)
+{
+    if (device)
+        static_cast<d3d11::Device*>(device)->backend().recordPipelinesFor(scene);
+}
+
+bool prefetchedPipelinesReady(ID3D11Device* device)
+{
+    return !device || static_cast<d3d11::Device*>(device)->backend().prefetchedPipelinesReady();
+}
+
 HRESULT readTexturePixels(ID3D11Resource* resource, std::vector<std::uint8_t>& rgba, UINT& width, UINT& height)
 {
     d3d11::Texture2D* texture = d3d11::asTexture2D(resource);

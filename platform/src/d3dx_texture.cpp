@@ -136,24 +136,38 @@ bool jpegHasOverfullHuffmanTable(const std::uint8_t* data, std::size_t size)
     return false;
 }
 
-// The decoder fills a TGA whose pixel data ends early with zeros, so a few
-// bytes that declare a large picture would decode in full. A TGA must hold
-// its pixels at least at the best packing: 128 pixels a run-length packet.
-bool tgaTooShortForItsPixels(const std::uint8_t* data, std::size_t size, int width, int height)
+// The decoders fill a BMP, TGA or JPEG whose data ends early with zeros, so
+// a few bytes that declare a large picture would decode in full. Each must
+// hold at least what its pixels take at the best packing the format allows;
+// a PNG's decoder refuses data that ends early by itself.
+bool tooShortForItsPixels(const std::uint8_t* data, std::size_t size, int width, int height)
 {
-    // The readers here know four formats; TGA is the one without a signature.
-    static const std::uint8_t PNG[4] = {0x89, 'P', 'N', 'G'};
-    if ((size >= 4 && std::memcmp(data, PNG, 4) == 0) || (size >= 2 && data[0] == 0xff && (data[1] == 0xd8 || data[1] == 0xff)) ||
-        (size >= 2 && data[0] == 'B' && data[1] == 'M'))
-        return false;
-    // The header is read as the decoder reads it, zeros past the end.
+    // The header is read as the decoders read it, zeros past the end.
     auto byte = [&](std::size_t i) -> std::size_t { return i < size ? data[i] : 0u; };
+    const auto columns = static_cast<std::size_t>(width);
+    const auto rows = static_cast<std::size_t>(height);
+    static const std::uint8_t PNG[4] = {0x89, 'P', 'N', 'G'};
+    if (size >= 4 && std::memcmp(data, PNG, 4) == 0)
+        return false;
+    if (byte(0) == 0xff && (byte(1) == 0xd8 || byte(1) == 0xff)) {
+        // Every 8 x 8 block of the full-size component takes at least one
+        // bit: its DC code.
+        return size < (columns + 7) / 8 * ((rows + 7) / 8) / 8;
+    }
+    if (byte(0) == 'B' && byte(1) == 'M') {
+        // Rows of uncompressed pixels, the only kind the decoder takes; the
+        // small header keeps its bit count at byte 24, the others at 28.
+        const std::size_t bits = byte(14) == 12 ? byte(24) | byte(25) << 8 : byte(28) | byte(29) << 8;
+        return size < (columns * std::max<std::size_t>(bits, 1) + 7) / 8 * rows;
+    }
+    // TGA, the one format without a signature: at best 128 pixels a
+    // run-length packet.
     const std::size_t idLength = byte(0);
     const std::size_t mapEntries = byte(1) ? (byte(5) | byte(6) << 8) : 0;
     const std::size_t mapEntryBytes = (byte(7) + 7) / 8;
     const std::size_t pixelBytes = (byte(16) + 7) / 8;
     const bool runLength = byte(2) >= 8;
-    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const std::size_t pixels = columns * rows;
     const std::size_t least = runLength ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
     return size < 18 + idLength + mapEntries * mapEntryBytes + least;
 }
@@ -175,7 +189,7 @@ std::unique_ptr<stbi_uc, StbPixels> decodePixels(const void* bytes, std::size_t 
     // anything is allocated for it.
     int channels = 0;
     if (!stbi_info_from_memory(data, length, &width, &height, &channels) || width <= 0 || height <= 0 ||
-        width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE || tgaTooShortForItsPixels(data, size, width, height))
+        width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE || tooShortForItsPixels(data, size, width, height))
         return nullptr;
     return std::unique_ptr<stbi_uc, StbPixels>(stbi_load_from_memory(data, length, &width, &height, &channels, 4));
 }

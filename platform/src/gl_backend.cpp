@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -139,7 +140,7 @@ GlShader::~GlShader()
 GlLayout::~GlLayout()
 {
     if (owner->makeCurrent()) {
-        owner->flushDraws();
+        owner->layoutGone(*this);
         glDeleteVertexArrays(1, &vao);
     }
 }
@@ -147,7 +148,7 @@ GlLayout::~GlLayout()
 GlSampler::~GlSampler()
 {
     if (owner->makeCurrent()) {
-        owner->forgetUnits();
+        owner->samplerGone(*this);
         glDeleteSamplers(1, &name);
         glDeleteSamplers(1, &oneLevel);
     }
@@ -234,6 +235,9 @@ GlBackend::GlBackend()
 
 GlBackend::~GlBackend()
 {
+    closeRecordedScene();
+    if (pipelines_)
+        pipelines_->save();
     if (context_) {
         pending_.draws = 0;
         emptyLayout_.reset();
@@ -245,6 +249,9 @@ GlBackend::~GlBackend()
                 if (program.batchedSingle)
                     glDeleteProgram(program.batchedSingle);
             }
+            for (const GLuint ahead : programStore_.aheadPrograms())
+                glDeleteProgram(ahead);
+            dropScratch();
             ring_.destroy();
             if (flushFence_)
                 glDeleteSync(flushFence_);
@@ -332,6 +339,7 @@ HRESULT GlBackend::initialize(const DXGI_SWAP_CHAIN_DESC& desc, Texture2D& backB
     glCreateVertexArrays(1, &emptyLayout_->vao);
     glCreateTextures(GL_TEXTURE_2D, 1, &blackTexture_);
     glTextureStorage2D(blackTexture_, 1, GL_RGBA8, 1, 1);
+    textureShapes_[blackTexture_] = textureShape(GL_RGBA8, 1, 1, 1);
     const std::uint8_t black[4] = {0, 0, 0, 0};
     glTextureSubImage2D(blackTexture_, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, black);
     // Direct3D's sampler while none is bound: linear, clamped.
@@ -372,6 +380,8 @@ HRESULT GlBackend::initialize(const DXGI_SWAP_CHAIN_DESC& desc, Texture2D& backB
         std::fprintf(stderr, "gl: cannot map an upload buffer\n");
         return E_FAIL;
     }
+    if (const std::filesystem::path list = pipelineListPath(); !list.empty())
+        pipelines_ = std::make_unique<PipelineList>(list);
     return S_OK;
 }
 
@@ -405,6 +415,10 @@ HRESULT GlBackend::present(UINT, UINT)
     }
     SDL_GL_SwapWindow(sdl_);
     releaseHeapAfterLinks();
+    if (!recordedScene_.empty())
+        noteLinkedPrograms();
+    if (!warmQueue_.empty())
+        drawQueuedPipelines();
     return S_OK;
 }
 
@@ -517,6 +531,7 @@ HRESULT GlBackend::createTexture2D(Texture2D& texture)
     data->height = static_cast<GLsizei>(texture.desc.Height);
     glCreateTextures(GL_TEXTURE_2D, 1, &data->name);
     data->shape = textureShape(format.internalFormat, texture.desc.Width, texture.desc.Height, levels);
+    textureShapes_[data->name] = data->shape;
     if (format.attachment != GL_COLOR_ATTACHMENT0 && texture.pixels.empty() && levels == 1) {
         data->stored = false;
         texture.backend = std::move(data);
@@ -621,38 +636,75 @@ HRESULT GlBackend::createShaderResourceView(ShaderResourceView& view)
     return S_OK;
 }
 
-HRESULT GlBackend::createSamplerState(SamplerState& sampler)
+void applySamplerDesc(GLuint sampler, const D3D11_SAMPLER_DESC& d, bool oneLevel)
 {
-    if (!makeCurrent())
-        return E_FAIL;
-    const D3D11_SAMPLER_DESC& d = sampler.desc;
-    auto data = std::make_unique<GlSampler>(*this);
-    glCreateSamplers(1, &data->name);
     // The filter's bits: 0x01 mip linear, 0x04 magnification linear, 0x10
     // minification linear; anisotropic filtering stands in as linear.
     const bool anisotropic = d.Filter == D3D11_FILTER_ANISOTROPIC;
     const bool mipLinear = anisotropic || (d.Filter & 0x01);
     const bool magLinear = anisotropic || (d.Filter & 0x04);
     const bool minLinear = anisotropic || (d.Filter & 0x10);
-    const GLenum minFilter = minLinear ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
-                                       : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
+    const GLenum minFilter = oneLevel    ? (minLinear ? GL_LINEAR : GL_NEAREST)
+                             : minLinear ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
+                                         : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, static_cast<GLint>(addressMode(d.AddressU)));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(addressMode(d.AddressV)));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, static_cast<GLint>(addressMode(d.AddressW)));
+    glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, d.MipLODBias);
+    glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, d.MinLOD);
+    glSamplerParameterf(sampler, GL_TEXTURE_MAX_LOD, d.MaxLOD);
+    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, d.BorderColor);
+}
+
+HRESULT GlBackend::createSamplerState(SamplerState& sampler)
+{
+    if (!makeCurrent())
+        return E_FAIL;
+    auto data = std::make_unique<GlSampler>(*this);
+    glCreateSamplers(1, &data->name);
     // Its twin without mipmaps samples textures of one level: the same
     // pixels, without the software rasterizer choosing a level per pixel.
     glCreateSamplers(1, &data->oneLevel);
-    for (const GLuint name : {data->name, data->oneLevel}) {
-        const GLenum filter = name == data->name ? minFilter : minLinear ? GL_LINEAR : GL_NEAREST;
-        glSamplerParameteri(name, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(filter));
-        glSamplerParameteri(name, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
-        glSamplerParameteri(name, GL_TEXTURE_WRAP_S, static_cast<GLint>(addressMode(d.AddressU)));
-        glSamplerParameteri(name, GL_TEXTURE_WRAP_T, static_cast<GLint>(addressMode(d.AddressV)));
-        glSamplerParameteri(name, GL_TEXTURE_WRAP_R, static_cast<GLint>(addressMode(d.AddressW)));
-        glSamplerParameterf(name, GL_TEXTURE_LOD_BIAS, d.MipLODBias);
-        glSamplerParameterf(name, GL_TEXTURE_MIN_LOD, d.MinLOD);
-        glSamplerParameterf(name, GL_TEXTURE_MAX_LOD, d.MaxLOD);
-        glSamplerParameterfv(name, GL_TEXTURE_BORDER_COLOR, d.BorderColor);
-    }
+    applySamplerDesc(data->name, sampler.desc, false);
+    applySamplerDesc(data->oneLevel, sampler.desc, true);
+    samplerFacts_[data->name] = {sampler.desc, false};
+    samplerFacts_[data->oneLevel] = {sampler.desc, true};
     sampler.backend = std::move(data);
     return S_OK;
+}
+
+void applyVertexElement(GLuint vao, GLuint location, DXGI_FORMAT format, UINT byteOffset, UINT slot, bool perInstance,
+                        UINT stepRate)
+{
+    const FormatInfo info = formatInfo(format);
+    const auto size = static_cast<GLint>(info.components);
+    glEnableVertexArrayAttrib(vao, location);
+    switch (format) {
+    case DXGI_FORMAT_R8G8B8A8_UNORM:
+        glVertexArrayAttribFormat(vao, location, 4, GL_UNSIGNED_BYTE, GL_TRUE, byteOffset);
+        break;
+    case DXGI_FORMAT_B8G8R8A8_UNORM:
+        glVertexArrayAttribFormat(vao, location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, byteOffset);
+        break;
+    case DXGI_FORMAT_R8G8B8A8_UINT:
+        glVertexArrayAttribIFormat(vao, location, 4, GL_UNSIGNED_BYTE, byteOffset);
+        break;
+    case DXGI_FORMAT_R16_UINT:
+        glVertexArrayAttribIFormat(vao, location, 1, GL_UNSIGNED_SHORT, byteOffset);
+        break;
+    default:
+        if (info.type == ComponentType::Float)
+            glVertexArrayAttribFormat(vao, location, size, GL_FLOAT, GL_FALSE, byteOffset);
+        else
+            glVertexArrayAttribIFormat(vao, location, size, info.type == ComponentType::Int ? GL_INT : GL_UNSIGNED_INT,
+                                       byteOffset);
+        break;
+    }
+    glVertexArrayAttribBinding(vao, location, slot);
+    if (perInstance)
+        glVertexArrayBindingDivisor(vao, slot, stepRate);
 }
 
 HRESULT GlBackend::createInputLayout(InputLayout& layout)
@@ -667,43 +719,23 @@ HRESULT GlBackend::createInputLayout(InputLayout& layout)
             continue;
         const FormatInfo info = formatInfo(e.format);
         const GLuint location = *e.location;
-        const auto size = static_cast<GLint>(info.components);
-        glEnableVertexArrayAttrib(data->vao, location);
-        switch (e.format) {
-        case DXGI_FORMAT_R8G8B8A8_UNORM:
-            glVertexArrayAttribFormat(data->vao, location, 4, GL_UNSIGNED_BYTE, GL_TRUE, e.byteOffset);
-            break;
-        case DXGI_FORMAT_B8G8R8A8_UNORM:
-            glVertexArrayAttribFormat(data->vao, location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, e.byteOffset);
-            break;
-        case DXGI_FORMAT_R8G8B8A8_UINT:
-            glVertexArrayAttribIFormat(data->vao, location, 4, GL_UNSIGNED_BYTE, e.byteOffset);
-            break;
-        case DXGI_FORMAT_R16_UINT:
-            glVertexArrayAttribIFormat(data->vao, location, 1, GL_UNSIGNED_SHORT, e.byteOffset);
-            break;
-        default:
-            if (info.type == ComponentType::Float)
-                glVertexArrayAttribFormat(data->vao, location, size, GL_FLOAT, GL_FALSE, e.byteOffset);
-            else
-                glVertexArrayAttribIFormat(data->vao, location, size,
-                                           info.type == ComponentType::Int ? GL_INT : GL_UNSIGNED_INT, e.byteOffset);
-            break;
-        }
-        glVertexArrayAttribBinding(data->vao, location, e.inputSlot);
+        const bool perInstance = e.inputSlotClass == D3D11_INPUT_PER_INSTANCE_DATA;
+        applyVertexElement(data->vao, location, e.format, e.byteOffset, e.inputSlot, perInstance,
+                           e.instanceDataStepRate);
+        data->recipeWords.insert(data->recipeWords.end(),
+                                 {location, static_cast<std::uint32_t>(e.format), e.inputSlot, e.byteOffset,
+                                  perInstance ? 1u : 0u, perInstance ? e.instanceDataStepRate : 0u});
         data->slotsUsed |= 1u << e.inputSlot;
         data->slotEnd[e.inputSlot] =
             std::max<GLsizeiptr>(data->slotEnd[e.inputSlot], static_cast<GLsizeiptr>(e.byteOffset + info.bytesPerPixel));
-        if (e.inputSlotClass == D3D11_INPUT_PER_INSTANCE_DATA) {
+        if (perInstance)
             data->instanceSlots |= 1u << e.inputSlot;
-            glVertexArrayBindingDivisor(data->vao, e.inputSlot, e.instanceDataStepRate);
-        }
-        const bool packable = e.inputSlot == 0 && e.inputSlotClass == D3D11_INPUT_PER_VERTEX_DATA &&
-                              info.type == ComponentType::Float && info.bytesPerPixel == 4 * info.components;
+        const bool packable = e.inputSlot == 0 && !perInstance && info.type == ComponentType::Float &&
+                              info.bytesPerPixel == 4 * info.components;
         if (!packable)
             allPackable = false;
-        data->packed.push_back({location, e.byteOffset, size});
-        data->packedWords += size;
+        data->packed.push_back({location, e.byteOffset, static_cast<GLsizei>(info.components)});
+        data->packedWords += static_cast<GLsizei>(info.components);
     }
     if (!allPackable) {
         data->packed.clear();
@@ -832,21 +864,56 @@ void GlBackend::textureGone(GLuint name)
         if (uses) {
             if (applied_.framebuffer == it->second)
                 applied_.framebuffer = ~0u;
+            framebufferFormats_.erase(it->second);
             glDeleteFramebuffers(1, &it->second);
             it = framebuffers_.erase(it);
         } else {
             ++it;
         }
     }
+    textureShapes_.erase(name);
     forgetUnits();
 }
 
 void GlBackend::forgetUnits()
 {
     flushDraws();
-    // Names are reused: forget what the units hold.
+    // Names are reused: forget what the units hold, and the states noted
+    // with them.
     applied_.textures.fill(~0u);
     applied_.samplers.fill(~0u);
+    notedStates_.clear();
+}
+
+void GlBackend::samplerGone(const GlSampler& sampler)
+{
+    forgetUnits();
+    samplerFacts_.erase(sampler.name);
+    samplerFacts_.erase(sampler.oneLevel);
+}
+
+void GlBackend::layoutGone(const GlLayout& layout)
+{
+    flushDraws();
+    // The driver unbinds a deleted vertex array, and may give its name to
+    // the next one made.
+    if (applied_.vao == layout.vao) {
+        applied_.vao = ~0u;
+        applied_.layout = nullptr;
+    }
+    notedStates_.clear();
+}
+
+void GlBackend::deleteProgram(GLuint name)
+{
+    if (applied_.program == name)
+        applied_.program = ~0u;
+    std::uint64_t key = 0;
+    if (programStore_.textOf(name, &key))
+        std::erase_if(builtRecipes_, [key](const auto& built) { return built.second == key; });
+    programStore_.deleted(name);
+    glDeleteProgram(name);
+    notedStates_.clear();
 }
 
 void GlBackend::shaderGone(std::uint64_t serial)
@@ -854,14 +921,11 @@ void GlBackend::shaderGone(std::uint64_t serial)
     flushDraws();
     for (auto it = programs_.begin(); it != programs_.end();) {
         if (std::find(it->first.begin(), it->first.end(), serial) != it->first.end()) {
-            if (applied_.program == it->second.name || applied_.program == it->second.batched ||
-                applied_.program == it->second.batchedSingle)
-                applied_.program = ~0u;
-            glDeleteProgram(it->second.name);
+            deleteProgram(it->second.name);
             if (it->second.batched)
-                glDeleteProgram(it->second.batched);
+                deleteProgram(it->second.batched);
             if (it->second.batchedSingle)
-                glDeleteProgram(it->second.batchedSingle);
+                deleteProgram(it->second.batchedSingle);
             it = programs_.erase(it);
         } else {
             ++it;

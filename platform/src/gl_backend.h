@@ -11,11 +11,15 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "gl_pipeline_list.h"
 #include "platform/d3d11_backend.h"
 
 namespace platform::d3d11::gl {
@@ -125,6 +129,8 @@ struct GlLayout final : GlData {
     // in their order: a vertex of packedWords words is its own packing.
     bool packedAsStored = false;
     std::uint64_t serial = 0;
+    // The elements as a pipeline recipe names them (see recipeElements).
+    std::vector<std::uint32_t> recipeWords;
 };
 
 struct GlSampler final : GlData {
@@ -132,6 +138,49 @@ struct GlSampler final : GlData {
     ~GlSampler() override;
     GLuint name = 0;
     GLuint oneLevel = 0; // the same filters without mipmaps
+};
+
+// Every program the backend links, by the text it is linked from: what a
+// pipeline recipe names it by. A program can be linked ahead of its first
+// draw; the first link of the same text then takes it instead of linking
+// again, and with it whatever the driver compiled for its draws.
+class ProgramStore {
+public:
+    ProgramStore() = default;
+    ProgramStore(const ProgramStore&) = delete;
+    ProgramStore& operator=(const ProgramStore&) = delete;
+
+    // A program of these stages, each compiled for it and let go once
+    // linked (the driver keeps what the program needs), or the one linked
+    // ahead from the same text; `ok` tells whether all compiled and linked.
+    // The program is made either way, for its log.
+    GLuint link(std::vector<ProgramText::Stage> stages, bool& ok);
+    // Links `text` ahead and gives it what it was given once linked; the
+    // store keeps it until a link takes it. 0 when it does not link.
+    GLuint linkAhead(const ProgramText& text);
+    // A program of the text of that key, taken or linked ahead; 0 if none.
+    GLuint find(std::uint64_t key) const;
+    // The key and text of a program the store made; null for others.
+    const ProgramText* textOf(GLuint program, std::uint64_t* key = nullptr);
+    // Its owner deleted the program.
+    void deleted(GLuint program);
+    // The programs linked ahead that no link has taken.
+    std::vector<GLuint> aheadPrograms() const;
+    // The programs linked (not taken from ahead) since the last call.
+    std::vector<GLuint> takeLinked();
+
+private:
+    struct Entry {
+        std::uint64_t key = 0;
+        ProgramText text;
+        bool ahead = false;
+        // The sampler units and block bindings are read back once, the
+        // first time a recipe names the program.
+        bool assignmentsKnown = false;
+    };
+    std::unordered_map<GLuint, Entry> entries_;
+    std::unordered_multimap<std::uint64_t, GLuint> byKey_;
+    std::vector<GLuint> linked_;
 };
 
 // A program linked from one vertex, geometry and pixel shader.
@@ -278,11 +327,16 @@ public:
 
     // Makes this backend's context current; false when its window is gone.
     bool makeCurrent();
+    void prefetchPipelines(const std::string& scene) override;
+    void recordPipelinesFor(const std::string& scene) override;
+    bool prefetchedPipelinesReady() const override { return warmQueue_.empty(); }
     HRESULT readBack(const Texture2D& texture, std::vector<std::uint8_t>& rgba);
     // Called by counterparts as they go.
     void textureGone(GLuint name);
     void shaderGone(std::uint64_t serial);
     void bufferGone(GLuint name);
+    void samplerGone(const GlSampler& sampler);
+    void layoutGone(const GlLayout& layout);
     void forgetUnits();
     // What is about to be done with a texture's pixels, for textures that
     // share them with another (see SharedPair).
@@ -358,7 +412,28 @@ private:
     GLuint zeroBuffer(GLsizeiptr bytes);
     void forgetAppliedState();
     void releaseHeapAfterLinks();
+    void deleteProgram(GLuint name);
 
+    // Pipelines drawn ahead (gl_pipelines.cpp). A draw handed to the driver
+    // in a recorded scene notes its pipeline, and present the programs
+    // linked in the frame; present draws the queued recipes of a
+    // prefetched scene into small targets of their own, a few
+    // milliseconds' worth each frame.
+    void notePipeline(GLenum mode, GLsizei indexSize, bool instanced);
+    void noteLinkedPrograms();
+    void noteRecipe(PipelineRecipe recipe, GLuint program);
+    std::uint64_t stateKey(GLenum mode, GLsizei indexSize, bool instanced) const;
+    bool describePipeline(GLenum mode, GLsizei indexSize, bool instanced, PipelineRecipe& recipe);
+    std::size_t unitsRead(const GlProgram& program, GLuint name) const;
+    void drawQueuedPipelines();
+    bool drawRecipe(const PipelineRecipe& recipe);
+    GLuint scratchFramebuffer(const std::vector<std::uint32_t>& formats);
+    GLuint scratchTexture(std::uint64_t shape);
+    GLuint scratchSampler(const std::vector<std::uint32_t>& words);
+    GLuint scratchArrays(const std::vector<std::uint32_t>& words);
+    void dropScratch();
+    void closeRecordedScene();
+    GLuint flatArrays();
     HWND window_ = nullptr;
     SDL_Window* sdl_ = nullptr;
     SDL_GLContext context_ = nullptr;
@@ -416,6 +491,7 @@ private:
         std::array<std::uint32_t, MOST_UNITS> slotsUsed{};
     } pending_;
 
+    ProgramStore programStore_;
     std::map<std::array<std::uint64_t, 3>, GlProgram> programs_;
     struct LastProgram {
         std::array<std::uint64_t, 3> key{};
@@ -500,6 +576,11 @@ private:
         std::array<GLsizeiptr, 64> uniformSizes{};
         std::array<GLuint, MOST_TEXTURE_UNITS> textures{};
         std::array<GLuint, MOST_TEXTURE_UNITS> samplers{};
+        // What the serials above stand for, as a pipeline recipe names it.
+        D3D11_BLEND_DESC blendDesc{};
+        D3D11_DEPTH_STENCIL_DESC depthDesc{};
+        D3D11_RASTERIZER_DESC rasterDesc{};
+        const GlLayout* layout = nullptr; // of the vertex array bound, when a layout's
     } applied_;
     // The write masks last worked out, and what they were worked out for:
     // the blend state's serial, the program's outputs and the targets.
@@ -511,13 +592,58 @@ private:
     } masks_;
     // What the units of the program of the draw being made are to hold.
     std::array<UnitBinding, MOST_TEXTURE_UNITS> drawUnits_{};
+
+    // Pipelines kept between runs (see PipelineList): the list, the scene
+    // whose draws are noted, the states noted in it so far, the recipes
+    // whose pipelines the driver has built in this run (with their
+    // programs' keys), and the recipes waiting to be drawn ahead.
+    std::unique_ptr<PipelineList> pipelines_;
+    std::string recordedScene_;
+    std::unordered_set<std::uint64_t> notedStates_;
+    std::unordered_map<std::uint64_t, std::uint64_t> builtRecipes_;
+    std::deque<PipelineRecipe> warmQueue_;
+    // What a recipe needs to know of the names bound: a texture's shape,
+    // a sampler's description (and whether it is the twin without
+    // mipmaps), a framebuffer's formats.
+    struct SamplerFacts {
+        D3D11_SAMPLER_DESC desc{};
+        bool oneLevel = false;
+    };
+    std::unordered_map<GLuint, std::uint64_t> textureShapes_;
+    std::unordered_map<GLuint, SamplerFacts> samplerFacts_;
+    std::unordered_map<GLuint, std::vector<std::uint32_t>> framebufferFormats_;
+    // The small targets, textures, samplers and vertex arrays recipes are
+    // drawn with.
+    struct ScratchTargets {
+        GLuint fbo = 0;
+        std::vector<GLuint> textures;
+    };
+    std::map<std::vector<std::uint32_t>, ScratchTargets> scratchFramebuffers_;
+    std::map<std::uint64_t, GLuint> scratchTextures_;
+    std::map<std::vector<std::uint32_t>, GLuint> scratchSamplers_;
+    std::map<std::vector<std::uint32_t>, GLuint> scratchArrays_;
 };
+
+// GL state made from Direct3D state descriptions, as a draw applies it
+// and as a pipeline recipe is drawn ahead with it.
+void applyBlendDesc(const D3D11_BLEND_DESC& desc);
+void applyColourMasks(std::uint32_t key);
+void applyDepthStencilDesc(const D3D11_DEPTH_STENCIL_DESC& desc, UINT stencilRef);
+void applyRasterizerDesc(const D3D11_RASTERIZER_DESC& desc);
+// A sampler's parameters; `oneLevel` for its twin without mipmaps.
+void applySamplerDesc(GLuint sampler, const D3D11_SAMPLER_DESC& desc, bool oneLevel);
+// The attribute of a vertex array for an element of an input layout.
+void applyVertexElement(GLuint vao, GLuint location, DXGI_FORMAT format, UINT byteOffset, UINT slot, bool perInstance,
+                        UINT stepRate);
 
 // Draws that went to the first of two targets holding the same pixels
 // alone, since the program started; for tests.
 std::uint64_t sharedTargetDrawCount();
 // Programs linked (twins included) since the program started.
 std::uint64_t programLinkCount();
+// Recipes of prefetched scenes made ahead (programs linked, pipelines
+// drawn) since the program started; for tests.
+std::uint64_t recipesMadeAhead();
 // Times the driver's compiler was let go once links had gone quiet, since
 // the program started; for tests.
 std::uint64_t compilerReleaseCount();

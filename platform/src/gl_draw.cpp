@@ -35,7 +35,6 @@ constexpr std::uint32_t FEWEST_MERGED = 4;
 
 std::atomic<std::uint64_t> g_mergedDraws{0};
 std::atomic<std::uint64_t> g_sharedTargetDraws{0};
-std::atomic<std::uint64_t> g_programLinks{0};
 std::atomic<std::uint64_t> g_plainMergedDraws{0};
 
 
@@ -137,58 +136,20 @@ std::string programLog(GLuint program)
     return log;
 }
 
-struct StageSource {
-    GLenum type = 0;
-    const std::string* source = nullptr;
-};
-
-// A program linked from the sources of its stages, each compiled for it and
-// let go once linked (the driver keeps what the program needs); `ok` tells
-// whether all compiled and linked. The program is made either way, for its
-// log.
-GLuint linkSources(std::initializer_list<StageSource> stages, bool& ok)
-{
-    ++g_programLinks;
-    const GLuint program = glCreateProgram();
-    std::array<GLuint, STAGE_COUNT> shaders{};
-    std::size_t count = 0;
-    bool compiled = true;
-    for (const StageSource& stage : stages) {
-        const GLuint shader = glCreateShader(stage.type);
-        const char* text = stage.source->c_str();
-        glShaderSource(shader, 1, &text, nullptr);
-        glCompileShader(shader);
-        GLint status = GL_FALSE;
-        glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-        compiled = compiled && status == GL_TRUE;
-        glAttachShader(program, shader);
-        shaders[count++] = shader;
-    }
-    GLint status = GL_FALSE;
-    if (compiled) {
-        glLinkProgram(program);
-        glGetProgramiv(program, GL_LINK_STATUS, &status);
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        glDetachShader(program, shaders[i]);
-        glDeleteShader(shaders[i]);
-    }
-    ok = status == GL_TRUE;
-    return program;
-}
-
 // A twin program from its vertex source and its pixel source (null for
 // none); 0 when a source is empty or does not compile or link.
-GLuint linkTwin(const std::string& vertexSource, const std::string* pixelSource)
+GLuint linkTwin(ProgramStore& store, const std::string& vertexSource, const std::string* pixelSource)
 {
     if (vertexSource.empty() || (pixelSource && pixelSource->empty()))
         return 0;
+    std::vector<ProgramText::Stage> stages{{GL_VERTEX_SHADER, vertexSource}};
+    if (pixelSource)
+        stages.push_back({GL_FRAGMENT_SHADER, *pixelSource});
     bool ok = false;
-    const GLuint linked = pixelSource ? linkSources({{GL_VERTEX_SHADER, &vertexSource},
-                                                     {GL_FRAGMENT_SHADER, pixelSource}}, ok)
-                                      : linkSources({{GL_VERTEX_SHADER, &vertexSource}}, ok);
+    const GLuint linked = store.link(std::move(stages), ok);
     if (!ok) {
         glDeleteProgram(linked);
+        store.deleted(linked);
         return 0;
     }
     return linked;
@@ -482,7 +443,7 @@ std::string batchedSource(const std::string& source, const GlProgram& program, i
 // made. The pixel stage's registers go to it as flat varyings where the
 // stages have room for them, else it reads them from the record for every
 // pixel.
-GLuint linkTwin(const GlProgram& program)
+GLuint linkTwin(ProgramStore& store, const GlProgram& program)
 {
     const GlShader* vertex = program.shaders[VS];
     const GlShader* pixel = program.shaders[PS];
@@ -496,7 +457,7 @@ GLuint linkTwin(const GlProgram& program)
             continue;
         const std::string pixelSource =
             pixelReads ? batchedSource(pixel->source, program, PS, false, byVaryings, nullptr) : std::string();
-        linked = linkTwin(batchedSource(vertex->source, program, VS, pixelReads, byVaryings, vertices),
+        linked = linkTwin(store, batchedSource(vertex->source, program, VS, pixelReads, byVaryings, vertices),
                           pixelReads ? &pixelSource : pixel ? &pixel->source : nullptr);
         if (linked)
             break;
@@ -522,17 +483,17 @@ GLuint linkTwin(const GlProgram& program)
 // The twin of a program with texture slots for runs of one texture for each
 // unit: it reads the first slot only, without the texture arrays, which
 // cost the software rasterizer on every pixel.
-GLuint linkTwinWithoutSlots(const GlProgram& program)
+GLuint linkTwinWithoutSlots(ProgramStore& store, const GlProgram& program)
 {
     GlProgram one = program;
     one.textureSlots = 1;
-    return linkTwin(one);
+    return linkTwin(store, one);
 }
 
 // The twin with texture slots of a program whose records are laid out.
-void linkTwinWithSlots(GlProgram& program)
+void linkTwinWithSlots(ProgramStore& store, GlProgram& program)
 {
-    program.batched = linkTwin(program);
+    program.batched = linkTwin(store, program);
     program.slotsFailed = !program.batched;
 }
 
@@ -555,15 +516,11 @@ GlProgram* GlBackend::program(const PipelineState& state)
     if (found == programs_.end()) {
         GlProgram linked;
         linked.shaders = {stages[VS], stages[GS], stages[PS]};
-        const auto source = [&](int stage) { return StageSource{stages[stage]->type, &stages[stage]->source}; };
-        if (stages[GS] && stages[PS])
-            linked.name = linkSources({source(VS), source(GS), source(PS)}, linked.linked);
-        else if (stages[GS])
-            linked.name = linkSources({source(VS), source(GS)}, linked.linked);
-        else if (stages[PS])
-            linked.name = linkSources({source(VS), source(PS)}, linked.linked);
-        else
-            linked.name = linkSources({source(VS)}, linked.linked);
+        std::vector<ProgramText::Stage> sources;
+        for (const GlShader* shader : stages)
+            if (shader)
+                sources.push_back({shader->type, shader->source});
+        linked.name = programStore_.link(std::move(sources), linked.linked);
         if (!linked.linked) {
             std::fprintf(stderr, "gl: the shaders %s/%s/%s do not link; their draws are dropped:\n%s\n",
                          stages[VS]->binary->entryPoint.c_str(), stages[GS] ? "GS" : "-", stages[PS] ? "PS" : "-",
@@ -707,6 +664,19 @@ GLuint GlBackend::framebuffer(const std::array<GLuint, 8>& colours, const std::a
     }
     framebuffers_.emplace(key, fbo);
     lastFramebuffer_ = {key, fbo, true};
+    if (fbo) {
+        // What a pipeline recipe names of it: the format of each colour
+        // target drawn to, then the depth buffer's.
+        std::vector<std::uint32_t>& formats = framebufferFormats_[fbo];
+        formats.assign(1, count);
+        const auto formatOf = [this](GLuint name) {
+            const auto shape = textureShapes_.find(name);
+            return shape == textureShapes_.end() ? 0u : static_cast<std::uint32_t>(shape->second >> 32);
+        };
+        for (UINT i = 0; i < count; ++i)
+            formats.push_back(colours[i] ? formatOf(colours[i]) : 0u);
+        formats.push_back(depth ? formatOf(depth) : 0u);
+    }
     return fbo;
 }
 
@@ -962,69 +932,46 @@ void GlBackend::settleClear(GLuint name)
     }
 }
 
-void GlBackend::applyBlend(const PipelineState& state, const GlProgram& program, UINT targets)
+void applyBlendDesc(const D3D11_BLEND_DESC& desc)
 {
-    const D3D11_BLEND_DESC& desc = state.blendDesc();
-    const std::uint64_t serial = state.blendState ? state.blendState->serial : 0;
-    if (applied_.blend != serial) {
-        flushDraws();
-        applied_.blend = serial;
-        if (!desc.IndependentBlendEnable) {
-            const D3D11_RENDER_TARGET_BLEND_DESC& rt = desc.RenderTarget[0];
-            setCapability(GL_BLEND, rt.BlendEnable);
-            if (rt.BlendEnable) {
-                glBlendFuncSeparate(blendFactor(rt.SrcBlend), blendFactor(rt.DestBlend), blendFactor(rt.SrcBlendAlpha),
-                                    blendFactor(rt.DestBlendAlpha));
-                glBlendEquationSeparate(blendEquation(rt.BlendOp), blendEquation(rt.BlendOpAlpha));
-            }
-        } else {
-            for (GLuint i = 0; i < 8; ++i) {
-                const D3D11_RENDER_TARGET_BLEND_DESC& rt = desc.RenderTarget[i];
-                if (rt.BlendEnable) {
-                    glEnablei(GL_BLEND, i);
-                    glBlendFuncSeparatei(i, blendFactor(rt.SrcBlend), blendFactor(rt.DestBlend),
-                                         blendFactor(rt.SrcBlendAlpha), blendFactor(rt.DestBlendAlpha));
-                    glBlendEquationSeparatei(i, blendEquation(rt.BlendOp), blendEquation(rt.BlendOpAlpha));
-                } else {
-                    glDisablei(GL_BLEND, i);
-                }
-            }
+    if (!desc.IndependentBlendEnable) {
+        const D3D11_RENDER_TARGET_BLEND_DESC& rt = desc.RenderTarget[0];
+        setCapability(GL_BLEND, rt.BlendEnable);
+        if (rt.BlendEnable) {
+            glBlendFuncSeparate(blendFactor(rt.SrcBlend), blendFactor(rt.DestBlend), blendFactor(rt.SrcBlendAlpha),
+                                blendFactor(rt.DestBlendAlpha));
+            glBlendEquationSeparate(blendEquation(rt.BlendOp), blendEquation(rt.BlendOpAlpha));
         }
+        return;
     }
-    if (applied_.blendFactor != state.blendFactor) {
-        flushDraws();
-        applied_.blendFactor = state.blendFactor;
-        glBlendColor(state.blendFactor[0], state.blendFactor[1], state.blendFactor[2], state.blendFactor[3]);
-    }
-    // Write masks: the state's, and none for targets the shader leaves
-    // alone; worked out again only when one of those changes.
-    if (masks_.blend != serial || masks_.outputs != program.outputs || masks_.targets != targets)
-        masks_ = {serial, program.outputs, targets, colourMasks(desc, program.outputs, targets)};
-    const std::uint32_t maskKey = masks_.key;
-    if (applied_.colourMaskKey != maskKey) {
-        flushDraws();
-        applied_.colourMaskKey = maskKey;
-        for (GLuint i = 0; i < 8; ++i) {
-            const std::uint32_t m = (maskKey >> (4 * i)) & 0x0F;
-            glColorMaski(i, (m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
+    for (GLuint i = 0; i < 8; ++i) {
+        const D3D11_RENDER_TARGET_BLEND_DESC& rt = desc.RenderTarget[i];
+        if (rt.BlendEnable) {
+            glEnablei(GL_BLEND, i);
+            glBlendFuncSeparatei(i, blendFactor(rt.SrcBlend), blendFactor(rt.DestBlend), blendFactor(rt.SrcBlendAlpha),
+                                 blendFactor(rt.DestBlendAlpha));
+            glBlendEquationSeparatei(i, blendEquation(rt.BlendOp), blendEquation(rt.BlendOpAlpha));
+        } else {
+            glDisablei(GL_BLEND, i);
         }
     }
 }
 
-void GlBackend::applyDepthStencil(const PipelineState& state)
+void applyColourMasks(std::uint32_t key)
 {
-    const std::uint64_t serial = state.depthStencilState ? state.depthStencilState->serial : 0;
-    if (applied_.depthStencil == serial && applied_.stencilRef == state.stencilRef)
-        return;
-    flushDraws();
-    applied_.depthStencil = serial;
-    applied_.stencilRef = state.stencilRef;
-    const D3D11_DEPTH_STENCIL_DESC& d = state.depthStencilDesc();
+    for (GLuint i = 0; i < 8; ++i) {
+        const std::uint32_t m = (key >> (4 * i)) & 0x0F;
+        glColorMaski(i, (m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
+    }
+}
+
+void applyDepthStencilDesc(const D3D11_DEPTH_STENCIL_DESC& d, UINT stencilRef)
+{
     setCapability(GL_DEPTH_TEST, d.DepthEnable);
     glDepthMask(d.DepthEnable && d.DepthWriteMask == D3D11_DEPTH_WRITE_MASK_ALL ? GL_TRUE : GL_FALSE);
     glDepthFunc(comparison(d.DepthFunc));
     setCapability(GL_STENCIL_TEST, d.StencilEnable);
-    const auto ref = static_cast<GLint>(state.stencilRef & 0xFF);
+    const auto ref = static_cast<GLint>(stencilRef & 0xFF);
     const struct {
         GLenum face;
         const D3D11_DEPTH_STENCILOP_DESC& ops;
@@ -1037,14 +984,8 @@ void GlBackend::applyDepthStencil(const PipelineState& state)
     }
 }
 
-void GlBackend::applyRasterizer(const PipelineState& state)
+void applyRasterizerDesc(const D3D11_RASTERIZER_DESC& d)
 {
-    const std::uint64_t serial = state.rasterizerState ? state.rasterizerState->serial : 0;
-    if (applied_.rasterizer == serial)
-        return;
-    flushDraws();
-    applied_.rasterizer = serial;
-    const D3D11_RASTERIZER_DESC& d = state.rasterizerDesc();
     glPolygonMode(GL_FRONT_AND_BACK, d.FillMode == D3D11_FILL_WIREFRAME ? GL_LINE : GL_FILL);
     setCapability(GL_CULL_FACE, d.CullMode != D3D11_CULL_NONE);
     if (d.CullMode != D3D11_CULL_NONE)
@@ -1059,6 +1000,56 @@ void GlBackend::applyRasterizer(const PipelineState& state)
     setCapability(GL_POLYGON_OFFSET_FILL, bias);
     if (bias)
         glPolygonOffset(d.SlopeScaledDepthBias, static_cast<float>(d.DepthBias));
+}
+
+void GlBackend::applyBlend(const PipelineState& state, const GlProgram& program, UINT targets)
+{
+    const D3D11_BLEND_DESC& desc = state.blendDesc();
+    const std::uint64_t serial = state.blendState ? state.blendState->serial : 0;
+    if (applied_.blend != serial) {
+        flushDraws();
+        applied_.blend = serial;
+        applied_.blendDesc = desc;
+        applyBlendDesc(desc);
+    }
+    if (applied_.blendFactor != state.blendFactor) {
+        flushDraws();
+        applied_.blendFactor = state.blendFactor;
+        glBlendColor(state.blendFactor[0], state.blendFactor[1], state.blendFactor[2], state.blendFactor[3]);
+    }
+    // Write masks: the state's, and none for targets the shader leaves
+    // alone; worked out again only when one of those changes.
+    if (masks_.blend != serial || masks_.outputs != program.outputs || masks_.targets != targets)
+        masks_ = {serial, program.outputs, targets, colourMasks(desc, program.outputs, targets)};
+    const std::uint32_t maskKey = masks_.key;
+    if (applied_.colourMaskKey != maskKey) {
+        flushDraws();
+        applied_.colourMaskKey = maskKey;
+        applyColourMasks(maskKey);
+    }
+}
+
+void GlBackend::applyDepthStencil(const PipelineState& state)
+{
+    const std::uint64_t serial = state.depthStencilState ? state.depthStencilState->serial : 0;
+    if (applied_.depthStencil == serial && applied_.stencilRef == state.stencilRef)
+        return;
+    flushDraws();
+    applied_.depthStencil = serial;
+    applied_.stencilRef = state.stencilRef;
+    applied_.depthDesc = state.depthStencilDesc();
+    applyDepthStencilDesc(applied_.depthDesc, state.stencilRef);
+}
+
+void GlBackend::applyRasterizer(const PipelineState& state)
+{
+    const std::uint64_t serial = state.rasterizerState ? state.rasterizerState->serial : 0;
+    if (applied_.rasterizer == serial)
+        return;
+    flushDraws();
+    applied_.rasterizer = serial;
+    applied_.rasterDesc = state.rasterizerDesc();
+    applyRasterizerDesc(applied_.rasterDesc);
 }
 
 void GlBackend::applyViewport(const PipelineState& state)
@@ -1293,6 +1284,7 @@ bool GlBackend::bindVertexInput(const PipelineState& state, const DrawCall& call
         flushDraws();
         glBindVertexArray(arrays.vao);
         applied_.vao = arrays.vao;
+        applied_.layout = &arrays;
     }
     Buffer* indices = call.indexed ? state.indexBuffer.get() : nullptr;
     if (call.indexed && !indices)
@@ -1513,6 +1505,8 @@ void GlBackend::draw(const PipelineState& state, const DrawCall& call)
 
 void GlBackend::issueDraw(GLsizei instances)
 {
+    if (!recordedScene_.empty())
+        notePipeline(pending_.mode, pending_.call.indexed ? pending_.indexSize : 0, instances != 1);
     issueDrawCall(instances);
     ring_.fenceLeftSegments();
     drawQueued();
@@ -1537,34 +1531,44 @@ void GlBackend::issueDrawCall(GLsizei instances)
     }
 }
 
+// The vertex array of runs drawn as one plain draw: no inputs, and an
+// element buffer that numbers the triangles of MOST_MERGED quads, then of
+// as many single triangles. A strip's second triangle takes its first two
+// vertices the other way round.
+GLuint GlBackend::flatArrays()
+{
+    if (flatVao_)
+        return flatVao_;
+    constexpr std::array<std::uint32_t, 6> quad{0, 1, 2, 2, 1, 3};
+    std::vector<GLushort> indices;
+    indices.reserve(MOST_MERGED * 9);
+    for (std::uint32_t d = 0; d < MOST_MERGED; ++d)
+        for (const std::uint32_t k : quad)
+            indices.push_back(static_cast<GLushort>(d * MOST_CARRIED_VERTICES + k));
+    for (std::uint32_t d = 0; d < MOST_MERGED; ++d)
+        for (std::uint32_t k = 0; k < 3; ++k)
+            indices.push_back(static_cast<GLushort>(d * MOST_CARRIED_VERTICES + k));
+    glCreateBuffers(1, &flatIndices_);
+    glNamedBufferStorage(flatIndices_, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)), indices.data(), 0);
+    glCreateVertexArrays(1, &flatVao_);
+    glVertexArrayElementBuffer(flatVao_, flatIndices_);
+    return flatVao_;
+}
+
 // A run whose draws all carry their vertices, as one plain draw of the
 // twin in use: draw d's vertex k is vertex number d * MOST_CARRIED_VERTICES
 // + k, and the triangles are listed in the order, and with their vertices
 // in the order, that the run's own primitives give them.
 void GlBackend::issueFlatDraw(GLsizei draws)
 {
-    if (!flatVao_) {
-        // A strip's second triangle takes its first two vertices the other
-        // way round.
-        constexpr std::array<std::uint32_t, 6> quad{0, 1, 2, 2, 1, 3};
-        std::vector<GLushort> indices;
-        indices.reserve(MOST_MERGED * 9);
-        for (std::uint32_t d = 0; d < MOST_MERGED; ++d)
-            for (const std::uint32_t k : quad)
-                indices.push_back(static_cast<GLushort>(d * MOST_CARRIED_VERTICES + k));
-        for (std::uint32_t d = 0; d < MOST_MERGED; ++d)
-            for (std::uint32_t k = 0; k < 3; ++k)
-                indices.push_back(static_cast<GLushort>(d * MOST_CARRIED_VERTICES + k));
-        glCreateBuffers(1, &flatIndices_);
-        glNamedBufferStorage(flatIndices_, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)),
-                             indices.data(), 0);
-        glCreateVertexArrays(1, &flatVao_);
-        glVertexArrayElementBuffer(flatVao_, flatIndices_);
+    const GLuint arrays = flatArrays();
+    if (applied_.vao != arrays) {
+        glBindVertexArray(arrays);
+        applied_.vao = arrays;
+        applied_.layout = nullptr;
     }
-    if (applied_.vao != flatVao_) {
-        glBindVertexArray(flatVao_);
-        applied_.vao = flatVao_;
-    }
+    if (!recordedScene_.empty())
+        notePipeline(GL_TRIANGLES, 2, false);
     const bool quads = pending_.call.count == 4;
     const GLsizei perDraw = quads ? 6 : 3;
     const auto* offset = reinterpret_cast<const void*>(quads ? 0 : std::uintptr_t{MOST_MERGED} * 6 * sizeof(GLushort));
@@ -1602,8 +1606,8 @@ bool GlBackend::linkBatched(GlProgram& program, const GlLayout* layout, bool slo
             MOST_MERGED, static_cast<std::uint32_t>(recordBlockRegisters_ / program.batchRegisters));
         if (program.mostMerged < 2)
             continue;
-        const GLuint single = program.textureSlots > 1 && !slots ? linkTwinWithoutSlots(program) : 0;
-        const GLuint linked = single ? 0 : linkTwin(program);
+        const GLuint single = program.textureSlots > 1 && !slots ? linkTwinWithoutSlots(programStore_, program) : 0;
+        const GLuint linked = single ? 0 : linkTwin(programStore_, program);
         if (!single && !linked)
             continue;
         program.batchedSingle = single;
@@ -1665,12 +1669,12 @@ void GlBackend::drawPending()
         // sees one mix of textures for the program, whatever the run held.
         const std::size_t units = program.units.size();
         if (runOfOneTexture(program) && !program.batchedSingle) {
-            program.batchedSingle = linkTwinWithoutSlots(program);
+            program.batchedSingle = linkTwinWithoutSlots(programStore_, program);
             program.batchedSingleFailed = !program.batchedSingle;
         }
         const bool single = runOfOneTexture(program);
         if (!single && !program.batched && !program.slotsFailed)
-            linkTwinWithSlots(program);
+            linkTwinWithSlots(programStore_, program);
         const GLuint twin = single ? program.batchedSingle : program.batched;
         for (std::size_t unit = 0; !single && program.textureSlots > 1 && unit < units; ++unit)
             for (std::size_t slot = pending_.slotsUsed[unit]; slot < program.textureSlots; ++slot)
@@ -1737,7 +1741,7 @@ void GlBackend::linkWantedTwin(GlProgram& program)
     if (!program.twinLaidOut)
         linkBatched(program, pending_.layout, true);
     else if (!program.batched && !program.slotsFailed)
-        linkTwinWithSlots(program);
+        linkTwinWithSlots(programStore_, program);
 }
 
 } // namespace platform::d3d11::gl
@@ -1750,11 +1754,6 @@ std::uint64_t platform::d3d11::mergedDrawCount()
 std::uint64_t platform::d3d11::gl::sharedTargetDrawCount()
 {
     return gl::g_sharedTargetDraws;
-}
-
-std::uint64_t platform::d3d11::gl::programLinkCount()
-{
-    return gl::g_programLinks;
 }
 
 std::uint64_t platform::d3d11::gl::plainMergedDrawCount()

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -43,19 +45,90 @@ void SetLastError(DWORD error)
     t_lastError = error;
 }
 
+namespace platform {
+
+// Where a raised message box goes: a failed load's into the burst open on
+// this thread, anything else to the player.
+struct MessageRouting {
+    static thread_local MessageBurst* burst;
+    static thread_local const LoadingFile* file;
+
+    static void raise(MessageBoxRecord box)
+    {
+        if (file && box.text.rfind(file->path_, 0) != 0)
+            std::fprintf(stderr, "%s: %s: %s\n", box.caption.c_str(), file->path_.c_str(), box.text.c_str());
+        else
+            std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
+        if (file && burst)
+            burst->waiting_.push_back({std::move(box), 1});
+        else
+            show(std::move(box));
+    }
+
+    static void show(MessageBoxRecord box)
+    {
+        {
+            std::lock_guard lock(recordMutex());
+            records().push_back(box);
+        }
+        if (dialogsWanted()) {
+            const Uint32 flags = (box.type & MB_ICONEXCLAMATION) ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
+            SDL_ShowSimpleMessageBox(flags, box.caption.c_str(), box.text.c_str(), nullptr);
+        }
+    }
+};
+
+thread_local MessageBurst* MessageRouting::burst = nullptr;
+thread_local const LoadingFile* MessageRouting::file = nullptr;
+
+MessageBurst::MessageBurst()
+    : outer_(MessageRouting::burst)
+{
+    MessageRouting::burst = this;
+}
+
+MessageBurst::~MessageBurst()
+{
+    MessageRouting::burst = outer_;
+    if (waiting_.empty())
+        return;
+    std::size_t count = 0;
+    for (const Waiting& waiting : waiting_)
+        count += waiting.count;
+    MessageBoxRecord box = std::move(waiting_.front().box);
+    if (count > 1)
+        box.text += "\n\nほかにも " + std::to_string(count - 1) + " 件のエラーがありました。一覧は標準エラー出力にあります。";
+    if (outer_)
+        outer_->waiting_.push_back({std::move(box), count});
+    else
+        MessageRouting::show(std::move(box));
+}
+
+std::vector<std::string> MessageBurst::take()
+{
+    std::vector<std::string> texts;
+    for (Waiting& waiting : waiting_)
+        texts.push_back(std::move(waiting.box.text));
+    waiting_.clear();
+    return texts;
+}
+
+LoadingFile::LoadingFile(std::string_view path)
+    : path_(path), outer_(MessageRouting::file)
+{
+    MessageRouting::file = this;
+}
+
+LoadingFile::~LoadingFile()
+{
+    MessageRouting::file = outer_;
+}
+
+} // namespace platform
+
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type)
 {
-    const std::string body = text ? text : "";
-    const std::string title = caption ? caption : "";
-    std::fprintf(stderr, "%s: %s\n", title.c_str(), body.c_str());
-    {
-        std::lock_guard lock(recordMutex());
-        records().push_back({body, title, type});
-    }
-    if (dialogsWanted()) {
-        const Uint32 flags = (type & MB_ICONEXCLAMATION) ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
-        SDL_ShowSimpleMessageBox(flags, title.c_str(), body.c_str(), nullptr);
-    }
+    platform::MessageRouting::raise({text ? text : "", caption ? caption : "", type});
     return IDOK;
 }
 

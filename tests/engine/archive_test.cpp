@@ -20,8 +20,9 @@ using testing_support::ScratchFolder;
 namespace {
 
 const char* const MAPPING_MESSAGE = "メモリマップドファイルの生成に失敗しました。";
-const char* const DAMAGED_MESSAGE = "アーカイブの索引が壊れています。";
-const char* const SKIPPED_MESSAGE = "アーカイブの一部のファイルが壊れているため、読み飛ばしました。";
+const std::string CUT_OFF = "索引が終わりの印の前で切れています。";
+const std::string PAST_THE_END = "ファイルの大きさの合計がアーカイブの終わりを越えています。";
+const std::string BAD_NAME = "ファイル名になりえない名前があります。";
 
 std::string entry(MemoryMapManager& archive, const std::string& name)
 {
@@ -96,7 +97,6 @@ TEST_F(ArchiveTest, IndexShapes)
          {{"d", "AA"}, {"e", "C"}}},
         {"any non-digit separator, '?' inside a name", "2?a?b\"?ok", {{"a?b", "ok"}}},
         {"empty name", "1\"\"?z", {{"", "z"}}},
-        {"name cut at a zero byte", std::string("1\"ab\0cd\"?z", 10), {{"ab", "z"}}},
         {"backslash names", "1\"GAMEDATA\\img\\A.png\"?P", {{"GAMEDATA\\img\\A.png", "P"}}},
     };
     for (const auto& c : cases) {
@@ -123,78 +123,46 @@ namespace {
 
 // Parsed from an exact-size heap copy, so that a read past the end is
 // caught by the address sanitizer.
-bool parseCopy(const std::string& bytes, MemoryMapManager::Index& index, std::size_t* skipped)
+bool parseCopy(const std::string& bytes, MemoryMapManager::Index& index, std::string* why)
 {
     auto copy = std::make_unique<char[]>(bytes.size());
     std::copy(bytes.begin(), bytes.end(), copy.get());
-    return MemoryMapManager::parseIndex(copy.get(), bytes.size(), index, skipped);
+    return MemoryMapManager::parseIndex(copy.get(), bytes.size(), index, why);
 }
 
 } // namespace
 
-TEST_F(ArchiveTest, UnreadableIndexesAreRefusedWithoutReadingPastTheEnd)
+// Places are sums of sizes, so an index that shows damage anywhere is
+// refused whole rather than read as shifted files.
+TEST_F(ArchiveTest, DamagedIndexesAreRefusedWholeWithoutReadingPastTheEnd)
 {
     const struct {
         const char* label;
         std::string bytes;
+        const std::string& why;
     } cases[] = {
-        {"empty", ""},
-        {"no end mark", "3\"abc\""},
-        {"no end mark, data follows", "3\"a\"abc"},
-        {"digits up to the end", "123"},
-        {"separator is the last byte", "1\""},
-        {"name without closing quote", "1\"abc"},
-        {"second entry cut off", "1\"a\"2\"b"},
+        {"empty", "", CUT_OFF},
+        {"no end mark", "3\"abc\"", CUT_OFF},
+        {"no end mark, data follows", "3\"a\"abc", CUT_OFF},
+        {"digits up to the end", "1\"a\"1", CUT_OFF},
+        {"separator is the last byte", "1\"", CUT_OFF},
+        {"name without closing quote", "1\"abc", CUT_OFF},
+        {"second entry cut off", "1\"a\"2\"b", CUT_OFF},
+        {"data passes the end", "5\"a\"?abc", PAST_THE_END},
+        {"last entry passes the end", "1\"a\"5\"b\"?abcd", PAST_THE_END},
+        {"first size too large, the rest would be shifted", "2\"a\"1\"b\"1\"c\"?abc", PAST_THE_END},
+        {"size beyond int", "1\"a\"99999999999\"b\"?a", PAST_THE_END},
+        {"sizes whose sum passes int", "2000000000\"a\"2000000000\"b\"?", PAST_THE_END},
+        {"name of 1024 bytes", "1\"a\"2\"" + std::string(1024, 'n') + "\"1\"c\"?aNNc", BAD_NAME},
+        {"control byte in a name", "1\"a\x01b\"?z", BAD_NAME},
+        {"zero byte in a name", std::string("1\"ab\0cd\"?z", 10), BAD_NAME},
     };
     for (const auto& c : cases) {
         MemoryMapManager::Index index;
-        std::size_t skipped = 99;
-        EXPECT_FALSE(parseCopy(c.bytes, index, &skipped)) << c.label;
+        std::string why = "untouched";
+        EXPECT_FALSE(parseCopy(c.bytes, index, &why)) << c.label;
         EXPECT_TRUE(index.empty()) << c.label;
-        EXPECT_EQ(skipped, 0u) << c.label;
-    }
-
-    // An archive file whose index cannot be read is not used, and says so once.
-    MemoryMapManager& unreadable = open("1\"a\"abc");
-    EXPECT_FALSE(unreadable.isUseDat());
-    EXPECT_EQ(unreadable.getFilePointer("a"), nullptr);
-    ASSERT_EQ(platform::recordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(platform::recordedMessageBoxes()[0].text, DAMAGED_MESSAGE);
-}
-
-TEST_F(ArchiveTest, DamagedEntriesAreSkippedAndTheSoundOnesKept)
-{
-    const struct {
-        const char* label;
-        std::string bytes;
-        std::vector<std::pair<std::string, std::string>> kept; // name, contents
-        std::vector<std::string> skipped;
-    } cases[] = {
-        {"data passes the end", "5\"a\"?abc", {}, {"a"}},
-        {"last entry passes the end", "1\"a\"5\"b\"?abcd", {{"a", "a"}}, {"b"}},
-        {"a damaged size moves every later entry out", "1\"a\"99\"b\"1\"c\"?abc", {{"a", "a"}}, {"b", "c"}},
-        {"size beyond int", "1\"a\"99999999999\"b\"?a", {{"a", "a"}}, {"b"}},
-        {"sizes whose sum passes int", "2000000000\"a\"2000000000\"b\"?", {}, {"a", "b"}},
-        {"name of 1024 bytes, its size still counts",
-         "1\"a\"2\"" + std::string(1024, 'n') + "\"1\"c\"?aNNc",
-         {{"a", "a"}, {"c", "c"}},
-         {std::string(1024, 'n')}},
-    };
-    for (const auto& c : cases) {
-        MemoryMapManager::Index index;
-        std::size_t skipped = 0;
-        ASSERT_TRUE(parseCopy(c.bytes, index, &skipped)) << c.label;
-        EXPECT_EQ(skipped, c.skipped.size()) << c.label;
-        EXPECT_EQ(index.size(), c.kept.size()) << c.label;
-        for (const auto& [name, contents] : c.kept) {
-            ASSERT_EQ(index.count(name), 1u) << c.label << ": " << name;
-            const auto& info = *index.at(name);
-            EXPECT_EQ(c.bytes.substr(static_cast<std::size_t>(info.offset), static_cast<std::size_t>(info.size)),
-                contents)
-                << c.label << ": " << name;
-        }
-        for (const std::string& name : c.skipped)
-            EXPECT_EQ(index.count(name), 0u) << c.label;
+        EXPECT_EQ(why, c.why) << c.label;
     }
 
     // A name of exactly 1023 bytes is still fine.
@@ -204,16 +172,16 @@ TEST_F(ArchiveTest, DamagedEntriesAreSkippedAndTheSoundOnesKept)
     EXPECT_EQ(entry(fine, longest), "L");
     EXPECT_TRUE(platform::recordedMessageBoxes().empty());
 
-    // The archive file stays in use for its sound entries, and one message
-    // tells of all the damaged ones.
-    MemoryMapManager& damaged = open("2\"a\"5\"b\"9\"c\"?aabcd");
-    ASSERT_TRUE(damaged.isUseDat());
-    EXPECT_EQ(entry(damaged, "a"), "aa");
-    EXPECT_EQ(entry(damaged, "b"), "<missing>");
-    EXPECT_EQ(entry(damaged, "c"), "<missing>");
-    EXPECT_EQ(damaged.getFileSize("b"), 0);
+    // An archive file whose index is damaged is not used, and says so once,
+    // by its name and what is wrong.
+    const std::string path = folder.write("GAMEDATA.dat", "2\"a\"1\"b\"?ab");
+    MemoryMapManager::createMemoryMapManager(path.c_str());
+    MemoryMapManager& damaged = *Kestrix::memoryMap();
+    EXPECT_FALSE(damaged.isUseDat());
+    EXPECT_EQ(damaged.getFilePointer("a"), nullptr);
+    EXPECT_EQ(damaged.getFileSize("a"), 0);
     ASSERT_EQ(platform::recordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(platform::recordedMessageBoxes()[0].text, SKIPPED_MESSAGE);
+    EXPECT_EQ(platform::recordedMessageBoxes()[0].text, "アーカイブ " + path + " の索引が壊れています。\n" + PAST_THE_END);
 }
 
 TEST_F(ArchiveTest, MissingArchiveIsSilentAndLeavesLooseFiles)

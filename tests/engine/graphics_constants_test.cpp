@@ -102,6 +102,25 @@ TEST_F(GraphicsConstantsTest, WorldMatrix2DCentresScalesAndTurns)
     expectPoint(transform(world, 10, 10, 0), 170, 95, 0);
 }
 
+// While the frame log records, each sprite's world matrix is noted with the
+// centre it was placed at (in target pixels), so that a test can tell the
+// size the sprite was laid out for; with the log off nothing is kept.
+TEST_F(GraphicsConstantsTest, SpritePlacesAreNotedWhileTheLogRecords)
+{
+    initAt(960, 720);
+    D3DXMATRIX world;
+    gfx.createWorldMatrix2D(&world, 100, 50, 20, 10, 2, 1, 30);
+    const platform::SpritePlace* place = platform::frameLog().spritePlace(static_cast<const float*>(world));
+    ASSERT_NE(place, nullptr);
+    EXPECT_FLOAT_EQ(place->x, 150.0f);
+    EXPECT_FLOAT_EQ(place->y, 75.0f);
+
+    platform::frameLog().setEnabled(false);
+    gfx.createWorldMatrix2D(&world, 200, 60, 20, 10, 1, 1, 0);
+    EXPECT_EQ(platform::frameLog().spritePlace(static_cast<const float*>(world)), nullptr);
+    platform::frameLog().setEnabled(true);
+}
+
 // The sprite matrices are the D3DX products of their parts to the bit
 // (what the shaders get, and so every recorded draw, stays the same),
 // including negative, zero and non-finite parts.

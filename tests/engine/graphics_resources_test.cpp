@@ -140,6 +140,19 @@ TEST_F(GraphicsResourcesTest, AStateCreationFillsAnEmptyEntry)
     EXPECT_EQ(gfx.blendStates.size(), 8u);
 }
 
+// A recorded draw names the key of its texture and, on the texture itself,
+// the file it was loaded from.
+TEST_F(GraphicsResourcesTest, ATextureCarriesTheFileItCameFrom)
+{
+    initAt(640, 480);
+    ASSERT_TRUE(gfx.createTexture("PIC", dataFile("gfx_64x64.png")));
+    gfx.textureToPixelShader("PIC", 0);
+    const platform::LoggedView* view = drawOnce().ps.shaderResource(0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->name, "PIC");
+    EXPECT_EQ(view->texture.name, dataFile("gfx_64x64.png"));
+}
+
 TEST_F(GraphicsResourcesTest, TextureFailureIsReported)
 {
     EXPECT_FALSE(gfx.createTexture("GONE", "GAMEDATA\\img\\nothing.png"));

@@ -251,6 +251,14 @@ protected:
                            static_cast<float>(c[2]) / 255.0f, static_cast<float>(c[3]) / 255.0f);
     }
 
+    // Lets the graphics object go and starts it again in the same window,
+    // as a new run of the game would: every object it made is gone.
+    bool restartGraphics()
+    {
+        gfx.release();
+        return session_ && session_->startGraphics(gfx, bench_support::FrameRecording::AsBackendDecides);
+    }
+
     // Closes the window under the graphics object, as the game's quit does.
     void destroyWindow()
     {

@@ -317,29 +317,87 @@ TEST_F(D3DXTexture, RefusesAPngWhoseFirstDataChunkIsEmpty)
     view->Release();
 }
 
-// A TGA whose data ends before its pixels do would decode in full, filled
-// with zeros: a few bytes could make a texture of millions of pixels.
-TEST_F(D3DXTexture, RefusesATgaTooShortForItsPixels)
+namespace {
+
+void putLittleEndian(Bytes& bytes, std::size_t at, std::uint32_t value, int width = 4)
+{
+    for (int i = 0; i < width; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// A BMP file header and information header (40 bytes, or the 12-byte small
+// one) for 24-bit pixels, and nothing after.
+Bytes bmpHeader(std::uint32_t width, std::uint32_t height, bool smallHeader = false)
+{
+    const std::uint32_t headerSize = smallHeader ? 12 : 40;
+    Bytes bmp(14 + headerSize, 0);
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    putLittleEndian(bmp, 10, static_cast<std::uint32_t>(bmp.size()));
+    putLittleEndian(bmp, 14, headerSize);
+    const int sideBytes = smallHeader ? 2 : 4;
+    putLittleEndian(bmp, 18, width, sideBytes);
+    putLittleEndian(bmp, 18 + static_cast<std::size_t>(sideBytes), height, sideBytes);
+    putLittleEndian(bmp, 18 + 2 * static_cast<std::size_t>(sideBytes), 1, 2); // planes
+    putLittleEndian(bmp, 20 + 2 * static_cast<std::size_t>(sideBytes), 24, 2); // bits a pixel
+    return bmp;
+}
+
+// A JPEG whose frame header says width x height, with the coded data of a
+// far smaller picture.
+Bytes jpegClaiming(std::uint16_t width, std::uint16_t height)
+{
+    Bytes jpeg = encode(Format::Jpeg, opaque(Bytes(16 * 16 * 4, 128)), 16, 16);
+    for (std::size_t i = 0; i + 8 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xff && jpeg[i + 1] == 0xc0) {
+            jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+            jpeg[i + 6] = static_cast<std::uint8_t>(height);
+            jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+            jpeg[i + 8] = static_cast<std::uint8_t>(width);
+            break;
+        }
+    }
+    return jpeg;
+}
+
+} // namespace
+
+// An image whose data ends before its pixels do would decode in full,
+// filled with zeros: a few bytes could make a texture of millions of pixels.
+TEST_F(D3DXTexture, RefusesAnImageTooShortForItsPixels)
 {
     // 45 bytes of run-length TGA that claim 2573 x 2586 pixels.
     const Bytes runLength = {0x01, 0x00, 0x0b, 0x00, 0x7e, 0x00, 0x0a, 0x0b, 0x00, 0x7e, 0x00, 0x0a, 0x0d, 0x0a, 0x1a,
                              0x0a, 0x20, 0x01, 0x00, 0x7e, 0x00, 0x0a, 0x0b, 0x00, 0x7e, 0x00, 0x0a, 0x0d, 0x0a, 0x1a,
                              0x0a, 0x20, 0x01, 0x28, 0x28, 0x86, 0x86, 0x86, 0x86, 0x28, 0x28, 0x86, 0x86, 0x86, 0x86};
-    Bytes solid(256 * 256 * 4, 90);
+    Bytes solid(512 * 512 * 4, 90);
     const Bytes packed = encode(Format::Tga, solid, 256, 256);
     stbi_write_tga_with_rle = 0;
     const Bytes plain = encode(Format::Tga, solid, 64, 64);
     stbi_write_tga_with_rle = 1;
+    const Bytes bmp = encode(Format::Bmp, solid, 64, 64);
+    Bytes smallHeaderBmp = bmpHeader(5, 3, true);
+    smallHeaderBmp.resize(smallHeaderBmp.size() + 3 * 16, 60); // rows of 15 bytes padded to 16
+    const auto half = [](const Bytes& bytes) {
+        return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+    };
     const struct {
         Bytes bytes;
         bool loads;
         const char* name;
     } cases[] = {
-        {runLength, false, "run-length data far too short"},
-        {Bytes(runLength.begin(), runLength.begin() + 17), false, "header cut short"},
-        {Bytes(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(plain.size() / 2)), false, "half a plain TGA"},
-        {plain, true, "plain TGA"},
-        {packed, true, "one colour at the best packing"},
+        {runLength, false, "TGA: run-length data far too short"},
+        {Bytes(runLength.begin(), runLength.begin() + 17), false, "TGA: header cut short"},
+        {half(plain), false, "TGA: half a plain one"},
+        {plain, true, "TGA: plain"},
+        {packed, true, "TGA: one colour at the best packing"},
+        {bmpHeader(4096, 4096), false, "BMP: 54 bytes that claim 4096 x 4096"},
+        {bmpHeader(4096, 4096, true), false, "BMP: small header that claims 4096 x 4096"},
+        {half(bmp), false, "BMP: half of one"},
+        {bmp, true, "BMP: whole"},
+        {smallHeaderBmp, true, "BMP: small header, whole"},
+        {jpegClaiming(4096, 4096), false, "JPEG: the data of 16 x 16 under a 4096 x 4096 header"},
+        {encode(Format::Jpeg, opaque(solid), 512, 512), true, "JPEG: one colour"},
     };
     for (const auto& c : cases) {
         HRESULT hr = E_FAIL;
@@ -347,6 +405,7 @@ TEST_F(D3DXTexture, RefusesATgaTooShortForItsPixels)
         EXPECT_EQ(view != nullptr, c.loads) << c.name << " (" << c.bytes.size() << " bytes)";
         if (view)
             view->Release();
+        EXPECT_EQ(platform::decodeImage(c.bytes.data(), c.bytes.size()).decoded, c.loads) << c.name;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "game/framework/scene_manager.h"
 #include "game/stg/stg_scene.h"
 #include "game/menu/difficulty_page.h"
+#include "game/menu/pause_pages.h"
 #include "game/menu/select_player_page.h"
 #include "game/menu/title_scene.h"
 
@@ -52,6 +53,12 @@ bool stgCurrent(const HeadlessGame& game)
 bool titleOnPage(const HeadlessGame& game, int page)
 {
     return game.sceneManager().current == g_titleScene && g_titleScene->currentPageIndex == page;
+}
+
+bool pausePageCurrent(int page)
+{
+    return g_stgScene && g_stgScene->paused && g_stgScene->pausePages &&
+        g_stgScene->pausePages->current == g_stgScene->pausePages->pages[static_cast<std::size_t>(page)].get();
 }
 
 bool startGameAs(HeadlessGame& game, const std::string& character, const std::string& difficulty, std::string& why)

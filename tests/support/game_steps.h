@@ -27,6 +27,8 @@ bool tapUntil(HeadlessGame& game, BYTE key, const std::function<bool()>& done, i
 
 bool stgCurrent(const HeadlessGame& game);
 bool titleOnPage(const HeadlessGame& game, int page);
+// Play is paused on this page of the pause page table.
+bool pausePageCurrent(int page);
 
 // From the title's main menu (its cursor on Start) into play with the given
 // character and difficulty, chosen with the menus' cursor keys. A

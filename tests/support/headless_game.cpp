@@ -157,6 +157,8 @@ bool HeadlessGame::step()
         finishRun();
         finished_ = true;
     }
+    if (afterEachPass_)
+        afterEachPass_();
     return running_;
 }
 

@@ -42,6 +42,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,9 @@ public:
     bool runUntilQuit(int limit = 10000);
     // False after the pass that took the quit message.
     bool running() const { return running_; }
+    // Called after every pass of the main loop, however it was stepped,
+    // for a test that watches each frame; an empty function stops it.
+    void afterEachPass(std::function<void()> observer) { afterEachPass_ = std::move(observer); }
 
     // Keyboard by DirectInput key code; the game sees it from the next
     // pass on.
@@ -147,6 +151,7 @@ private:
     bool running_ = false;
     bool finished_ = false;
     int exitCode_ = 0;
+    std::function<void()> afterEachPass_;
 };
 
 } // namespace testing_support

@@ -5,7 +5,8 @@
 // the whole game, kept out of harm, through every stage and boss phase to
 // the ending and back to the title. Any message box, a scene that does not
 // arrive, a page that stays stuck, or an object of one game still alive in
-// the next fails here (and the sanitizers watch the whole run).
+// the next fails here (and the sanitizers watch the whole run); the whole
+// game also holds the images it draws against the manifest's rows.
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -40,12 +42,17 @@
 #include "tests/support/game_steps.h"
 #include "tests/support/headless_game.h"
 #include "tests/support/whole_game_play.h"
+#include "tests/tools/game_on_generated_data.h"
 #include "tests/tools/generated_game_data.h"
+#include "tests/tools/image_draws.h"
 
 namespace {
 
 using testing_support::GeneratedGameData;
 using testing_support::HeadlessGame;
+using testing_support::ImageDraws;
+using testing_support::listed;
+using testing_support::pausePageCurrent;
 using testing_support::stepUntil;
 using testing_support::stgCurrent;
 using testing_support::tap;
@@ -54,24 +61,6 @@ using testing_support::titleOnPage;
 
 // The quit-to-title sequence takes 155 frames after its decision.
 constexpr int QUIT_LIMIT = 400;
-
-std::string listed(const std::vector<std::string>& messages)
-{
-    std::string text;
-    for (const auto& message : messages)
-        text += "\n  " + message;
-    return text;
-}
-
-PausePage* pausePage(int index)
-{
-    return g_stgScene->pausePages->pages[static_cast<std::size_t>(index)].get();
-}
-
-bool pausePageCurrent(int index)
-{
-    return g_stgScene->paused && g_stgScene->pausePages->current == pausePage(index);
-}
 
 // Every game object of the running game, held weakly: after the game is
 // left, none of them may still be alive.
@@ -117,29 +106,8 @@ struct GameObjects {
     }
 };
 
-class WholeGame : public ::testing::Test {
+class WholeGame : public testing_support::GameOnGeneratedData {
 protected:
-    void SetUp() override
-    {
-        const GeneratedGameData& data = GeneratedGameData::get();
-        ASSERT_TRUE(data.ready()) << data.error();
-        testing_support::HeadlessOptions options;
-        options.gameArchive = data.archive();
-        game_ = std::make_unique<HeadlessGame>(options);
-        ASSERT_TRUE(game_->start()) << listed(game_->messages());
-        // The loading page hands over to the main menu.
-        ASSERT_TRUE(stepUntil(*game_, [&] { return titleOnPage(*game_, TitleScene::MAIN_MENU_PAGE); }, 600));
-    }
-
-    void TearDown() override
-    {
-        if (game_) {
-            EXPECT_TRUE(game_->messages().empty()) << "message boxes:" << listed(game_->messages());
-        }
-    }
-
-    HeadlessGame& game() { return *game_; }
-
     // From the main menu (its cursor on Start) to the first frames of play.
     void startGame(const std::string& character, const std::string& difficulty)
     {
@@ -247,8 +215,6 @@ protected:
         }, 3000)) << "lives left: " << g_stgScene->lives;
         EXPECT_EQ(g_stgScene->lives, -1);
     }
-
-    std::unique_ptr<HeadlessGame> game_;
 };
 
 TEST_F(WholeGame, EachCharacterPlaysScriptedFramesWithPauseAndResume)
@@ -443,15 +409,20 @@ TEST_F(WholeGame, EveryStageMidBossBossAndSpellCardToTheEndingAndBackToTheTitle)
     const auto runs = endingRuns();
     if (runs.empty())
         GTEST_SKIP() << "a whole game in an unoptimized sanitized build runs from scripts/whole_game_all.sh";
+    std::vector<datagen::ManifestRow> rows;
+    std::string error;
+    ASSERT_TRUE(datagen::readManifest(std::string(ORVALE_DATA_DIR) + "/manifest.csv", rows, error)) << error;
     std::uint32_t seed = 1;
     for (const auto& [character, difficulty] : runs) {
         SCOPED_TRACE(character + " on " + difficulty);
         const SaveDataRecord before = readSaveDataRecord();
         ASSERT_NO_FATAL_FAILURE(startGame(character, difficulty));
 
-        // Nothing here reads the recorded draws, and recording every draw
-        // of a whole game would take most of its time.
-        game().frameLog().setEnabled(false);
+        // One frame in thirty is recorded and its images held against the
+        // manifest; recording every draw of a whole game would take most of
+        // its time.
+        ImageDraws draws(rows, GeneratedGameData::get().folder());
+        draws.watch(game(), 30);
         // Out of harm and shooting; every small enemy falls as it comes,
         // every boss phase within a second of being hittable, and a card
         // that no damage ends times out after six seconds (once the fish
@@ -492,6 +463,14 @@ TEST_F(WholeGame, EveryStageMidBossBossAndSpellCardToTheEndingAndBackToTheTitle)
         EXPECT_EQ(after.clearCount, before.clearCount + 1);
         EXPECT_EQ(after.allClear, 1);
         EXPECT_TRUE(game().messages().empty()) << listed(game().messages());
+        const std::vector<std::string> faults = draws.faults();
+        EXPECT_TRUE(faults.empty()) << "images that do not fit their draws:" << listed(faults);
+        // The check saw what it is there for: a boss's life gauge and the
+        // umbrellas behind the first boss's last card (green, red on ABYSS).
+        const std::set<std::string> drawn = draws.drawn();
+        EXPECT_TRUE(drawn.count("GAMEDATA\\img\\boss\\system\\life_gauge.png"));
+        EXPECT_TRUE(drawn.count("GAMEDATA\\img\\back\\stage1\\spell\\kasa_midori_tex.png") ||
+            drawn.count("GAMEDATA\\img\\back\\stage1\\spell\\kasa_aka_tex.png"));
 
         // A ranking score asks for a name first: the end cell at once (up
         // from the first cell to the last row, left round to its end).

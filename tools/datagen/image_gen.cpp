@@ -17,6 +17,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// The text of a plate cell that holds a plain plate instead of lettering.
+constexpr const char* PLAIN_PLATE = "[plate]";
+
 double clamp01(double v)
 {
     return v < 0 ? 0 : v > 1 ? 1 : v;
@@ -251,6 +254,19 @@ double coverage(const Inside& inside, double px, double py, Rect cell, double sc
     return hits / 16.0;
 }
 
+// The same for shapes much larger than a pixel: a pixel whose corners are
+// all inside, or all outside, is taken as whole.
+double broadCoverage(const Inside& inside, double px, double py, Rect cell, double scale)
+{
+    int hits = 0;
+    for (int corner = 0; corner < 4; ++corner) {
+        const double u = ((px + (corner & 1) - cell.x) / cell.w * 2.0 - 1.0) / scale;
+        const double v = ((py + (corner >> 1) - cell.y) / cell.h * 2.0 - 1.0) / scale;
+        hits += inside(u, v) ? 1 : 0;
+    }
+    return hits == 0 ? 0.0 : hits == 4 ? 1.0 : coverage(inside, px, py, cell, scale);
+}
+
 // A shape drawn as a bullet: dark rim, the colour, a white core.
 void drawShape(Image& image, Rect cell, const std::string& name, Rgba colour, double phase, double alpha)
 {
@@ -311,7 +327,9 @@ void drawBurst(Image& image, Rect cell, Rgba colour, double phase)
         }
 }
 
-// A vertical beam: white core, coloured edges, soft ends.
+// A vertical beam in its colour: a coloured body with soft edges round a
+// thin white core, and soft ends, so that the colour shows along its whole
+// length when it is added onto the field.
 void drawLaser(Image& image, Rect cell, Rgba colour)
 {
     for (int y = static_cast<int>(cell.y); y < static_cast<int>(cell.y + cell.h); ++y)
@@ -319,8 +337,8 @@ void drawLaser(Image& image, Rect cell, Rgba colour)
             const double u = std::abs((x + 0.5 - cell.x) / cell.w * 2.0 - 1.0);
             const double v = std::abs((y + 0.5 - cell.y) / cell.h * 2.0 - 1.0);
             const double ends = clamp01((1.0 - v) / 0.08);
-            const double a = clamp01((1.0 - u) / 0.35) * ends;
-            blendPixel(image, x, y, withAlpha(mix(colour, Rgba{1, 1, 1, 1}, clamp01(1.0 - u / 0.35)), a), 1.0);
+            const double a = clamp01((1.0 - u) / 0.3) * ends;
+            blendPixel(image, x, y, withAlpha(mix(colour, Rgba{1, 1, 1, 1}, clamp01(1.0 - u / 0.2)), a), 1.0);
         }
 }
 
@@ -350,6 +368,133 @@ void drawPicture(Image& image, Rect rect, Rgba colour, const std::string& captio
     if (!caption.empty())
         drawText(image, Rect{rect.x + rect.w * 0.05, rect.y + rect.h * 0.3, rect.w * 0.9, rect.h * 0.4}, caption,
                  Rgba{1, 1, 1, 1}, 48);
+}
+
+// A character's portrait: a figure from the waist up in the colour, with a
+// face and a dark outline, on a clear ground, so that it covers no more of
+// what lies behind it than a drawn character would.
+void drawPortrait(Image& image, Rect rect, Rgba colour)
+{
+    // A square standing on the foot of the picture.
+    const double side = std::min(rect.w, rect.h);
+    const Rect box{rect.x + (rect.w - side) / 2, rect.y + rect.h - side, side, side};
+    const Inside head = [](double u, double v) { return u * u + (v + 0.42) * (v + 0.42) <= 0.2 * 0.2; };
+    const Inside hair = [](double u, double v) {
+        return u * u + (v + 0.5) * (v + 0.5) <= 0.25 * 0.25
+            || (std::abs(u) >= 0.12 && std::abs(u) <= 0.26 && v >= -0.5 && v <= -0.05);
+    };
+    const Inside fringe = [&](double u, double v) { return head(u, v) && v <= -0.5 + 0.04 * std::cos(u * 40); };
+    const Inside body = [](double u, double v) {
+        if (v < -0.22 || v > 1.0)
+            return false;
+        const double t = (v + 0.22) / 1.22;
+        return std::abs(u) <= 0.14 + 0.26 * std::sqrt(t);
+    };
+    const Inside figure = [&](double u, double v) { return head(u, v) || hair(u, v) || body(u, v); };
+    const Inside eyes = [](double u, double v) {
+        return (std::abs(u) - 0.075) * (std::abs(u) - 0.075) + (v + 0.42) * (v + 0.42) <= 0.028 * 0.028;
+    };
+    const Inside mouth = [](double u, double v) { return std::abs(u) <= 0.05 && std::abs(v + 0.33) <= 0.008; };
+    const Rgba dark{0.06f, 0.05f, 0.08f, 1};
+    const Rgba skin{0.98f, 0.86f, 0.76f, 1};
+    const Rgba cloth = mix(colour, Rgba{0, 0, 0, 1}, 0.25);
+    // Only the figure's bounds are visited (half-widths up to 0.4, from the
+    // hair's top down), and below the chin only the body can show.
+    const int x0 = static_cast<int>(box.x + box.w * 0.26), x1 = static_cast<int>(std::ceil(box.x + box.w * 0.74));
+    const int y0 = static_cast<int>(box.y + box.h * 0.1), y1 = static_cast<int>(box.y + box.h);
+    const double chin = box.y + box.h * 0.5;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const double rim = broadCoverage(figure, x, y, box, 1.03);
+            if (rim <= 0)
+                continue;
+            blendPixel(image, x, y, dark, rim);
+            blendPixel(image, x, y, cloth, broadCoverage(body, x, y, box, 1.0));
+            if (y > chin)
+                continue;
+            blendPixel(image, x, y, colour, broadCoverage(hair, x, y, box, 1.0));
+            blendPixel(image, x, y, skin, broadCoverage(head, x, y, box, 1.0));
+            blendPixel(image, x, y, colour, broadCoverage(fringe, x, y, box, 1.0));
+            blendPixel(image, x, y, dark, coverage(eyes, x, y, box, 1.0));
+            blendPixel(image, x, y, mix(skin, dark, 0.6), coverage(mouth, x, y, box, 1.0));
+        }
+}
+
+// An umbrella's canopy seen from above, for the texture of a cone model
+// whose texture coordinates run round the centre: eight panels in two
+// shades of the colour with dark seams and rim, clear outside the circle.
+void drawCanopy(Image& image, Rect rect, Rgba colour)
+{
+    const int panels = 8;
+    const Rgba shade = mix(colour, Rgba{0, 0, 0, 1}, 0.3);
+    const Rgba seam = mix(colour, Rgba{0, 0, 0, 1}, 0.75);
+    for (int y = static_cast<int>(rect.y); y < static_cast<int>(rect.y + rect.h); ++y)
+        for (int x = static_cast<int>(rect.x); x < static_cast<int>(rect.x + rect.w); ++x) {
+            const double u = (x + 0.5 - rect.x) / rect.w * 2.0 - 1.0;
+            const double v = (y + 0.5 - rect.y) / rect.h * 2.0 - 1.0;
+            const double d = std::sqrt(u * u + v * v);
+            if (d > 1.0)
+                continue;
+            const double turn = (std::atan2(v, u) + kPi) / (2 * kPi) * panels;
+            const double edge = std::min(turn - std::floor(turn), std::ceil(turn) - turn) * d;
+            Rgba c = static_cast<int>(turn) % 2 == 0 ? colour : shade;
+            if (edge < 0.02 || d > 0.94)
+                c = seam;
+            blendPixel(image, x, y, c, 1.0);
+        }
+}
+
+// A page of text on a picture ground: the first line a heading, the others
+// paragraphs wrapped to the width, left-aligned; an empty line leaves a gap.
+void drawPage(Image& image, Rgba colour, const std::vector<std::string>& lines, double textSize)
+{
+    const Rect whole{0, 0, double(image.width), double(image.height)};
+    drawPicture(image, whole, colour, "");
+    if (lines.empty())
+        return;
+    const int body = textSize > 0 ? static_cast<int>(textSize) : 18;
+    const int heading = body * 3 / 2;
+    const double margin = image.width * 0.05;
+    const Rect column{margin, 0, image.width - 2 * margin, 0};
+    // drawText keeps a small margin of its own inside the rectangle.
+    const double room = column.w * 0.94 - 6;
+    double y = margin * 0.6;
+    drawText(image, Rect{column.x, y, column.w, heading * 1.4}, lines[0], Rgba{1.0f, 0.85f, 0.4f, 1}, heading, true,
+             Align::Left);
+    y += heading * 1.4 + body * 0.4;
+    const double step = body * 1.32;
+    auto line = [&](const std::string& text) {
+        drawText(image, Rect{column.x, y, column.w, step}, text, Rgba{1, 1, 1, 1}, body, true, Align::Left);
+        y += step;
+    };
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].find_first_not_of(' ') == std::string::npos) {
+            y += body * 0.5;
+            continue;
+        }
+        // Widths add up glyph by glyph, so each word is measured once.
+        const double space = textWidth(" ", body);
+        std::string current;
+        double width = 0;
+        std::size_t at = 0;
+        const std::string& text = lines[i];
+        while (at < text.size()) {
+            const std::size_t end = text.find(' ', at);
+            const std::string word = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            at = end == std::string::npos ? text.size() : end + 1;
+            const double wordWidth = textWidth(word, body);
+            if (!current.empty() && width + space + wordWidth > room) {
+                line(current);
+                current = word;
+                width = wordWidth;
+            } else {
+                width += current.empty() ? wordWidth : space + wordWidth;
+                current = current.empty() ? word : current + " " + word;
+            }
+        }
+        if (!current.empty())
+            line(current);
+    }
 }
 
 } // namespace
@@ -403,6 +548,18 @@ Image renderImage(const ManifestRow& row)
     const double alpha = row.param > 0 && row.param <= 1 ? row.param : 1.0;
     const double textMax = row.param > 1 ? row.param : 0.0;
 
+    if (style == "page") {
+        drawPage(image, colours.colour[0], texts, textMax);
+        return image;
+    }
+    if (style == "portrait") {
+        drawPortrait(image, Rect{0, 0, double(row.width), double(row.height)}, colours.colour[0]);
+        return image;
+    }
+    if (style == "canopy") {
+        drawCanopy(image, Rect{0, 0, double(row.width), double(row.height)}, colours.colour[0]);
+        return image;
+    }
     if (style == "picture") {
         drawPicture(image, Rect{0, 0, double(row.width), double(row.height)}, colours.colour[0],
                     texts.empty() ? std::string() : texts[0]);
@@ -428,8 +585,18 @@ Image renderImage(const ManifestRow& row)
         fillRect(image, Rect{0, 0, double(row.width), double(row.height)}, withAlpha(colours.colour[0], alpha));
         return image;
     }
+    if (style == "tile") {
+        // A material for the scenery's models: the colour with faint
+        // diagonal stripes, the same at every edge so that it repeats.
+        const Rgba c = colours.colour[0];
+        for (int y = 0; y < row.height; ++y)
+            for (int x = 0; x < row.width; ++x)
+                blendPixel(image, x, y, ((x + y) / 8) % 2 == 0 ? mix(c, Rgba{1, 1, 1, 1}, 0.04) : c, 1.0);
+        return image;
+    }
     if (style == "noise") {
-        // Smooth value noise, grey, for the shaders that want a noise map.
+        // Smooth value noise, grey, for the shaders that want a noise map;
+        // param, up to 1, is its brightest value.
         std::uint32_t seed = 12345;
         const int grid = 16;
         std::vector<double> lattice(static_cast<std::size_t>((grid + 1) * (grid + 1)));
@@ -445,7 +612,7 @@ Image renderImage(const ManifestRow& row)
                 auto at = [&](int a, int b) { return lattice[static_cast<std::size_t>((b % grid) * (grid + 1) + (a % grid))]; };
                 const double v = (at(ix, iy) * (1 - tx) + at(ix + 1, iy) * tx) * (1 - ty)
                     + (at(ix, iy + 1) * (1 - tx) + at(ix + 1, iy + 1) * tx) * ty;
-                const auto g = static_cast<float>(v);
+                const auto g = static_cast<float>(v * alpha);
                 blendPixel(image, x, y, Rgba{g, g, g, 1}, 1.0);
             }
         return image;
@@ -461,18 +628,27 @@ Image renderImage(const ManifestRow& row)
             const Rgba colour = colours.colour[i];
             const double phase = colours.frames[i] > 1 ? double(colours.frame[i]) / colours.frames[i] : 0.0;
             const std::string text = i < texts.size() ? texts[i] : std::string();
-            if (style == "plate") {
+            if ((style == "plate" || style == "plate-left") && text == PLAIN_PLATE) {
+                // A row's plate, for rows that draw their own lettering on it:
+                // a dark band with a light edge along its foot.
+                fillRect(image, Rect{cell.x, cell.y + cell.h * 0.15, cell.w, cell.h * 0.7},
+                         withAlpha(mix(colour, Rgba{0, 0, 0, 1}, 0.85), 0.45));
+                fillRect(image, Rect{cell.x, cell.y + cell.h * 0.85 - 1, cell.w, 1}, withAlpha(colour, 0.7));
+            } else if (style == "plate" || style == "plate-left") {
                 // Lettering on a clear ground, one text per cell.
-                drawText(image, cell, text.empty() ? std::to_string(index) : text, colour, textMax);
+                drawText(image, cell, text.empty() ? std::to_string(index) : text, colour, textMax, true,
+                         style == "plate" ? Align::Centre : Align::Left);
             } else if (style == "glyphs") {
                 drawText(image, cell, text, colour, textMax > 0 ? textMax : cell.h * 1.1);
             } else if (style == "sheet") {
-                // Outlined, numbered cells, with the text as a label.
+                // Outlined cells with the text as a label; a cell without
+                // one shows its number, so that frames can be told apart.
                 fillRect(image, cell, withAlpha(colour, 0.35 * alpha));
                 strokeRect(image, cell, withAlpha(mix(colour, Rgba{1, 1, 1, 1}, 0.5), 1.0), 1);
                 if (!text.empty())
                     drawText(image, Rect{cell.x + 2, cell.y + cell.h * 0.3, cell.w - 4, cell.h * 0.6}, text, Rgba{1, 1, 1, 1});
-                drawCellNumber(image, cell, index, Rgba{1, 1, 0.6f, 1});
+                else
+                    drawCellNumber(image, cell, index, Rgba{1, 1, 0.6f, 1});
             } else if (style == "glow") {
                 drawGlow(image, cell, colour, phase);
             } else if (style == "burst") {
@@ -480,7 +656,11 @@ Image renderImage(const ManifestRow& row)
             } else if (style == "laser") {
                 drawLaser(image, cell, colour);
             } else if (style == "outline") {
+                // A frame, its name small in the top left corner when it has one.
                 strokeRect(image, cell, withAlpha(colour, alpha), std::max(1, static_cast<int>(std::min(cell.w, cell.h) / 16)));
+                if (!text.empty())
+                    drawText(image, Rect{cell.x + 2, cell.y + 2, cell.w * 0.6, cell.h * 0.3}, text, colour, 0, true,
+                             Align::Left);
             } else if (style == "figure") {
                 // Small enemies: a winged body in the cell's colour, the cell
                 // outlined and numbered so that animation frames can be told apart.

@@ -1,7 +1,7 @@
 // Simple textured Wavefront models for the 3D scenery: a ground plane, a
-// box, a cone (umbrella canopy), a disc. Every corner names one slot for its
-// position, texture coordinate and normal alike, as the game's reader shares
-// vertices by slot.
+// box, a cone (umbrella canopy), an umbrella's ribs and shaft, a disc.
+// Every corner names one slot for its position, texture coordinate and
+// normal alike, as the game's reader shares vertices by slot.
 #include "tools/datagen/datagen.h"
 
 #include <cmath>
@@ -88,6 +88,26 @@ std::string objText(const ManifestRow& row)
         }
         for (int s = 0; s < segments; ++s)
             tris.insert(tris.end(), {0, s + 2, s + 1});
+    } else if (shape == "ribs") {
+        // An umbrella's frame under a cone canopy of the same size: eight
+        // thin spokes from the top down to the rim and the shaft below the
+        // top, each face drawn from both sides.
+        const double top = size * 0.35, radius = size / 2, half = size * 0.015;
+        auto strip = [&](double ax, double ay, double az, double bx, double by, double bz, double sx, double sz) {
+            const int base = static_cast<int>(vs.size());
+            vs.push_back({ax - sx * half, ay, az - sz * half, 0, 0, 0, 1, 0});
+            vs.push_back({ax + sx * half, ay, az + sz * half, 1, 0, 0, 1, 0});
+            vs.push_back({bx - sx * half, by, bz - sz * half, 0, 1, 0, 1, 0});
+            vs.push_back({bx + sx * half, by, bz + sz * half, 1, 1, 0, 1, 0});
+            tris.insert(tris.end(), {base, base + 2, base + 1, base + 1, base + 2, base + 3,
+                                     base, base + 1, base + 2, base + 1, base + 3, base + 2});
+        };
+        for (int s = 0; s < 8; ++s) {
+            const double a = 2 * kPi * (s + 0.5) / 8;
+            strip(0, top, 0, std::cos(a) * radius, 0, std::sin(a) * radius, -std::sin(a), std::cos(a));
+        }
+        strip(0, top, 0, 0, -size * 0.4, 0, 1, 0);
+        strip(0, top, 0, 0, -size * 0.4, 0, 0, 1);
     } else {
         // A flat grid in x and z, facing up, the texture tiled once per cell.
         const int n = 8;

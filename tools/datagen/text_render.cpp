@@ -154,7 +154,15 @@ bool hasJapaneseFont()
     return fonts().hasJapanese();
 }
 
-void drawText(Image& image, Rect rect, const std::string& text, Rgba colour, double maxHeight, bool outline)
+double textWidth(const std::string& text, int pixelSize)
+{
+    double width = 0, ascent = 0, descent = 0;
+    layout(decodeUtf8(text), pixelSize, width, ascent, descent);
+    return width;
+}
+
+void drawText(Image& image, Rect rect, const std::string& text, Rgba colour, double maxHeight, bool outline,
+              Align align)
 {
     const std::u32string chars = decodeUtf8(text);
     if (chars.empty() || rect.w < 2 || rect.h < 2)
@@ -172,7 +180,7 @@ void drawText(Image& image, Rect rect, const std::string& text, Rgba colour, dou
         if (width + 2 * pad <= rect.w * 0.94 && ascent + descent <= rect.h + 0.5 * size)
             break;
     }
-    const double originX = rect.x + (rect.w - width) / 2.0;
+    const double originX = align == Align::Left ? rect.x + pad + rect.w * 0.03 : rect.x + (rect.w - width) / 2.0;
     const double baseline = rect.y + (rect.h - (ascent + descent)) / 2.0 + ascent;
     // A dark outline round light text, a light one round dark text.
     const bool darkText = colour.r * 0.3f + colour.g * 0.59f + colour.b * 0.11f < 0.4f;

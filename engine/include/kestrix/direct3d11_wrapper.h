@@ -80,8 +80,10 @@ public:
     // Named resources.
     bool createTexture(const std::string& name, const std::string& path);
     // The same texture from an image decoded already (platform::decodeImage)
-    // out of the bytes its file holds now, with the same failures.
-    bool createTexture(const std::string& name, platform::DecodedImage&& image);
+    // out of the bytes its file holds now, with the same failures. The path
+    // of that file, when given, names the texture as createTexture(name,
+    // path) does: the frame log then tells which file a draw shows.
+    bool createTexture(const std::string& name, platform::DecodedImage&& image, const std::string& sourcePath = std::string());
     // Starts decoding image files on a worker thread, so that a later
     // createTexture of one of these paths only makes the texture, provided
     // the file still holds the same bytes. Failures are not reported here:
@@ -90,6 +92,16 @@ public:
     void prefetchTextures(const std::vector<std::string>& paths);
     // True when every image of the last prefetchTextures is decoded.
     bool prefetchedTexturesReady() const;
+    // The pipelines (shaders with the states they draw under) that `scene`
+    // drew when it was last played are drawn ahead, a few each frame, into
+    // targets nobody sees, so that its first draws of them cost the frame
+    // nothing more; those drawn after recordPipelinesFor(scene) are kept for
+    // its next playing (an empty name keeps none). See
+    // platform::prefetchPipelines.
+    void prefetchPipelines(const std::string& scene);
+    void recordPipelinesFor(const std::string& scene);
+    // True when the pipelines of the last prefetchPipelines are all drawn.
+    bool prefetchedPipelinesReady() const;
     bool createVertexShader(const std::string& path, const std::string& shaderName, const std::string& layoutName, D3D11_INPUT_ELEMENT_DESC* elements, unsigned elementCount);
     bool createPixelShader(const std::string& path, const std::string& name);
     bool createGeometryShader(const std::string& path, const std::string& name);

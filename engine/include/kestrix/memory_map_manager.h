@@ -30,6 +30,9 @@ public:
     MemoryMapManager& operator=(const MemoryMapManager&) = delete;
 
     bool isUseDat() const;
+    // Whether the file was opened: false when it is missing or something
+    // kept this program from opening it (said at once, by name and why).
+    bool isOpen() const;
     // The entry's first byte inside the view, or null for a name the index
     // does not hold.
     char* getFilePointer(std::string name);
@@ -38,12 +41,12 @@ public:
 
     // Reads the index at the start of an archive's bytes [bytes, bytes +
     // length) into index, with offsets from the start of the archive. An
-    // index that cannot be read (empty, no end mark, cut off inside an entry)
-    // leaves index empty and gives false. A damaged entry (a name over 1023
-    // bytes, data running past the end or past an int offset) is left out
-    // and counted in skipped; the others stay. Nothing past length is ever
-    // read.
-    static bool parseIndex(const char* bytes, std::size_t length, Index& index, std::size_t* skipped = nullptr);
+    // index that cannot be read whole (no end mark, cut off inside an
+    // entry) or that shows damage (sizes running past the end of the bytes
+    // or past an int offset, a name over 1023 bytes or holding a control
+    // byte) leaves index empty and gives false, with *why saying what is
+    // wrong in a line of a message. Nothing past length is ever read.
+    static bool parseIndex(const char* bytes, std::size_t length, Index& index, std::string* why = nullptr);
 
 private:
     void createMemoryMap(const char* path);

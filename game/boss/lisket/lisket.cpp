@@ -10,6 +10,7 @@
 
 #include "game/boss/boss_helpers.h"
 #include "game/boss/spell_backs.h"
+#include "game/boss/spell_card.h"
 #include "game/boss/spell_cutins.h"
 #include "game/framework/bullet_manager.h"
 #include "game/framework/globals.h"
@@ -48,32 +49,43 @@ struct Colour {
 constexpr Colour CHARGE_COLOURS[] = {
     {0.5f, 0.5f, 1.0f}, {0.5f, 0.25f, 1.0f}, {0.25f, 0.25f, 1.0f}, {0.25f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}};
 
-struct PhaseStart {
-    bool spellCard;
+struct AttackStart {
     int hp;
     int seconds;
     bool continued;
-    Colour aura;
     int stars;
     bool lastStarBursts;
     bool starsFadeIn;
-    int gaugeKind;
-    bool gaugeGrows;
-    bool fliesIn;
 };
 
-// One row per fighting phase, in the order of Lisket::Phase: card, hit
-// points, seconds, continued, aura; star count, last star bursts, stars fade
-// in; gauge kind, gauge grows; flies in.
-constexpr PhaseStart PHASE_STARTS[] = {
-    {false, 700, 45, false, {0.0f, 1.0f, 1.0f}, 2, false, true, 2, true, false},
-    {true, 1500, 50, true, {0.5f, 0.5f, 1.0f}, 2, false, false, 2, false, true},
-    {false, 1000, 40, true, {0.0f, 1.0f, 1.0f}, 2, true, false, 2, true, false},
-    {true, 1750, 50, true, {0.5f, 0.5f, 1.0f}, 1, false, false, 2, false, false},
-    {true, 2000, 60, true, {0.5f, 0.5f, 1.0f}, 1, true, false, 1, true, true},
+// One row per attack, in the order of Lisket::Attack: hit points, seconds,
+// continued; star count, last star bursts, stars fade in. Both attacks have
+// the cyan aura and the growing gauge of kind 2.
+constexpr AttackStart ATTACK_STARTS[] = {
+    {700, 45, false, 2, false, true},
+    {1000, 40, true, 2, true, false},
+};
+
+constexpr SpellCardLook LOOK{1, 0.5f, 0.5f, 1.0f, &makeCardPicture<SpellBack_Lisket, SpellBackBase>,
+    &makeCardPicture<EF_cutin_lisket, Effect>};
+
+// In the order of LisketCard.
+constexpr SpellCard CARDS[] = {
+    {.look = &LOOK, .slotBase = 18, .nameRows = {4, 4, 5, 5, 6}, .bonusStage = 2, .hp = 1500, .seconds = 50,
+        .stars = 2},
+    {.look = &LOOK, .slotBase = 23, .nameRows = {7, 7, 8, 8, 9}, .bonusStage = 2, .hp = 1750, .seconds = 50,
+        .stars = 1},
+    {.look = &LOOK, .slotBase = 28, .nameRows = {10, 11, 11, 11, 12}, .bonusStage = 2, .hp = 2000, .seconds = 60,
+        .stars = 1, .lastStarBursts = true, .gaugeKind = 1, .gaugeGrows = true, .clearFrame = 2,
+        .declareFrame = 380, .historyFrame = 480, .activateFrame = 570},
 };
 
 } // namespace
+
+const SpellCard& lisketCard(LisketCard card)
+{
+    return CARDS[static_cast<int>(card)];
+}
 
 Lisket::Lisket(double x, double y, int bobCounter)
     : Boss(x, y, bobCounter)
@@ -82,23 +94,21 @@ Lisket::Lisket(double x, double y, int bobCounter)
     animPeriod = 12;
 }
 
-void Lisket::startFightingPhase(Phase phase, int circleCounter)
+void Lisket::startAttack(Attack attack, int circleCounter)
 {
-    const PhaseStart& start = PHASE_STARTS[static_cast<int>(phase)];
-    if (start.spellCard) {
-        setSpellBonus(2);
-        startTicks = currentTime100ns();
-    }
-    startPhase(start.hp, start.seconds, 1, start.continued, start.aura.r, start.aura.g, start.aura.b, circleCounter);
+    const AttackStart& start = ATTACK_STARTS[static_cast<int>(attack)];
+    startPhase(start.hp, start.seconds, 1, start.continued, 0.0f, 1.0f, 1.0f, circleCounter);
     addStgEffect(std::make_shared<EF_spell_star>(this, start.stars, start.lastStarBursts, start.starsFadeIn), 4);
-    addStgEffect(std::make_shared<EF_life_gauge>(this, start.gaugeKind, start.gaugeGrows), 4);
-    if (start.fliesIn) {
-        animPeriod = 7;
-        if (x > STG_CENTER_X)
-            facingLeft = true;
-        else
-            facingRight = true;
-    }
+    addStgEffect(std::make_shared<EF_life_gauge>(this, 2, true), 4);
+}
+
+void Lisket::flyIn()
+{
+    animPeriod = 7;
+    if (x > STG_CENTER_X)
+        facingLeft = true;
+    else
+        facingRight = true;
 }
 
 void Lisket::shortCharge(int level)
@@ -203,16 +213,11 @@ void Lisket::attackBreak()
     dead = true;
 }
 
-void Lisket::spellBreak(int slotBase)
+void Lisket::spellBreak()
 {
     dropSpellItems();
     playStgSE("BOSS_BREAK_MID");
-    endSpellCard(spellSlotOf(slotBase));
-}
-
-void Lisket::declareLisketCard(int nameRow)
-{
-    declareSpellCard(std::make_shared<SpellBack_Lisket>(), std::make_shared<EF_cutin_lisket>(), nameRow);
+    endSpellCard();
 }
 
 void Lisket::dropSpellItems()

@@ -10,6 +10,12 @@
 #include "game/boss/boss.h"
 #include "game/boss/boss_talk.h"
 
+struct SpellCard;
+
+// Lisket's spell cards, one row each of the table in lisket.cpp.
+enum class LisketCard { Lasers, Flowers, Aquarium };
+const SpellCard& lisketCard(LisketCard card);
+
 class Lisket : public Boss {
 public:
     Lisket(double x, double y, int bobCounter);
@@ -24,14 +30,14 @@ public:
     int idleFrame = 0;
 
 protected:
-    // The fighting phases in the order of the fight; each row of the start
-    // table in lisket.cpp belongs to one.
-    enum class Phase { Attack1, Spell1, Attack2, Spell2, Spell3 };
-    // The start every fighting phase's constructor makes after its own
-    // fields: spell bonus and clock for the cards, hit points, time and
-    // aura, the star row and the life gauge, and for the cards that fly in,
-    // the entrance pose.
-    void startFightingPhase(Phase phase, int circleCounter);
+    // The attacks in the order of the fight; each row of the start table in
+    // lisket.cpp belongs to one.
+    enum class Attack { First, Second };
+    // The start an attack's constructor makes after its own fields: hit
+    // points, time and aura, the star row and the life gauge.
+    void startAttack(Attack attack, int circleCounter);
+    // The entrance pose of the cards that fly in, after their opening.
+    void flyIn();
     // The short charge before a pattern: sound, the charge ring and the
     // gathering particles in the colour of the difficulty.
     void shortCharge(int level);
@@ -42,11 +48,9 @@ protected:
     // The ends of the attack and the spell phases: items, sound, bullets
     // cancelled and the dead flag (the successor is the caller's).
     void attackBreak();
-    void spellBreak(int slotBase);
+    void spellBreak();
     // Life pieces and the rain ring of a broken spell card.
     void dropSpellItems();
-    // The steps of every card's declaration; the row and slot by difficulty.
-    void declareLisketCard(int nameRow);
 };
 
 // --- Conversations ----------------------------------------------------------
@@ -157,8 +161,3 @@ private:
     void active();
     void ending();
 };
-
-// The spell-history slots of the three cards start at these on EASY.
-inline constexpr int LISKET_SPELL1_SLOT = 18;
-inline constexpr int LISKET_SPELL2_SLOT = 23;
-inline constexpr int LISKET_SPELL3_SLOT = 28;

@@ -45,7 +45,7 @@ void addBullet(std::shared_ptr<BulletBase> bullet, int layer)
 Lisket_attack1::Lisket_attack1(double x, double y, int circleCounter, int bobCounter)
     : Lisket(x, y, bobCounter)
 {
-    startFightingPhase(Phase::Attack1, circleCounter);
+    startAttack(Attack::First, circleCounter);
 }
 
 void Lisket_attack1::update()
@@ -150,7 +150,7 @@ void Lisket_attack1::onBreak()
 Lisket_attack2::Lisket_attack2(double x, double y, int circleCounter, int bobCounter)
     : Lisket(x, y, bobCounter)
 {
-    startFightingPhase(Phase::Attack2, circleCounter);
+    startAttack(Attack::Second, circleCounter);
 }
 
 void Lisket_attack2::update()

@@ -26,13 +26,6 @@ namespace {
 
 constexpr double DEGREE = 0.017453293;
 
-// The name-plate row of a card by difficulty index, -1 for an unknown one.
-int nameRow(const int (&rows)[5])
-{
-    const int level = getDifficultyIndex();
-    return level < 0 ? -1 : rows[level];
-}
-
 void addBullet(std::shared_ptr<BulletBase> bullet, int layer)
 {
     if (g_bulletManager)
@@ -94,7 +87,8 @@ ShotArgs thrownBalloonArgs(double x, double y, double angle)
 Lisket_spell1::Lisket_spell1(double x, double y, int circleCounter, int bobCounter)
     : Lisket(x, y, bobCounter)
 {
-    startFightingPhase(Phase::Spell1, circleCounter);
+    openSpellCard(lisketCard(LisketCard::Lasers), circleCounter);
+    flyIn();
 }
 
 void Lisket_spell1::declare()
@@ -104,19 +98,14 @@ void Lisket_spell1::declare()
             landing = true;
         moveTowardEased(&x, &y, frame, 120, STG_CENTER_X, 181.0);
     }
-    if (frame == 90) {
-        declareLisketCard(nameRow({4, 4, 5, 5, 6}));
-    } else if (frame == 120) {
+    if (frame == 120) {
         // The landing flag stays until the next random move ends.
         facingLeft = false;
         facingRight = false;
         animPeriod = 12;
         animFrame = 0;
-    } else if (frame == 190) {
-        showSpellHistory(spellSlotOf(LISKET_SPELL1_SLOT));
-    } else if (frame == 270) {
-        activateSpellCard();
     }
+    stepSpellDeclaration();
 }
 
 void Lisket_spell1::update()
@@ -263,7 +252,7 @@ void Lisket_spell1::spiralRing()
 
 void Lisket_spell1::onBreak()
 {
-    spellBreak(LISKET_SPELL1_SLOT);
+    spellBreak();
     handOver<Lisket_attack2>(*this);
 }
 
@@ -272,7 +261,7 @@ void Lisket_spell1::onBreak()
 Lisket_spell2::Lisket_spell2(double x, double y, int circleCounter, int bobCounter)
     : Lisket(x, y, bobCounter)
 {
-    startFightingPhase(Phase::Spell2, circleCounter);
+    openSpellCard(lisketCard(LisketCard::Flowers), circleCounter);
 }
 
 void Lisket_spell2::charge(int colourLevel)
@@ -320,14 +309,9 @@ void Lisket_spell2::balloons(bool lowerPair)
 void Lisket_spell2::update()
 {
     if (!spellActive) {
-        if (frame == 90) {
-            declareLisketCard(nameRow({7, 7, 8, 8, 9}));
-        } else if (frame == 190) {
-            showSpellHistory(spellSlotOf(LISKET_SPELL2_SLOT));
-        } else if (frame == 270) {
-            activateSpellCard();
+        stepSpellDeclaration();
+        if (spellActive)
             flowerAngle = getRandomInt(0, 360);
-        }
     } else if (const int level = getDifficultyIndex(); level >= 0) {
         const bool easy = level <= 1;
         bool acted = true;
@@ -366,7 +350,7 @@ void Lisket_spell2::update()
 
 void Lisket_spell2::onBreak()
 {
-    spellBreak(LISKET_SPELL2_SLOT);
+    spellBreak();
     handOver<Lisket_spell3>(*this);
 }
 
@@ -375,17 +359,14 @@ void Lisket_spell2::onBreak()
 Lisket_spell3::Lisket_spell3(double x, double y, int circleCounter, int bobCounter)
     : Lisket(x, y, bobCounter)
 {
-    startFightingPhase(Phase::Spell3, circleCounter);
+    openSpellCard(lisketCard(LisketCard::Aquarium), circleCounter);
+    flyIn();
 }
 
 void Lisket_spell3::declare()
 {
     const int level = getDifficultyIndex();
     switch (frame) {
-    case 2:
-        if (g_bulletManager)
-            g_bulletManager->cancelAll();
-        break;
     case 120:
         attackPose = true;
         animPeriod = 7;
@@ -400,17 +381,9 @@ void Lisket_spell3::declare()
         attackPoseEnding = false;
         animFrame = 0;
         animPeriod = 12;
-        declareLisketCard(nameRow({10, 11, 11, 11, 12}));
         break;
     case 390:
         addStgEffect(std::make_shared<EF_aquarium_wave>(this, true), 10);
-        break;
-    case 480:
-        showSpellHistory(spellSlotOf(LISKET_SPELL3_SLOT));
-        break;
-    case 570:
-        activateSpellCard();
-        damageImmune = false;
         break;
     case 61:
     case 561:
@@ -428,6 +401,9 @@ void Lisket_spell3::declare()
             attackPoseEnding = true;
         break;
     }
+    stepSpellDeclaration();
+    if (spellActive)
+        damageImmune = false;
 
     // The bouncing bullets of the aquarium, from the centre of the field.
     static constexpr struct {
@@ -491,7 +467,7 @@ void Lisket_spell3::ending()
         addStgEffect(std::make_shared<EF_inverse_parent>(x, y), 10);
         addStgEffect(std::make_shared<EF_fill_color>(0.0f, 0.0f, 0.0f, 1.0f, 30), 10);
         addStgEffect(std::make_shared<EF_shake>(10.0f, 20.0f, 75, 30), 10);
-        endSpellCard(spellSlotOf(LISKET_SPELL3_SLOT));
+        endSpellCard();
     }
     ++breakFrames;
     if (frame >= 301 && frame <= 360)

@@ -9,6 +9,9 @@
 #include <kestrix/xaudio2_wrapper.h>
 
 #include "game/boss/boss_helpers.h"
+#include "game/boss/spell_backs.h"
+#include "game/boss/spell_card.h"
+#include "game/boss/spell_cutins.h"
 #include "game/framework/fade_effects.h"
 #include "game/framework/globals.h"
 #include "game/framework/random.h"
@@ -27,7 +30,25 @@ void addItem(std::shared_ptr<ItemBase> item)
         g_items->push_back(std::move(item));
 }
 
+constexpr SpellCardLook LOOK{2, 0.0f, 0.5f, 0.5f, &makeCardPicture<SpellBack_Nerel, SpellBackBase>,
+    &makeCardPicture<EF_cutin_nerel, Effect>};
+
+// In the order of NerelCard.
+constexpr SpellCard CARDS[] = {
+    {.look = &LOOK, .slotBase = 33, .nameRows = {0, 0, 0, 0, 1}, .bonusStage = 3, .hp = 1500, .abyssHp = 1250,
+        .seconds = 45, .continued = false, .gaugeKind = 1, .gaugeGrows = true, .firstActiveFrameIsOne = true},
+    {.look = &LOOK, .slotBase = 38, .nameRows = {2, 3, 4, 4, 5}, .bonusStage = 3, .hp = 1200, .seconds = 60,
+        .stars = 3, .firstActiveFrameIsOne = true},
+    {.look = &LOOK, .slotBase = 48, .nameRows = {8, 8, 9, 9, 10}, .bonusStage = 3, .hp = 1200, .seconds = 60,
+        .stars = 1, .firstActiveFrameIsOne = true},
+};
+
 } // namespace
+
+const SpellCard& nerelCard(NerelCard card)
+{
+    return CARDS[static_cast<int>(card)];
+}
 
 // ------------------------------------------------------------------- music
 

@@ -21,6 +21,11 @@
 #include "game/bullet/shot.h"
 
 class Stage3;
+struct SpellCard;
+
+// Nerelwyn's spell cards, one row each of the table in nerelwyn.cpp.
+enum class NerelCard { MidSouls, Fish, Heart };
+const SpellCard& nerelCard(NerelCard card);
 
 // The stage-3 boss music: three layers that play in step; the phases of
 // both bosses hand the music over by setting the layers' volumes.

@@ -8,8 +8,6 @@
 #include "game/boss/boss_helpers.h"
 #include "game/boss/nerelwyn/nerelwyn.h"
 #include "game/boss/nerelwyn/nerelwyn_bullets.h"
-#include "game/boss/spell_backs.h"
-#include "game/boss/spell_cutins.h"
 #include "game/framework/fade_effects.h"
 #include "game/framework/globals.h"
 #include "game/framework/save_data.h"
@@ -45,10 +43,7 @@ constexpr SoulRing SOUL_RINGS[5] = {
 NerelM_spell1::NerelM_spell1(double x, double y, int circleCounter, int bobCounter)
     : Nerelwyn(x, y, bobCounter)
 {
-    setSpellBonus(3);
-    startTicks = currentTime100ns();
-    startPhase(getDifficulty() == "ABYSS" ? 1250 : 1500, 45, 2, false, 0.0f, 0.5f, 0.5f, circleCounter);
-    addStgEffect(std::make_shared<EF_life_gauge>(this, 1, true), 4);
+    openSpellCard(nerelCard(NerelCard::MidSouls), circleCounter);
 }
 
 void NerelM_spell1::update()
@@ -65,18 +60,7 @@ void NerelM_spell1::update()
             frame = 0;
         }
     } else if (!spellActive) {
-        const int difficulty = getDifficultyIndex();
-        if (frame == 90) {
-            intangible = false;
-            const int row = difficulty < 0 ? -1 : (difficulty == 4 ? 1 : 0);
-            declareSpellCard(std::make_shared<SpellBack_Nerel>(), std::make_shared<EF_cutin_nerel>(), row);
-        }
-        if (frame == 190)
-            showSpellHistory(spellSlotOf(33));
-        if (frame == 270) {
-            spellActive = true;
-            frame = 0;
-        }
+        stepSpellDeclaration();
     } else {
         const int difficulty = getDifficultyIndex();
         if (difficulty >= 0) {
@@ -120,7 +104,7 @@ void NerelM_spell1::onBreak()
 {
     dropNerelItems(*this, NerelDrop::Bombs, 20);
     playStgSE("BOSS_BREAK_FINAL");
-    endSpellCard(spellSlotOf(33));
+    endSpellCard();
     for (int i = 0; i < 30; ++i)
         addStgEffect(std::make_shared<EF_release_particle>(x, y, 0.0f, 0.0f, 1.0f, true), 4);
     addStgEffect(std::make_shared<EF_fill_color>(D3DXVECTOR3(0.0f, 0.0f, 0.0f), 1.0f, 30), 10);

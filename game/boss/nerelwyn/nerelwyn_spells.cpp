@@ -8,8 +8,6 @@
 #include "game/boss/boss_helpers.h"
 #include "game/boss/nerelwyn/nerelwyn.h"
 #include "game/boss/nerelwyn/nerelwyn_bullets.h"
-#include "game/boss/spell_backs.h"
-#include "game/boss/spell_cutins.h"
 #include "game/bullet/common_shots.h"
 #include "game/framework/game_math.h"
 #include "game/framework/globals.h"
@@ -37,18 +35,9 @@ void playLoud(const char* name)
         g_audio->playSE_Overwrite(name, 2.0f, false);
 }
 
-void setUpSpell(Nerelwyn& boss, int circleCounter, int stars)
-{
-    boss.setSpellBonus(3);
-    boss.startTicks = currentTime100ns();
-    boss.startPhase(1200, 60, 2, true, 0.0f, 0.5f, 0.5f, circleCounter);
-    addStgEffect(std::make_shared<EF_spell_star>(&boss, stars, false, false), 4);
-    addStgEffect(std::make_shared<EF_life_gauge>(&boss, 2, false), 4);
-}
-
 // The entrance from the water and the declaration; true once the card runs
 // and the pattern may fire.
-bool runSpellOpening(Nerelwyn& boss, bool& entering, const int (&nameRows)[5], int slotBase)
+bool runSpellOpening(Nerelwyn& boss, bool& entering)
 {
     if (entering) {
         boss.intangible = true;
@@ -67,35 +56,21 @@ bool runSpellOpening(Nerelwyn& boss, bool& entering, const int (&nameRows)[5], i
     boss.bodyRadius = 0.0;
     if (boss.spellActive)
         return true;
-    const int difficulty = getDifficultyIndex();
-    if (boss.frame == 90) {
-        boss.intangible = false;
-        boss.declareSpellCard(std::make_shared<SpellBack_Nerel>(), std::make_shared<EF_cutin_nerel>(),
-            difficulty < 0 ? -1 : nameRows[difficulty]);
-    }
-    if (boss.frame == 190)
-        boss.showSpellHistory(spellSlotOf(slotBase));
-    if (boss.frame == 270) {
-        boss.spellActive = true;
-        boss.frame = 0;
-    }
+    boss.stepSpellDeclaration();
     return false;
 }
 
-void breakSpell(Nerelwyn& boss, int slotBase)
+void breakSpell(Nerelwyn& boss)
 {
     dropNerelItems(boss, NerelDrop::LifePieces, 20);
     if (Stage3* stage = currentStage3())
         stage->groundScrollStep = 0.0;
     playStgSE("BOSS_BREAK_MID");
-    boss.endSpellCard(spellSlotOf(slotBase));
+    boss.endSpellCard();
     auto escape = std::make_shared<Nerel_escape>(boss.x, boss.y, boss.circleCounter, boss.bobCounter);
     if (g_enemyList)
         g_enemyList->addLater(escape);
 }
-
-constexpr int SPELL1_ROWS[5] = {2, 3, 4, 4, 5};
-constexpr int SPELL2_ROWS[5] = {8, 8, 9, 9, 10};
 
 } // namespace
 
@@ -104,12 +79,12 @@ constexpr int SPELL2_ROWS[5] = {8, 8, 9, 9, 10};
 Nerel_spell1::Nerel_spell1(double x, double y, int circleCounter, int bobCounter)
     : Nerelwyn(x, y, bobCounter)
 {
-    setUpSpell(*this, circleCounter, 3);
+    openSpellCard(nerelCard(NerelCard::Fish), circleCounter);
 }
 
 void Nerel_spell1::update()
 {
-    if (runSpellOpening(*this, entering, SPELL1_ROWS, 38)) {
+    if (runSpellOpening(*this, entering)) {
         const int difficulty = getDifficultyIndex();
         if (difficulty >= 0)
             pattern(difficulty);
@@ -194,7 +169,7 @@ void Nerel_spell1::pattern(int difficulty)
 
 void Nerel_spell1::onBreak()
 {
-    breakSpell(*this, 38);
+    breakSpell(*this);
     handOverToVossaAttack1(*this);
 }
 
@@ -224,12 +199,12 @@ void heartPoint(float tDegrees, double size, const double (&k)[3], double centre
 Nerel_spell2::Nerel_spell2(double x, double y, int circleCounter, int bobCounter)
     : Nerelwyn(x, y, bobCounter)
 {
-    setUpSpell(*this, circleCounter, 1);
+    openSpellCard(nerelCard(NerelCard::Heart), circleCounter);
 }
 
 void Nerel_spell2::update()
 {
-    if (runSpellOpening(*this, entering, SPELL2_ROWS, 48)) {
+    if (runSpellOpening(*this, entering)) {
         const int difficulty = getDifficultyIndex();
         if (difficulty >= 0)
             pattern(difficulty);
@@ -319,6 +294,6 @@ void Nerel_spell2::pattern(int difficulty)
 
 void Nerel_spell2::onBreak()
 {
-    breakSpell(*this, 48);
+    breakSpell(*this);
     handOverToVossaAttack2(*this);
 }

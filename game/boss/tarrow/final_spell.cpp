@@ -5,8 +5,6 @@
 #include <memory>
 
 #include "game/boss/boss_helpers.h"
-#include "game/boss/spell_backs.h"
-#include "game/boss/spell_cutins.h"
 #include "game/boss/tarrow/tarrow.h"
 #include "game/boss/tarrow/umbrella_effects.h"
 #include "game/bullet/laser_emitters.h"
@@ -32,10 +30,7 @@ enum Difficulty { EASY, NORMAL, HARD, LUNATIC, ABYSS };
 Tarrow_spell2::Tarrow_spell2(double x, double y, int circleCounter, int bobCounter)
     : Tarrow(x, y, bobCounter)
 {
-    setSpellBonus(1);
-    startTicks = currentTime100ns();
-    startPhase(900, 55, 0, true, 0.0f, 0.0f, 1.0f, circleCounter);
-    addStgEffect(std::make_shared<EF_life_gauge>(this, 2, false), 4);
+    openSpellCard(tarrowCard(TarrowCard::Umbrella), circleCounter);
     const int level = getDifficultyIndex();
     if (level >= 0) {
         const double spins[] = {0.25, 0.5, -0.75, -1.25, -1.25};
@@ -53,7 +48,7 @@ void Tarrow_spell2::update()
             const int ring = tarrow::dropLifePieces(x, y);
             tarrow::dropRainRing(x, y, ring, startAngle);
             tarrow::defeatBurst(x, y, true);
-            endSpellCard(spellSlotOf(8));
+            endSpellCard();
         }
         ++defeatFrames;
         if (frame >= 270 && frame <= 329) {
@@ -73,15 +68,7 @@ void Tarrow_spell2::update()
             g_stage->cameraLookAt = D3DXVECTOR3(0.0f, 0.016f * f, 0.0f);
             g_stage->cameraEye = D3DXVECTOR4(0.0f, 0.027f * f - 2.0f, -4.5f - 0.011f * f, 0.0f);
         }
-        if (frame == 240) {
-            const int rows[] = {6, 6, 6, 7, 8};
-            declareSpellCard(std::make_shared<SpellBack_Tarrow>(), std::make_shared<EF_cutin_tarrow>(),
-                level >= 0 ? rows[level] : -1);
-        } else if (frame == 340) {
-            showSpellHistory(spellSlotOf(8));
-        } else if (frame == 420) {
-            activateSpellCard();
-        }
+        stepSpellDeclaration();
     } else if (level >= 0 && frame >= 120) {
         if (frame == 120) {
             mainAngle = getRandomInt(0, 360);

@@ -4,8 +4,6 @@
 #include <memory>
 
 #include "game/boss/boss_helpers.h"
-#include "game/boss/spell_backs.h"
-#include "game/boss/spell_cutins.h"
 #include "game/boss/tarrow/tarrow.h"
 #include "game/boss/tarrow/tarrow_shots.h"
 #include "game/bullet/laser_emitters.h"
@@ -46,13 +44,6 @@ int dropBombs(double x, double y)
         }
     }
     return rain ? 40 : 20;
-}
-
-// The rain spell's history slot: 0 (HARD) to 2 (ABYSS); none below HARD.
-int rainSpellSlot()
-{
-    const int level = getDifficultyIndex();
-    return level >= HARD ? level - 2 : -1;
 }
 
 } // namespace
@@ -213,25 +204,14 @@ void TarrowM_attack2::onBreak()
 TarrowM_spell1::TarrowM_spell1(double x, double y, int circleCounter, int bobCounter)
     : Tarrow(x, y, bobCounter)
 {
-    setSpellBonus(1);
-    startTicks = currentTime100ns();
-    startPhase(900, 30, 0, true, 0.0f, 0.0f, 1.0f, circleCounter);
-    addStgEffect(std::make_shared<EF_life_gauge>(this, 2, false), 4);
+    openSpellCard(tarrowCard(TarrowCard::MidRain), circleCounter);
 }
 
 void TarrowM_spell1::update()
 {
     const int level = getDifficultyIndex();
     if (!spellActive) {
-        if (frame == 90) {
-            declareSpellCard(
-                std::make_shared<SpellBack_Tarrow>(), std::make_shared<EF_cutin_tarrow>(), level == ABYSS ? 1 : 0);
-        } else if (frame == 190) {
-            showSpellHistory(rainSpellSlot());
-        } else if (frame == 270) {
-            activateSpellCard();
-            frame = 0;
-        }
+        stepSpellDeclaration();
     } else if (level >= HARD) {
         const int period = level == HARD ? 8 : level == LUNATIC ? 5 : 4;
         if (frame % period == 0) {
@@ -279,7 +259,7 @@ void TarrowM_spell1::onBreak()
     const int ring = dropBombs(x, y);
     tarrow::dropRainRing(x, y, ring, startAngle);
     playStgSE("BOSS_BREAK_FINAL");
-    endSpellCard(rainSpellSlot());
+    endSpellCard();
     tarrow::defeatBurst(x, y);
     markMidBossDefeated();
     handOver<TarrowM_escape>(*this);

@@ -4,8 +4,6 @@
 #include <memory>
 
 #include "game/boss/boss_helpers.h"
-#include "game/boss/spell_backs.h"
-#include "game/boss/spell_cutins.h"
 #include "game/boss/tarrow/tarrow.h"
 #include "game/bullet/common_shots.h"
 #include "game/bullet/laser_emitters.h"
@@ -114,26 +112,14 @@ void TarrowM2_attack1::onBreak()
 TarrowM2_spell1::TarrowM2_spell1(double x, double y, int circleCounter, int bobCounter)
     : Tarrow(x, y, bobCounter)
 {
-    setSpellBonus(2);
-    startTicks = currentTime100ns();
-    startPhase(1000, 40, 0, true, 0.0f, 0.0f, 1.0f, circleCounter);
-    addStgEffect(std::make_shared<EF_life_gauge>(this, 2, false), 4);
+    openSpellCard(tarrowCard(TarrowCard::MidRainbowGun), circleCounter);
 }
 
 void TarrowM2_spell1::update()
 {
     const int level = getDifficultyIndex();
     if (!spellActive) {
-        if (frame == 90) {
-            const int rows[] = {0, 0, 1, 2, 3};
-            declareSpellCard(std::make_shared<SpellBack_Tarrow>(), std::make_shared<EF_cutin_tarrow>(),
-                level >= 0 ? rows[level] : -1);
-        } else if (frame == 190) {
-            showSpellHistory(spellSlotOf(13));
-        } else if (frame == 270) {
-            activateSpellCard();
-            frame = 0;
-        }
+        stepSpellDeclaration();
         // The glide up to the spell's spot.
         if (frame < 120) {
             if (frame == 120 - landingLead)
@@ -207,6 +193,6 @@ void TarrowM2_spell1::onBreak()
     }
     tarrow::dropRainRing(x, y, ring, startAngle);
     playStgSE("BOSS_BREAK_FINAL");
-    endSpellCard(spellSlotOf(13));
+    endSpellCard();
     tarrow::defeatBurst(x, y);
 }

@@ -4,8 +4,6 @@
 #include <memory>
 
 #include "game/boss/boss_helpers.h"
-#include "game/boss/spell_backs.h"
-#include "game/boss/spell_cutins.h"
 #include "game/boss/tarrow/tarrow.h"
 #include "game/bullet/common_shots.h"
 #include "game/bullet/rainbow_bullets.h"
@@ -44,26 +42,14 @@ const char* const RAINBOW[] = {"RED", "ORANGE", "YELLOW", "GREEN", "LBLUE", "BLU
 Tarrow_spell1::Tarrow_spell1(double x, double y, int circleCounter, int bobCounter)
     : Tarrow(x, y, bobCounter)
 {
-    setSpellBonus(1);
-    startTicks = currentTime100ns();
-    startPhase(1100, 50, 0, true, 0.0f, 0.0f, 1.0f, circleCounter);
-    addStgEffect(std::make_shared<EF_spell_star>(this, 1, false, false), 4);
-    addStgEffect(std::make_shared<EF_life_gauge>(this, 2, false), 4);
+    openSpellCard(tarrowCard(TarrowCard::Rainbow), circleCounter);
 }
 
 void Tarrow_spell1::update()
 {
     const int level = getDifficultyIndex();
     if (!spellActive) {
-        if (frame == 90) {
-            const int rows[] = {2, 2, 3, 4, 5};
-            declareSpellCard(std::make_shared<SpellBack_Tarrow>(), std::make_shared<EF_cutin_tarrow>(),
-                level >= 0 ? rows[level] : -1);
-        } else if (frame == 190) {
-            showSpellHistory(spellSlotOf(3));
-        } else if (frame == 270) {
-            activateSpellCard();
-        }
+        stepSpellDeclaration();
     } else if (level >= 0) {
         const Variant& variant = VARIANTS[level];
         if (frame == 0) {
@@ -151,6 +137,6 @@ void Tarrow_spell1::onBreak()
     const int ring = tarrow::dropLifePieces(x, y);
     tarrow::dropRainRing(x, y, ring, startAngle);
     playStgSE("BOSS_BREAK_MID");
-    endSpellCard(spellSlotOf(3));
+    endSpellCard();
     handOver<Tarrow_attack2>(*this);
 }

@@ -6,6 +6,9 @@
 #include <kestrix/direct3d11_wrapper.h>
 
 #include "game/boss/boss_helpers.h"
+#include "game/boss/spell_backs.h"
+#include "game/boss/spell_card.h"
+#include "game/boss/spell_cutins.h"
 #include "game/framework/bullet_base.h"
 #include "game/framework/bullet_manager.h"
 #include "game/framework/fade_effects.h"
@@ -29,7 +32,27 @@ constexpr SpriteRow ATTACK_ROW{"TARROW_DOT_ATTACK_VB_", 6};
 constexpr SpriteRow LEFT_ROW{"TARROW_DOT_LEFT_VB_", 3};
 constexpr SpriteRow RIGHT_ROW{"TARROW_DOT_RIGHT_VB_", 3};
 
+constexpr SpellCardLook LOOK{0, 0.0f, 0.0f, 1.0f, &makeCardPicture<SpellBack_Tarrow, SpellBackBase>,
+    &makeCardPicture<EF_cutin_tarrow, Effect>};
+
+// In the order of TarrowCard. The rain of the stage-1 mid-boss runs from
+// HARD only: its slots are 0 to 2.
+constexpr SpellCard CARDS[] = {
+    {.look = &LOOK, .slotBase = -2, .nameRows = {0, 0, 0, 0, 1}, .unknownRow = 0, .bonusStage = 1, .hp = 900,
+        .seconds = 30, .firstActiveFrameIsOne = true},
+    {.look = &LOOK, .slotBase = 13, .nameRows = {0, 0, 1, 2, 3}, .bonusStage = 2, .hp = 1000, .seconds = 40,
+        .firstActiveFrameIsOne = true},
+    {.look = &LOOK, .slotBase = 3, .nameRows = {2, 2, 3, 4, 5}, .bonusStage = 1, .hp = 1100, .seconds = 50, .stars = 1},
+    {.look = &LOOK, .slotBase = 8, .nameRows = {6, 6, 6, 7, 8}, .bonusStage = 1, .hp = 900, .seconds = 55,
+        .declareFrame = 240, .historyFrame = 340, .activateFrame = 420},
+};
+
 } // namespace
+
+const SpellCard& tarrowCard(TarrowCard card)
+{
+    return CARDS[static_cast<int>(card)];
+}
 
 void Tarrow::draw()
 {

@@ -15,6 +15,11 @@
 #include <memory>
 
 class BulletBase;
+struct SpellCard;
+
+// Tarrow's spell cards, one row each of the table in tarrow.cpp.
+enum class TarrowCard { MidRain, MidRainbowGun, Rainbow, Umbrella };
+const SpellCard& tarrowCard(TarrowCard card);
 
 class Tarrow : public Boss {
 public:

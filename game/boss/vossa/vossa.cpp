@@ -9,6 +9,7 @@
 #include <kestrix/xaudio2_wrapper.h>
 
 #include "game/boss/boss_helpers.h"
+#include "game/boss/spell_card.h"
 #include "game/boss/spell_cutins.h"
 #include "game/framework/fade_effects.h"
 #include "game/boss/vossa/vossa_common.h"
@@ -88,6 +89,21 @@ void dropItem(std::shared_ptr<ItemBase> item)
         g_items->push_back(std::move(item));
 }
 
+// Vossa's cards show the cut-in without a background.
+constexpr SpellCardLook LOOK{3, 0.5f, 0.5f, 0.5f, nullptr, &makeCardPicture<EF_cutin_vossa, Effect>};
+
+// In the order of VossaCard.
+constexpr SpellCard CARDS[] = {
+    {.look = &LOOK, .slotBase = 43, .nameRows = {6, 6, 6, 6, 7}, .bonusStage = 3, .hp = 9999, .seconds = 80,
+        .stars = 2, .clearFrame = 2, .firstActiveFrameIsOne = true},
+    {.look = &LOOK, .slotBase = 53, .nameRows = {11, 11, 12, 13, 14}, .bonusStage = 3, .hp = 9999, .seconds = 99,
+        .clearFrame = 2, .firstActiveFrameIsOne = true},
+    {.look = &LOOK, .slotBase = 58, .nameRows = {15, 15, 16, 16, 17}, .bonusStage = 3, .hp = 1000, .seconds = 99,
+        .clearFrame = 2, .firstActiveFrameIsOne = true},
+    {.look = &LOOK, .slotBase = 63, .nameRows = {18, 18, 19, 19, 20}, .bonusStage = 3, .hp = 1000, .seconds = 99,
+        .clearFrame = 2, .firstActiveFrameIsOne = true},
+};
+
 // n rain items on a ring of radius 60 starting at r degrees.
 void dropRainRing(double x, double y, int n, int r)
 {
@@ -99,6 +115,11 @@ void dropRainRing(double x, double y, int n, int r)
 }
 
 } // namespace
+
+const SpellCard& vossaCard(VossaCard card)
+{
+    return CARDS[static_cast<int>(card)];
+}
 
 Vossa::Vossa(double x, double y, int bobCounter)
     : Boss(x, y, bobCounter)
@@ -275,18 +296,6 @@ void Vossa::spellBreakItems()
     dropRainRing(x, y, n, r);
 }
 
-void Vossa::declareVossaSpell(int nameRow)
-{
-    intangible = false;
-    declareSpellCard(nullptr, std::make_shared<EF_cutin_vossa>(), nameRow);
-}
-
-void Vossa::activateVossaSpell()
-{
-    spellActive = true;
-    frame = 0;
-}
-
 void Vossa::beginFinalEnding(bool& ending)
 {
     if (ending)
@@ -303,7 +312,7 @@ void Vossa::burstParticles()
         addEffect(std::make_shared<EF_release_particle>(x, y, 0.0f, 0.0f, 1.0f, water), 4);
 }
 
-void Vossa::stepFinalEnding(int& endingFrames, int spellSlotBase)
+void Vossa::stepFinalEnding(int& endingFrames)
 {
     if (endingFrames == 75) {
         playSEOverwrite("BOSS_BREAK_FINAL");
@@ -312,7 +321,7 @@ void Vossa::stepFinalEnding(int& endingFrames, int spellSlotBase)
         addEffect(std::make_shared<EF_inverse_parent>(x, y), 10);
         addEffect(std::make_shared<EF_fill_color>(D3DXVECTOR3(0.0f, 0.0f, 0.0f), 1.0f, 30), 10);
         addEffect(std::make_shared<EF_shake>(10.0f, 20.0f, 75, 30), 10);
-        endSpellCard(spellSlotOf(spellSlotBase));
+        endSpellCard();
     }
     ++endingFrames;
     if (frame % 7 == 6)

@@ -9,6 +9,13 @@
 #include "game/boss/boss.h"
 #include "game/boss/boss_talk.h"
 
+struct SpellCard;
+
+// Vossa's spell cards, one row each of the table in vossa.cpp: the first
+// spell, then the final spell against each player character.
+enum class VossaCard { War, Columns, Ring, Scales };
+const SpellCard& vossaCard(VossaCard card);
+
 // The sprite and the animation shared by every Vossa phase.
 class Vossa : public Boss {
 public:
@@ -36,15 +43,11 @@ public:
     void attackBreak();
     // Items of a spell break: life pieces and the rain-item ring.
     void spellBreakItems();
-    // Declaration step of a spell card (the cut-in, no background).
-    void declareVossaSpell(int nameRow);
-    // The card starts; the active frames count from 1.
-    void activateVossaSpell();
     // The final spells: the end is decided once (sound, bullets cleared).
     void beginFinalEnding(bool& ending);
     // One update of a final spell's ending: the drops, burst and result
     // after 75 frames.
-    void stepFinalEnding(int& endingFrames, int spellSlotBase);
+    void stepFinalEnding(int& endingFrames);
     // 30 burst particles at the boss.
     void burstParticles();
 };

@@ -19,30 +19,12 @@
 
 using namespace vossa_detail;
 
-namespace {
-
-// The declaration steps of a final spell card before its activation.
-void declareFinal(Vossa& boss, int row, int slotBase)
-{
-    if (boss.frame == 2)
-        cancelAllBullets();
-    if (boss.frame == 90)
-        boss.declareVossaSpell(row);
-    if (boss.frame == 190)
-        boss.showSpellHistory(spellSlotOf(slotBase));
-}
-
-} // namespace
-
 // ---- Final spell against the second character: the closing ring ----
 
 Vossa_spell3::Vossa_spell3(double x, double y, int circleCounter, int bobCounter)
     : Vossa(x, y, bobCounter)
 {
-    setSpellBonus(3);
-    startTicks = currentTime100ns();
-    startPhase(1000, 99, 3, true, 0.5f, 0.5f, 0.5f, circleCounter);
-    addEffect(std::make_shared<EF_life_gauge>(this, 2, false), 4);
+    openSpellCard(vossaCard(VossaCard::Ring), circleCounter);
 }
 
 int Vossa_spell3::pickUnusedRandom()
@@ -67,13 +49,10 @@ void Vossa_spell3::update()
 {
     const int level = difficultyIndex();
     if (ending) {
-        stepFinalEnding(endingFrames, 58);
+        stepFinalEnding(endingFrames);
     } else if (!spellActive) {
-        static constexpr int ROWS[5] = {15, 15, 16, 16, 17};
-        declareFinal(*this, level < 0 ? -1 : ROWS[level], 58);
-        if (frame == 270) {
-            activateVossaSpell();
-        } else if (frame < 120) {
+        stepSpellDeclaration();
+        if (!spellActive && frame < 120) {
             if (frame == 120 - landingLead)
                 landing = true;
             easeToward(224.0, 120.0, frame * 90.0 / 120.0);
@@ -192,23 +171,17 @@ Vossa_spell4::Vossa_spell4(double x, double y, int circleCounter, int bobCounter
     : Vossa(x, y, bobCounter)
 {
     fallSpeed = 0.25;
-    setSpellBonus(3);
-    startTicks = currentTime100ns();
-    startPhase(1000, 99, 3, true, 0.5f, 0.5f, 0.5f, circleCounter);
-    addEffect(std::make_shared<EF_life_gauge>(this, 2, false), 4);
+    openSpellCard(vossaCard(VossaCard::Scales), circleCounter);
 }
 
 void Vossa_spell4::update()
 {
     const int level = difficultyIndex();
     if (ending) {
-        stepFinalEnding(endingFrames, 63);
+        stepFinalEnding(endingFrames);
     } else if (!spellActive) {
-        static constexpr int ROWS[5] = {18, 18, 19, 19, 20};
-        declareFinal(*this, level < 0 ? -1 : ROWS[level], 63);
-        if (frame == 270) {
-            activateVossaSpell();
-        } else if (frame < 120) {
+        stepSpellDeclaration();
+        if (!spellActive && frame < 120) {
             if (frame == 120 - landingLead)
                 landing = true;
             easeToward(224.0, 76.0, frame * 90.0 / 120.0);

@@ -54,25 +54,14 @@ Vossa_spell1::Vossa_spell1(double x, double y, int circleCounter, int bobCounter
     : Vossa(x, y, bobCounter)
 {
     lineRatio = 0.75;
-    setSpellBonus(3);
-    startTicks = currentTime100ns();
-    startPhase(9999, 80, 3, true, 0.5f, 0.5f, 0.5f, circleCounter);
-    addEffect(std::make_shared<EF_spell_star>(this, 2, false, false), 4);
-    addEffect(std::make_shared<EF_life_gauge>(this, 2, false), 4);
+    openSpellCard(vossaCard(VossaCard::War), circleCounter);
 }
 
 void Vossa_spell1::update()
 {
     const int level = difficultyIndex();
     if (!spellActive) {
-        if (frame == 2)
-            cancelAllBullets();
-        if (frame == 90)
-            declareVossaSpell(level < 0 ? -1 : (level == 4 ? 7 : 6));
-        if (frame == 190)
-            showSpellHistory(spellSlotOf(43));
-        if (frame == 270)
-            activateVossaSpell();
+        stepSpellDeclaration();
     } else {
         if (frame == 60) {
             playSEOverwrite("LONGPOWER");
@@ -117,7 +106,7 @@ void Vossa_spell1::onBreak()
     if (auto* stage = dynamic_cast<Stage3*>(g_stage.get()))
         stage->groundScrollStep = 0.0;
     playSEOverwrite("BOSS_BREAK_MID");
-    endSpellCard(spellSlotOf(43));
+    endSpellCard();
     handOver<Vossa_escape>(*this);
     queueNerelAttack2(*this);
 }
@@ -139,10 +128,7 @@ constexpr int SHADOW_INTERVALS[5][5] = {
 Vossa_spell2::Vossa_spell2(double x, double y, int circleCounter, int bobCounter)
     : Vossa(x, y, bobCounter)
 {
-    setSpellBonus(3);
-    startTicks = currentTime100ns();
-    startPhase(9999, 99, 3, true, 0.5f, 0.5f, 0.5f, circleCounter);
-    addEffect(std::make_shared<EF_life_gauge>(this, 2, false), 4);
+    openSpellCard(vossaCard(VossaCard::Columns), circleCounter);
 }
 
 void Vossa_spell2::beginEnding()
@@ -154,18 +140,10 @@ void Vossa_spell2::update()
 {
     const int level = difficultyIndex();
     if (ending) {
-        stepFinalEnding(endingFrames, 53);
+        stepFinalEnding(endingFrames);
     } else if (!spellActive) {
-        if (frame == 2)
-            cancelAllBullets();
-        if (frame == 90) {
-            static constexpr int ROWS[5] = {11, 11, 12, 13, 14};
-            declareVossaSpell(level < 0 ? -1 : ROWS[level]);
-        }
-        if (frame == 190)
-            showSpellHistory(spellSlotOf(53));
-        if (frame == 270) {
-            activateVossaSpell();
+        stepSpellDeclaration();
+        if (spellActive) {
             for (double& ratio : columnRatio)
                 ratio = 0.75;
         }

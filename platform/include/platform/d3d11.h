@@ -711,4 +711,17 @@ std::string debugName(ID3D11DeviceChild* object);
 // has no colour (depth).
 HRESULT readTexturePixels(ID3D11Resource* texture, std::vector<std::uint8_t>& rgba, UINT& width, UINT& height);
 
+// A software rasterizer builds the code of each pipeline (shaders with the
+// state they draw under) at its first draw, which can cost a frame. The
+// pipelines drawn while a scene is recorded are kept between runs; when
+// the scene is prefetched, the next Presents draw them ahead, a few
+// milliseconds' worth each, into targets of their own (nothing shown
+// changes). Backends that build nothing at a first draw do nothing.
+void prefetchPipelines(ID3D11Device* device, const std::string& scene);
+// The pipelines drawn from now on belong to `scene`, until the next call;
+// an empty name records none.
+void recordPipelinesFor(ID3D11Device* device, const std::string& scene);
+// True when the last prefetched scene's pipelines are all drawn.
+bool prefetchedPipelinesReady(ID3D11Device* device);
+
 } // namespace platform

@@ -379,6 +379,12 @@ public:
 
     // Whether the frame log records by default on this backend.
     virtual bool recordsByDefault() const { return false; }
+
+    // Pipelines drawn ahead (see platform::prefetchPipelines); a backend
+    // that builds nothing at a first draw does nothing.
+    virtual void prefetchPipelines(const std::string&) {}
+    virtual void recordPipelinesFor(const std::string&) {}
+    virtual bool prefetchedPipelinesReady() const { return true; }
 };
 
 // The pixels held for a texture, as RGBA8: the backend's own when it keeps

@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/d3d11.h"
@@ -168,6 +169,12 @@ struct BindRecord {
     LoggedObject object;
 };
 
+// The centre, in target pixels, at which the engine placed a 2D sprite.
+struct SpritePlace {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
 class FrameLog {
 public:
     // Oldest first; indexable like vectors.
@@ -211,6 +218,15 @@ public:
     // set); 0 keeps everything.
     void setRetainedFrames(std::size_t frames);
 
+    // The engine notes each 2D sprite's world matrix (its sixteen floats as
+    // made, row by row) with the centre it placed the sprite at, while the
+    // log is on: with the translation of a draw's world matrix, the centre
+    // tells the width and height the sprite was laid out for. Notes last
+    // for the frame being drawn and the one presented last.
+    void noteSpritePlace(const float* world, SpritePlace place);
+    // The centre noted for a world matrix; null when none was.
+    const SpritePlace* spritePlace(const float* world) const;
+
     // Recording, for the device: each call appends a record with its
     // sequence and frame set, for the caller to fill in.
     DrawRecord& addDraw();
@@ -229,6 +245,10 @@ private:
     std::deque<ClearRecord> clears_;
     std::deque<PresentRecord> presents_;
     std::deque<BindRecord> binds_;
+    // Sprite centres by the bytes of their world matrix: this frame's and
+    // the last presented frame's.
+    std::unordered_map<std::string, SpritePlace> spritePlaces_;
+    std::unordered_map<std::string, SpritePlace> lastSpritePlaces_;
     std::uint64_t frame_ = 0;
     std::uint64_t sequence_ = 0;
     std::size_t retainedFrames_ = 8;

@@ -80,9 +80,54 @@ struct MessageBoxRecord {
     UINT type = 0;
 };
 
-// Every MessageBoxA call since the last clear, in order.
+// Every message box shown since the last clear, in order.
 const std::vector<MessageBoxRecord>& recordedMessageBoxes();
 void clearRecordedMessageBoxes();
+
+// One cause, one message. While a burst lives, the message boxes raised on
+// its thread by a failed load (while a LoadingFile lives) wait in it, each
+// still writing its line to standard error at once; when the burst ends it
+// shows them as one: a single message as it was, several as the first with
+// a note of how many more there were. A run of failed loads within one step
+// of the game thus reaches the player once; other messages are shown at
+// once. Bursts nest: an inner one hands its one message to the outer.
+class MessageBurst {
+public:
+    MessageBurst();
+    ~MessageBurst();
+    MessageBurst(const MessageBurst&) = delete;
+    MessageBurst& operator=(const MessageBurst&) = delete;
+
+    // Takes the texts waiting so far away: they are not shown.
+    std::vector<std::string> take();
+
+private:
+    friend struct MessageRouting;
+    struct Waiting {
+        MessageBoxRecord box;
+        // Messages it stands for: more than one for an inner burst's.
+        std::size_t count;
+    };
+    std::vector<Waiting> waiting_;
+    MessageBurst* outer_;
+};
+
+// A load of one file: while one lives, the message boxes raised on its
+// thread are failures of that load, and name the file on standard error
+// (unless their text starts with it), so that a run of failed loads lists
+// each file. The innermost one counts.
+class LoadingFile {
+public:
+    explicit LoadingFile(std::string_view path);
+    ~LoadingFile();
+    LoadingFile(const LoadingFile&) = delete;
+    LoadingFile& operator=(const LoadingFile&) = delete;
+
+private:
+    friend struct MessageRouting;
+    std::string path_;
+    const LoadingFile* outer_;
+};
 
 // Turns a game path written with backslashes ("GAMEDATA\img\a.png") into
 // the loose-file path under the working folder ("GAMEDATA/img/a.png").

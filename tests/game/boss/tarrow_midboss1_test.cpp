@@ -2,6 +2,7 @@
 // the rain spell card by difficulty, and the escape.
 #include <cmath>
 
+#include "game/boss/spell_declaration_effects.h"
 #include "game/boss/tarrow/tarrow_shots.h"
 #include "game/bullet/laser_emitters.h"
 #include "game/bullet/umbrella_shots.h"
@@ -162,6 +163,33 @@ TEST_F(TarrowTest, TheRainSpellLetsDropsFallByDifficultyAndCallsThemTogether)
         EXPECT_TRUE(bullets<Shot_tarrow_rain>().empty());
         runFrames(1);
         EXPECT_NE(phase<TarrowM_escape>(), nullptr);
+    }
+}
+
+TEST_F(TarrowTest, TheRainSpellNamesAndCountsItsHardAndAboveCardsAndNoneForAnUnknownDifficulty)
+{
+    const struct {
+        const char* difficulty;
+        int row;
+        int slot;
+    } cases[] = {{"EXTRA", 0, -1}, {"HARD", 0, 0}, {"LUNATIC", 0, 1}, {"ABYSS", 1, 2}};
+    const int character = characterIndex("FERRIN");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.difficulty);
+        play(c.difficulty);
+        spawn(std::make_shared<TarrowM_spell1>(224.0, 146.0, 0, 0));
+        runFrames(91);
+        ASSERT_EQ(effectsIn<EF_spellname>(9).size(), 1u);
+        EXPECT_EQ(effectsIn<EF_spellname>(9)[0]->row, c.row);
+        runFrames(100);
+        ASSERT_EQ(effectsIn<EF_history_bonus>(9).size(), 1u);
+        EXPECT_EQ(effectsIn<EF_history_bonus>(9)[0]->attempts, c.slot < 0 ? 0 : 1);
+        if (c.slot >= 0) {
+            EXPECT_EQ(historyField(character, c.slot, 0), 1);
+        } else {
+            for (int slot = 0; slot < 3; ++slot)
+                EXPECT_LE(historyField(character, slot, 0), 0) << slot;
+        }
     }
 }
 

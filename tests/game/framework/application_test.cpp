@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <kestrix/memory_map_manager.h>
 #include <platform/fault.h>
 #include <platform/winmm.h>
 
@@ -39,6 +40,19 @@ std::string lastMessage(const HeadlessGame& game)
 {
     const auto texts = game.messages();
     return texts.empty() ? std::string() : texts.back();
+}
+
+// Starts the game; when held, another program holds its GAMEDATA.dat to
+// itself meanwhile.
+bool startWithArchiveHeld(HeadlessGame& game, bool held)
+{
+    HANDLE holder = held
+        ? CreateFileA(game.file("GAMEDATA.dat").string().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+        : INVALID_HANDLE_VALUE;
+    const bool started = game.start();
+    if (holder != INVALID_HANDLE_VALUE)
+        CloseHandle(holder);
+    return started;
 }
 
 } // namespace
@@ -141,6 +155,92 @@ TEST(StartUp, ALooseGameDataFolderIsEnoughToStart)
     HeadlessGame game(options);
     std::filesystem::create_directory(game.folder() / "GAMEDATA");
     EXPECT_TRUE(game.start());
+}
+
+// Data that cannot be used at all would fail every load: start-up says so
+// once, with the cause, and ends.
+TEST(StartUp, AnUnusableArchiveWithoutLooseFilesEndsStartUpWithOneMessageNamingTheCause)
+{
+    const std::string damaged = "アーカイブ GAMEDATA.dat の索引が壊れています。\n";
+    const struct {
+        const char* label;
+        std::string bytes;
+        std::string cause;
+        bool heldByAnother = false;
+    } cases[] = {
+        {"empty", "", "GAMEDATA.dat は空です。"},
+        // Said by the archive alone: making the data again would not help.
+        {"held by another program to itself", "?", "アーカイブ GAMEDATA.dat を開けません。\nほかのプログラムが使用しています。", true},
+        {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), damaged + "索引が終わりの印の前で切れています。"},
+        {"a size early in the index too large", "2\"GAMEDATA\\a.png\"1\"GAMEDATA\\b.png\"?ab",
+         damaged + "ファイルの大きさの合計がアーカイブの終わりを越えています。"},
+        {"a name that cannot be a name", "1\"GAMEDATA\\a\x02.png\"?a", damaged + "ファイル名になりえない名前があります。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        HeadlessOptions options;
+        options.copyGameData = false;
+        HeadlessGame game(options);
+        game.writeFile("GAMEDATA.dat", c.bytes);
+        EXPECT_FALSE(startWithArchiveHeld(game, c.heldByAnother));
+        EXPECT_EQ(game.exitCode(), -1);
+        const std::string folder = std::filesystem::current_path().string();
+        EXPECT_EQ(game.messages(),
+            std::vector<std::string>{c.heldByAnother ? c.cause : gameDataUnusableMessage(folder, {c.cause})});
+        EXPECT_EQ(platform::fault::callCount("CreateWindowExA"), 0);
+    }
+}
+
+// With loose files beside it, an archive that cannot be used is said once
+// and the game runs from the loose files.
+TEST(StartUp, AnUnusableArchiveBesideLooseFilesIsSaidOnceAndTheLooseFilesServe)
+{
+    const struct {
+        const char* label;
+        std::string message;
+        bool heldByAnother;
+    } cases[] = {
+        {"damaged", "アーカイブ GAMEDATA.dat の索引が壊れています。\nファイルの大きさの合計がアーカイブの終わりを越えています。", false},
+        {"held by another program to itself", "アーカイブ GAMEDATA.dat を開けません。\nほかのプログラムが使用しています。", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        HeadlessGame game;
+        game.writeFile("GAMEDATA.dat", "5\"GAMEDATA\\a.png\"?ab");
+        ASSERT_TRUE(startWithArchiveHeld(game, c.heldByAnother));
+        const auto messages = game.messages();
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages[0], c.message);
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), messages[0]), 1);
+        EXPECT_FALSE(Kestrix::memoryMap()->isUseDat());
+        // The common shaders came from the loose files.
+        EXPECT_NE(g_graphics->vertexShaders["2D_VS"], nullptr);
+    }
+}
+
+TEST(MainLoop, ManyFailedLoadsOfOneStepReachThePlayerAsOneMessageAndEachFileIsListed)
+{
+    // The tests' loose data hold no pictures: the loading page's one frame
+    // that registers the title's pictures fails dozens of loads.
+    HeadlessGame game;
+    ASSERT_TRUE(game.start());
+    const std::size_t before = game.messages().size();
+    testing::internal::CaptureStderr();
+    game.stepFrames(300);
+    const std::string errors = testing::internal::GetCapturedStderr();
+
+    std::vector<std::string> failures;
+    for (std::size_t at = errors.find("Error: "); at != std::string::npos; at = errors.find("Error: ", at + 1))
+        failures.push_back(errors.substr(at, errors.find('\n', at) - at));
+    ASSERT_GT(failures.size(), 10u);
+    for (const std::string& line : failures)
+        EXPECT_EQ(line.rfind("Error: GAMEDATA\\img\\", 0), 0u) << "each failed file is named: " << line;
+    EXPECT_NE(errors.find("Error: GAMEDATA\\img\\title\\manual_1.png: テクスチャの作成に失敗しました。\n"), std::string::npos);
+
+    const auto messages = game.messages();
+    ASSERT_EQ(messages.size(), before + 1);
+    EXPECT_EQ(messages.back(), "テクスチャの作成に失敗しました。\n\nほかにも " + std::to_string(failures.size() - 1) +
+        " 件のエラーがありました。一覧は標準エラー出力にあります。");
 }
 
 TEST(StartUp, DevicesAreMadeInputAudioGraphics)

@@ -461,6 +461,10 @@ TEST_F(SaveDataTest, SpellCountersStopAt999AndUnknownDifficultyRecordsNothing)
     EXPECT_EQ(spellSlot(60, 3), 63);
     EXPECT_EQ(spellSlot(63, 4), 67);
     EXPECT_EQ(spellSlot(63, 5), -1);
+    // A card that only runs from HARD counts from a base below 0.
+    EXPECT_EQ(spellSlot(-2, 2), 0);
+    EXPECT_EQ(spellSlot(-2, 4), 2);
+    EXPECT_EQ(spellSlot(-2, 1), -1);
     EXPECT_EQ(spellSlot(10, difficultyIndex("EXTRA")), -1);
     const Bytes before = readFile("spell.svd");
     EXPECT_FALSE(addSpellAttempt(0, spellSlot(10, -1)));
