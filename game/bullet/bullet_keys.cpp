@@ -10,7 +10,7 @@ std::pair<double, double> BulletKeys::spriteSize()
 {
     if (const std::pair<double, double>* size = g_shotSizeTable.lookup(shared_->kind, shared_->sizeFound))
         return *size;
-    return g_shotSizeTable[shared_->kind];
+    return {0.0, 0.0};
 }
 
 BulletKeys::Shared& BulletKeys::sharedKeys(

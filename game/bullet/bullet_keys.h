@@ -14,9 +14,9 @@
 // colour: the texture sheetPrefix + kind, the quad stripPrefix + kind +
 // "_VB_" + colour, and its numbered cells. The keys of one kind and colour
 // are made once for the whole run and shared by every bullet that shows
-// them, with what the keys found in the registries: a bullet only points at
-// its set, and finds it again only when its kind or colour has changed, so
-// that neither a draw nor a bullet's making or release builds or frees text.
+// them, with what the keys found: a bullet finds its set when it is made,
+// then points at it and finds it again only when its kind or colour has
+// changed, so that no draw, making or release builds or frees text.
 class BulletKeys {
 public:
     // One kind and colour's keys and what they found.
@@ -65,9 +65,9 @@ public:
     // What the texture and the strip found.
     RememberedTexture& textureFound() { return shared_->textureFound; }
     RememberedQuad& stripFound() { return shared_->stripFound; }
-    // The width and height of the kind's sprite. The table is read without
-    // adding to it, which would make every bullet look its kind up afresh;
-    // only a kind that is not there enters it, with size 0.
+    // The width and height of the kind's sprite, 0 by 0 for a kind the
+    // table does not hold. The table is only read: asking never adds the
+    // kind to it.
     std::pair<double, double> spriteSize();
     // The strip followed by n in decimal, with what that key found: taken
     // from the strip's keys shared by every bullet of the same kind and

@@ -36,6 +36,7 @@ Laser::Laser(const LaserArgs& args, double originX, double originY)
     , hitWidth(args.hitWidth)
     , grazeWidth(args.grazeWidth)
 {
+    keys_.refresh(kind, colour);
 }
 
 std::pair<double, double> Laser::spriteSize()

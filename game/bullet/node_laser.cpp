@@ -129,6 +129,7 @@ Laser_Node::Laser_Node(const NodeLaserArgs& args)
 SetLaser_Node::SetLaser_Node(const NodeLaserArgs& args)
     : Laser_Node(args)
 {
+    keys_.refresh(kind, colour);
 }
 
 void SetLaser_Node::rebuildGeometry()

@@ -19,9 +19,10 @@ constexpr double DEGREE = 0.017453293;
 
 double lookUpRadius(const std::string& kind)
 {
-    // An unknown kind enters the table with radius 0 and never collides on
-    // its own.
-    return g_shotRadiusTable[kind];
+    // An unknown kind has radius 0 and never collides on its own; asking
+    // leaves the table as it was.
+    const auto found = g_shotRadiusTable.find(kind);
+    return found == g_shotRadiusTable.end() ? 0.0 : found->second;
 }
 
 } // namespace
@@ -39,6 +40,7 @@ Shot::Shot(const ShotArgs& args, ShotTint tint)
     , tintB(tint.b)
     , tintA(tint.a)
 {
+    keys_.refresh(kind, colour);
 }
 
 void Shot::hitTest()

@@ -116,6 +116,7 @@ TEST(BulletKeys, AChangedKindOrColourTakesItsOwnKeysAndSize)
     BulletKeys late("B_", "B_");
     late.refresh("KEYS_TEST_LATE", "RED");
     EXPECT_EQ(late.spriteSize(), std::make_pair(0.0, 0.0));
+    EXPECT_FALSE(g_shotSizeTable.contains("KEYS_TEST_LATE"));
     g_shotSizeTable["KEYS_TEST_LATE"] = {16.0, 16.0};
     EXPECT_EQ(late.spriteSize(), std::make_pair(16.0, 16.0));
 

@@ -34,7 +34,7 @@ TEST_F(ShotTest, TheAngleKeepsWholeDegreesWithItsSign)
     }
 }
 
-TEST_F(ShotTest, ConstructionTakesTheRadiusOfTheKindOrEntersZero)
+TEST_F(ShotTest, ConstructionTakesTheRadiusOfTheKindOrZero)
 {
     auto known = standing(0, 0);
     EXPECT_DOUBLE_EQ(known->hitRadius, 3.0);
@@ -47,9 +47,11 @@ TEST_F(ShotTest, ConstructionTakesTheRadiusOfTheKindOrEntersZero)
 
     auto unknown = standing(0, 0, {.kind = "NOSUCH", .colour = "RED"});
     EXPECT_DOUBLE_EQ(unknown->hitRadius, 0.0);
-    ASSERT_TRUE(g_shotRadiusTable.contains("NOSUCH"));
     for (const SeenQuad& quad : quadsOf([&] { unknown->draw(); }))
         EXPECT_EQ(quad.vertexBuffer, "");
+    // Neither the making nor the draw enters the unknown kind in a table.
+    EXPECT_FALSE(g_shotRadiusTable.contains("NOSUCH"));
+    EXPECT_FALSE(g_shotSizeTable.contains("NOSUCH"));
 }
 
 TEST_F(ShotTest, EachDrawStyleDrawsItsCellAtItsPlace)
