@@ -20,17 +20,19 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/src/byte_codec.h"
+#include "platform/src/shader_compiler_protocol.h"
+
 namespace {
 
-constexpr int SOCKET_FD = 3;
-// The largest frame the game reads; a longer one it refuses at once.
-constexpr std::uint32_t MAX_FRAME = 64u << 20;
+constexpr int SOCKET_FD = platform::COMPILER_SOCKET_FD;
 
+// A frame's length, from its first four bytes.
 std::uint32_t u32At(const std::uint8_t* bytes)
 {
+    platform::ByteReader reader(bytes, 4);
     std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
+    reader.u32(v);
     return v;
 }
 
@@ -52,7 +54,10 @@ bool takeRequest()
     std::uint8_t header[4];
     if (!readExactly(header, sizeof header))
         return false;
-    std::vector<std::uint8_t> request(u32At(header));
+    const std::uint32_t size = u32At(header);
+    if (size > platform::MAX_COMPILER_FRAME)
+        return false;
+    std::vector<std::uint8_t> request(size);
     return readExactly(request.data(), request.size());
 }
 
@@ -91,7 +96,7 @@ int main()
         if (unread.size() < 4)
             return 0;
         const std::uint32_t frame = u32At(unread.data());
-        if (frame > MAX_FRAME)
+        if (frame > platform::MAX_COMPILER_FRAME)
             continue; // the game stops this process
         if (unread.size() - 4 < frame)
             return 0;
