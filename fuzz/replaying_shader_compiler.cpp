@@ -27,6 +27,13 @@ namespace {
 
 constexpr int SOCKET_FD = platform::COMPILER_SOCKET_FD;
 
+// Replies far longer than their frames pile up unread in the socket. Past
+// this much it ends, before its writes could fill the socket: the game,
+// served from what is already there, would send requests faster than this
+// process takes them, and once both ways were full each side would wait on
+// the other.
+constexpr std::size_t MAX_UNREAD = 32u << 10;
+
 // A frame's length, from its first four bytes.
 std::uint32_t u32At(const std::uint8_t* bytes)
 {
@@ -101,6 +108,8 @@ int main()
         if (unread.size() - 4 < frame)
             return 0;
         unread.erase(unread.begin(), unread.begin() + 4 + frame);
+        if (unread.size() > MAX_UNREAD)
+            return 0;
     }
     return 0;
 }
