@@ -1,9 +1,9 @@
 // The generated images against the game that draws them: every title page,
 // the pause, confirmation, manual, game-over and name-entry pages, and a
-// stretch of play with each character, with their draws recorded and held
-// against the manifest (sizes, cells, labels, what hides the field); and the
-// words on each line of the pause and game-over menus against what deciding
-// that line does.
+// stretch of play with each character and a boss phase, with their draws
+// recorded and held against the manifest (sizes, cells, labels, what hides
+// the field, frames at the screen's edges); and the words on each line of the
+// pause and game-over menus against what deciding that line does.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -14,6 +14,7 @@
 
 #include <platform/dinput.h>
 
+#include "game/boss/tarrow/tarrow.h"
 #include "game/framework/effect_manager.h"
 #include "game/framework/globals.h"
 #include "game/framework/scene_manager.h"
@@ -21,6 +22,7 @@
 #include "game/menu/pause_pages.h"
 #include "game/menu/title_scene.h"
 #include "game/player/player.h"
+#include "game/stg/enemy_list.h"
 #include "game/stg/stg_scene.h"
 #include "tests/support/game_steps.h"
 #include "tests/support/headless_game.h"
@@ -175,6 +177,11 @@ TEST_F(GeneratedImages, FitTheirDrawsOnEveryTitlePageAndInThePlayOfEachCharacter
         g_stgScene->rainGauge = g_stgScene->rainGaugeMax;
         tapThenWait(DIK_C, 180);
         game().releaseAllKeys();
+        // Once, the first boss phase, with its life gauge, called in early.
+        if (character == std::string("FERRIN")) {
+            g_enemyList->enemies.push_back(std::make_shared<TarrowM_attack1>(STG_LEFT - 86.0, 330.0, 0, 0));
+            game().stepFrames(240);
+        }
         ASSERT_TRUE(tapUntil(game(), DIK_ESCAPE, [] { return pausePageCurrent(PausePageTable::PAUSE_MENU); }));
         game().stepFrames(12);
         game().pressKey(DIK_Q);
@@ -185,6 +192,8 @@ TEST_F(GeneratedImages, FitTheirDrawsOnEveryTitlePageAndInThePlayOfEachCharacter
 
     const std::vector<std::string> faults = draws_->faults();
     EXPECT_TRUE(faults.empty()) << "images that do not fit their draws:" << listed(faults);
+    EXPECT_TRUE(draws_->drawn().count("GAMEDATA\\img\\boss\\system\\life_gauge.png"))
+        << "no boss's life gauge was seen";
     for (int page = 1; page <= 13; ++page) {
         const std::string shown = "GAMEDATA\\img\\title\\manual_" + std::to_string(page) + ".png";
         EXPECT_TRUE(draws_->drawn().count(shown)) << shown << " was never seen drawn";

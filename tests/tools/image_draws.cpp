@@ -193,6 +193,39 @@ double constantAlpha(const platform::DrawRecord& draw)
     return 1.0;
 }
 
+// How far, in any channel out of 255, an edge texel must lie from the one a
+// little way in to be part of a frame.
+constexpr int FRAME_STEP = 51;
+
+// Whether an opaque picture has a frame: along most of its edges the outer
+// texel differs clearly from the one a little way in.
+bool framedAtEdges(int width, int height, const std::vector<std::uint8_t>& rgba)
+{
+    if (width < 8 || height < 8)
+        return false;
+    const int depth = std::max(2, std::min(width, height) / 40);
+    auto texel = [&](int x, int y) {
+        return &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
+    };
+    auto differs = [&](int x, int y, int inX, int inY) {
+        const std::uint8_t* edge = texel(x, y);
+        const std::uint8_t* in = texel(inX, inY);
+        if (edge[3] < 128 || in[3] < 128)
+            return false;
+        int most = 0;
+        for (int c = 0; c < 3; ++c)
+            most = std::max(most, std::abs(edge[c] - in[c]));
+        return most > FRAME_STEP;
+    };
+    int framed = 0;
+    for (int x = 0; x < width; ++x)
+        framed += (differs(x, 0, x, depth) ? 1 : 0) + (differs(x, height - 1, x, height - 1 - depth) ? 1 : 0);
+    for (int y = 0; y < height; ++y)
+        framed += (differs(0, y, depth, y) ? 1 : 0) + (differs(width - 1, y, width - 1 - depth, y) ? 1 : 0);
+    const int edgeTexels = 2 * (width + height);
+    return framed * 2 > edgeTexels;
+}
+
 // Share of the field one draw may hide, unless the image is the field's
 // background or covers the field on purpose.
 constexpr double HIDE_LIMIT = 1.0 / 3.0;
@@ -350,6 +383,17 @@ void ImageDraws::takeDraw(const platform::FrameLog& log, const platform::DrawRec
             found.offGrid.insert(text);
         }
         const auto cell = static_cast<std::size_t>(std::max(0, line) * row.cols + std::max(0, column));
+        // A whole picture laid over the whole screen or field: its edges lie
+        // on the screen's or field's, where a frame shows as a band.
+        auto spans = [](double from, double to, double left, double right) {
+            return std::abs(from - left) <= SIZE_TOLERANCE && std::abs(to - right) <= SIZE_TOLERANCE;
+        };
+        const bool wholePicture = near(u0, 0) && near(u1, 1) && near(v0, 0) && near(v1, 1);
+        const bool overScreen = spans(x0, x1, 0, 640) && spans(y0, y1, 0, 480);
+        const bool overField = spans(x0, x1, FIELD_LEFT, FIELD_LEFT + FIELD_WIDTH) &&
+            spans(y0, y1, FIELD_TOP, FIELD_TOP + FIELD_HEIGHT);
+        if (wholePicture && (overScreen || overField) && framedAtEdges(picture.width, picture.height, picture.rgba))
+            found.framed = true;
         if (onGrid) {
             found.cells.insert(cell);
             if (lettering(row.style) && (cell >= image.labels.size() || blank(image.labels[cell])))
@@ -452,6 +496,9 @@ std::vector<std::string> ImageDraws::faults() const
             out.push_back(path + ": " + size);
         if (found.hidden > HIDE_LIMIT && !coversOnPurpose(path))
             out.push_back(path + ": one draw hides " + percent(found.hidden) + " of the field");
+        if (found.framed)
+            out.push_back(path + ": laid over the whole screen or field with a frame at its edges, which shows there "
+                "as a band");
         if (found.bright > BRIGHT_LIMIT)
             out.push_back(path + ": a background that lights " + percent(found.bright) +
                 " of the field too brightly for what is added onto it");

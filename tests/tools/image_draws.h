@@ -3,8 +3,9 @@
 // a sprite must sample one cell of its row's grid, a cell that carries a
 // label where the row is lettering, and the cell must have the size the
 // game lays the sprite out for; in play, nothing but the field's background
-// may hide the shooting field, and no background may be so bright that
-// what is added onto it (lasers, bullets, glows) is lost on it.
+// may hide the shooting field, no background may be so bright that what is
+// added onto it (lasers, bullets, glows) is lost on it, and a picture laid
+// over the whole screen or field has no frame at its edges.
 //
 //   testing_support::ImageDraws draws(rows, data.folder());
 //   draws.watch(game, 4);                  // every fourth frame from now on
@@ -71,6 +72,8 @@ private:
         // one draw of a background lit too brightly.
         double hidden = 0;
         double bright = 0;
+        // Laid whole over the screen or field with a frame at its edges.
+        bool framed = false;
     };
 
     const Picture& pictureOf(Image& image);

@@ -85,7 +85,9 @@ protected:
             "path,kind,width,height,cols,rows,style,colour,text\n"
             "GAMEDATA\\img\\menu.png,image,64,32,1,2,plate,WHITE,Yes| \n"
             "GAMEDATA\\img\\veil.png,image,384,448,1,1,fill,BLACK,\n"
-            "GAMEDATA\\img\\back\\sky.png,image,384,448,1,1,fill,WHITE,\n");
+            "GAMEDATA\\img\\back\\sky.png,image,384,448,1,1,fill,WHITE,\n"
+            "GAMEDATA\\img\\back\\dusk.png,image,384,448,1,1,picture,#203040,\n"
+            "GAMEDATA\\img\\back\\board.png,image,384,448,1,1,picture,#203040,Board\n");
         std::string error;
         ASSERT_TRUE(datagen::parseManifest(manifest, rows_, error)) << error;
         for (const auto& row : rows_) {
@@ -111,7 +113,7 @@ protected:
     std::vector<datagen::ManifestRow> rows_;
 };
 
-TEST_F(ImageDrawsCheck, FindsWrongCellsSizesCoversAndGlare)
+TEST_F(ImageDrawsCheck, FindsWrongCellsSizesCoversGlareAndFrames)
 {
     const Sprite yes{"GAMEDATA\\img\\menu.png", 64, 16, 0, 1, 0, 0.5, 200, 100, 64, 16};
     struct Case {
@@ -130,6 +132,10 @@ TEST_F(ImageDrawsCheck, FindsWrongCellsSizesCoversAndGlare)
         {"the same veil added", {"GAMEDATA\\img\\veil.png", 384, 448, 0, 1, 0, 1, 224, 240, 384, 448, true}, ""},
         {"a white background", {"GAMEDATA\\img\\back\\sky.png", 384, 448, 0, 1, 0, 1, 224, 240, 384, 448},
             "a background that lights 100% of the field too brightly"},
+        {"a background picture over the field",
+            {"GAMEDATA\\img\\back\\dusk.png", 384, 448, 0, 1, 0, 1, 224, 240, 384, 448}, ""},
+        {"a framed picture over the field",
+            {"GAMEDATA\\img\\back\\board.png", 384, 448, 0, 1, 0, 1, 224, 240, 384, 448}, "with a frame at its edges"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -350,9 +350,12 @@ void drawCellNumber(Image& image, Rect cell, int index, Rgba colour)
     drawText(image, Rect{cell.x + 1, cell.y + 1, std::min(cell.w * 0.5, h * 2.2), h}, std::to_string(index), colour, h);
 }
 
-// A picture: a gradient of the colour with diagonal stripes, a border and
-// the caption in the middle (backgrounds, portraits, manual pages).
-void drawPicture(Image& image, Rect rect, Rgba colour, const std::string& caption)
+// A picture: a gradient of the colour with diagonal stripes and the caption
+// in the middle (backgrounds, boards, manual pages). A framed one has a light
+// border; a background has none, since its edges lie on the screen's or the
+// field's, where a border shows as a pale band (and the loading pages' water
+// ripple, which repeats the picture's edge, widens it and sets it moving).
+void drawPicture(Image& image, Rect rect, Rgba colour, const std::string& caption, bool framed)
 {
     const Rgba dark = mix(colour, Rgba{0, 0, 0, 1}, 0.7);
     for (int y = static_cast<int>(rect.y); y < static_cast<int>(rect.y + rect.h); ++y)
@@ -364,7 +367,8 @@ void drawPicture(Image& image, Rect rect, Rgba colour, const std::string& captio
             c.a = 1;
             blendPixel(image, x, y, c, 1.0);
         }
-    strokeRect(image, rect, mix(colour, Rgba{1, 1, 1, 1}, 0.6), std::max(1, static_cast<int>(std::min(rect.w, rect.h) / 80)));
+    if (framed)
+        strokeRect(image, rect, mix(colour, Rgba{1, 1, 1, 1}, 0.6), std::max(1, static_cast<int>(std::min(rect.w, rect.h) / 80)));
     if (!caption.empty())
         drawText(image, Rect{rect.x + rect.w * 0.05, rect.y + rect.h * 0.3, rect.w * 0.9, rect.h * 0.4}, caption,
                  Rgba{1, 1, 1, 1}, 48);
@@ -449,7 +453,7 @@ void drawCanopy(Image& image, Rect rect, Rgba colour)
 void drawPage(Image& image, Rgba colour, const std::vector<std::string>& lines, double textSize)
 {
     const Rect whole{0, 0, double(image.width), double(image.height)};
-    drawPicture(image, whole, colour, "");
+    drawPicture(image, whole, colour, "", true);
     if (lines.empty())
         return;
     const int body = textSize > 0 ? static_cast<int>(textSize) : 18;
@@ -561,14 +565,16 @@ Image renderImage(const ManifestRow& row)
         return image;
     }
     if (style == "picture") {
-        drawPicture(image, Rect{0, 0, double(row.width), double(row.height)}, colours.colour[0],
-                    texts.empty() ? std::string() : texts[0]);
+        // Boards carry a caption; backgrounds, without one, are not framed.
+        const std::string caption = texts.empty() ? std::string() : texts[0];
+        drawPicture(image, Rect{0, 0, double(row.width), double(row.height)}, colours.colour[0], caption,
+                    !caption.empty());
         return image;
     }
     if (style == "frame") {
         // The status-panel frame: opaque all round the shooting field.
         const Rgba c = colours.colour[0];
-        drawPicture(image, Rect{0, 0, double(row.width), double(row.height)}, c, "");
+        drawPicture(image, Rect{0, 0, double(row.width), double(row.height)}, c, "", false);
         const double sx = row.width / 640.0, sy = row.height / 480.0;
         const Rect field{32 * sx, 16 * sy, 384 * sx, 448 * sy};
         for (int y = static_cast<int>(field.y); y < static_cast<int>(field.y + field.h); ++y)

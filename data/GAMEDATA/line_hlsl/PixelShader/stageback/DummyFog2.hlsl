@@ -1,5 +1,7 @@
 // The white mist of stage 3 over the picture drawn so far, in slow wisps.
-// While the mist clears both its strength and its wisps fade.
+// While the mist clears both its strength and its wisps fade. The veil is
+// the mist colour at half its brightness, so that the lasers and bullets
+// added onto it keep their colours instead of washing out to white.
 //   color: rgb the mist colour, a its strength
 //   alpha: how much the mist gathers into wisps (1 full wisps, 0 an even veil)
 
@@ -33,7 +35,7 @@ PS_OUTPUT PS(PS_INPUT input)
     float shape = lerp(1.0f, 0.4f + 0.6f * pattern, saturate(wisps));
     float amount = saturate(color.a * shape);
     PS_OUTPUT output;
-    output.target0 = float4(lerp(scene, color.rgb, amount), 1.0f);
+    output.target0 = float4(lerp(scene, color.rgb * 0.5f, amount), 1.0f);
     output.target1 = output.target0;
     return output;
 }
