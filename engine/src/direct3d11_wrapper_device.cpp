@@ -422,22 +422,99 @@ void Direct3D11Wrapper::setPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY topology)
     bound_.topology.set(topology);
 }
 
+namespace {
+
+// Whether a slot kept holds object, without a branch.
+template <class Slot, class T>
+bool keeps(const Slot& kept, T object)
+{
+    return kept.known & (kept.object == object);
+}
+
+// Binds what differs from what the slots kept hold, in the order of the
+// calls by name; with the log on, a slot that holds its object already is
+// recorded as that call. Reached only when bindPipeline, in line in the
+// caller, finds something to bind or the log on: sprites that alternate
+// two kinds come here at every draw, so the slots are tested in line.
+template <class Bound>
+[[gnu::noinline]] void bindPipelineChanges(
+    Bound& b, ID3D11DeviceContext& context, const Direct3D11Wrapper::PipelineBinds& binds, bool logOn)
+{
+    using platform::HeldBind;
+    const auto held = [&](HeldBind bind) {
+        if (logOn)
+            platform::logHeldBind(&context, bind);
+    };
+    if (keeps(b.vertexShader, binds.vertexShader))
+        held(HeldBind::VertexShader);
+    else {
+        context.VSSetShader(binds.vertexShader, nullptr, 0);
+        b.vertexShader.set(binds.vertexShader);
+    }
+    if (keeps(b.geometryShader, binds.geometryShader))
+        held(HeldBind::GeometryShader);
+    else {
+        context.GSSetShader(binds.geometryShader, nullptr, 0);
+        b.geometryShader.set(binds.geometryShader);
+    }
+    if (keeps(b.pixelShader, binds.pixelShader))
+        held(HeldBind::PixelShader);
+    else {
+        context.PSSetShader(binds.pixelShader, nullptr, 0);
+        b.pixelShader.set(binds.pixelShader);
+    }
+    if (keeps(b.constantBuffers[0], binds.vertexConstantBuffer))
+        held(HeldBind::VertexConstantBuffer);
+    else {
+        context.VSSetConstantBuffers(0, 1, &binds.vertexConstantBuffer);
+        b.constantBuffers[0].set(binds.vertexConstantBuffer);
+    }
+    if (keeps(b.constantBuffers[2], binds.geometryConstantBuffer))
+        held(HeldBind::GeometryConstantBuffer);
+    else {
+        context.GSSetConstantBuffers(0, 1, &binds.geometryConstantBuffer);
+        b.constantBuffers[2].set(binds.geometryConstantBuffer);
+    }
+    if (keeps(b.constantBuffers[1], binds.pixelConstantBuffer))
+        held(HeldBind::PixelConstantBuffer);
+    else {
+        context.PSSetConstantBuffers(0, 1, &binds.pixelConstantBuffer);
+        b.constantBuffers[1].set(binds.pixelConstantBuffer);
+    }
+    if (keeps(b.vertexBuffer, binds.vertexBuffer) & (b.vertexStride == binds.vertexStride))
+        held(HeldBind::VertexBuffer);
+    else {
+        const UINT offset = 0;
+        context.IASetVertexBuffers(0, 1, &binds.vertexBuffer, &binds.vertexStride, &offset);
+        b.vertexBuffer.set(binds.vertexBuffer);
+        b.vertexStride = binds.vertexStride;
+    }
+    if (keeps(b.inputLayout, binds.inputLayout))
+        held(HeldBind::InputLayout);
+    else {
+        context.IASetInputLayout(binds.inputLayout);
+        b.inputLayout.set(binds.inputLayout);
+    }
+    if (keeps(b.topology, binds.topology))
+        held(HeldBind::PrimitiveTopology);
+    else {
+        context.IASetPrimitiveTopology(binds.topology);
+        b.topology.set(binds.topology);
+    }
+    if (keeps(b.pixelTexture, binds.texture))
+        held(HeldBind::PixelTexture);
+    else {
+        context.PSSetShaderResources(0, 1, &binds.texture);
+        b.pixelTexture.set(binds.texture);
+    }
+}
+
+} // namespace
+
 void Direct3D11Wrapper::bindPipelineAsAsked(const PipelineBinds& binds)
 {
-    // In the order of the calls by name, each left out (and recorded, with
-    // the log on) where its slot holds its object already.
-    if (!deviceContext)
-        return;
-    bindVertexShader(binds.vertexShader);
-    bindGeometryShader(binds.geometryShader);
-    bindPixelShader(binds.pixelShader);
-    bindConstantBuffer(ShaderKind::Vertex, 0, binds.vertexConstantBuffer);
-    bindConstantBuffer(ShaderKind::Geometry, 0, binds.geometryConstantBuffer);
-    bindConstantBuffer(ShaderKind::Pixel, 0, binds.pixelConstantBuffer);
-    bindVertexBuffer(binds.vertexBuffer, binds.vertexStride);
-    bindInputLayout(binds.inputLayout);
-    setPrimitiveTopology(binds.topology);
-    bindTexture(0, binds.texture);
+    if (deviceContext)
+        bindPipelineChanges(bound_, *deviceContext, binds, frameLogOn());
 }
 
 void Direct3D11Wrapper::logHeld(platform::HeldBind bind)

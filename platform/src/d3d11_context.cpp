@@ -354,6 +354,10 @@ void Context::logHeldBind(HeldBind bind)
     if (!recording())
         return;
     const auto buffer = [](const Buffer* b) { return static_cast<const ID3D11Buffer*>(b); };
+    const auto constantBuffer = [&](StageIndex stage, const char* call) {
+        const Buffer* b = state_.stages[stage].constantBuffers[0].get();
+        logBind(call, 0, b, buffer(b));
+    };
     switch (bind) {
     case HeldBind::VertexShader:
         logBind("VSSetShader", 0, state_.vertexShader.get(),
@@ -366,21 +370,15 @@ void Context::logHeldBind(HeldBind bind)
     case HeldBind::PixelShader:
         logBind("PSSetShader", 0, state_.pixelShader.get(), static_cast<ID3D11PixelShader*>(state_.pixelShader.get()));
         break;
-    case HeldBind::VertexConstantBuffer: {
-        const Buffer* b = state_.stages[VS].constantBuffers[0].get();
-        logBind("VSSetConstantBuffers", 0, b, buffer(b));
+    case HeldBind::VertexConstantBuffer:
+        constantBuffer(VS, "VSSetConstantBuffers");
         break;
-    }
-    case HeldBind::GeometryConstantBuffer: {
-        const Buffer* b = state_.stages[GS].constantBuffers[0].get();
-        logBind("GSSetConstantBuffers", 0, b, buffer(b));
+    case HeldBind::GeometryConstantBuffer:
+        constantBuffer(GS, "GSSetConstantBuffers");
         break;
-    }
-    case HeldBind::PixelConstantBuffer: {
-        const Buffer* b = state_.stages[PS].constantBuffers[0].get();
-        logBind("PSSetConstantBuffers", 0, b, buffer(b));
+    case HeldBind::PixelConstantBuffer:
+        constantBuffer(PS, "PSSetConstantBuffers");
         break;
-    }
     case HeldBind::VertexBuffer: {
         const Buffer* b = state_.vertexBuffers[0].buffer.get();
         logBind("IASetVertexBuffers", 0, b, buffer(b));
