@@ -7,6 +7,7 @@
 #include <iterator>
 #include <type_traits>
 
+#include <platform/d3d11_held_binds.h>
 #include <platform/frame_log.h>
 
 #include "loaded_frame_log.h"
@@ -327,8 +328,10 @@ bool Direct3D11Wrapper::viewsBound(UINT count, ID3D11RenderTargetView* const* ta
 
 void Direct3D11Wrapper::bindViews(UINT count, ID3D11RenderTargetView* const* targets, ID3D11DepthStencilView* depth)
 {
-    if (viewsBound(count, targets, depth) && !frameLogOn())
+    if (viewsBound(count, targets, depth)) {
+        logHeld(platform::HeldBind::RenderTargets);
         return;
+    }
     deviceContext->OMSetRenderTargets(count, targets, depth);
     bound_.viewsEpoch = freshNameRegistryEpoch();
     bound_.pixelTexture = {};
@@ -340,8 +343,10 @@ void Direct3D11Wrapper::bindViews(UINT count, ID3D11RenderTargetView* const* tar
 
 void Direct3D11Wrapper::bindDepthStencilState(ID3D11DepthStencilState* state)
 {
-    if (bound_.depthStencilKnown && bound_.depthStencil == state && !frameLogOn())
+    if (bound_.depthStencilKnown && bound_.depthStencil == state) {
+        logHeld(platform::HeldBind::DepthStencilState);
         return;
+    }
     deviceContext->OMSetDepthStencilState(state, 0);
     bound_.viewsEpoch = freshNameRegistryEpoch();
     bound_.depthStencilKnown = true;
@@ -350,17 +355,11 @@ void Direct3D11Wrapper::bindDepthStencilState(ID3D11DepthStencilState* state)
 
 void Direct3D11Wrapper::bindBlendState(ID3D11BlendState* state, const float* factor)
 {
-    if (!frameLogOn()) {
-        bound_.blendPending = true;
-        bound_.pendingBlend = state;
-        bound_.pendingBlendFactor = factor;
-        return;
-    }
-    bound_.blendPending = false;
-    deviceContext->OMSetBlendState(state, factor, 0xFFFFFFFFu);
-    bound_.blendKnown = true;
-    bound_.blend = state;
-    bound_.blendFactor = factor;
+    if (frameLogOn())
+        platform::logBlendStateAsked(deviceContext, state);
+    bound_.blendPending = true;
+    bound_.pendingBlend = state;
+    bound_.pendingBlendFactor = factor;
 }
 
 void Direct3D11Wrapper::bindPendingStates()
@@ -370,7 +369,8 @@ void Direct3D11Wrapper::bindPendingStates()
     bound_.blendPending = false;
     if (bound_.blendKnown && bound_.blend == bound_.pendingBlend && bound_.blendFactor == bound_.pendingBlendFactor)
         return;
-    deviceContext->OMSetBlendState(bound_.pendingBlend, bound_.pendingBlendFactor, 0xFFFFFFFFu);
+    // Recorded when it was asked for.
+    platform::bindBlendStateUnlogged(deviceContext, bound_.pendingBlend, bound_.pendingBlendFactor, 0xFFFFFFFFu);
     bound_.blendKnown = true;
     bound_.blend = bound_.pendingBlend;
     bound_.blendFactor = bound_.pendingBlendFactor;
@@ -412,68 +412,98 @@ void Direct3D11Wrapper::setViewport(const std::string& name)
 
 void Direct3D11Wrapper::setPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY topology)
 {
-    if (!deviceContext || (bound_.topology.holds(topology) && !frameLogOn()))
+    if (!deviceContext)
         return;
+    if (bound_.topology.holds(topology)) {
+        logHeld(platform::HeldBind::PrimitiveTopology);
+        return;
+    }
     deviceContext->IASetPrimitiveTopology(topology);
     bound_.topology.set(topology);
 }
 
 namespace {
 
-// Whether a slot kept holds object, without a branch: the answers for a
-// whole pipeline are put together as words and tested once.
+// Whether a slot kept holds object, without a branch.
 template <class Slot, class T>
-unsigned keeps(const Slot& kept, T object)
+bool keeps(const Slot& kept, T object)
 {
-    return static_cast<unsigned>(kept.known) & static_cast<unsigned>(kept.object == object);
+    return kept.known & (kept.object == object);
 }
 
-// Binds the pipeline: with the log on, every bind as asked, for the log;
-// with it off, only what differs from what the slots kept hold. Reached
-// only when bindPipeline, in line in the caller, finds something to bind.
+// Binds what differs from what the slots kept hold, in the order of the
+// calls by name; with the log on, a slot that holds its object already is
+// recorded as that call. Reached only when bindPipeline, in line in the
+// caller, finds something to bind or the log on: sprites that alternate
+// two kinds come here at every draw, so the slots are tested in line.
 template <class Bound>
 [[gnu::noinline]] void bindPipelineChanges(
     Bound& b, ID3D11DeviceContext& context, const Direct3D11Wrapper::PipelineBinds& binds, bool logOn)
 {
-    if (logOn || !keeps(b.vertexShader, binds.vertexShader)) {
+    using platform::HeldBind;
+    const auto held = [&](HeldBind bind) {
+        if (logOn)
+            platform::logHeldBind(&context, bind);
+    };
+    if (keeps(b.vertexShader, binds.vertexShader))
+        held(HeldBind::VertexShader);
+    else {
         context.VSSetShader(binds.vertexShader, nullptr, 0);
         b.vertexShader.set(binds.vertexShader);
     }
-    if (logOn || !keeps(b.geometryShader, binds.geometryShader)) {
+    if (keeps(b.geometryShader, binds.geometryShader))
+        held(HeldBind::GeometryShader);
+    else {
         context.GSSetShader(binds.geometryShader, nullptr, 0);
         b.geometryShader.set(binds.geometryShader);
     }
-    if (logOn || !keeps(b.pixelShader, binds.pixelShader)) {
+    if (keeps(b.pixelShader, binds.pixelShader))
+        held(HeldBind::PixelShader);
+    else {
         context.PSSetShader(binds.pixelShader, nullptr, 0);
         b.pixelShader.set(binds.pixelShader);
     }
-    if (logOn || !keeps(b.constantBuffers[0], binds.vertexConstantBuffer)) {
+    if (keeps(b.constantBuffers[0], binds.vertexConstantBuffer))
+        held(HeldBind::VertexConstantBuffer);
+    else {
         context.VSSetConstantBuffers(0, 1, &binds.vertexConstantBuffer);
         b.constantBuffers[0].set(binds.vertexConstantBuffer);
     }
-    if (logOn || !keeps(b.constantBuffers[2], binds.geometryConstantBuffer)) {
+    if (keeps(b.constantBuffers[2], binds.geometryConstantBuffer))
+        held(HeldBind::GeometryConstantBuffer);
+    else {
         context.GSSetConstantBuffers(0, 1, &binds.geometryConstantBuffer);
         b.constantBuffers[2].set(binds.geometryConstantBuffer);
     }
-    if (logOn || !keeps(b.constantBuffers[1], binds.pixelConstantBuffer)) {
+    if (keeps(b.constantBuffers[1], binds.pixelConstantBuffer))
+        held(HeldBind::PixelConstantBuffer);
+    else {
         context.PSSetConstantBuffers(0, 1, &binds.pixelConstantBuffer);
         b.constantBuffers[1].set(binds.pixelConstantBuffer);
     }
-    if (logOn || !(keeps(b.vertexBuffer, binds.vertexBuffer) & (b.vertexStride == binds.vertexStride))) {
+    if (keeps(b.vertexBuffer, binds.vertexBuffer) & (b.vertexStride == binds.vertexStride))
+        held(HeldBind::VertexBuffer);
+    else {
         const UINT offset = 0;
         context.IASetVertexBuffers(0, 1, &binds.vertexBuffer, &binds.vertexStride, &offset);
         b.vertexBuffer.set(binds.vertexBuffer);
         b.vertexStride = binds.vertexStride;
     }
-    if (logOn || !keeps(b.inputLayout, binds.inputLayout)) {
+    if (keeps(b.inputLayout, binds.inputLayout))
+        held(HeldBind::InputLayout);
+    else {
         context.IASetInputLayout(binds.inputLayout);
         b.inputLayout.set(binds.inputLayout);
     }
-    if (logOn || !keeps(b.topology, binds.topology)) {
+    if (keeps(b.topology, binds.topology))
+        held(HeldBind::PrimitiveTopology);
+    else {
         context.IASetPrimitiveTopology(binds.topology);
         b.topology.set(binds.topology);
     }
-    if (logOn || !keeps(b.pixelTexture, binds.texture)) {
+    if (keeps(b.pixelTexture, binds.texture))
+        held(HeldBind::PixelTexture);
+    else {
         context.PSSetShaderResources(0, 1, &binds.texture);
         b.pixelTexture.set(binds.texture);
     }
@@ -487,46 +517,58 @@ void Direct3D11Wrapper::bindPipelineAsAsked(const PipelineBinds& binds)
         bindPipelineChanges(bound_, *deviceContext, binds, frameLogOn());
 }
 
-namespace {
-
-// Makes a bind unless the slot kept holds its object already and the frame
-// log is off; the slot then keeps what was bound.
-template <class Slot, class T, class Bind>
-void bindUnlessHeld(Slot& kept, T object, Bind bind)
+void Direct3D11Wrapper::logHeld(platform::HeldBind bind)
 {
-    if (kept.holds(object) && !frameLogOn())
+    if (frameLogOn())
+        platform::logHeldBind(deviceContext, bind);
+}
+
+// Makes a bind unless the slot kept holds its object already; the slot then
+// keeps what was bound.
+template <class Slot, class T, class Bind>
+void Direct3D11Wrapper::bindUnlessHeld(Slot& kept, T object, platform::HeldBind held, Bind bind)
+{
+    if (kept.holds(object)) {
+        logHeld(held);
         return;
+    }
     bind();
     kept.set(object);
 }
 
-} // namespace
-
 void Direct3D11Wrapper::bindVertexShader(ID3D11VertexShader* shader)
 {
-    bindUnlessHeld(bound_.vertexShader, shader, [&] { deviceContext->VSSetShader(shader, nullptr, 0); });
+    bindUnlessHeld(bound_.vertexShader, shader, platform::HeldBind::VertexShader,
+        [&] { deviceContext->VSSetShader(shader, nullptr, 0); });
 }
 
 void Direct3D11Wrapper::bindPixelShader(ID3D11PixelShader* shader)
 {
-    bindUnlessHeld(bound_.pixelShader, shader, [&] { deviceContext->PSSetShader(shader, nullptr, 0); });
+    bindUnlessHeld(bound_.pixelShader, shader, platform::HeldBind::PixelShader,
+        [&] { deviceContext->PSSetShader(shader, nullptr, 0); });
 }
 
 void Direct3D11Wrapper::bindGeometryShader(ID3D11GeometryShader* shader)
 {
-    bindUnlessHeld(bound_.geometryShader, shader, [&] { deviceContext->GSSetShader(shader, nullptr, 0); });
+    bindUnlessHeld(bound_.geometryShader, shader, platform::HeldBind::GeometryShader,
+        [&] { deviceContext->GSSetShader(shader, nullptr, 0); });
 }
 
 void Direct3D11Wrapper::bindInputLayout(ID3D11InputLayout* layout)
 {
-    bindUnlessHeld(bound_.inputLayout, layout, [&] { deviceContext->IASetInputLayout(layout); });
+    bindUnlessHeld(bound_.inputLayout, layout, platform::HeldBind::InputLayout,
+        [&] { deviceContext->IASetInputLayout(layout); });
 }
 
 void Direct3D11Wrapper::bindConstantBuffer(ShaderKind stage, int slot, ID3D11Buffer* buffer)
 {
     auto& kept = bound_.constantBuffers[static_cast<int>(stage)];
-    if (slot == 0 && kept.holds(buffer) && !frameLogOn())
+    if (slot == 0 && kept.holds(buffer)) {
+        constexpr platform::HeldBind HELD[] = {platform::HeldBind::VertexConstantBuffer,
+            platform::HeldBind::PixelConstantBuffer, platform::HeldBind::GeometryConstantBuffer};
+        logHeld(HELD[static_cast<int>(stage)]);
         return;
+    }
     const UINT at = static_cast<UINT>(slot);
     switch (stage) {
     case ShaderKind::Vertex:
@@ -545,8 +587,10 @@ void Direct3D11Wrapper::bindConstantBuffer(ShaderKind stage, int slot, ID3D11Buf
 
 void Direct3D11Wrapper::bindTexture(int slot, ID3D11ShaderResourceView* view)
 {
-    if (slot == 0 && bound_.pixelTexture.holds(view) && !frameLogOn())
+    if (slot == 0 && bound_.pixelTexture.holds(view)) {
+        logHeld(platform::HeldBind::PixelTexture);
         return;
+    }
     deviceContext->PSSetShaderResources(static_cast<UINT>(slot), 1, &view);
     if (slot == 0)
         bound_.pixelTexture.set(view);
@@ -554,8 +598,10 @@ void Direct3D11Wrapper::bindTexture(int slot, ID3D11ShaderResourceView* view)
 
 void Direct3D11Wrapper::bindVertexBuffer(ID3D11Buffer* buffer, UINT stride)
 {
-    if (bound_.vertexBuffer.holds(buffer) && bound_.vertexStride == stride && !frameLogOn())
+    if (bound_.vertexBuffer.holds(buffer) && bound_.vertexStride == stride) {
+        logHeld(platform::HeldBind::VertexBuffer);
         return;
+    }
     const UINT offset = 0;
     deviceContext->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
     bound_.vertexBuffer.set(buffer);

@@ -322,29 +322,7 @@ void drawFieldSprite(const D3DXMATRIX& world, FieldBlend blend, const SpritePass
     const std::string& vertexBuffer, RememberedQuad& foundQuad, const std::string& texture,
     RememberedTexture& foundTexture)
 {
-    using Kestrix::getHashTableValue;
-    Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
-    FieldDrawNames& names = fieldDrawNames();
-    // setFieldViews(), in line.
-    graphics.setViewsAndDepthStencilState(KEY_DEF_SEC, names.views, KEY_NOTHING, names.noDepth);
-    // While the pass's names hold, what the calls below would bind is found
-    // here without binding it, and the wrapper draws at once when all of it
-    // is bound already.
-    const RememberedPass& kept = pass.remembered;
-    if (kept.namesEpoch == Kestrix::latestNameRegistryEpoch() &&
-        kept.vertexShader.epoch == graphics.vertexShaders.epoch()) [[likely]] {
-        const RememberedPass::Found& found = kept.found;
-        const Kestrix::Direct3D11Wrapper::PipelineBinds binds{*found.vertexShader, *found.geometryShader,
-            *found.pixelShader, *found.vertexConstantBuffer, *found.geometryConstantBuffer, *found.pixelConstantBuffer,
-            getHashTableValue(graphics.vertexBuffers, vertexBuffer, foundQuad),
-            sizeof(Kestrix::POSITION_TEXTURE_VERTEX), *found.inputLayout, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP,
-            getHashTableValue(graphics.textures, texture, foundTexture)};
-        const FieldBlendName drawn = fieldBlendName(blend);
-        if (graphics.redrawSprite2D(binds, getHashTableValue(graphics.blendStates, drawn.key, drawn.found),
-                getHashTableValue(graphics.blendStates, KEY_NOTHING, names.noBlend),
-                getHashTableValue(graphics.constantBuffers, KEY_CB_VERTEX_2D, names.vertex2D), world)) [[likely]]
-            return;
-    }
+    setFieldViews();
     D3DXMATRIX placed = world;
     placeWorld2D(&placed);
     setFieldBlend(blend);

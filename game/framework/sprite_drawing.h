@@ -31,7 +31,9 @@ inline const std::string KEY_CB_PIXEL_COLOR = "CB_PIXEL_COLOR";
 inline const std::string KEY_CB_PIXEL_COLOR_ALPHA = "CB_PIXEL_COLOR_ALPHA";
 
 // What the shader, layout and constant-buffer names of a pass found in the
-// registries, kept between draws.
+// registries, kept between draws. Every quad and field sprite draws through
+// one pass, so the pass's seven names are checked by one epoch here rather
+// than seven in each sprite's draw.
 struct RememberedPass {
     Kestrix::RememberedName<ID3D11VertexShader*> vertexShader;
     Kestrix::RememberedName<ID3D11PixelShader*> pixelShader;
@@ -209,9 +211,7 @@ void drawSprite(int count, const SpritePass& pass, const std::string& vertexBuff
 // One sprite of the field with its world matrix made beforehand: the same
 // as setFieldViews(), placeWorld2D(world), setFieldBlend(blend),
 // drawSprite(1, pass, ...) and setFieldBlend(FieldBlend::Nothing), for the
-// passes without a pixel constant buffer to fill. A sprite drawn just like
-// the one before it, with the log off, writes its matrix and draws, as
-// those calls then bind nothing.
+// passes without a pixel constant buffer to fill.
 void drawFieldSprite(const D3DXMATRIX& world, FieldBlend blend, const SpritePass& pass,
     const std::string& vertexBuffer, RememberedQuad& foundQuad, const std::string& texture,
     RememberedTexture& foundTexture);

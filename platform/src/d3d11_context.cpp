@@ -329,15 +329,88 @@ void Context::OMSetRenderTargets(UINT numViews, ID3D11RenderTargetView* const* r
 
 void Context::OMSetBlendState(ID3D11BlendState* state, const FLOAT blendFactor[4], UINT sampleMask)
 {
-    auto* s = static_cast<BlendState*>(state);
-    rebind(state_.blendState, s);
+    setBlendState(state, blendFactor, sampleMask);
+    logBlendStateAsked(state);
+}
+
+void Context::setBlendState(ID3D11BlendState* state, const FLOAT blendFactor[4], UINT sampleMask)
+{
+    rebind(state_.blendState, static_cast<BlendState*>(state));
     if (blendFactor)
         std::copy(blendFactor, blendFactor + 4, state_.blendFactor.begin());
     else
         state_.blendFactor = {1.0f, 1.0f, 1.0f, 1.0f};
     state_.blendFactorGiven = blendFactor != nullptr;
     state_.sampleMask = sampleMask;
-    recordBind("OMSetBlendState", 0, s, state);
+}
+
+void Context::logBlendStateAsked(ID3D11BlendState* state)
+{
+    recordBind("OMSetBlendState", 0, static_cast<BlendState*>(state), state);
+}
+
+void Context::logHeldBind(HeldBind bind)
+{
+    if (!recording())
+        return;
+    const auto buffer = [](const Buffer* b) { return static_cast<const ID3D11Buffer*>(b); };
+    const auto constantBuffer = [&](StageIndex stage, const char* call) {
+        const Buffer* b = state_.stages[stage].constantBuffers[0].get();
+        logBind(call, 0, b, buffer(b));
+    };
+    switch (bind) {
+    case HeldBind::VertexShader:
+        logBind("VSSetShader", 0, state_.vertexShader.get(),
+                static_cast<ID3D11VertexShader*>(state_.vertexShader.get()));
+        break;
+    case HeldBind::GeometryShader:
+        logBind("GSSetShader", 0, state_.geometryShader.get(),
+                static_cast<ID3D11GeometryShader*>(state_.geometryShader.get()));
+        break;
+    case HeldBind::PixelShader:
+        logBind("PSSetShader", 0, state_.pixelShader.get(), static_cast<ID3D11PixelShader*>(state_.pixelShader.get()));
+        break;
+    case HeldBind::VertexConstantBuffer:
+        constantBuffer(VS, "VSSetConstantBuffers");
+        break;
+    case HeldBind::GeometryConstantBuffer:
+        constantBuffer(GS, "GSSetConstantBuffers");
+        break;
+    case HeldBind::PixelConstantBuffer:
+        constantBuffer(PS, "PSSetConstantBuffers");
+        break;
+    case HeldBind::VertexBuffer: {
+        const Buffer* b = state_.vertexBuffers[0].buffer.get();
+        logBind("IASetVertexBuffers", 0, b, buffer(b));
+        break;
+    }
+    case HeldBind::InputLayout:
+        logBind("IASetInputLayout", 0, state_.inputLayout.get(),
+                static_cast<ID3D11InputLayout*>(state_.inputLayout.get()));
+        break;
+    case HeldBind::PrimitiveTopology:
+        logBind("IASetPrimitiveTopology", static_cast<UINT>(state_.topology), nullptr, nullptr);
+        break;
+    case HeldBind::PixelTexture: {
+        const ShaderResourceView* v = state_.stages[PS].shaderResources[0].get();
+        logBind("PSSetShaderResources", 0, v, static_cast<const ID3D11ShaderResourceView*>(v));
+        break;
+    }
+    case HeldBind::RenderTargets: {
+        for (UINT i = 0; i < state_.renderTargets.size(); ++i) {
+            const RenderTargetView* v = state_.renderTargets[i].get();
+            logBind("OMSetRenderTargets", i, v, static_cast<const ID3D11RenderTargetView*>(v));
+        }
+        const DepthStencilView* depth = state_.depthStencilView.get();
+        logBind("OMSetRenderTargets", D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT, depth,
+                static_cast<const ID3D11DepthStencilView*>(depth));
+        break;
+    }
+    case HeldBind::DepthStencilState:
+        logBind("OMSetDepthStencilState", 0, state_.depthStencilState.get(),
+                static_cast<ID3D11DepthStencilState*>(state_.depthStencilState.get()));
+        break;
+    }
 }
 
 void Context::OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencilRef)
@@ -602,6 +675,26 @@ void Context::ClearState()
 } // namespace platform::d3d11
 
 namespace platform {
+
+void logHeldBind(ID3D11DeviceContext* context, HeldBind bind)
+{
+    // The device makes no other context than its immediate one.
+    if (context)
+        static_cast<d3d11::Context*>(context)->logHeldBind(bind);
+}
+
+void logBlendStateAsked(ID3D11DeviceContext* context, ID3D11BlendState* state)
+{
+    if (context)
+        static_cast<d3d11::Context*>(context)->logBlendStateAsked(state);
+}
+
+void bindBlendStateUnlogged(
+    ID3D11DeviceContext* context, ID3D11BlendState* state, const FLOAT blendFactor[4], UINT sampleMask)
+{
+    if (context)
+        static_cast<d3d11::Context*>(context)->setBlendState(state, blendFactor, sampleMask);
+}
 
 bool writeDiscardBuffer(ID3D11DeviceContext* context, ID3D11Buffer* buffer, const void* data, std::size_t size)
 {

@@ -8,6 +8,7 @@
 
 #include "platform/d3d11.h"
 #include "platform/d3d11_backend.h"
+#include "platform/d3d11_held_binds.h"
 #include "platform/frame_log.h"
 
 namespace platform::d3d11 {
@@ -108,6 +109,11 @@ public:
     void Flush() override {}
 
     const PipelineState& state() const { return state_; }
+
+    // See platform/d3d11_held_binds.h.
+    void logHeldBind(HeldBind bind);
+    void logBlendStateAsked(ID3D11BlendState* state);
+    void setBlendState(ID3D11BlendState* state, const FLOAT blendFactor[4], UINT sampleMask);
 
     // Map with D3D11_MAP_WRITE_DISCARD, a copy of at most the buffer's size
     // and Unmap in one: the same checks, the same bytes, one word to the

@@ -557,7 +557,12 @@ private:
     };
     std::vector<HeldClear> heldClears_;
 
-    // What is set on the context, so that repeated binds cost nothing.
+    // What is set on the GL context, so that repeated binds cost nothing.
+    // It stays: each draw hands over the device's whole pipeline state, and
+    // only this says which of it the driver has already; alike sprites
+    // would otherwise make a dozen GL calls each. Whatever sets GL state
+    // outside the draws forgets the part it touched. The frame log plays
+    // no part here, so logged and unlogged runs apply the same.
     static constexpr std::size_t MOST_TEXTURE_UNITS = 64;
     struct Applied {
         GLuint program = ~0u;

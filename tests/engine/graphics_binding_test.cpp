@@ -473,7 +473,58 @@ TEST_F(GraphicsBindingTest, ViewsAndDepthStateInOneCallFollowWhatChangedBehindTh
     platform::frameLog().setEnabled(wasLogging);
 }
 
-// With the log on, every call is made and recorded as it was asked.
+// The log adds records, never other binds: a bind the wrapper leaves out
+// as held is left out with the log on too, and recorded as the object the
+// context holds. A slot changed behind the wrapper's back then shows in the
+// logged draw and in its record just as it goes unlogged.
+TEST_F(GraphicsBindingTest, WithTheLogOnTheSameBindsAreLeftOutAndRecordedAsHeld)
+{
+    using Behind = std::function<void(ID3D11DeviceContext&)>;
+    const struct {
+        const char* what;
+        const char* call;
+        Behind behind;
+        std::function<std::string(const platform::DrawRecord&)> seen;
+    } cases[] = {
+        {"texture", "PSSetShaderResources",
+            [](ID3D11DeviceContext& c) {
+                ID3D11ShaderResourceView* none = nullptr;
+                c.PSSetShaderResources(0, 1, &none);
+            },
+            [](const platform::DrawRecord& d) { return d.texture(0); }},
+        {"depth state", "OMSetDepthStencilState", [](ID3D11DeviceContext& c) { c.OMSetDepthStencilState(nullptr, 0); },
+            [](const platform::DrawRecord& d) { return d.depthStencilState.name; }},
+    };
+    const bool wasLogging = platform::frameLog().enabled();
+    for (const auto& c : cases) {
+        std::string seen[2];
+        std::string recorded[2];
+        for (const bool logged : {false, true}) {
+            gfx.release();
+            initAt(640, 480);
+            platform::frameLog().setEnabled(true);
+            gfx.setDepthStencilState("STENCIL_ONLY");
+            gfx.textureToPixelShader("THIRD", 0);
+            gfx.draw(4);
+            c.behind(*gfx.deviceContext);
+            platform::frameLog().setEnabled(logged);
+            platform::resetFrameLog();
+            gfx.setDepthStencilState("STENCIL_ONLY");
+            gfx.textureToPixelShader("THIRD", 0);
+            platform::frameLog().setEnabled(true);
+            seen[logged] = c.seen(drawOnce(4));
+            const auto binds = platform::frameLog().bindsOf(c.call);
+            recorded[logged] = binds.empty() ? std::string("none") : binds.back()->object.name;
+        }
+        EXPECT_EQ(seen[1], seen[0]) << c.what;
+        EXPECT_EQ(seen[0], "") << c.what;
+        EXPECT_EQ(recorded[1], "") << c.what;
+        EXPECT_EQ(recorded[0], "none") << c.what;
+    }
+    platform::frameLog().setEnabled(wasLogging);
+}
+
+// With the log on, every call is recorded as it was asked.
 TEST_F(GraphicsBindingTest, WithTheLogOnEveryBindIsRecorded)
 {
     platform::resetFrameLog();

@@ -20,6 +20,7 @@
 #include <kestrix/name_registry.h>
 #include <kestrix/obj_model.h>
 #include <platform/d3d11.h>
+#include <platform/d3d11_held_binds.h>
 #include <platform/d3dx.h>
 #include <platform/frame_log.h>
 #include <platform/win32.h>
@@ -164,17 +165,6 @@ public:
     // line while the pipeline is bound already.
     void bindPipeline(const PipelineBinds& binds);
 
-    // The 2D sprites of the field, drawn by the thousand one like the other:
-    // prepareCBVertex2D into worldBuffer, setBlendState to `blend`,
-    // bindPipeline(binds), draw(4) and setBlendState to `blendAfter`, as
-    // those calls go when none of them has anything to bind. That is when
-    // the log is off and the pipeline and blend state (without a factor)
-    // bound now are these. Then the world matrix is written, the quad drawn
-    // and blendAfter left waiting for the next draw; otherwise nothing is
-    // done and the answer is false: the caller makes those calls itself.
-    bool redrawSprite2D(const PipelineBinds& binds, ID3D11BlendState* blend, ID3D11BlendState* blendAfter,
-        ID3D11Buffer* worldBuffer, const D3DXMATRIX& world);
-
     // What a setViews name found: its render targets and depth view.
     struct RememberedViews {
         RememberedName<ID3D11RenderTargetView*> first;
@@ -304,8 +294,12 @@ private:
         const std::string& depthState, RememberedName<ID3D11DepthStencilState*>& rememberedDepth);
     void setBlendStateByName(const std::string& name, RememberedName<ID3D11BlendState*>& remembered);
     // bindPipeline for what the wrapper has not bound already, or with the
-    // log on.
+    // log on, which records the binds it leaves out.
     void bindPipelineAsAsked(const PipelineBinds& binds);
+    // With the log on, records a bind left out as its object is bound.
+    void logHeld(platform::HeldBind bind);
+    template <class Slot, class T, class Bind>
+    void bindUnlessHeld(Slot& kept, T object, platform::HeldBind held, Bind bind);
     // Whether the slots kept hold the whole pipeline already.
     bool holdsPipeline(const PipelineBinds& binds) const;
     // The blend factor that goes with a blend state's name: "MUL" multiplies
@@ -352,9 +346,9 @@ private:
     // Hands the context what was set but not yet bound; before every draw.
     void bindPendingStates();
     // The binds of the pipeline the sprites and models set before each
-    // draw; a bind of what the wrapper bound there last is skipped while
-    // the frame log is off. Slot 0 alone is kept for the buffers and
-    // textures; other slots are bound as asked.
+    // draw; a bind of what the wrapper bound there last is left out, and
+    // recorded while the frame log is on. Slot 0 alone is kept for the
+    // buffers and textures; other slots are bound as asked.
     void bindVertexShader(ID3D11VertexShader* shader);
     void bindPixelShader(ID3D11PixelShader* shader);
     void bindGeometryShader(ID3D11GeometryShader* shader);
@@ -364,12 +358,14 @@ private:
     void bindVertexBuffer(ID3D11Buffer* buffer, UINT stride);
 
     // The states that only the wrapper binds, as it last bound them, so
-    // that binding the same again can be skipped while the frame log is
-    // off (with it on, every call is made as asked, for the log). The blend
-    // state is then bound at the next draw: sprites that set theirs before
-    // they draw and put "NOTHING" back after change nothing between alike
-    // draws. The context holds a reference to every bound object, so none
-    // of these can be released and its address reused while it is bound.
+    // that binding the same again is left out: a call into the context for
+    // each of a sprite's dozen binds costs more than the sprite's draw. The
+    // frame log records a bind left out as if it were made, from what the
+    // context holds, so logged runs take this same way. The blend state is
+    // bound at the next draw: sprites that set theirs before they draw and
+    // put "NOTHING" back after change nothing between alike draws. The
+    // context holds a reference to every bound object, so none of these
+    // can be released and its address reused while it is bound.
     struct BoundStates {
         bool viewsKnown = false;
         UINT targetCount = 0;
@@ -422,23 +418,30 @@ inline void Direct3D11Wrapper::setViewsAndDepthStencilState(const std::string& v
 {
     // The field's sprites set the same views and the same state before
     // every draw. Once a call has bound what these names find, nothing is
-    // left to do while no registry has changed, this wrapper has bound no
-    // other views or depth state since, and the log is off.
-    if (rememberedViews.namesEpoch == latestNameRegistryEpoch() && rememberedViews.boundEpoch == bound_.viewsEpoch &&
-        !frameLog_.enabled()) [[likely]]
+    // left to do while no registry has changed and this wrapper has bound
+    // no other views or depth state since; the log records both binds.
+    if (rememberedViews.namesEpoch == latestNameRegistryEpoch() && rememberedViews.boundEpoch == bound_.viewsEpoch)
+        [[likely]] {
+        if (frameLog_.enabled()) [[unlikely]] {
+            platform::logHeldBind(deviceContext, platform::HeldBind::RenderTargets);
+            platform::logHeldBind(deviceContext, platform::HeldBind::DepthStencilState);
+        }
         return;
+    }
     bindViewsAndDepthStencilStateByName(views, rememberedViews, depthState, rememberedDepth);
 }
 
 inline void Direct3D11Wrapper::setBlendState(const std::string& name, RememberedName<ID3D11BlendState*>& remembered)
 {
-    // Sprites set a blend state before and after every draw: with the log
-    // off, a name found before and without a blend factor waits for the
-    // next draw here, as bindBlendState has it wait.
-    if (remembered.epoch == blendStates.epoch() && deviceContext && !frameLog_.enabled() && !blendFactorOf(name))
-        [[likely]] {
+    // Sprites set a blend state before and after every draw: a name found
+    // before and without a blend factor waits for the next draw here, as
+    // bindBlendState has it wait.
+    if (remembered.epoch == blendStates.epoch() && deviceContext && !blendFactorOf(name)) [[likely]] {
+        ID3D11BlendState* const state = remembered.entry ? *remembered.entry : nullptr;
+        if (frameLog_.enabled()) [[unlikely]]
+            platform::logBlendStateAsked(deviceContext, state);
         bound_.blendPending = true;
-        bound_.pendingBlend = remembered.entry ? *remembered.entry : nullptr;
+        bound_.pendingBlend = state;
         bound_.pendingBlendFactor = nullptr;
         return;
     }
@@ -483,27 +486,14 @@ inline bool Direct3D11Wrapper::holdsPipeline(const PipelineBinds& binds) const
 
 inline void Direct3D11Wrapper::bindPipeline(const PipelineBinds& binds)
 {
-    // Alike sprites one after another bind nothing new.
-    if (deviceContext && !frameLog_.enabled() && holdsPipeline(binds)) [[likely]]
+    // Alike sprites one after another bind nothing new; with the log on,
+    // the binds left out are recorded.
+    if (deviceContext && holdsPipeline(binds)) [[likely]] {
+        if (frameLog_.enabled()) [[unlikely]]
+            bindPipelineAsAsked(binds);
         return;
+    }
     bindPipelineAsAsked(binds);
-}
-
-inline bool Direct3D11Wrapper::redrawSprite2D(const PipelineBinds& binds, ID3D11BlendState* blend,
-    ID3D11BlendState* blendAfter, ID3D11Buffer* worldBuffer, const D3DXMATRIX& world)
-{
-    // setBlendState(blend) would leave `blend` waiting, and the draw would
-    // find it bound already; the pipeline's binds would find theirs held.
-    const BoundStates& b = bound_;
-    if (!deviceContext || frameLog_.enabled() || !b.blendKnown || b.blend != blend || b.blendFactor ||
-        !holdsPipeline(binds)) [[unlikely]]
-        return false;
-    fillVertex2D(worldBuffer, world);
-    deviceContext->Draw(4, 0);
-    bound_.blendPending = true;
-    bound_.pendingBlend = blendAfter;
-    bound_.pendingBlendFactor = nullptr;
-    return true;
 }
 
 template <class T>

@@ -19,6 +19,10 @@
 // itself says whether any registry at all has changed: a caller that
 // remembers several names at once checks that once (latestNameRegistryEpoch)
 // instead of one epoch per name.
+//
+// The memo serves the draws that name their keys afresh each time (menus,
+// models, effects), the remembered names the sprites drawn by the thousand:
+// hashing a sprite's dozen names would cost more than the rest of its draw.
 #pragma once
 
 #include <array>
