@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/bullet/bullet_keys.h"
+#include <kestrix/name_registry.h>
+
 #include "game/framework/effect_manager.h"
 #include "game/framework/globals.h"
 #include "game/framework/pooled.h"
@@ -61,11 +62,10 @@ private:
         return known_.back();
     }
 
-    // The colours are a few letters long: compared a word at a time, as a
-    // bullet compares its own kind and colour at each draw.
+    // The colours are a few letters long: compared in a plain loop.
     static bool same(const std::string& known, const std::string& colour)
     {
-        return BulletKeys::sameText(known, colour);
+        return Kestrix::sameName(known, colour);
     }
 
     std::string_view prefix_;

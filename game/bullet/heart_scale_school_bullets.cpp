@@ -169,8 +169,8 @@ void Shot_school::update()
                 .y = y,
                 .speed = speed,
                 .angle = heading,
-                .kind = kind,
-                .colour = colour,
+                .kind = kind(),
+                .colour = colour(),
                 .appearFrames = 10};
             if (g_bulletManager)
                 g_bulletManager->add(makePooled<Shot_school>(next,
@@ -197,7 +197,7 @@ void Shot_school::update()
                 .y = y,
                 .speed = speed,
                 .angle = static_cast<double>(getRandomInt(0, 360)),
-                .kind = kind,
+                .kind = kind(),
                 .colour = "RED",
                 .appearFrames = 10};
             if (g_bulletManager)

@@ -36,13 +36,6 @@ Laser::Laser(const LaserArgs& args, double originX, double originY)
     , hitWidth(args.hitWidth)
     , grazeWidth(args.grazeWidth)
 {
-    keys_.refresh(kind, colour);
-}
-
-std::pair<double, double> Laser::spriteSize()
-{
-    keys_.refresh(kind, colour);
-    return keys_.spriteSize();
 }
 
 void Laser::setQuads(double backX, double backY, double frontX, double frontY, double s)
@@ -87,7 +80,7 @@ void Laser::graze()
         return;
     if (g_audio)
         g_audio->playSE_Overwrite("GRAZE", 1.0f, false);
-    addStgEffect(makeGrazeFire(player->x, player->y, colour), 2);
+    addStgEffect(makeGrazeFire(player->x, player->y, colour()), 2);
     if (g_stgScene)
         g_stgScene->addGrazeScore();
     player->grazeCount += 1;
@@ -106,7 +99,7 @@ void Laser::eraseAlong(bool dropItem, const std::function<bool(double, double)>&
         double sin;
     };
     const Way ways[] = {{std::cos(forward), std::sin(forward)}, {std::cos(backward), std::sin(backward)}};
-    CancelFeedback feedback(colour, 4);
+    CancelFeedback feedback(colour(), 4);
     // t = 8 always, then every 16 while within the half length.
     for (double t = 8.0; t == 8.0 || t <= half; t += 16.0) {
         for (const Way& way : ways) {
@@ -141,10 +134,11 @@ void SetLaser::draw()
     if (!g_graphics)
         return;
     const auto [w, h] = spriteSize();
+    BulletStyle::Keys& beam = beamKeys();
     setFieldViews();
     placeSprite2D(x, y, w, h, widthScale, scaleY, angle + 90.0);
     setFieldBlend(FieldBlend::Add);
-    drawSprite(1, simpleSpritePass(), keys_.strip(), keys_.stripFound(), keys_.texture(), keys_.textureFound());
+    drawSprite(1, simpleSpritePass(), beam.strip, beam.stripFound, beam.texture, beam.textureFound);
     setFieldBlend(FieldBlend::Nothing);
 }
 
@@ -255,16 +249,12 @@ void ShootLaser::draw()
         return;
     static const std::string SHINE_QUAD = "32X32_VB";
     static const std::string SHINE = "SHINE_BALL";
-    static const std::string TOP = "LASER_TOP";
     static const SpritePass beamBottom("2D", "DL_BOTTOM", "CB_VERTEX_2D", "CB_PIXEL_ALPHA");
     static RememberedQuad shineQuad;
     static RememberedTexture shine;
-    static RememberedTexture top;
     const auto [w, h] = spriteSize();
-    // The tip's quad is "LASER_TOP_VB_" + colour: the same shape of key
-    // with "LASER_TOP" in place of "L_" + kind.
-    static const std::string noKind;
-    topKeys_.refresh(noKind, colour);
+    BulletStyle::Keys& beam = beamKeys();
+    BulletStyle::Keys& tip = style().keys(BulletSheet::LaserTip);
     setFieldViews();
     placeSprite2D(x, y, w, h, scaleX, scaleY, angle + 90.0);
     setFieldBlend(FieldBlend::Add);
@@ -272,20 +262,20 @@ void ShootLaser::draw()
     if (extension < 1.0) {
         // Only the part in front of the origin shows, with a shine at it.
         fillPixelAlpha(extension);
-        drawSprite(1, beamBottom, keys_.strip(), keys_.stripFound(), keys_.texture(), keys_.textureFound());
+        drawSprite(1, beamBottom, beam.strip, beam.stripFound, beam.texture, beam.textureFound);
         const double length = h * scaleY;
         if ((!g_stgScene || !g_stgScene->paused) && length > 0.0)
             extension += speed / length;
         placeSprite2D(originX, originY, 32.0, 32.0, scaleX, scaleX, spinAngle);
         drawSprite(1, simpleSpritePass(), SHINE_QUAD, shineQuad, SHINE, shine);
     } else {
-        drawSprite(1, simpleSpritePass(), keys_.strip(), keys_.stripFound(), keys_.texture(), keys_.textureFound());
+        drawSprite(1, simpleSpritePass(), beam.strip, beam.stripFound, beam.texture, beam.textureFound);
     }
     const double a = angle * DEGREE;
     placeSprite2D(x + std::cos(a) * h * 0.5 * scaleY, y + std::sin(a) * h * 0.5 * scaleY, 20.0, 20.0, 1.0, 1.0,
         spinAngle);
     fillPixelAlpha(0.75);
-    drawSprite(1, alphaSpritePass(), topKeys_.strip(), topKeys_.stripFound(), TOP, top);
+    drawSprite(1, alphaSpritePass(), tip.strip, tip.stripFound, tip.texture, tip.textureFound);
     setFieldBlend(FieldBlend::Nothing);
 }
 

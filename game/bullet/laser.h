@@ -7,7 +7,6 @@
 #include <string>
 #include <utility>
 
-#include "game/bullet/bullet_keys.h"
 #include "game/bullet/phase_field.h"
 #include "game/framework/bullet_base.h"
 
@@ -58,12 +57,12 @@ protected:
     // Both quads of a beam from back to front, half-width s.
     void setQuads(double backX, double backY, double frontX, double frontY, double s);
     // Width and length of the kind's sprite.
-    std::pair<double, double> spriteSize();
+    std::pair<double, double> spriteSize() { return style().spriteSize(); }
+    // The beam's texture and strip.
+    BulletStyle::Keys& beamKeys() { return style().keys(BulletSheet::Laser); }
     // The cancel sparkles (layer 4) and items along the beam, within the
     // playfield; keep may reject points.
     void eraseAlong(bool dropItem, const std::function<bool(double, double)>& keep);
-
-    BulletKeys keys_{"L_", "L_"};
 };
 
 class SetLaser : public Laser {
@@ -126,9 +125,6 @@ public:
 
     // Share of the beam's length that has come out of the origin.
     double extension = 0.0;
-
-private:
-    BulletKeys topKeys_{"", "LASER_TOP"};
 };
 
 // Travels straight on until it is more than half its length outside the

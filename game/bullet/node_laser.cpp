@@ -129,7 +129,6 @@ Laser_Node::Laser_Node(const NodeLaserArgs& args)
 SetLaser_Node::SetLaser_Node(const NodeLaserArgs& args)
     : Laser_Node(args)
 {
-    keys_.refresh(kind, colour);
 }
 
 void SetLaser_Node::rebuildGeometry()
@@ -146,8 +145,7 @@ void SetLaser_Node::placeAreas(bool hittingOnly)
 {
     if (nodes.empty())
         return;
-    keys_.refresh(kind, colour);
-    const auto [w, h] = keys_.spriteSize();
+    const auto [w, h] = style().spriteSize();
     const double segment = h / static_cast<double>(nodes.size());
     // The nodes of a laser mostly share one angle: its cosines and sines are
     // taken once and used again while the next node's angle is the same to
@@ -198,8 +196,9 @@ void SetLaser_Node::draw()
 {
     if (!g_graphics || nodes.empty())
         return;
-    keys_.refresh(kind, colour);
-    const auto [w, h] = keys_.spriteSize();
+    BulletStyle& style = this->style();
+    BulletStyle::Keys& keys = style.keys(BulletSheet::NodeLaser);
+    const auto [w, h] = style.spriteSize();
     const double segment = h / static_cast<double>(nodes.size());
     setFieldViews();
     const SpritePass& pass = colourAlphaSpritePass();
@@ -217,8 +216,8 @@ void SetLaser_Node::draw()
             fillPixelColorAlpha(node.colour, node.alpha);
             tinted = &node;
         }
-        const KeyStrip::Cell strip = keys_.cellOf(static_cast<int>(i));
-        drawSprite(1, pass, *strip.key, *strip.found, keys_.texture(), keys_.textureFound());
+        const KeyStrip::Cell strip = keys.cellOf(static_cast<int>(i));
+        drawSprite(1, pass, *strip.key, *strip.found, keys.texture, keys.textureFound);
     }
     setFieldBlend(FieldBlend::Nothing);
 }
@@ -254,7 +253,7 @@ void SetLaser_Node::graze()
             continue;
         if (g_audio)
             g_audio->playSE_Overwrite("GRAZE", 1.0f, false);
-        addStgEffect(makeGrazeFire(player->x, player->y, colour), 2);
+        addStgEffect(makeGrazeFire(player->x, player->y, colour()), 2);
         if (g_stgScene)
             g_stgScene->addGrazeScore();
         player->grazeCount += 1;
@@ -267,7 +266,7 @@ void SetLaser_Node::graze()
 // sparkle's and item's making and the turn's draw folded into it.
 [[gnu::flatten]] void SetLaser_Node::erase(bool dropItem)
 {
-    CancelFeedback feedback(colour, 4);
+    CancelFeedback feedback(colour(), 4);
     for (const auto& node : nodes)
         feedback.leave(node->x, node->y, dropItem);
 }

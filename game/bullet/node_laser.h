@@ -10,7 +10,6 @@
 
 #include <kestrix/direct3d11_wrapper.h>
 
-#include "game/bullet/bullet_keys.h"
 #include "game/bullet/laser.h"
 #include "game/framework/bullet_base.h"
 
@@ -81,7 +80,6 @@ public:
 private:
     void placeAreas(bool hittingOnly);
 
-    BulletKeys keys_{"L_", "NODE_"};
     SpriteShape2D nodeShape_;
 };
 

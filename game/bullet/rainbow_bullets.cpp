@@ -46,7 +46,7 @@ void Shot_rainbow::update()
         const ShotArgs left{.x = x,
             .y = y,
             .kind = "TYUU",
-            .colour = colour,
+            .colour = colour(),
             .scaleX = scaleX,
             .scaleY = scaleY,
             .spin = spin,
@@ -97,7 +97,7 @@ void Shot_rainbow2::update()
                     .speedLimit = limit,
                     .angle = angle,
                     .kind = kind,
-                    .colour = colour,
+                    .colour = colour(),
                     .appearFrames = 15,
                     .drawStyle = drawStyle};
                 g_bulletManager->addLater(makePooled<CommonShot_AccelSpeed>(shot), 2);

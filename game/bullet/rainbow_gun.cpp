@@ -79,7 +79,7 @@ void Shot_rainbow_gun::update()
     frame += 1;
     if (frame % 5 == 4) {
         colourIndex += 1;
-        colour = RAINBOW[colourIndex % 7];
+        setColour(RAINBOW[colourIndex % 7]);
     }
     hitTest();
     if (x <= -13.0 || x >= 461.0 || y <= -29.0 || y >= 509.0)

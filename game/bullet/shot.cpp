@@ -17,14 +17,6 @@ namespace {
 
 constexpr double DEGREE = 0.017453293;
 
-double lookUpRadius(const std::string& kind)
-{
-    // An unknown kind has radius 0 and never collides on its own; asking
-    // leaves the table as it was.
-    const auto found = g_shotRadiusTable.find(kind);
-    return found == g_shotRadiusTable.end() ? 0.0 : found->second;
-}
-
 } // namespace
 
 Shot::Shot(const ShotArgs& args, ShotTint tint)
@@ -32,7 +24,9 @@ Shot::Shot(const ShotArgs& args, ShotTint tint)
           args.erasable, args.seVolume)
     , spin(args.spin)
     , appearFrames(args.appearFrames)
-    , hitRadius(lookUpRadius(args.kind))
+    // An unknown kind has radius 0 and never collides on its own. The
+    // radius stays the one the bullet was made with.
+    , hitRadius(style().hitRadius())
     , drawStyle(args.drawStyle)
     , blend(args.blend)
     , tintR(tint.r)
@@ -40,7 +34,6 @@ Shot::Shot(const ShotArgs& args, ShotTint tint)
     , tintB(tint.b)
     , tintA(tint.a)
 {
-    keys_.refresh(kind, colour);
 }
 
 void Shot::hitTest()
@@ -74,7 +67,7 @@ void Shot::graze()
         return;
     if (g_audio)
         g_audio->playSE_Overwrite("GRAZE", 1.0f, false);
-    addStgEffect(makeGrazeFire(player.x, player.y, colour), 2);
+    addStgEffect(makeGrazeFire(player.x, player.y, colour()), 2);
     if (g_stgScene)
         g_stgScene->addGrazeScore();
     player.grazeCount += 1;
@@ -86,7 +79,7 @@ void Shot::graze()
 {
     if (!(deleteLeft < x && x < deleteRight && deleteTop < y && y < deleteBottom))
         return;
-    CancelFeedback(colour, 2).leave(x, y, dropItem);
+    CancelFeedback(colour(), 2).leave(x, y, dropItem);
 }
 
 void Shot::draw()
@@ -103,8 +96,9 @@ void Shot::drawStyled(FieldBlend blendState)
     if (drawStyle < 0 || drawStyle > 3)
         return;
 
-    keys_.refresh(kind, colour);
-    const auto [w, h] = keys_.spriteSize();
+    BulletStyle& style = this->style();
+    BulletStyle::Keys& keys = style.keys(BulletSheet::Shot);
+    const auto [w, h] = style.spriteSize();
 
     // The passes are made once for the run; held here, a draw does not ask
     // for them again.
@@ -121,8 +115,8 @@ void Shot::drawStyled(FieldBlend blendState)
     double drawX = x;
     double drawY = y;
     double rotation = angle + 90.0 + frame * spin;
-    const std::string* vertexBuffer = &keys_.strip();
-    RememberedQuad* found = &keys_.stripFound();
+    const std::string* vertexBuffer = &keys.strip;
+    RememberedQuad* found = &keys.stripFound;
     RememberedQuad unkept;
     bool animated = false;
     int cell = 0;
@@ -144,7 +138,7 @@ void Shot::drawStyled(FieldBlend blendState)
         break;
     }
     if (animated) {
-        const KeyStrip::Cell strip = keys_.cellOf(cell);
+        const KeyStrip::Cell strip = keys.cellOf(cell);
         vertexBuffer = strip.key;
         // A negative cell's key is made afresh each time: nothing is kept.
         found = cell >= 0 ? strip.found : &unkept;
@@ -155,7 +149,7 @@ void Shot::drawStyled(FieldBlend blendState)
         const float s = 2.0f - (1.0f / static_cast<float>(appearFrames)) * static_cast<float>(frame);
         shape_.place(drawX, drawY, w, h, s * scaleX, s * scaleY, rotation);
         setFieldBlend(FieldBlend::Add);
-        drawSprite(2, *pass, *vertexBuffer, *found, keys_.texture(), keys_.textureFound());
+        drawSprite(2, *pass, *vertexBuffer, *found, keys.texture, keys.textureFound);
         active = false;
         // Brightens with every draw, paused or not.
         alpha += maxAlpha / appearFrames;
@@ -164,7 +158,7 @@ void Shot::drawStyled(FieldBlend blendState)
         alpha = maxAlpha;
         shape_.place(drawX, drawY, w, h, scaleX, scaleY, rotation);
         setFieldBlend(blendState);
-        drawSprite(1, *pass, *vertexBuffer, *found, keys_.texture(), keys_.textureFound());
+        drawSprite(1, *pass, *vertexBuffer, *found, keys.texture, keys.textureFound);
         if (!noHit)
             active = true;
     }
@@ -187,9 +181,9 @@ void Shot::keepStep()
 
 void Shot::leaveAfterimage()
 {
-    keys_.refresh(kind, colour);
-    const auto size = keys_.spriteSize();
+    const BulletStyle::Keys& keys = style().keys(BulletSheet::Shot);
+    const auto size = style().spriteSize();
     addStgEffect(std::make_shared<EF_afterimage>(x, y, size.first, size.second, angle + 90.0, 10, scaleX,
-                     keys_.strip(), keys_.texture()),
+                     keys.strip, keys.texture),
         8);
 }

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 
-#include "game/bullet/bullet_keys.h"
 #include "game/framework/bullet_base.h"
 
 // Construction values shared by every bullet kind. Fill them by name, e.g.
@@ -110,7 +109,6 @@ private:
     // The cosine and sine of the angle, kept for move().
     void keepStep();
 
-    BulletKeys keys_{"B_", "B_"};
     SpriteShape2D shape_;
     bool stepKept_ = false;
     double stepAngle_ = 0.0;

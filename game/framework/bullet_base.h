@@ -5,13 +5,15 @@
 
 #include <cmath>
 #include <string>
-#include <utility>
+#include <string_view>
+
+#include "game/framework/bullet_style.h"
 
 class BulletBase {
 public:
     // The angle keeps only its whole degrees, taken modulo 360 with the sign
     // of the given angle: 370.7 becomes 10, -45.5 becomes -45.
-    BulletBase(double x, double y, double speed, double angle, std::string kind, std::string colour,
+    BulletBase(double x, double y, double speed, double angle, std::string_view kind, std::string_view colour,
         double scaleX, double scaleY, bool erasable, float seVolume)
         : x(x)
         , y(y)
@@ -21,8 +23,7 @@ public:
         , scaleY(scaleY)
         , erasable(erasable)
         , seVolume(seVolume)
-        , kind(std::move(kind))
-        , colour(std::move(colour))
+        , style_(&BulletStyle::of(kind, colour))
     {
     }
     virtual ~BulletBase() = default;
@@ -63,6 +64,15 @@ public:
     // Volume of the bullet's own sound effects.
     float seVolume;
     bool noHit = false;
-    std::string kind;
-    std::string colour;
+
+    // The kind and colour, and the record of the keys they name. They change
+    // only through the setters, which find the record again.
+    const std::string& kind() const { return style_->kind(); }
+    const std::string& colour() const { return style_->colour(); }
+    BulletStyle& style() { return *style_; }
+    void setKind(std::string_view kind) { style_ = &BulletStyle::of(kind, style_->colour()); }
+    void setColour(std::string_view colour) { style_ = &BulletStyle::of(style_->kind(), colour); }
+
+private:
+    BulletStyle* style_;
 };

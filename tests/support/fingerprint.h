@@ -91,8 +91,8 @@ struct Fingerprint {
             for (const auto& b : *g_bulletManager->layer(layer)) {
                 ++count;
                 mix(layer);
-                mix(b->kind);
-                mix(b->colour);
+                mix(b->kind());
+                mix(b->colour());
                 mix(b->x);
                 mix(b->y);
                 mix(b->speed);

@@ -168,8 +168,8 @@ TEST_F(LisketTest, TheFirstAttackRainsThreeDropsEveryPeriodFromFrameOneFiftyByDi
         EXPECT_FALSE(boss->damageImmune);
         auto drops = bulletsIn<CommonShot_AccelSpeed_disOnlyY>(0);
         ASSERT_EQ(drops.size(), 3u) << c.difficulty;
-        EXPECT_EQ(drops[0]->kind, "WATER");
-        EXPECT_EQ(drops[0]->colour, "DBLUE");
+        EXPECT_EQ(drops[0]->kind(), "WATER");
+        EXPECT_EQ(drops[0]->colour(), "DBLUE");
         runFrames(c.period - 1);
         EXPECT_EQ(bulletsIn<CommonShot_AccelSpeed_disOnlyY>(0).size(), 3u) << c.difficulty;
         runFrames(1);

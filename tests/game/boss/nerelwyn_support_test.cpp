@@ -160,7 +160,7 @@ TEST_F(NerelwynSupportTest, TheFirstSupportAnswersATalkRequestWithAimedShots)
         for (int i = 0; i < 61; ++i) {
             runFrames(1);
             for (const auto& bullet : g_bulletManager->layers[0])
-                if (bullet->kind == "WAKU")
+                if (bullet->kind() == "WAKU")
                     shots.note(bullet);
         }
         EXPECT_EQ(shots.size(), static_cast<std::size_t>(c.shots)) << c.difficulty;

@@ -35,7 +35,7 @@ protected:
     {
         int count = 0;
         for (const auto& bullet : g_bulletManager->layers[static_cast<std::size_t>(layer)])
-            if (dynamic_cast<B*>(bullet.get()) && !bullet->dead && (kind.empty() || bullet->kind == kind))
+            if (dynamic_cast<B*>(bullet.get()) && !bullet->dead && (kind.empty() || bullet->kind() == kind))
                 ++count;
         return count;
     }

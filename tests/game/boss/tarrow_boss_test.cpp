@@ -116,7 +116,7 @@ TEST_F(TarrowTest, TheFirstAttackFiresItsCurlingVolleysFromFrame90ByDifficulty)
         runFrames(1);
         auto volley = bullets<Shot_tarrow2>();
         ASSERT_EQ(volley.size(), c.volley);
-        EXPECT_EQ(volley[0]->colour, c.colour);
+        EXPECT_EQ(volley[0]->colour(), c.colour);
         EXPECT_DOUBLE_EQ(volley[0]->turnRate, 3.0); // the first cycle turns the positive way
         // Made standing: its first update only gains speed.
         EXPECT_DOUBLE_EQ(volley[0]->speed, volley[0]->accel);
@@ -170,8 +170,8 @@ TEST_F(TarrowTest, TheSecondAttackSendsItsRingsToTheCentreByDifficulty)
         std::size_t green = 0;
         std::size_t yellow = 0;
         for (auto* ring : bullets<Shot_tarrow3>()) {
-            green += ring->colour == "GREEN" ? 1 : 0;
-            yellow += ring->colour == "YELLOW" ? 1 : 0;
+            green += ring->colour() == "GREEN" ? 1 : 0;
+            yellow += ring->colour() == "YELLOW" ? 1 : 0;
             EXPECT_FALSE(ring->makesTarrow4);
         }
         EXPECT_EQ(green, c.green);

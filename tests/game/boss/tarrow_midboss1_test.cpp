@@ -95,7 +95,7 @@ TEST_F(TarrowTest, TheCurlingRingAttackDefeatsTheMidBossAndTheEscapeLeavesTheFie
     runFrames(1);
     auto rings = bullets<Shot_tarrow1>();
     ASSERT_EQ(rings.size(), 8u);
-    EXPECT_EQ(rings[0]->colour, "BLUE");
+    EXPECT_EQ(rings[0]->colour(), "BLUE");
     EXPECT_DOUBLE_EQ(rings[0]->turnRate, -1.5);
     runFrames(110); // volleys every 10 frames up to 230
     EXPECT_EQ(bullets<Shot_tarrow1>().size(), 8u * 12u);
@@ -145,7 +145,7 @@ TEST_F(TarrowTest, TheRainSpellLetsDropsFallByDifficultyAndCallsThemTogether)
         runFrames(1);
         auto drops = bullets<Shot_tarrow_rain>();
         ASSERT_EQ(drops.size(), 2u);
-        EXPECT_EQ(drops[0]->colour, c.colour);
+        EXPECT_EQ(drops[0]->colour(), c.colour);
         EXPECT_EQ(getSpellGetCount(c.slot), 0);
 
         runFrames(390 - c.period);

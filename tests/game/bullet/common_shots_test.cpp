@@ -140,8 +140,8 @@ TEST_F(CommonShotTest, AStandingBulletBurstsIntoChildrenOnlyOnTheFirstStageWhenH
         ASSERT_EQ(children.size(), c.children);
         EXPECT_EQ(g_bulletManager->pending.size(), c.children);
         for (auto* child : children) {
-            EXPECT_EQ(child->kind, "TSUBU");
-            EXPECT_EQ(child->colour, "WHITE");
+            EXPECT_EQ(child->kind(), "TSUBU");
+            EXPECT_EQ(child->colour(), "WHITE");
             EXPECT_FLOAT_EQ(child->seVolume, 0.25f);
             EXPECT_GE(child->splitFrame, 30);
             EXPECT_LE(child->splitFrame, 60);
@@ -169,8 +169,8 @@ TEST_F(CommonShotTest, DeceleratingChildrenStopAfterFortyTwoAndBurst)
         auto aimed = pendingOf<CommonShot_AccelSpeed>();
         if (std::string(difficulty) == "ABYSS") {
             ASSERT_EQ(aimed.size(), 1u);
-            EXPECT_EQ(aimed[0]->kind, "SYOU");
-            EXPECT_EQ(aimed[0]->colour, "PURPLE");
+            EXPECT_EQ(aimed[0]->kind(), "SYOU");
+            EXPECT_EQ(aimed[0]->colour(), "PURPLE");
             EXPECT_DOUBLE_EQ(aimed[0]->spin, 150.0);
             // Aimed at the player below and to the right, and standing still.
             EXPECT_GT(aimed[0]->angle, 0.0);

@@ -164,7 +164,7 @@ TEST_F(BarrierLaserTest, AWaveBelowPushesTheBarDownAndEndsThere)
     g_bulletManager->update(); // the burst after the fifteenth move
     auto burst = layerOf<CommonShot_Normal>(0);
     ASSERT_EQ(burst.size(), 20u); // blue and, on "HARD", white
-    EXPECT_EQ(burst[0]->kind, "UROKO");
+    EXPECT_EQ(burst[0]->kind(), "UROKO");
     EXPECT_NEAR(burst[0]->x, 185.6, 1e-5);
     EXPECT_NEAR(bar->y, 304.0 + 20.48, 1e-9);
     EXPECT_NEAR(phase->laneLevels[2], 0.75 + 0.0528, 1e-9);
@@ -179,7 +179,7 @@ TEST_F(BarrierLaserTest, ABarPushedTooLowFiresTheWallAndReturnsToRest)
         g_bulletManager->update();
     std::size_t wall = 0;
     for (CommonShot_Normal* b : layerOf<CommonShot_Normal>(0))
-        wall += b->kind == "WAKU" ? 1 : 0;
+        wall += b->kind() == "WAKU" ? 1 : 0;
     EXPECT_EQ(wall, 49u);
     EXPECT_LT(bar->y, 409.2);
     for (int i = 0; i < 60; ++i)

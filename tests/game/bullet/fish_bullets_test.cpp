@@ -141,7 +141,7 @@ TEST_F(FishRingTest, FiresBlueInsideAndRedOutsideFromTheRingPosition)
     EXPECT_DOUBLE_EQ(emitter->y, 240.0);
     auto blue = layerOf<CommonShot_Normal>(1);
     ASSERT_EQ(blue.size(), 4u);
-    EXPECT_EQ(blue[0]->colour, "BLUE");
+    EXPECT_EQ(blue[0]->colour(), "BLUE");
     // Layer 1 is walked after the emitter's layer: the scales move at once.
     EXPECT_NEAR(blue[0]->x, 324.0 - 0.75, 0.01);
     EXPECT_NEAR(std::cos(blue[0]->angle * 0.017453293), -1.0, 1e-3); // toward the centre
@@ -159,7 +159,7 @@ TEST_F(FishRingTest, FiresBlueInsideAndRedOutsideFromTheRingPosition)
     g_bulletManager->update();
     auto all = layerOf<CommonShot_Normal>(1);
     ASSERT_EQ(all.size(), 12u);
-    EXPECT_EQ(all.back()->colour, "RED");
+    EXPECT_EQ(all.back()->colour(), "RED");
 }
 
 TEST_F(FishRingTest, CrossingTheRingEveryFrameFiresEveryFrame)

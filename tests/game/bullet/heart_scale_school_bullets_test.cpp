@@ -117,7 +117,7 @@ TEST_F(HeartScaleSchoolTest, RedScaleShrinksNearThePlayerAndWoundsItsOwner)
     EXPECT_EQ(effectsIn<EF_bullet_delete>(8).size(), 2u);
     auto children = layerOf<Shot_scale>(1);
     ASSERT_EQ(children.size(), 5u);
-    EXPECT_EQ(children[0]->kind, "SHINREI");
+    EXPECT_EQ(children[0]->kind(), "SHINREI");
     EXPECT_DOUBLE_EQ(children[0]->speed, 0.75);
     EXPECT_DOUBLE_EQ(children[0]->growth, static_cast<double>(0.015f));
     EXPECT_EQ(children[0]->owner.get(), phase.get());
@@ -183,7 +183,7 @@ TEST_F(HeartScaleSchoolTest, SchoolHandsOverThreeTimesThenBecomesARedBullet)
     EXPECT_TRUE(layerOf<Shot_school>(0).empty());
     auto plain = layerOf<CommonShot_Normal>(0);
     ASSERT_EQ(plain.size(), 1u);
-    EXPECT_EQ(plain[0]->colour, "RED");
+    EXPECT_EQ(plain[0]->colour(), "RED");
     EXPECT_DOUBLE_EQ(plain[0]->speed, 2.0);
 }
 

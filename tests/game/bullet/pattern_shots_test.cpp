@@ -158,7 +158,7 @@ TEST_F(PatternShotTest, TheCurlingBulletArrivesAtTheCentreAndBurstsIntoItsChild)
         // Along the parent's first angle, not the one it steered in.
         EXPECT_DOUBLE_EQ(child.angle, 270.0);
         EXPECT_DOUBLE_EQ(child.speed, 1.5);
-        EXPECT_EQ(child.colour, "BLUE");
+        EXPECT_EQ(child.colour(), "BLUE");
     }
 
     // A burst frame long past bursts in the update after arrival.
@@ -170,7 +170,7 @@ TEST_F(PatternShotTest, TheCurlingBulletArrivesAtTheCentreAndBurstsIntoItsChild)
     late.update();
     EXPECT_TRUE(late.dead);
     ASSERT_EQ(g_bulletManager->pending.size(), 1u);
-    EXPECT_EQ(g_bulletManager->pending.front().first->colour, "WHITE");
+    EXPECT_EQ(g_bulletManager->pending.front().first->colour(), "WHITE");
 }
 
 TEST_F(PatternShotTest, TheSpiralBulletStartsAtTheCentreAndSlowsOutsideTheCircle)
@@ -281,13 +281,13 @@ TEST_F(PatternShotTest, TheRainbowGunGlidesWaitsAndFiresRosettes)
         ASSERT_EQ(g_bulletManager->pending.size(), 8u);
         for (const auto& [bullet, layer] : g_bulletManager->pending) {
             EXPECT_EQ(layer, 0);
-            EXPECT_EQ(bullet->kind, "ICE");
-            EXPECT_EQ(bullet->colour, "RED");
+            EXPECT_EQ(bullet->kind(), "ICE");
+            EXPECT_EQ(bullet->colour(), "RED");
         }
         for (int i = 0; i < c.interval; ++i)
             gun.update();
         ASSERT_EQ(g_bulletManager->pending.size(), 16u);
-        EXPECT_EQ(g_bulletManager->pending.back().first->colour, "ORANGE");
+        EXPECT_EQ(g_bulletManager->pending.back().first->colour(), "ORANGE");
     }
 }
 
@@ -298,7 +298,7 @@ TEST_F(PatternShotTest, TheRainbowGunsOwnColourChangesEveryFiveFrames)
     for (int i = 0; i < 40; ++i) {
         gun.update();
         if (gun.frame % 5 == 4)
-            seen += gun.colour + " ";
+            seen += gun.colour() + " ";
     }
     EXPECT_EQ(seen, "ORANGE YELLOW GREEN LBLUE BLUE PURPLE RED ORANGE ");
     EXPECT_FALSE(gun.firing); // made standing, it never starts

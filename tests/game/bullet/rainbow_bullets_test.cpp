@@ -41,8 +41,8 @@ TEST_F(RainbowBulletTest, LeavesAnEmitterEveryTenthDropAndStillBulletsBetween)
     EXPECT_FLOAT_EQ(emitters[0]->seVolume, 0.5f);
     for (const auto& [bullet, layer] : g_bulletManager->pending) {
         EXPECT_EQ(layer, 0);
-        EXPECT_EQ(bullet->kind, "TYUU");
-        EXPECT_EQ(bullet->colour, "GREEN");
+        EXPECT_EQ(bullet->kind(), "TYUU");
+        EXPECT_EQ(bullet->colour(), "GREEN");
         EXPECT_DOUBLE_EQ(bullet->scaleX, 1.5);
         EXPECT_DOUBLE_EQ(bullet->speed, 0.0);
         EXPECT_DOUBLE_EQ(bullet->angle, 0.0);
@@ -69,7 +69,7 @@ TEST_F(RainbowBulletTest, EmittersLeftAtDifferentFramesFireTogether)
     // in the player's column, onto layer 2.
     ASSERT_EQ(g_bulletManager->pending.size(), 4u);
     const auto arrows = pendingOf<CommonShot_AccelSpeed>();
-    EXPECT_EQ(arrows[0]->kind, "YA");
+    EXPECT_EQ(arrows[0]->kind(), "YA");
     EXPECT_EQ(arrows[0]->drawStyle, 2);
     EXPECT_DOUBLE_EQ(arrows[0]->speedLimit, 10.0);
     EXPECT_DOUBLE_EQ(arrows[1]->speedLimit, 2.0);

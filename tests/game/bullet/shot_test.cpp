@@ -110,12 +110,14 @@ TEST_F(ShotTest, AKindOrColourChangedInFlightDrawsFromItsNewSheet)
         return quads.size() == 1 ? quads[0].vertexBuffer + " " + quads[0].texture : std::string("none");
     };
     EXPECT_EQ(drawn(), "B_KOME_VB_RED0 B_KOME");
-    shot->colour = "YELLOW";
+    shot->setColour("YELLOW");
     EXPECT_EQ(drawn(), "B_KOME_VB_YELLOW1 B_KOME");
-    shot->kind = "TSUBU";
+    shot->setKind("TSUBU");
     shot->drawStyle = 0;
     EXPECT_EQ(drawn(), "B_TSUBU_VB_YELLOW B_TSUBU");
-    shot->colour = "RED";
+    // The hit radius stays the one the bullet was made with.
+    EXPECT_DOUBLE_EQ(shot->hitRadius, 3.0);
+    shot->setColour("RED");
     EXPECT_EQ(drawn(), "B_TSUBU_VB_RED B_TSUBU");
 }
 
@@ -166,7 +168,7 @@ TEST_F(ShotTest, AShapeChangedInFlightDrawsWithItsNewMatrix)
 
     const auto sameAsFresh = [&](const char* change) {
         SCOPED_TRACE(change);
-        auto fresh = standing(shot->x, shot->y, {.kind = shot->kind, .colour = shot->colour});
+        auto fresh = standing(shot->x, shot->y, {.kind = shot->kind(), .colour = shot->colour()});
         fresh->angle = shot->angle;
         fresh->scaleX = shot->scaleX;
         fresh->scaleY = shot->scaleY;
@@ -180,7 +182,7 @@ TEST_F(ShotTest, AShapeChangedInFlightDrawsWithItsNewMatrix)
     sameAsFresh("turned");
     shot->scaleX = 2.0;
     sameAsFresh("widened");
-    shot->kind = "TSUBU";
+    shot->setKind("TSUBU");
     sameAsFresh("another kind, another size");
     // No turn at all, then back to a shape drawn before.
     shot->angle = -90.0;

@@ -70,7 +70,7 @@ TEST_F(WaterBalloonTest, BalloonSlowsToRestAndBurstsIntoSparksAndARing)
         const bool normal = std::string(difficulty) == "NORMAL";
         const auto drops = pendingOf<CommonShot_Normal>();
         ASSERT_EQ(drops.size(), normal ? 48u : 24u);
-        EXPECT_EQ(drops[0]->kind, "KOU");
+        EXPECT_EQ(drops[0]->kind(), "KOU");
         EXPECT_DOUBLE_EQ(drops[0]->speed, 0.5);
         EXPECT_FLOAT_EQ(drops[0]->seVolume, 0.0f);
         if (normal) {

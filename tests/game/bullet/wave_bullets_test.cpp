@@ -40,7 +40,7 @@ TEST_F(WaveBulletTest, ParentDropsTenPairsAtWholeXAcrossItsBandEverySixthFrame)
     EXPECT_TRUE(g_bulletManager->pending.empty());
     for (std::size_t i = 0; i < children.size(); ++i) {
         const Shot_wave_child* child = children[i];
-        EXPECT_EQ(child->colour, i % 2 == 0 ? "BLUE" : "WHITE");
+        EXPECT_EQ(child->colour(), i % 2 == 0 ? "BLUE" : "WHITE");
         EXPECT_EQ(child->x, std::trunc(child->x));
         EXPECT_GE(child->x, 95.0);
         EXPECT_LE(child->x, 105.0);

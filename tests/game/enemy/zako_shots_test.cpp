@@ -92,8 +92,8 @@ TEST_F(ZakoShotsTest, EveryHelperPassesPlacementAndLookToItsBullet)
         EXPECT_DOUBLE_EQ(b.y, p.y);
         EXPECT_DOUBLE_EQ(b.speed, p.speed);
         EXPECT_DOUBLE_EQ(b.angle, p.angle);
-        EXPECT_EQ(b.kind, p.kind);
-        EXPECT_EQ(b.colour, p.colour);
+        EXPECT_EQ(b.kind(), p.kind);
+        EXPECT_EQ(b.colour(), p.colour);
         EXPECT_EQ(b.erasable, p.erasable);
         EXPECT_FLOAT_EQ(b.seVolume, p.seVolume);
         EXPECT_DOUBLE_EQ(b.scaleX, c.expected.scaleX);

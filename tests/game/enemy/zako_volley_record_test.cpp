@@ -65,8 +65,8 @@ protected:
             for (const auto& b : *g_bulletManager->layer(layer)) {
                 ++f.count;
                 mix(f.hash, static_cast<std::uint64_t>(layer));
-                mix(f.hash, b->kind);
-                mix(f.hash, b->colour);
+                mix(f.hash, b->kind());
+                mix(f.hash, b->colour());
                 mix(f.hash, b->x);
                 mix(f.hash, b->y);
                 mix(f.hash, b->speed);

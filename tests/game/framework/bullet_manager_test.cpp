@@ -78,8 +78,8 @@ TEST(BulletBase, ConstructorKeepsWholeDegreesOfTheAngleModulo360)
     EXPECT_EQ(fresh.alpha, 0.0);
     EXPECT_EQ(fresh.maxAlpha, 1.0);
     EXPECT_FALSE(fresh.noHit);
-    EXPECT_EQ(fresh.kind, "TSUBU");
-    EXPECT_EQ(fresh.colour, "RED");
+    EXPECT_EQ(fresh.kind(), "TSUBU");
+    EXPECT_EQ(fresh.colour(), "RED");
 }
 
 TEST_F(BulletManagerTest, StartsEmptyWithRoomReserved)

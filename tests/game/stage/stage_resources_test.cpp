@@ -152,7 +152,7 @@ TEST_F(StageResourcesTest, EveryNodeLaserStageThreeFiresHasItsStripsOnEveryDiffi
         ASSERT_GE(lasers.size(), 2u);
         for (const auto& laser : lasers) {
             ASSERT_NE(dynamic_cast<Laser_Node*>(laser.get()), nullptr);
-            EXPECT_TRUE(hasStrips(laser->kind, laser->colour)) << laser->kind << " " << laser->colour;
+            EXPECT_TRUE(hasStrips(laser->kind(), laser->colour())) << laser->kind() << " " << laser->colour();
         }
 
         g_stgScene->reset();
