@@ -375,6 +375,7 @@ private:
     void applyDepthStencil(const PipelineState& state);
     void applyRasterizer(const PipelineState& state);
     void applyViewport(const PipelineState& state);
+    void applyScissor(const PipelineState& state);
     void bindConstantBuffers(const PipelineState& state, GlProgram& program);
     void gatherRecord(const PipelineState& state, const GlProgram& program, std::uint8_t* record) const;
     struct UnitBinding {
@@ -570,6 +571,7 @@ private:
         UINT stencilRef = ~0u;
         std::uint64_t rasterizer = ~0ull;
         std::array<float, 6> viewport{-1, -1, -1, -1, -1, -1};
+        std::array<LONG, 4> scissor{-1, -1, -1, -1};
         GLuint vao = ~0u;
         std::array<GLuint, 64> uniformBuffers{};
         std::array<GLintptr, 64> uniformOffsets{};
