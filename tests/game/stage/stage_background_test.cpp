@@ -10,6 +10,7 @@
 #include <platform/frame_log.h>
 
 #include "game/framework/save_data.h"
+#include "game/player/bomb_background.h"
 #include "game/stage/stage1.h"
 #include "game/stage/stage2.h"
 #include "game/stage/stage3.h"
@@ -298,6 +299,65 @@ TEST_F(StageBackgroundTest, StageThreeRipplesItsWaveMapAndClearsItsMist)
     stage->fogLevel = 0;
     game.step();
     EXPECT_EQ(stage->fogLevel, 0);
+}
+
+TEST_F(StageBackgroundTest, StageThreeShadesItsHazeOnlyAsFarPastTheFieldAsLaterDrawsRead)
+{
+    writeModel("GAMEDATA\\img\\back\\stage3\\stage\\ground.obj");
+    enterGame();
+    advanceStage();
+    advanceStage();
+    ASSERT_NE(dynamic_cast<Stage3*>(g_stage.get()), nullptr);
+    game.step();
+    // How far past the field each later reader of the haze's targets looks,
+    // from its shader: the pause blur's outer taps at full strength (two
+    // steps of 8 x 0.0166 x 30 pixels) and filtering, the rain's bend
+    // (0.004 of the width) and filtering, a shaken field's and the boss
+    // ripple's filtering. One frame may run them all, one after the other.
+    const double reach = (2.0 * 8.0 * 0.0166 * 30.0 + 1.0) + (0.004 * 640.0 + 1.0) + 1.0 + 1.0;
+    const auto clippedEnough = [&](const platform::DrawRecord* draw) {
+        if (!draw->rasterizerDesc.ScissorEnable)
+            return false;
+        if (draw->scissorRects.empty())
+            return false;
+        const D3D11_RECT& r = draw->scissorRects[0];
+        return r.left <= std::max(0.0, STG_LEFT - reach) && r.top <= std::max(0.0, 16.0 - reach) &&
+            r.right >= std::min(640.0, STG_RIGHT + reach) && r.bottom >= std::min(480.0, 464.0 + reach) && r.right < 640;
+    };
+    auto draws = game.frameLog().lastFrameDraws();
+    const auto fog = withPixelShader(draws, "DUMMY_FOG_PS");
+    const auto mist = withPixelShader(draws, "DUMMY_FOG2_PS");
+    ASSERT_EQ(fog.size(), 1u);
+    ASSERT_EQ(mist.size(), 1u);
+    // The two copies into "THIRD" that the haze and the mist read are
+    // clipped with them; the wave map, the parallax map and the ground,
+    // which the whole picture reads, are not, nor is anything drawn after.
+    const auto at = [&](const platform::DrawRecord* draw) {
+        return static_cast<std::size_t>(std::find(draws.begin(), draws.end(), draw) - draws.begin());
+    };
+    const std::size_t first = at(fog[0]) - 1;
+    const std::size_t last = at(mist[0]);
+    ASSERT_EQ(last - first, 3u);
+    for (std::size_t i = 0; i < draws.size(); ++i) {
+        SCOPED_TRACE(pixelShader(draws[i]) + " into " + target(draws[i]));
+        if (i == first || i == first + 2)
+            EXPECT_EQ(target(draws[i]), "THIRD");
+        if (i >= first && i <= last)
+            EXPECT_TRUE(clippedEnough(draws[i]));
+        else
+            EXPECT_FALSE(draws[i]->rasterizerDesc.ScissorEnable);
+    }
+
+    // A bomb's background may read the field's picture anywhere: while one
+    // is on the field the haze covers the whole screen.
+    addBombBack("POMELIN", 224.0, 400.0, 120, 1.0f);
+    game.step();
+    draws = game.frameLog().lastFrameDraws();
+    for (const char* shader : {"DUMMY_FOG_PS", "DUMMY_FOG2_PS"}) {
+        const auto found = withPixelShader(draws, shader);
+        ASSERT_EQ(found.size(), 1u) << shader;
+        EXPECT_FALSE(found[0]->rasterizerDesc.ScissorEnable) << shader;
+    }
 }
 
 TEST_F(StageBackgroundTest, ClearBannerBooksItsBonusOnceAndWritesItWithSeparators)
