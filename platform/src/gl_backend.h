@@ -457,6 +457,9 @@ private:
     GLint fragmentUnits_ = 16;
     GLsizei recordBlockRegisters_ = 1024;
     bool mergeDraws_ = true;
+    // Off (ORVALE_GL_NO_SCISSOR): draws ignore their scissor rectangle, to
+    // show that a clipped draw changes no pixel that is seen.
+    bool scissorDraws_ = true;
     // Textures of one level are sampled through their sampler's twin
     // without mipmaps.
     bool oneLevelSamplers_ = true;

@@ -1109,6 +1109,7 @@ void GlBackend::applyRasterizer(const PipelineState& state)
     flushDraws();
     applied_.rasterizer = serial;
     applied_.rasterDesc = state.rasterizerDesc();
+    applied_.rasterDesc.ScissorEnable = applied_.rasterDesc.ScissorEnable && scissorDraws_;
     applyRasterizerDesc(applied_.rasterDesc);
 }
 
@@ -1116,7 +1117,7 @@ void GlBackend::applyRasterizer(const PipelineState& state)
 // when none is set.
 void GlBackend::applyScissor(const PipelineState& state)
 {
-    if (!state.rasterizerDesc().ScissorEnable)
+    if (!state.rasterizerDesc().ScissorEnable || !scissorDraws_)
         return;
     const D3D11_RECT r = state.scissorRects.empty() ? D3D11_RECT{0, 0, 0, 0} : state.scissorRects.front();
     const std::array<LONG, 4> rect{r.left, r.top, r.right, r.bottom};

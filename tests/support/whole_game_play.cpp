@@ -149,6 +149,11 @@ void WholeGamePlay::applyRules()
         game_.pressKey(DIK_Z);
     else
         game_.releaseKey(DIK_Z);
+    game_.releaseKey(DIK_X);
+    if (rules_.bombEvery > 0 && !talking && frames_ % rules_.bombEvery == 0) {
+        g_stgScene->bombs = std::max(g_stgScene->bombs, 1);
+        game_.pressKey(DIK_X);
+    }
     if (rules_.invulnerable && g_player && g_player->state == 0)
         g_player->invincibleTimer = std::max(g_player->invincibleTimer, 2);
     if (rules_.invulnerable && g_stgScene && g_stgScene->lives < 1)

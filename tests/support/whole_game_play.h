@@ -50,6 +50,9 @@ struct PlayRules {
     // moves then. 0: no pauses.
     int pauseEvery = 0;
     int pausedFrames = 40;
+    // The bomb key is pressed every this many frames of open play, and
+    // bombs are kept from running out. 0: no bombs.
+    int bombEvery = 0;
 };
 
 // A boss phase as it came: one object of a boss phase class.
