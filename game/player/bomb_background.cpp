@@ -1,6 +1,5 @@
 #include "game/player/bomb_background.h"
 
-#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -64,13 +63,4 @@ void addBombBack(const std::string& character, double x, double y, int duration,
     if (g_effectManager)
         g_effectManager->add(
             std::make_shared<EF_bomb_back>(x, y, duration, static_cast<double>(sizeStep), character), BOMB_BACK_LAYER);
-}
-
-bool bombBackOnField()
-{
-    if (!g_effectManager)
-        return false;
-    const auto& layer = g_effectManager->layers[BOMB_BACK_LAYER];
-    return std::any_of(layer.begin(), layer.end(),
-        [](const std::shared_ptr<Effect>& effect) { return dynamic_cast<const EF_bomb_back*>(effect.get()) != nullptr; });
 }

@@ -32,7 +32,3 @@ inline constexpr int BOMB_BACK_LAYER = 6;
 // The bomb background of one character, added to effect layer
 // BOMB_BACK_LAYER; the step is taken in single precision.
 void addBombBack(const std::string& character, double x, double y, int duration, float sizeStep);
-
-// Whether a bomb background is on the field: one may sample the field's
-// picture anywhere on the screen.
-bool bombBackOnField();

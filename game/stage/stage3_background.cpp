@@ -6,8 +6,8 @@
 #include "game/framework/globals.h"
 #include "game/framework/random.h"
 #include "game/framework/sprite_drawing.h"
-#include "game/player/bomb_background.h"
 #include "game/stage/stage_support.h"
+#include "game/stg/field_clip.h"
 #include "game/stg/stg_services.h"
 
 namespace {
@@ -33,12 +33,6 @@ void placeWholeWindow()
     placeSprite2D(SCREEN_CENTER_X, 240.0, 640.0, 480.0, 1.0, 1.0, 0.0);
 }
 
-// How far past the field, in screen units, the draws after the background
-// read the haze's targets in one frame, all taken together: the pause blur
-// 8 (its 5 x 5 taps at full strength) and 1 for filtering, the rain's bent
-// samples 3, the filtering of a shaken field and of the boss's ripple 1
-// each. The rest of the screen is covered by the frame picture unread.
-constexpr double HAZE_READ_MARGIN = 32.0;
 
 } // namespace
 
@@ -145,12 +139,8 @@ void Stage3::drawBackground()
     graphics.setDepthStencilState("NOTHING");
 
     // The orange haze over a copy of the frame so far, shaded only where it
-    // can be seen or read; a bomb's background may read anywhere.
-    if (!bombBackOnField()) {
-        const D3D11_RECT clip = fieldClipRect(HAZE_READ_MARGIN);
-        graphics.setScissorRect(clip.left, clip.top, clip.right, clip.bottom);
-        graphics.setRasterizerState("SOLID_CULL_NONE_SCISSOR");
-    }
+    // is seen or read.
+    const bool clipped = beginFieldClip();
     graphics.setViews("THIRD");
     placeWholeWindow();
     copyPass("SECOND");
@@ -171,7 +161,8 @@ void Stage3::drawBackground()
         if (mistClearing)
             mistClearFrames += 1;
     }
-    graphics.setRasterizerState("SOLID_CULL_NONE");
+    if (clipped)
+        endFieldClip();
 }
 
 void Stage3::drawForeground() {}

@@ -206,21 +206,6 @@ void deleteBossCells(const std::string& sheet, bool extraAttack)
     deleteVertexBufferRange(sheet + "_ATTACK_VB_", 0, extraAttack ? 5 : 3);
 }
 
-D3D11_RECT fieldClipRect(double margin)
-{
-    const double width = 640.0 * g_screenScaleX;
-    const double height = 480.0 * g_screenScaleY;
-    const std::shared_ptr<D3D11_VIEWPORT> field = getHashTableValue(g_graphics->viewports, "STG_SCREEN");
-    if (!field)
-        return {0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
-    const double x = margin * g_screenScaleX;
-    const double y = margin * g_screenScaleY;
-    const auto inside = [](double value, double limit) { return static_cast<LONG>(std::clamp(value, 0.0, limit)); };
-    return {inside(std::floor(field->TopLeftX - x), width), inside(std::floor(field->TopLeftY - y), height),
-        inside(std::ceil(field->TopLeftX + field->Width + x), width),
-        inside(std::ceil(field->TopLeftY + field->Height + y), height)};
-}
-
 bool hasTexture(const std::string& key)
 {
     return g_graphics && g_graphics->textures.count(key) != 0;

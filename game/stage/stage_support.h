@@ -59,13 +59,6 @@ void createDotCell(const std::string& key, float width, float height, float uL, 
 void createBossCells(const std::string& sheet, float width, float height, bool extraAttack);
 void deleteBossCells(const std::string& sheet, bool extraAttack);
 
-// The field ("STG_SCREEN") grown by margin screen units on every side and
-// cut to the screen, in target pixels: the rectangle that draws under a
-// "_SCISSOR" rasterizer state reach. Nothing outside the field shows (the
-// frame picture covers it); the margin keeps what later draws of the frame
-// read just past the field.
-D3D11_RECT fieldClipRect(double margin);
-
 // Whether a texture is registered under the key.
 bool hasTexture(const std::string& key);
 

@@ -41,6 +41,22 @@ std::vector<const platform::DrawRecord*> withPixelShader(
     return found;
 }
 
+// Whether a draw is limited to a rectangle that still holds everything
+// the later draws of a frame read past the field, from their shaders: the
+// pause blur's outer taps at full strength (two steps of 8 x 0.0166 x 30
+// pixels) and filtering, the rain's bend (0.004 of the width) and
+// filtering, a shaken field's and a boss ripple's filtering. One frame may
+// run them all, one after the other. The right of the screen is left out.
+bool clippedPastEveryReader(const platform::DrawRecord* draw)
+{
+    const double reach = (2.0 * 8.0 * 0.0166 * 30.0 + 1.0) + (0.004 * 640.0 + 1.0) + 1.0 + 1.0;
+    if (!draw->rasterizerDesc.ScissorEnable || draw->scissorRects.empty())
+        return false;
+    const D3D11_RECT& r = draw->scissorRects[0];
+    return r.left <= std::max(0.0, STG_LEFT - reach) && r.top <= std::max(0.0, 16.0 - reach) &&
+        r.right >= STG_RIGHT + reach && r.bottom >= std::min(480.0, 464.0 + reach) && r.right < 640;
+}
+
 class StageBackgroundTest : public StageGameTest {
 protected:
     // The stage-1 water's objects whose model may show in the view, placed
@@ -219,6 +235,45 @@ TEST_F(StageBackgroundTest, StageTwoFogsItsGroundUntilTheCloudsHaveParted)
     EXPECT_LE(countEffects<EF_back_cloud>(0), clouds);
 }
 
+TEST_F(StageBackgroundTest, StageTwosCloudsAreShadedOnlyAsFarPastTheFieldAsLaterDrawsReadUntilLisketComes)
+{
+    enterGame();
+    advanceStage();
+    auto* stage = dynamic_cast<Stage2*>(g_stage.get());
+    ASSERT_NE(stage, nullptr);
+    const auto clouds = [&] {
+        std::vector<const platform::DrawRecord*> found;
+        for (const auto* draw : game.frameLog().lastFrameDraws())
+            if (draw->texture().rfind("CLOUD_0", 0) == 0)
+                found.push_back(draw);
+        return found;
+    };
+    game.step();
+    auto drawn = clouds();
+    ASSERT_FALSE(drawn.empty());
+    for (const auto* cloud : drawn)
+        EXPECT_TRUE(clippedPastEveryReader(cloud));
+    // What follows the clouds is not limited.
+    EXPECT_FALSE(game.frameLog().lastFrameDraws().back()->rasterizerDesc.ScissorEnable);
+
+    // Lisket's water screens read the field's picture anywhere: from her
+    // arrival on the clouds cover the whole screen, as they do while a
+    // bomb's background is on the field.
+    addBombBack("FERRIN", 224.0, 400.0, 120, 1.0f);
+    game.step();
+    drawn = clouds();
+    ASSERT_FALSE(drawn.empty());
+    for (const auto* cloud : drawn)
+        EXPECT_FALSE(cloud->rasterizerDesc.ScissorEnable);
+    g_effectManager->layers[BOMB_BACK_LAYER].clear();
+    stage->scriptFrame = Stage2::BOSS_FRAME + 1;
+    game.step();
+    drawn = clouds();
+    ASSERT_FALSE(drawn.empty());
+    for (const auto* cloud : drawn)
+        EXPECT_FALSE(cloud->rasterizerDesc.ScissorEnable);
+}
+
 TEST_F(StageBackgroundTest, CloudsWhollyOffTheScreenAreNotDrawn)
 {
     // The cloud quad is cut from a 248 x 145 sheet and placed as a 256 x 256
@@ -309,21 +364,6 @@ TEST_F(StageBackgroundTest, StageThreeShadesItsHazeOnlyAsFarPastTheFieldAsLaterD
     advanceStage();
     ASSERT_NE(dynamic_cast<Stage3*>(g_stage.get()), nullptr);
     game.step();
-    // How far past the field each later reader of the haze's targets looks,
-    // from its shader: the pause blur's outer taps at full strength (two
-    // steps of 8 x 0.0166 x 30 pixels) and filtering, the rain's bend
-    // (0.004 of the width) and filtering, a shaken field's and the boss
-    // ripple's filtering. One frame may run them all, one after the other.
-    const double reach = (2.0 * 8.0 * 0.0166 * 30.0 + 1.0) + (0.004 * 640.0 + 1.0) + 1.0 + 1.0;
-    const auto clippedEnough = [&](const platform::DrawRecord* draw) {
-        if (!draw->rasterizerDesc.ScissorEnable)
-            return false;
-        if (draw->scissorRects.empty())
-            return false;
-        const D3D11_RECT& r = draw->scissorRects[0];
-        return r.left <= std::max(0.0, STG_LEFT - reach) && r.top <= std::max(0.0, 16.0 - reach) &&
-            r.right >= std::min(640.0, STG_RIGHT + reach) && r.bottom >= std::min(480.0, 464.0 + reach) && r.right < 640;
-    };
     auto draws = game.frameLog().lastFrameDraws();
     const auto fog = withPixelShader(draws, "DUMMY_FOG_PS");
     const auto mist = withPixelShader(draws, "DUMMY_FOG2_PS");
@@ -343,7 +383,7 @@ TEST_F(StageBackgroundTest, StageThreeShadesItsHazeOnlyAsFarPastTheFieldAsLaterD
         if (i == first || i == first + 2)
             EXPECT_EQ(target(draws[i]), "THIRD");
         if (i >= first && i <= last)
-            EXPECT_TRUE(clippedEnough(draws[i]));
+            EXPECT_TRUE(clippedPastEveryReader(draws[i]));
         else
             EXPECT_FALSE(draws[i]->rasterizerDesc.ScissorEnable);
     }
