@@ -88,8 +88,6 @@ struct SlowFrame {
 
 // Passes between two digests of the back buffer.
 constexpr int PIXEL_DIGEST_PASSES = 500;
-// Passes allowed for skipping to the stage ORVALE_BENCH_STAGE names.
-constexpr int STAGE_SKIP_PASSES = 100;
 
 // One frame of the game's pacing.
 constexpr std::chrono::nanoseconds FRAME_PERIOD{16666667};
@@ -202,12 +200,7 @@ void wholeGame(benchmark::State& state, const char* backend, double budget)
         testing_support::PlayRules rules;
         rules.pauseEvery = bench_support::pauseEveryFromEnvironment();
         rules.bombEvery = bench_support::countFromEnvironment("ORVALE_BENCH_BOMBS");
-        const int firstStage = bench_support::countFromEnvironment("ORVALE_BENCH_STAGE");
-        for (int pass = 0; g_stgScene && g_stgScene->stageIndex + 1 < firstStage && pass < STAGE_SKIP_PASSES; ++pass) {
-            g_stgScene->nextStageRequested = true;
-            if (!game.step())
-                break;
-        }
+        testing_support::skipToStage(game, bench_support::countFromEnvironment("ORVALE_BENCH_STAGE"));
         testing_support::WholeGamePlay play(game, rules, 1u);
         std::vector<Section> sections;
         std::vector<double> all;

@@ -196,4 +196,15 @@ void WholeGamePlay::observe()
     }
 }
 
+bool skipToStage(HeadlessGame& game, int stage)
+{
+    // A stage ends at its first pass once asked to.
+    for (int pass = 0; g_stgScene && g_stgScene->stageIndex + 1 < stage && pass < 3 * stage; ++pass) {
+        g_stgScene->nextStageRequested = true;
+        if (!game.step())
+            return false;
+    }
+    return true;
+}
+
 } // namespace testing_support
