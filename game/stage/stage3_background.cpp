@@ -33,7 +33,6 @@ void placeWholeWindow()
     placeSprite2D(SCREEN_CENTER_X, 240.0, 640.0, 480.0, 1.0, 1.0, 0.0);
 }
 
-
 } // namespace
 
 double Stage3::groundScrollStepForWindow()

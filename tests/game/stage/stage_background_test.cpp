@@ -256,9 +256,9 @@ TEST_F(StageBackgroundTest, StageTwosCloudsAreShadedOnlyAsFarPastTheFieldAsLater
     // What follows the clouds is not limited.
     EXPECT_FALSE(game.frameLog().lastFrameDraws().back()->rasterizerDesc.ScissorEnable);
 
-    // Lisket's water screens read the field's picture anywhere: from her
-    // arrival on the clouds cover the whole screen, as they do while a
-    // bomb's background is on the field.
+    // While a bomb's background is on the field, and from Lisket's arrival
+    // on (her water screens too read the field's picture anywhere), the
+    // clouds cover the whole screen.
     addBombBack("FERRIN", 224.0, 400.0, 120, 1.0f);
     game.step();
     drawn = clouds();
