@@ -91,18 +91,20 @@ void Stage3::drawBackground()
     graphics.setDepthStencilState("NOTHING");
 
     // The wave map: two simulation steps, each fed a random point and amount.
+    // The steps take turns between the two maps (SAVED into SAVED2, then
+    // back), so that SAVED ends with the second step and SAVED2 with the
+    // first, with no copy between them.
+    placeWholeWindow();
+    const char* const waveMaps[] = {"SAVED", "SAVED2"};
     for (int step = 0; step < 2; ++step) {
-        graphics.setViews("SAVED2");
-        placeWholeWindow();
-        copyPass("SAVED");
-        graphics.setViews("SAVED");
+        graphics.setViews(waveMaps[1 - step]);
         const double hundredth = static_cast<double>(0.01f);
         const double a = getRandomInt(20, 75) * hundredth;
         const double b = getRandomInt(0, 100) * hundredth;
         const double c = getRandomInt(-50, 50) * hundredth;
         graphics.prepareCBPixelColorAlpha("CB_PIXEL_COLOR_ALPHA",
             D3DXVECTOR4(0.0015625f, 0.0020833334f, static_cast<float>(a), static_cast<float>(b)), c);
-        drawSprite(1, "2D", "WAVE_MAP_UPDATE", "CB_VERTEX_2D", "CB_PIXEL_COLOR_ALPHA", "2D_ALL_VB", "SAVED2");
+        drawSprite(1, "2D", "WAVE_MAP_UPDATE", "CB_VERTEX_2D", "CB_PIXEL_COLOR_ALPHA", "2D_ALL_VB", waveMaps[step]);
     }
 
     // The parallax map.

@@ -329,9 +329,15 @@ TEST_F(StageBackgroundTest, StageThreeRipplesItsWaveMapAndClearsItsMist)
     game.step();
     auto draws = game.frameLog().lastFrameDraws();
     const auto waves = withPixelShader(draws, "WAVE_MAP_UPDATE_PS");
+    // The two steps take turns between the maps, with no copy between.
     ASSERT_EQ(waves.size(), 2u);
-    EXPECT_EQ(target(waves[0]), "SAVED");
-    EXPECT_EQ(waves[0]->texture(), "SAVED2");
+    EXPECT_EQ(target(waves[0]), "SAVED2");
+    EXPECT_EQ(waves[0]->texture(), "SAVED");
+    EXPECT_EQ(target(waves[1]), "SAVED");
+    EXPECT_EQ(waves[1]->texture(), "SAVED2");
+    EXPECT_FALSE(waves[0]->blendDesc.RenderTarget[0].BlendEnable);
+    for (const platform::DrawRecord* draw : draws)
+        EXPECT_FALSE(draw->ps.shader.name == "SIMPLE_PS" && target(draw).starts_with("SAVED")) << draw->summary();
     const auto parallax = withPixelShader(draws, "MAKE_PARALLAX_MAP_PS");
     ASSERT_EQ(parallax.size(), 1u);
     EXPECT_EQ(target(parallax[0]), "THIRD");
