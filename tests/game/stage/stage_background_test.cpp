@@ -241,11 +241,14 @@ TEST_F(StageBackgroundTest, StageTwosCloudsAreShadedOnlyAsFarPastTheFieldAsLater
     advanceStage();
     auto* stage = dynamic_cast<Stage2*>(g_stage.get());
     ASSERT_NE(stage, nullptr);
+    // The clouds of layer 0: the run of sprites right after the ground.
     const auto clouds = [&] {
+        const auto draws = game.frameLog().lastFrameDraws();
+        auto draw = std::find_if(draws.begin(), draws.end(),
+            [](const platform::DrawRecord* d) { return pixelShader(d) == "UNIFORM_FOG_PS"; });
         std::vector<const platform::DrawRecord*> found;
-        for (const auto* draw : game.frameLog().lastFrameDraws())
-            if (draw->texture().rfind("CLOUD_0", 0) == 0)
-                found.push_back(draw);
+        while (draw != draws.end() && ++draw != draws.end() && pixelShader(*draw) == "SIMPLE_COLOR_ALPHA_PS")
+            found.push_back(*draw);
         return found;
     };
     game.step();
@@ -386,12 +389,14 @@ TEST_F(StageBackgroundTest, StageThreeShadesItsHazeOnlyAsFarPastTheFieldAsLaterD
     ASSERT_EQ(last - first, 3u);
     for (std::size_t i = 0; i < draws.size(); ++i) {
         SCOPED_TRACE(pixelShader(draws[i]) + " into " + target(draws[i]));
-        if (i == first || i == first + 2)
+        if (i == first || i == first + 2) {
             EXPECT_EQ(target(draws[i]), "THIRD");
-        if (i >= first && i <= last)
+        }
+        if (i >= first && i <= last) {
             EXPECT_TRUE(clippedPastEveryReader(draws[i]));
-        else
+        } else {
             EXPECT_FALSE(draws[i]->rasterizerDesc.ScissorEnable);
+        }
     }
 
     // A bomb's background may read the field's picture anywhere: while one
