@@ -82,10 +82,15 @@ bool addRgbaTexture(
     return true;
 }
 
+int countFromEnvironment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::max(0, std::atoi(value)) : 0;
+}
+
 int pauseEveryFromEnvironment()
 {
-    const char* value = std::getenv("ORVALE_BENCH_PAUSES");
-    return value ? std::max(0, std::atoi(value)) : 0;
+    return countFromEnvironment("ORVALE_BENCH_PAUSES");
 }
 
 double processCpuSeconds()

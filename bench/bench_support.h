@@ -51,6 +51,8 @@ double processCpuSeconds();
 // CPU milliseconds used so far by the calling thread alone.
 double threadCpuMs();
 
+// A count the environment variable of that name gives; 0 without it.
+int countFromEnvironment(const char* name);
 // ORVALE_BENCH_PAUSES=N: the whole games of the benchmarks pause every N
 // frames (testing_support::PlayRules::pauseEvery); 0 without it.
 int pauseEveryFromEnvironment();

@@ -11,7 +11,8 @@
 // own), and the road of stages 2 and 3 at their 2000th pass. With
 // ORVALE_PIXEL_WORK_SECTIONS=N the game is played to its end, and the Nth
 // pass of every stage section and boss phase (as the whole-game benchmark
-// names them) is audited too.
+// names them) is audited too. With ORVALE_BENCH_STAGE=N (2 or 3) play starts
+// at stage N and only its road is audited.
 //
 // Printed for each frame: its draws (the game's calls, and the draws the
 // driver was given: merged runs of sprites are one), its passes (changes of
@@ -295,11 +296,12 @@ void pixelWork(benchmark::State& state)
     bench_support::preferOffscreenVideo("gl");
     setenv("ORVALE_NO_DIALOGS", "1", 0);
     const int eachSection = sectionPass();
+    const int firstStage = bench_support::countFromEnvironment("ORVALE_BENCH_STAGE");
     for (auto _ : state) {
         std::string why;
         int audits = 0;
         // The pause menu over stage 1's frame, in a game of its own.
-        {
+        if (firstStage <= 1) {
             auto route = startRoute(why);
             if (!route) {
                 state.SkipWithError(why.c_str());
@@ -332,6 +334,7 @@ void pixelWork(benchmark::State& state)
         }
         testing_support::WholeGamePlay& play = *route->play;
         RecentCpu& cpu = route->cpu;
+        testing_support::skipToStage(*route->game, firstStage);
         std::vector<int> stageStart;
         std::string section;
         int sectionFrames = 0;
@@ -357,7 +360,7 @@ void pixelWork(benchmark::State& state)
             const auto step = [&] { return play.step(); };
             const bool stepped = label.empty() ? cpu.timed(step) : auditedPass(label, step, cpu);
             audits += label.empty() ? 0 : 1;
-            if (!stepped || (eachSection == 0 && roads[2]))
+            if (!stepped || (eachSection == 0 && (roads[2] || (firstStage == 2 && roads[1]))))
                 break;
         }
         state.counters["frames_audited"] = audits;

@@ -28,6 +28,9 @@
 // the same write the same lines, so that diff finds the first pass whose
 // picture differs. ORVALE_BENCH_PAUSES=N pauses the game every N passes for
 // a while (whole_game_play.h); every paused pass then has its line too.
+// ORVALE_BENCH_BOMBS=N presses the bomb key every N passes of open play.
+// ORVALE_BENCH_STAGE=N starts play at stage N (2 or 3), the stages before
+// it ended as soon as they begin: to check one stage's pictures alone.
 //
 // The passes run back to back, as fast as they go, except while work that
 // the game handed to other threads is under way (the next stage's pictures
@@ -196,6 +199,8 @@ void wholeGame(benchmark::State& state, const char* backend, double budget)
 
         testing_support::PlayRules rules;
         rules.pauseEvery = bench_support::pauseEveryFromEnvironment();
+        rules.bombEvery = bench_support::countFromEnvironment("ORVALE_BENCH_BOMBS");
+        testing_support::skipToStage(game, bench_support::countFromEnvironment("ORVALE_BENCH_STAGE"));
         testing_support::WholeGamePlay play(game, rules, 1u);
         std::vector<Section> sections;
         std::vector<double> all;

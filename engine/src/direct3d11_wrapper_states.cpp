@@ -70,28 +70,32 @@ const BlendRow kBlendStates[] = {
 } // namespace
 
 // Creation results are not checked: every name is registered, null when
-// its state could not be made.
+// its state could not be made. Each state has a twin of its name plus
+// "_SCISSOR" that limits draws to the scissor rectangle.
 void Direct3D11Wrapper::createRasterizerState()
 {
     if (!device)
         return;
     for (const RasterizerRow& row : kRasterizerStates) {
-        D3D11_RASTERIZER_DESC desc{};
-        desc.FillMode = row.fill;
-        desc.CullMode = row.cull;
-        desc.FrontCounterClockwise = FALSE;
-        desc.DepthBias = 0;
-        desc.DepthBiasClamp = 0.0f;
-        desc.SlopeScaledDepthBias = 0.0f;
-        desc.DepthClipEnable = FALSE;
-        desc.ScissorEnable = FALSE;
-        desc.MultisampleEnable = FALSE;
-        desc.AntialiasedLineEnable = FALSE;
-        ID3D11RasterizerState* state = nullptr;
-        if (FAILED(device->CreateRasterizerState(&desc, &state)))
-            state = nullptr;
-        nameGraphicsObject(state, row.name);
-        registerObject(rasterizerStates, row.name, state);
+        for (const BOOL scissor : {FALSE, TRUE}) {
+            D3D11_RASTERIZER_DESC desc{};
+            desc.FillMode = row.fill;
+            desc.CullMode = row.cull;
+            desc.FrontCounterClockwise = FALSE;
+            desc.DepthBias = 0;
+            desc.DepthBiasClamp = 0.0f;
+            desc.SlopeScaledDepthBias = 0.0f;
+            desc.DepthClipEnable = FALSE;
+            desc.ScissorEnable = scissor;
+            desc.MultisampleEnable = FALSE;
+            desc.AntialiasedLineEnable = FALSE;
+            ID3D11RasterizerState* state = nullptr;
+            if (FAILED(device->CreateRasterizerState(&desc, &state)))
+                state = nullptr;
+            const std::string name = scissor ? std::string(row.name) + "_SCISSOR" : std::string(row.name);
+            nameGraphicsObject(state, name);
+            registerObject(rasterizerStates, name, state);
+        }
     }
 }
 
@@ -150,6 +154,13 @@ void Direct3D11Wrapper::setRasterizerState(const std::string& name)
     ID3D11RasterizerState* state = getHashTableValue(rasterizerStates, name);
     if (deviceContext)
         deviceContext->RSSetState(state);
+}
+
+void Direct3D11Wrapper::setScissorRect(LONG left, LONG top, LONG right, LONG bottom)
+{
+    const D3D11_RECT rect{left, top, right, bottom};
+    if (deviceContext)
+        deviceContext->RSSetScissorRects(1, &rect);
 }
 
 void Direct3D11Wrapper::setDepthStencilState(const std::string& name)

@@ -62,5 +62,5 @@ void addBombBack(const std::string& character, double x, double y, int duration,
 {
     if (g_effectManager)
         g_effectManager->add(
-            std::make_shared<EF_bomb_back>(x, y, duration, static_cast<double>(sizeStep), character), 6);
+            std::make_shared<EF_bomb_back>(x, y, duration, static_cast<double>(sizeStep), character), BOMB_BACK_LAYER);
 }

@@ -26,6 +26,9 @@ public:
     std::string character;
 };
 
-// The bomb background of one character, added to effect layer 6; the step
-// is taken in single precision.
+// The effect layer the bomb backgrounds are drawn in.
+inline constexpr int BOMB_BACK_LAYER = 6;
+
+// The bomb background of one character, added to effect layer
+// BOMB_BACK_LAYER; the step is taken in single precision.
 void addBombBack(const std::string& character, double x, double y, int duration, float sizeStep);

@@ -37,6 +37,9 @@ public:
     // The name the stage's pipelines are kept under between runs: recorded
     // while it plays, drawn ahead while the stage before ends.
     static constexpr char PIPELINES[] = "STAGE2";
+    // The script frame at which Lisket arrives. Her water screens read the
+    // field's picture far past the field, in their frame and the one before.
+    static constexpr int BOSS_FRAME = 3740;
 
     // Drawn like stage 1's rain pair to keep the random sequence; unused.
     std::int32_t unusedDropPhase = 0;
@@ -50,6 +53,8 @@ public:
     std::int32_t partingFrames = 0;
 
 private:
+    // The clouds of this frame's field are limited to it and its margin.
+    bool cloudsClipped_ = false;
     void makeInitialClouds();
     // Two large clouds of the curtain before the mid-boss.
     void addCloudCurtain();

@@ -9,6 +9,7 @@
 #include "game/framework/globals.h"
 #include "game/framework/random.h"
 #include "game/framework/sprite_drawing.h"
+#include "game/stg/field_clip.h"
 #include "game/stg/stg_scene.h"
 #include "game/stg/stg_services.h"
 
@@ -101,9 +102,17 @@ void Stage2::drawBackground()
             "CB_PIXEL_COLOR", D3DXVECTOR4(1.0f, 1.0f, 1.0f, static_cast<float>(partingFrames - 180) * 0.0016f));
         drawSprite(1, "2D", "SIMPLE_COLOR", "CB_VERTEX_2D", "CB_PIXEL_COLOR", "STAGE_BACK_VB", "STAGE_BACK");
     }
+    // The clouds that effect layer 0 draws next mostly lie beside the field:
+    // they are shaded only where they are seen or read, until Lisket comes.
+    cloudsClipped_ = scriptFrame < BOSS_FRAME && beginFieldClip();
 }
 
-void Stage2::drawForeground() {}
+void Stage2::drawForeground()
+{
+    if (cloudsClipped_)
+        endFieldClip();
+    cloudsClipped_ = false;
+}
 
 EF_back_cloud::EF_back_cloud(double x, double y, double speed, double scale)
     : x(x)

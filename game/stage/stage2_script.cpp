@@ -313,7 +313,7 @@ void Stage2::updateScript()
             ice(320.0 + 96.0 * stageSin(t, 92.0f), -112.0, 1, 1);
         }
         break;
-    case 3740:
+    case BOSS_FRAME:
         spawnBoss();
         break;
     case 3760:

@@ -7,6 +7,7 @@
 #include "game/framework/random.h"
 #include "game/framework/sprite_drawing.h"
 #include "game/stage/stage_support.h"
+#include "game/stg/field_clip.h"
 #include "game/stg/stg_services.h"
 
 namespace {
@@ -90,18 +91,20 @@ void Stage3::drawBackground()
     graphics.setDepthStencilState("NOTHING");
 
     // The wave map: two simulation steps, each fed a random point and amount.
+    // The steps take turns between the two maps (SAVED into SAVED2, then
+    // back), so that SAVED ends with the second step and SAVED2 with the
+    // first, with no copy between them.
+    placeWholeWindow();
+    const char* const waveMaps[] = {"SAVED", "SAVED2"};
     for (int step = 0; step < 2; ++step) {
-        graphics.setViews("SAVED2");
-        placeWholeWindow();
-        copyPass("SAVED");
-        graphics.setViews("SAVED");
+        graphics.setViews(waveMaps[1 - step]);
         const double hundredth = static_cast<double>(0.01f);
         const double a = getRandomInt(20, 75) * hundredth;
         const double b = getRandomInt(0, 100) * hundredth;
         const double c = getRandomInt(-50, 50) * hundredth;
         graphics.prepareCBPixelColorAlpha("CB_PIXEL_COLOR_ALPHA",
             D3DXVECTOR4(0.0015625f, 0.0020833334f, static_cast<float>(a), static_cast<float>(b)), c);
-        drawSprite(1, "2D", "WAVE_MAP_UPDATE", "CB_VERTEX_2D", "CB_PIXEL_COLOR_ALPHA", "2D_ALL_VB", "SAVED2");
+        drawSprite(1, "2D", "WAVE_MAP_UPDATE", "CB_VERTEX_2D", "CB_PIXEL_COLOR_ALPHA", "2D_ALL_VB", waveMaps[step]);
     }
 
     // The parallax map.
@@ -136,7 +139,9 @@ void Stage3::drawBackground()
     graphics.setViewport("DEFAULT");
     graphics.setDepthStencilState("NOTHING");
 
-    // The orange haze over a copy of the frame so far.
+    // The orange haze over a copy of the frame so far, shaded only where it
+    // is seen or read.
+    const bool clipped = beginFieldClip();
     graphics.setViews("THIRD");
     placeWholeWindow();
     copyPass("SECOND");
@@ -157,6 +162,8 @@ void Stage3::drawBackground()
         if (mistClearing)
             mistClearFrames += 1;
     }
+    if (clipped)
+        endFieldClip();
 }
 
 void Stage3::drawForeground() {}

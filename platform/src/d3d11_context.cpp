@@ -292,6 +292,14 @@ void Context::RSSetViewports(UINT numViewports, const D3D11_VIEWPORT* viewports)
     recordBind("RSSetViewports", numViewports, nullptr, nullptr);
 }
 
+void Context::RSSetScissorRects(UINT numRects, const D3D11_RECT* rects)
+{
+    if (numRects > D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE || (numRects > 0 && !rects))
+        return;
+    state_.scissorRects.assign(rects, rects + numRects);
+    recordBind("RSSetScissorRects", numRects, nullptr, nullptr);
+}
+
 void Context::OMSetRenderTargets(UINT numViews, ID3D11RenderTargetView* const* renderTargetViews,
                                  ID3D11DepthStencilView* depthStencilView)
 {
@@ -506,6 +514,7 @@ void Context::logDraw(const DrawCall& call)
     if (const DepthStencilView* d = state_.depthStencilView.get())
         r.depthStencilView = loggedView(d, static_cast<const ID3D11DepthStencilView*>(d), d->texture.get(), 0);
     r.viewports = state_.viewports;
+    r.scissorRects = state_.scissorRects;
 }
 
 void Context::Draw(UINT vertexCount, UINT startVertexLocation)

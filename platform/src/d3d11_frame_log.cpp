@@ -98,6 +98,14 @@ std::string DrawRecord::summary() const
     for (std::size_t i = 0; i < renderTargets.size(); ++i)
         out << (i ? "," : "") << label(renderTargets[i]);
     out << "] ds=" << label(depthStencilView);
+    if (rasterizerDesc.ScissorEnable) {
+        out << " scissor=";
+        if (scissorRects.empty())
+            out << "none";
+        else
+            out << "(" << scissorRects[0].left << "," << scissorRects[0].top << ")-(" << scissorRects[0].right << ","
+                << scissorRects[0].bottom << ")";
+    }
     return out.str();
 }
 

@@ -91,6 +91,7 @@ public:
     void PSSetSamplers(UINT startSlot, UINT numSamplers, ID3D11SamplerState* const* samplers) override;
     void RSSetState(ID3D11RasterizerState* state) override;
     void RSSetViewports(UINT numViewports, const D3D11_VIEWPORT* viewports) override;
+    void RSSetScissorRects(UINT numRects, const D3D11_RECT* rects) override;
     void OMSetRenderTargets(UINT numViews, ID3D11RenderTargetView* const* renderTargetViews,
                             ID3D11DepthStencilView* depthStencilView) override;
     void OMSetBlendState(ID3D11BlendState* state, const FLOAT blendFactor[4], UINT sampleMask) override;

@@ -371,6 +371,7 @@ HRESULT GlBackend::initialize(const DXGI_SWAP_CHAIN_DESC& desc, Texture2D& backB
     mergeDraws_ = std::getenv("ORVALE_GL_NO_MERGE") == nullptr;
     shareTargets_ = std::getenv("ORVALE_GL_SEPARATE_TARGETS") == nullptr;
     oneLevelSamplers_ = std::getenv("ORVALE_GL_MIPMAP_SAMPLERS") == nullptr;
+    scissorDraws_ = std::getenv("ORVALE_GL_NO_SCISSOR") == nullptr;
     // Its pages stay resident once written, so it is kept small: a frame
     // of sprites writes about 170 bytes of records per sprite (a quarter
     // of a megabyte for the stage-2 sky, one segment), and a segment, an

@@ -375,6 +375,7 @@ private:
     void applyDepthStencil(const PipelineState& state);
     void applyRasterizer(const PipelineState& state);
     void applyViewport(const PipelineState& state);
+    void applyScissor(const PipelineState& state);
     void bindConstantBuffers(const PipelineState& state, GlProgram& program);
     void gatherRecord(const PipelineState& state, const GlProgram& program, std::uint8_t* record) const;
     struct UnitBinding {
@@ -456,6 +457,9 @@ private:
     GLint fragmentUnits_ = 16;
     GLsizei recordBlockRegisters_ = 1024;
     bool mergeDraws_ = true;
+    // Off (ORVALE_GL_NO_SCISSOR): draws ignore their scissor rectangle, to
+    // show that a clipped draw changes no pixel that is seen.
+    bool scissorDraws_ = true;
     // Textures of one level are sampled through their sampler's twin
     // without mipmaps.
     bool oneLevelSamplers_ = true;
@@ -575,6 +579,7 @@ private:
         UINT stencilRef = ~0u;
         std::uint64_t rasterizer = ~0ull;
         std::array<float, 6> viewport{-1, -1, -1, -1, -1, -1};
+        std::array<LONG, 4> scissor{-1, -1, -1, -1};
         GLuint vao = ~0u;
         std::array<GLuint, 64> uniformBuffers{};
         std::array<GLintptr, 64> uniformOffsets{};

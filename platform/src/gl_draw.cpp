@@ -814,6 +814,9 @@ void GlBackend::clearHeld(GLuint fbo, const std::array<HeldClear, 9>& clears, st
                           UINT count)
 {
     flushDraws();
+    // A clear is never limited to the scissor rectangle.
+    glDisable(GL_SCISSOR_TEST);
+    applied_.rasterizer = ~0ull;
     for (UINT i = 0; i < drawn; ++i) {
         if (!(held & (1u << i)))
             continue;
@@ -1051,8 +1054,8 @@ void applyRasterizerDesc(const D3D11_RASTERIZER_DESC& d)
     // front is clockwise unless told otherwise.
     glFrontFace(d.FrontCounterClockwise ? GL_CCW : GL_CW);
     setCapability(GL_DEPTH_CLAMP, !d.DepthClipEnable);
-    // There are no scissor rectangles to set: the test stays off.
-    glDisable(GL_SCISSOR_TEST);
+    // The rectangle itself is applyScissor's.
+    setCapability(GL_SCISSOR_TEST, d.ScissorEnable);
     const bool bias = d.DepthBias != 0 || d.SlopeScaledDepthBias != 0.0f;
     setCapability(GL_POLYGON_OFFSET_FILL, bias);
     if (bias)
@@ -1106,7 +1109,23 @@ void GlBackend::applyRasterizer(const PipelineState& state)
     flushDraws();
     applied_.rasterizer = serial;
     applied_.rasterDesc = state.rasterizerDesc();
+    applied_.rasterDesc.ScissorEnable = applied_.rasterDesc.ScissorEnable && scissorDraws_;
     applyRasterizerDesc(applied_.rasterDesc);
+}
+
+// Direct3D limits a draw to the first scissor rectangle, or to nothing
+// when none is set.
+void GlBackend::applyScissor(const PipelineState& state)
+{
+    if (!state.rasterizerDesc().ScissorEnable || !scissorDraws_)
+        return;
+    const D3D11_RECT r = state.scissorRects.empty() ? D3D11_RECT{0, 0, 0, 0} : state.scissorRects.front();
+    const std::array<LONG, 4> rect{r.left, r.top, r.right, r.bottom};
+    if (applied_.scissor == rect)
+        return;
+    flushDraws();
+    applied_.scissor = rect;
+    glScissorIndexed(0, r.left, r.top, std::max<GLsizei>(0, r.right - r.left), std::max<GLsizei>(0, r.bottom - r.top));
 }
 
 void GlBackend::applyViewport(const PipelineState& state)
@@ -1478,6 +1497,7 @@ void GlBackend::draw(const PipelineState& state, const DrawCall& call)
         return;
     applyDepthStencil(state);
     applyRasterizer(state);
+    applyScissor(state);
     applyViewport(state);
     bindConstantBuffers(state, *linked);
     const GLsizei indexSize = call.indexed && state.indexFormat == DXGI_FORMAT_R16_UINT ? 2 : 4;

@@ -104,16 +104,21 @@ TEST_F(GraphicsDeviceTest, RasterizerTable)
         {"WIRE_CULL_FRONT", D3D11_FILL_WIREFRAME, D3D11_CULL_FRONT},
         {"WIRE_CULL_BACK", D3D11_FILL_WIREFRAME, D3D11_CULL_BACK},
     };
-    EXPECT_EQ(gfx.rasterizerStates.size(), 6u);
+    // Each row also has a twin that limits draws to the scissor rectangle.
+    EXPECT_EQ(gfx.rasterizerStates.size(), 12u);
     for (const Row& row : rows) {
-        ID3D11RasterizerState* state = gfx.rasterizerStates[row.name];
-        ASSERT_NE(state, nullptr) << row.name;
-        D3D11_RASTERIZER_DESC desc{};
-        state->GetDesc(&desc);
-        EXPECT_EQ(desc.FillMode, row.fill) << row.name;
-        EXPECT_EQ(desc.CullMode, row.cull) << row.name;
-        EXPECT_EQ(desc.DepthClipEnable, FALSE) << row.name;
-        EXPECT_EQ(desc.FrontCounterClockwise, FALSE) << row.name;
+        for (const BOOL scissor : {FALSE, TRUE}) {
+            const std::string name = std::string(row.name) + (scissor ? "_SCISSOR" : "");
+            ID3D11RasterizerState* state = gfx.rasterizerStates[name];
+            ASSERT_NE(state, nullptr) << name;
+            D3D11_RASTERIZER_DESC desc{};
+            state->GetDesc(&desc);
+            EXPECT_EQ(desc.FillMode, row.fill) << name;
+            EXPECT_EQ(desc.CullMode, row.cull) << name;
+            EXPECT_EQ(desc.DepthClipEnable, FALSE) << name;
+            EXPECT_EQ(desc.FrontCounterClockwise, FALSE) << name;
+            EXPECT_EQ(desc.ScissorEnable, scissor) << name;
+        }
     }
 }
 

@@ -218,5 +218,40 @@ TEST_F(GlSprites, SpriteQuadsFaceAwayFromTheViewer)
     gfx.setRasterizerState("SOLID_CULL_NONE");
 }
 
+TEST_F(GlSprites, ScissoredDrawsReachOnlyTheRectangleAndClearsStayWhole)
+{
+    addFlatTexture("RED", RED);
+    addFlatTexture("GREEN", GREEN);
+    gfx.setDepthStencilState("NOTHING");
+    gfx.clearViews("DEFAULT", D3DXVECTOR4(0.0f, 0.0f, 0.0f, 1.0f));
+    gfx.clearViews("SECOND", D3DXVECTOR4(0.0f, 0.0f, 0.0f, 1.0f));
+    gfx.setViews("DEF_SEC");
+    gfx.setScissorRect(100, 50, 300, 200);
+    // Without a "_SCISSOR" state the rectangle limits nothing.
+    drawSprite("SIMPLE", "", "GREEN", 320, 240, 640, 480);
+    EXPECT_TRUE(near(at(targetPixels("SECOND"), 20, 20), GREEN));
+    gfx.setRasterizerState("SOLID_CULL_NONE_SCISSOR");
+    drawSprite("SIMPLE", "", "RED", 320, 240, 640, 480);
+    for (const char* view : {"DEFAULT", "SECOND"}) {
+        SCOPED_TRACE(view);
+        const auto pixels = targetPixels(view);
+        EXPECT_TRUE(near(at(pixels, 100, 50), RED));
+        EXPECT_TRUE(near(at(pixels, 299, 199), RED));
+        EXPECT_TRUE(near(at(pixels, 99, 50), GREEN));
+        EXPECT_TRUE(near(at(pixels, 300, 199), GREEN));
+        EXPECT_TRUE(near(at(pixels, 100, 49), GREEN));
+        EXPECT_TRUE(near(at(pixels, 100, 200), GREEN));
+    }
+    // A clear covers the whole target, scissor or not; the next draw is
+    // limited again.
+    gfx.clearViews("SECOND", D3DXVECTOR4(0.0f, 0.0f, 1.0f, 1.0f));
+    EXPECT_TRUE(near(at(targetPixels("SECOND"), 20, 20), BLUE));
+    gfx.setViews("SECOND");
+    drawSprite("SIMPLE", "", "RED", 320, 240, 640, 480);
+    EXPECT_TRUE(near(at(targetPixels("SECOND"), 20, 20), BLUE));
+    EXPECT_TRUE(near(at(targetPixels("SECOND"), 150, 100), RED));
+    gfx.setRasterizerState("SOLID_CULL_NONE");
+}
+
 } // namespace
 } // namespace gl_test

@@ -8,6 +8,7 @@
 #include <numeric>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace d3dtest;
 using platform::ShaderStage;
@@ -170,6 +171,35 @@ TEST_F(D3D11FrameLog, DrawCarriesTheWholePipelineByName)
     EXPECT_TRUE(platform::frameLog().drawsWithShader("NUMBER_PS").empty());
     EXPECT_NE(draw->summary().find("ps.t0=TITLE_BACK"), std::string::npos);
     EXPECT_EQ(platform::frameLog().bindsOf("PSSetShaderResources").size(), 1u);
+}
+
+TEST_F(D3D11FrameLog, ScissorRectanglesShowWhereTheRasterizerStateLimitsTheDraw)
+{
+    D3D11_RASTERIZER_DESC desc{};
+    desc.FillMode = D3D11_FILL_SOLID;
+    desc.CullMode = D3D11_CULL_NONE;
+    desc.ScissorEnable = TRUE;
+    Com<ID3D11RasterizerState> scissored;
+    ASSERT_EQ(device->CreateRasterizerState(&desc, scissored.put()), S_OK);
+    const D3D11_RECT rects[] = {{10, 20, 300, 400}, {0, 0, 1, 1}};
+    context->RSSetScissorRects(2, rects);
+    // Too many rectangles, or none given for a count: the call is refused.
+    std::vector<D3D11_RECT> tooMany(D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE + 1, rects[1]);
+    context->RSSetScissorRects(static_cast<UINT>(tooMany.size()), tooMany.data());
+    context->RSSetScissorRects(1, nullptr);
+    drawSprite();
+    const platform::DrawRecord* plain = platform::frameLog().lastDraw();
+    ASSERT_NE(plain, nullptr);
+    ASSERT_EQ(plain->scissorRects.size(), 2u);
+    EXPECT_EQ(plain->scissorRects[0].right, 300);
+    EXPECT_EQ(plain->summary().find("scissor"), std::string::npos);
+
+    context->RSSetState(scissored.get());
+    drawSprite();
+    const platform::DrawRecord* limited = platform::frameLog().lastDraw();
+    ASSERT_NE(limited, nullptr);
+    EXPECT_NE(limited->summary().find("scissor=(10,20)-(300,400)"), std::string::npos) << limited->summary();
+    EXPECT_EQ(platform::frameLog().bindsOf("RSSetScissorRects").size(), 1u);
 }
 
 TEST_F(D3D11FrameLog, ConstantsAreThoseOfTheMomentOfEachDraw)

@@ -149,6 +149,11 @@ void WholeGamePlay::applyRules()
         game_.pressKey(DIK_Z);
     else
         game_.releaseKey(DIK_Z);
+    game_.releaseKey(DIK_X);
+    if (rules_.bombEvery > 0 && !talking && frames_ % rules_.bombEvery == 0) {
+        g_stgScene->bombs = std::max(g_stgScene->bombs, 1);
+        game_.pressKey(DIK_X);
+    }
     if (rules_.invulnerable && g_player && g_player->state == 0)
         g_player->invincibleTimer = std::max(g_player->invincibleTimer, 2);
     if (rules_.invulnerable && g_stgScene && g_stgScene->lives < 1)
@@ -189,6 +194,17 @@ void WholeGamePlay::observe()
         seen.frames += 1;
         seen.spellCard = seen.spellCard || boss->spellActive;
     }
+}
+
+bool skipToStage(HeadlessGame& game, int stage)
+{
+    // A stage ends at its first pass once asked to.
+    for (int pass = 0; g_stgScene && g_stgScene->stageIndex + 1 < stage && pass < 3 * stage; ++pass) {
+        g_stgScene->nextStageRequested = true;
+        if (!game.step())
+            return false;
+    }
+    return true;
 }
 
 } // namespace testing_support

@@ -50,6 +50,9 @@ struct PlayRules {
     // moves then. 0: no pauses.
     int pauseEvery = 0;
     int pausedFrames = 40;
+    // The bomb key is pressed every this many frames of open play, and
+    // bombs are kept from running out. 0: no bombs.
+    int bombEvery = 0;
 };
 
 // A boss phase as it came: one object of a boss phase class.
@@ -119,5 +122,10 @@ private:
     std::vector<Tracked> tracked_;
     std::vector<int> stages_;
 };
+
+// Ends each stage before the one numbered stage (2 or 3) as soon as it
+// begins, so that play goes on from the start of that stage; nothing for
+// stage 1 or 0. False when the game stopped first.
+bool skipToStage(HeadlessGame& game, int stage);
 
 } // namespace testing_support

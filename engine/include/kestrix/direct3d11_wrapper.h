@@ -69,6 +69,9 @@ public:
     void createDepthStencilState();
     void createBlendState();
     void setRasterizerState(const std::string& name);
+    // The rectangle of the target (in its pixels; right and bottom just
+    // outside) that draws reach under a "_SCISSOR" rasterizer state.
+    void setScissorRect(LONG left, LONG top, LONG right, LONG bottom);
     void setDepthStencilState(const std::string& name);
     void setBlendState(const std::string& name);
     bool createSamplerState(const std::string& name, D3D11_FILTER filter, D3D11_TEXTURE_ADDRESS_MODE addressMode);

@@ -482,6 +482,10 @@ struct D3D11_VIEWPORT {
     FLOAT MaxDepth;
 };
 
+// A scissor rectangle in target pixels: left and top inside, right and
+// bottom just outside.
+using D3D11_RECT = RECT;
+
 // ---------------------------------------------------------------------------
 // Interfaces
 
@@ -616,6 +620,9 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
     // Rasterizer and output merger
     virtual void RSSetState(ID3D11RasterizerState* state) = 0;
     virtual void RSSetViewports(UINT numViewports, const D3D11_VIEWPORT* viewports) = 0;
+    // Draws under a rasterizer state with ScissorEnable reach only the
+    // first rectangle (nothing without one); clears are not limited.
+    virtual void RSSetScissorRects(UINT numRects, const D3D11_RECT* rects) = 0;
     virtual void OMSetRenderTargets(UINT numViews, ID3D11RenderTargetView* const* renderTargetViews,
                                     ID3D11DepthStencilView* depthStencilView) = 0;
     virtual void OMSetBlendState(ID3D11BlendState* state, const FLOAT blendFactor[4], UINT sampleMask) = 0;

@@ -307,6 +307,7 @@ struct PipelineState {
 
     Ref<RasterizerState> rasterizerState; // null: defaultRasterizerDesc()
     std::vector<D3D11_VIEWPORT> viewports;
+    std::vector<D3D11_RECT> scissorRects;
 
     std::vector<Ref<RenderTargetView>> renderTargets; // as bound, nulls kept
     Ref<DepthStencilView> depthStencilView;

@@ -127,6 +127,7 @@ struct DrawRecord {
     std::vector<LoggedView> renderTargets; // as bound, empty entries kept
     LoggedView depthStencilView;
     std::vector<D3D11_VIEWPORT> viewports;
+    std::vector<D3D11_RECT> scissorRects;
 
     const LoggedStage& stage(ShaderStage which) const;
     const LoggedBuffer* vertexBuffer(UINT slot = 0) const;
@@ -158,7 +159,8 @@ struct PresentRecord {
 
 // One slot of one bind call ("PSSetShaderResources" slot 0, ...). Calls
 // without slots (IASetInputLayout, OMSetBlendState...) use slot 0, except
-// IASetPrimitiveTopology (the topology) and RSSetViewports (the count);
+// IASetPrimitiveTopology (the topology), RSSetViewports and
+// RSSetScissorRects (the count);
 // OMSetRenderTargets gives one record per target, then the depth view as
 // slot D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT.
 struct BindRecord {

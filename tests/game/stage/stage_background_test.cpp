@@ -10,6 +10,7 @@
 #include <platform/frame_log.h>
 
 #include "game/framework/save_data.h"
+#include "game/player/bomb_background.h"
 #include "game/stage/stage1.h"
 #include "game/stage/stage2.h"
 #include "game/stage/stage3.h"
@@ -38,6 +39,22 @@ std::vector<const platform::DrawRecord*> withPixelShader(
         if (pixelShader(draw) == name)
             found.push_back(draw);
     return found;
+}
+
+// Whether a draw is limited to a rectangle that still holds everything
+// the later draws of a frame read past the field, from their shaders: the
+// pause blur's outer taps at full strength (two steps of 8 x 0.0166 x 30
+// pixels) and filtering, the rain's bend (0.004 of the width) and
+// filtering, a shaken field's and a boss ripple's filtering. One frame may
+// run them all, one after the other. The right of the screen is left out.
+bool clippedPastEveryReader(const platform::DrawRecord* draw)
+{
+    const double reach = (2.0 * 8.0 * 0.0166 * 30.0 + 1.0) + (0.004 * 640.0 + 1.0) + 1.0 + 1.0;
+    if (!draw->rasterizerDesc.ScissorEnable || draw->scissorRects.empty())
+        return false;
+    const D3D11_RECT& r = draw->scissorRects[0];
+    return r.left <= std::max(0.0, STG_LEFT - reach) && r.top <= std::max(0.0, 16.0 - reach) &&
+        r.right >= STG_RIGHT + reach && r.bottom >= std::min(480.0, 464.0 + reach) && r.right < 640;
 }
 
 class StageBackgroundTest : public StageGameTest {
@@ -218,6 +235,48 @@ TEST_F(StageBackgroundTest, StageTwoFogsItsGroundUntilTheCloudsHaveParted)
     EXPECT_LE(countEffects<EF_back_cloud>(0), clouds);
 }
 
+TEST_F(StageBackgroundTest, StageTwosCloudsAreShadedOnlyAsFarPastTheFieldAsLaterDrawsReadUntilLisketComes)
+{
+    enterGame();
+    advanceStage();
+    auto* stage = dynamic_cast<Stage2*>(g_stage.get());
+    ASSERT_NE(stage, nullptr);
+    // The clouds of layer 0: the run of sprites right after the ground.
+    const auto clouds = [&] {
+        const auto draws = game.frameLog().lastFrameDraws();
+        auto draw = std::find_if(draws.begin(), draws.end(),
+            [](const platform::DrawRecord* d) { return pixelShader(d) == "UNIFORM_FOG_PS"; });
+        std::vector<const platform::DrawRecord*> found;
+        while (draw != draws.end() && ++draw != draws.end() && pixelShader(*draw) == "SIMPLE_COLOR_ALPHA_PS")
+            found.push_back(*draw);
+        return found;
+    };
+    game.step();
+    auto drawn = clouds();
+    ASSERT_FALSE(drawn.empty());
+    for (const auto* cloud : drawn)
+        EXPECT_TRUE(clippedPastEveryReader(cloud));
+    // What follows the clouds is not limited.
+    EXPECT_FALSE(game.frameLog().lastFrameDraws().back()->rasterizerDesc.ScissorEnable);
+
+    // While a bomb's background is on the field, and from Lisket's arrival
+    // on (her water screens too read the field's picture anywhere), the
+    // clouds cover the whole screen.
+    addBombBack("FERRIN", 224.0, 400.0, 120, 1.0f);
+    game.step();
+    drawn = clouds();
+    ASSERT_FALSE(drawn.empty());
+    for (const auto* cloud : drawn)
+        EXPECT_FALSE(cloud->rasterizerDesc.ScissorEnable);
+    g_effectManager->layers[BOMB_BACK_LAYER].clear();
+    stage->scriptFrame = Stage2::BOSS_FRAME + 1;
+    game.step();
+    drawn = clouds();
+    ASSERT_FALSE(drawn.empty());
+    for (const auto* cloud : drawn)
+        EXPECT_FALSE(cloud->rasterizerDesc.ScissorEnable);
+}
+
 TEST_F(StageBackgroundTest, CloudsWhollyOffTheScreenAreNotDrawn)
 {
     // The cloud quad is cut from a 248 x 145 sheet and placed as a 256 x 256
@@ -273,9 +332,15 @@ TEST_F(StageBackgroundTest, StageThreeRipplesItsWaveMapAndClearsItsMist)
     game.step();
     auto draws = game.frameLog().lastFrameDraws();
     const auto waves = withPixelShader(draws, "WAVE_MAP_UPDATE_PS");
+    // The two steps take turns between the maps, with no copy between.
     ASSERT_EQ(waves.size(), 2u);
-    EXPECT_EQ(target(waves[0]), "SAVED");
-    EXPECT_EQ(waves[0]->texture(), "SAVED2");
+    EXPECT_EQ(target(waves[0]), "SAVED2");
+    EXPECT_EQ(waves[0]->texture(), "SAVED");
+    EXPECT_EQ(target(waves[1]), "SAVED");
+    EXPECT_EQ(waves[1]->texture(), "SAVED2");
+    EXPECT_FALSE(waves[0]->blendDesc.RenderTarget[0].BlendEnable);
+    for (const platform::DrawRecord* draw : draws)
+        EXPECT_FALSE(draw->ps.shader.name == "SIMPLE_PS" && target(draw).starts_with("SAVED")) << draw->summary();
     const auto parallax = withPixelShader(draws, "MAKE_PARALLAX_MAP_PS");
     ASSERT_EQ(parallax.size(), 1u);
     EXPECT_EQ(target(parallax[0]), "THIRD");
@@ -298,6 +363,52 @@ TEST_F(StageBackgroundTest, StageThreeRipplesItsWaveMapAndClearsItsMist)
     stage->fogLevel = 0;
     game.step();
     EXPECT_EQ(stage->fogLevel, 0);
+}
+
+TEST_F(StageBackgroundTest, StageThreeShadesItsHazeOnlyAsFarPastTheFieldAsLaterDrawsRead)
+{
+    writeModel("GAMEDATA\\img\\back\\stage3\\stage\\ground.obj");
+    enterGame();
+    advanceStage();
+    advanceStage();
+    ASSERT_NE(dynamic_cast<Stage3*>(g_stage.get()), nullptr);
+    game.step();
+    auto draws = game.frameLog().lastFrameDraws();
+    const auto fog = withPixelShader(draws, "DUMMY_FOG_PS");
+    const auto mist = withPixelShader(draws, "DUMMY_FOG2_PS");
+    ASSERT_EQ(fog.size(), 1u);
+    ASSERT_EQ(mist.size(), 1u);
+    // The two copies into "THIRD" that the haze and the mist read are
+    // clipped with them; the wave map, the parallax map and the ground,
+    // which the whole picture reads, are not, nor is anything drawn after.
+    const auto at = [&](const platform::DrawRecord* draw) {
+        return static_cast<std::size_t>(std::find(draws.begin(), draws.end(), draw) - draws.begin());
+    };
+    const std::size_t first = at(fog[0]) - 1;
+    const std::size_t last = at(mist[0]);
+    ASSERT_EQ(last - first, 3u);
+    for (std::size_t i = 0; i < draws.size(); ++i) {
+        SCOPED_TRACE(pixelShader(draws[i]) + " into " + target(draws[i]));
+        if (i == first || i == first + 2) {
+            EXPECT_EQ(target(draws[i]), "THIRD");
+        }
+        if (i >= first && i <= last) {
+            EXPECT_TRUE(clippedPastEveryReader(draws[i]));
+        } else {
+            EXPECT_FALSE(draws[i]->rasterizerDesc.ScissorEnable);
+        }
+    }
+
+    // A bomb's background may read the field's picture anywhere: while one
+    // is on the field the haze covers the whole screen.
+    addBombBack("POMELIN", 224.0, 400.0, 120, 1.0f);
+    game.step();
+    draws = game.frameLog().lastFrameDraws();
+    for (const char* shader : {"DUMMY_FOG_PS", "DUMMY_FOG2_PS"}) {
+        const auto found = withPixelShader(draws, shader);
+        ASSERT_EQ(found.size(), 1u) << shader;
+        EXPECT_FALSE(found[0]->rasterizerDesc.ScissorEnable) << shader;
+    }
 }
 
 TEST_F(StageBackgroundTest, ClearBannerBooksItsBonusOnceAndWritesItWithSeparators)

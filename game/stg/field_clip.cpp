@@ -1,0 +1,51 @@
+#include "game/stg/field_clip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include <kestrix/direct3d11_wrapper.h>
+
+#include "game/framework/effect_manager.h"
+#include "game/framework/globals.h"
+#include "game/player/bomb_background.h"
+
+D3D11_RECT fieldClipRect(double margin)
+{
+    const double width = 640.0 * g_screenScaleX;
+    const double height = 480.0 * g_screenScaleY;
+    const std::shared_ptr<D3D11_VIEWPORT> field = getHashTableValue(g_graphics->viewports, "STG_SCREEN");
+    if (!field)
+        return {0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+    const double x = margin * g_screenScaleX;
+    const double y = margin * g_screenScaleY;
+    const auto inside = [](double value, double limit) { return static_cast<LONG>(std::clamp(value, 0.0, limit)); };
+    return {inside(std::floor(field->TopLeftX - x), width), inside(std::floor(field->TopLeftY - y), height),
+        inside(std::ceil(field->TopLeftX + field->Width + x), width),
+        inside(std::ceil(field->TopLeftY + field->Height + y), height)};
+}
+
+bool bombBackOnField()
+{
+    if (!g_effectManager)
+        return false;
+    const auto& layer = g_effectManager->layers[BOMB_BACK_LAYER];
+    return std::any_of(layer.begin(), layer.end(),
+        [](const std::shared_ptr<Effect>& effect) { return dynamic_cast<const EF_bomb_back*>(effect.get()) != nullptr; });
+}
+
+bool beginFieldClip()
+{
+    if (!g_graphics || bombBackOnField())
+        return false;
+    const D3D11_RECT clip = fieldClipRect(FIELD_READ_MARGIN);
+    g_graphics->setScissorRect(clip.left, clip.top, clip.right, clip.bottom);
+    g_graphics->setRasterizerState("SOLID_CULL_NONE_SCISSOR");
+    return true;
+}
+
+void endFieldClip()
+{
+    if (g_graphics)
+        g_graphics->setRasterizerState("SOLID_CULL_NONE");
+}

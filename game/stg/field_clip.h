@@ -1,0 +1,27 @@
+// Draws over the field's picture limited to the field and a margin around
+// it. Nothing outside the field shows: the frame picture covers it. What
+// draws later in the frame read of the targets past the field stays within
+// the margin, except a bomb's background, which may read anywhere; while
+// one is on the field nothing is limited.
+#pragma once
+
+#include <platform/d3d11.h>
+
+// How far past the field, in screen units, the draws of one frame read the
+// field's targets, all taken together: the pause blur 8 (its 5 x 5 taps at
+// full strength) and 1 for filtering, the rain's bent samples 3, the
+// filtering of a shaken field and of a boss's ripple 1 each.
+inline constexpr double FIELD_READ_MARGIN = 32.0;
+
+// The field ("STG_SCREEN") grown by margin screen units on every side and
+// cut to the screen, in target pixels.
+D3D11_RECT fieldClipRect(double margin);
+
+// Whether a bomb's background is on the field.
+bool bombBackOnField();
+
+// Limits the draws that follow to the field and FIELD_READ_MARGIN (a
+// "_SCISSOR" rasterizer state) and says true, unless a bomb's background is
+// on the field; endFieldClip lifts the limit.
+bool beginFieldClip();
+void endFieldClip();
