@@ -22,11 +22,13 @@
 // a digest of the back buffer's pixels (two builds that show the same
 // print the same digest), and the CPU time the game's thread spent in each
 // of the 100 passes before it, which ran as in play, without the audit
-// (median and most). Then the draws of the driver that shade pixels and
-// change none, and those that change only alpha, grouped by what the frame
-// log knows of their first draw (shaders, texture, targets, blend state),
-// largest first. The numbers hold for one build on one driver; two
-// builds are compared in one run of each, pinned with taskset.
+// (median and most). Then the draws of the driver grouped by what the
+// frame log knows of their first draw (shaders, texture, targets, blend
+// state), largest shading first: the largest groups with the pixels they
+// change (where the frame's shading goes), the draws that shade pixels and
+// change none, and those that change only alpha. The numbers hold for one
+// build on one driver; two builds are compared in one run of each, pinned
+// with taskset.
 //
 // Needs an OpenGL 4.5 context (SDL's offscreen driver with Mesa when there
 // is no display) and is skipped without one. ORVALE_GL_NO_MERGE=1 gives
@@ -72,6 +74,8 @@ constexpr std::size_t CPU_PASSES = 100;
 // Passes from pressing the pause key to the audited frame: the menu's
 // opening is over by then.
 constexpr int PAUSE_PASSES = 60;
+// Groups of draws listed by where the frame's shading goes.
+constexpr std::size_t LARGEST_GROUPS = 12;
 // Play frames before giving up on the end of the game.
 constexpr int FRAME_LIMIT = 250000;
 
@@ -112,33 +116,43 @@ int passes(const std::vector<const platform::DrawRecord*>& draws)
     return count;
 }
 
-// Driver draws that shade and change nothing (or nothing but alpha), by
-// what their first draw was.
-struct Unchanging {
+// Driver draws by what their first draw was: what they shade and change.
+struct DrawGroup {
     std::size_t driverDraws = 0;
     std::size_t draws = 0;
     std::uint64_t samples = 0;
-};
-using UnchangingGroups = std::map<std::string, Unchanging>;
+    std::uint64_t changed = 0;
+    std::uint64_t colourChanged = 0;
 
-void printGroups(const char* title, const UnchangingGroups& groups, std::uint64_t frameSamples)
-{
-    Unchanging all;
-    for (const auto& [what, group] : groups) {
-        all.driverDraws += group.driverDraws;
-        all.draws += group.draws;
-        all.samples += group.samples;
+    void add(const DrawGroup& other)
+    {
+        driverDraws += other.driverDraws;
+        draws += other.draws;
+        samples += other.samples;
+        changed += other.changed;
+        colourChanged += other.colourChanged;
     }
-    std::printf("  draws that shade and change %s: %zu (%zu of the driver), %.2f M samples, %.0f%% of the frame's "
-                "shading\n",
-        title, all.draws, all.driverDraws, static_cast<double>(all.samples) / 1e6,
+};
+using DrawGroups = std::map<std::string, DrawGroup>;
+
+// The groups' sum, then the groups themselves, largest shading first, at
+// most `rows` of them.
+void printGroups(const char* title, const DrawGroups& groups, std::uint64_t frameSamples, std::size_t rows)
+{
+    DrawGroup all;
+    for (const auto& [what, group] : groups)
+        all.add(group);
+    std::printf("  %s: %zu (%zu of the driver), %.2f M samples, %.0f%% of the frame's shading\n", title, all.draws,
+        all.driverDraws, static_cast<double>(all.samples) / 1e6,
         frameSamples ? 100.0 * static_cast<double>(all.samples) / static_cast<double>(frameSamples) : 0.0);
-    std::vector<std::pair<std::string, Unchanging>> sorted(groups.begin(), groups.end());
+    std::vector<std::pair<std::string, DrawGroup>> sorted(groups.begin(), groups.end());
     std::sort(sorted.begin(), sorted.end(),
         [](const auto& a, const auto& b) { return a.second.samples > b.second.samples; });
+    sorted.resize(std::min(sorted.size(), rows));
     for (const auto& [what, group] : sorted) {
-        std::printf("  %6zu draws (%5zu) %9.3f M samples  %s\n", group.draws, group.driverDraws,
-            static_cast<double>(group.samples) / 1e6, what.c_str());
+        std::printf("  %6zu draws (%5zu) %9.3f M samples, changed %.3f M (colour %.3f M)  %s\n", group.draws,
+            group.driverDraws, static_cast<double>(group.samples) / 1e6, static_cast<double>(group.changed) / 1e6,
+            static_cast<double>(group.colourChanged) / 1e6, what.c_str());
     }
 }
 
@@ -176,8 +190,8 @@ private:
     std::deque<double> costs_;
 };
 
-// The frame just presented, its audit taken: the table's line and the
-// draws that changed nothing.
+// The frame just presented, its audit taken: the table's line, where the
+// shading goes and the draws that changed nothing.
 void report(const std::string& label, const std::vector<platform::AuditedDraw>& audited,
     const std::vector<std::uint8_t>& backBuffer, const RecentCpu& cpu)
 {
@@ -189,21 +203,22 @@ void report(const std::string& label, const std::vector<platform::AuditedDraw>& 
     std::uint64_t samples = 0;
     std::uint64_t changed = 0;
     std::uint64_t colourChanged = 0;
-    UnchangingGroups unchanged;
-    UnchangingGroups alphaOnly;
+    DrawGroups unchanged;
+    DrawGroups alphaOnly;
+    DrawGroups shading;
     for (const platform::AuditedDraw& draw : audited) {
         samples += draw.samples;
         changed += draw.changed;
         colourChanged += draw.colourChanged;
-        if (draw.samples == 0 || draw.colourChanged != 0)
+        if (draw.samples == 0)
             continue;
         const auto first = draw.records.empty() ? bySequence.end() : bySequence.find(draw.records.front());
         const std::string what =
             first == bySequence.end() ? std::string("(not in the frame log)") : describe(*first->second);
-        Unchanging& group = (draw.changed == 0 ? unchanged : alphaOnly)[what];
-        group.driverDraws += 1;
-        group.draws += draw.draws;
-        group.samples += draw.samples;
+        const DrawGroup one{1, draw.draws, draw.samples, draw.changed, draw.colourChanged};
+        shading[what].add(one);
+        if (draw.colourChanged == 0)
+            (draw.changed == 0 ? unchanged : alphaOnly)[what].add(one);
     }
     testing_support::Digest digest;
     digest.add(backBuffer.data(), backBuffer.size());
@@ -214,8 +229,9 @@ void report(const std::string& label, const std::vector<platform::AuditedDraw>& 
         screens(samples - std::min(samples, changed)), screens(samples - std::min(samples, colourChanged)),
         static_cast<unsigned long long>(digest.value()));
     std::printf("  %s\n", cpu.summary().c_str());
-    printGroups("no pixel", unchanged, samples);
-    printGroups("only alpha", alphaOnly, samples);
+    printGroups("draws that shade, by what they draw (the largest)", shading, samples, LARGEST_GROUPS);
+    printGroups("draws that shade and change no pixel", unchanged, samples, SIZE_MAX);
+    printGroups("draws that shade and change only alpha", alphaOnly, samples, SIZE_MAX);
     std::fflush(stdout);
 }
 
