@@ -424,8 +424,8 @@ void drawPortrait(Image& image, Rect rect, Rgba colour)
         }
 }
 
-// An umbrella's canopy seen from above, for the texture of a cone model
-// whose texture coordinates run round the centre: eight panels in two
+// An umbrella's canopy seen from above, for the texture of an umbrella
+// model whose texture coordinates lie straight on it: eight panels in two
 // shades of the colour with dark seams and rim, clear outside the circle.
 void drawCanopy(Image& image, Rect rect, Rgba colour)
 {
