@@ -424,8 +424,8 @@ void drawPortrait(Image& image, Rect rect, Rgba colour)
         }
 }
 
-// An umbrella's canopy seen from above, for the texture of a cone model
-// whose texture coordinates run round the centre: eight panels in two
+// An umbrella's canopy seen from above, for the texture of an umbrella
+// model whose texture coordinates lie straight on it: eight panels in two
 // shades of the colour with dark seams and rim, clear outside the circle.
 void drawCanopy(Image& image, Rect rect, Rgba colour)
 {
@@ -446,6 +446,53 @@ void drawCanopy(Image& image, Rect rect, Rgba colour)
                 c = seam;
             blendPixel(image, x, y, c, 1.0);
         }
+}
+
+// Farmland seen from high above: rows of fields in muted greens and browns
+// with faint furrows and dark hedges between them, a river winding down the
+// picture and a road across it; opaque, and dark enough that what is added
+// over it still shows.
+void drawLand(Image& image)
+{
+    std::uint32_t seed = 20261;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / double(1 << 24);
+    };
+    const Rgba fields[] = {{0.34f, 0.46f, 0.25f, 1}, {0.42f, 0.50f, 0.29f, 1}, {0.50f, 0.45f, 0.29f, 1},
+                           {0.29f, 0.38f, 0.23f, 1}, {0.55f, 0.51f, 0.34f, 1}, {0.41f, 0.35f, 0.23f, 1}};
+    const Rgba hedge{0.17f, 0.24f, 0.13f, 1};
+    const int width = image.width, height = image.height;
+    for (int top = 0; top < height;) {
+        const int rowHeight = 28 + static_cast<int>(next() * 44);
+        for (int left = -static_cast<int>(next() * 40); left < width;) {
+            const int fieldWidth = 36 + static_cast<int>(next() * 70);
+            const Rgba colour = fields[static_cast<int>(next() * 6)];
+            const bool across = next() < 0.5;
+            for (int y = top; y < std::min(top + rowHeight, height); ++y)
+                for (int x = std::max(left, 0); x < std::min(left + fieldWidth, width); ++x) {
+                    const bool edge = x - left < 2 || y - top < 2;
+                    const bool furrow = ((across ? y : x) / 3) % 2 == 0;
+                    blendPixel(image, x, y, edge ? hedge : furrow ? mix(colour, Rgba{0, 0, 0, 1}, 0.12) : colour, 1.0);
+                }
+            left += fieldWidth;
+        }
+        top += rowHeight;
+    }
+    const Rgba water{0.20f, 0.30f, 0.38f, 1}, bank{0.24f, 0.27f, 0.20f, 1}, road{0.56f, 0.53f, 0.46f, 1};
+    for (int y = 0; y < height; ++y) {
+        const double centre = width * (0.38 + 0.16 * std::sin(2 * kPi * (1.3 * y / height + 0.1)));
+        const double half = 5.0 + 2.0 * std::sin(2 * kPi * 3.0 * y / height);
+        for (int x = 0; x < width; ++x) {
+            const double d = std::abs(x + 0.5 - centre);
+            if (d < half + 1.5)
+                blendPixel(image, x, y, d < half ? water : bank, 1.0);
+            // The road climbs from the left edge up to the right.
+            const double roadY = height * (0.64 - 0.18 * (x + 0.5) / width);
+            if (std::abs(y + 0.5 - roadY) < 1.5 && d >= half + 1.5)
+                blendPixel(image, x, y, road, 1.0);
+        }
+    }
 }
 
 // A page of text on a picture ground: the first line a heading, the others
@@ -558,6 +605,10 @@ Image renderImage(const ManifestRow& row)
     }
     if (style == "portrait") {
         drawPortrait(image, Rect{0, 0, double(row.width), double(row.height)}, colours.colour[0]);
+        return image;
+    }
+    if (style == "land") {
+        drawLand(image);
         return image;
     }
     if (style == "canopy") {

@@ -1,5 +1,5 @@
 // Simple textured Wavefront models for the 3D scenery: a ground plane, a
-// box, a cone (umbrella canopy), an umbrella's ribs and shaft, a disc.
+// box, a cone, a disc, and an umbrella's canopy with its ribs and shaft.
 // Every corner names one slot for its position, texture coordinate and
 // normal alike, as the game's reader shares vertices by slot.
 #include "tools/datagen/datagen.h"
@@ -88,26 +88,50 @@ std::string objText(const ManifestRow& row)
         }
         for (int s = 0; s < segments; ++s)
             tris.insert(tris.end(), {0, s + 2, s + 1});
+    } else if (shape == "umbrella") {
+        // An umbrella's canopy about the z axis, its top toward -z: a shallow
+        // dome of sixteen segments in two rings, seen from that side by a
+        // camera looking along +z, with its texture (a canopy seen from
+        // above) laid straight on.
+        const int segments = 16;
+        const double radius = size / 2, top = size * 0.2;
+        auto corner = [&](double r, double z, double a) {
+            const double x = std::cos(a) * r, y = std::sin(a) * r;
+            const double n = std::sqrt(0.25 * (r / radius) * (r / radius) + 1.0);
+            vs.push_back({x, y, z, 0.5 + 0.5 * x / radius, 0.5 - 0.5 * y / radius, 0.5 * x / radius / n,
+                          0.5 * y / radius / n, -1.0 / n});
+        };
+        corner(0, -top, 0);
+        for (int ring = 0; ring < 2; ++ring)
+            for (int s = 0; s <= segments; ++s)
+                corner(ring == 0 ? radius * 0.55 : radius, ring == 0 ? -top * 0.72 : 0.0, 2 * kPi * s / segments);
+        const int inner = 1, outer = 1 + segments + 1;
+        for (int s = 0; s < segments; ++s) {
+            tris.insert(tris.end(), {0, inner + s, inner + s + 1});
+            tris.insert(tris.end(), {inner + s, outer + s, outer + s + 1, inner + s, outer + s + 1, inner + s + 1});
+        }
     } else if (shape == "ribs") {
-        // An umbrella's frame under a cone canopy of the same size: eight
-        // thin spokes from the top down to the rim and the shaft below the
-        // top, each face drawn from both sides.
-        const double top = size * 0.35, radius = size / 2, half = size * 0.015;
-        auto strip = [&](double ax, double ay, double az, double bx, double by, double bz, double sx, double sz) {
+        // The frame under an `umbrella` canopy of the same size: eight thin
+        // spokes under its seams from the top out to tips just past the
+        // rim, a short tip above the top and the shaft behind it, each face
+        // drawn from both sides.
+        const double top = size * 0.2, radius = size / 2, half = size * 0.015;
+        auto strip = [&](double ax, double ay, double az, double bx, double by, double bz, double sx, double sy) {
             const int base = static_cast<int>(vs.size());
-            vs.push_back({ax - sx * half, ay, az - sz * half, 0, 0, 0, 1, 0});
-            vs.push_back({ax + sx * half, ay, az + sz * half, 1, 0, 0, 1, 0});
-            vs.push_back({bx - sx * half, by, bz - sz * half, 0, 1, 0, 1, 0});
-            vs.push_back({bx + sx * half, by, bz + sz * half, 1, 1, 0, 1, 0});
+            vs.push_back({ax - sx * half, ay - sy * half, az, 0, 0, 0, 0, -1});
+            vs.push_back({ax + sx * half, ay + sy * half, az, 1, 0, 0, 0, -1});
+            vs.push_back({bx - sx * half, by - sy * half, bz, 0, 1, 0, 0, -1});
+            vs.push_back({bx + sx * half, by + sy * half, bz, 1, 1, 0, 0, -1});
             tris.insert(tris.end(), {base, base + 2, base + 1, base + 1, base + 2, base + 3,
                                      base, base + 1, base + 2, base + 1, base + 3, base + 2});
         };
         for (int s = 0; s < 8; ++s) {
-            const double a = 2 * kPi * (s + 0.5) / 8;
-            strip(0, top, 0, std::cos(a) * radius, 0, std::sin(a) * radius, -std::sin(a), std::cos(a));
+            const double a = 2 * kPi * s / 8;
+            strip(0, 0, -top, std::cos(a) * radius * 1.06, std::sin(a) * radius * 1.06, size * 0.02, -std::sin(a),
+                  std::cos(a));
         }
-        strip(0, top, 0, 0, -size * 0.4, 0, 1, 0);
-        strip(0, top, 0, 0, -size * 0.4, 0, 0, 1);
+        strip(0, 0, -top - size * 0.06, 0, 0, size * 0.8, 1, 0);
+        strip(0, 0, -top - size * 0.06, 0, 0, size * 0.8, 0, 1);
     } else {
         // A flat grid in x and z, facing up, the texture tiled once per cell.
         const int n = 8;
