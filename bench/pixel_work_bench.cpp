@@ -22,11 +22,14 @@
 // a digest of the back buffer's pixels (two builds that show the same
 // print the same digest), and the CPU time the game's thread spent in each
 // of the 100 passes before it, which ran as in play, without the audit
-// (median and most). Then the draws of the driver that shade pixels and
-// change none, and those that change only alpha, grouped by what the frame
-// log knows of their first draw (shaders, texture, targets, blend state),
-// largest first. The numbers hold for one build on one driver; two
-// builds are compared in one run of each, pinned with taskset.
+// (median and most). Then the draws of the driver, all of them, those that
+// shade pixels and change none, and those that change only alpha, grouped
+// by what the frame log knows of their first draw (shaders, texture,
+// targets, blend state), largest first. After the pause menu, the two
+// paused frames that follow are compared draw by draw: how far the second
+// draws what the first drew, and which of its draws differ. The numbers
+// hold for one build on one driver; two builds are compared in one run of
+// each, pinned with taskset.
 //
 // Needs an OpenGL 4.5 context (SDL's offscreen driver with Mesa when there
 // is no display) and is skipped without one. ORVALE_GL_NO_MERGE=1 gives
@@ -112,28 +115,27 @@ int passes(const std::vector<const platform::DrawRecord*>& draws)
     return count;
 }
 
-// Driver draws that shade and change nothing (or nothing but alpha), by
-// what their first draw was.
-struct Unchanging {
+// Driver draws of one kind, by what their first draw was.
+struct DrawGroup {
     std::size_t driverDraws = 0;
     std::size_t draws = 0;
     std::uint64_t samples = 0;
 };
-using UnchangingGroups = std::map<std::string, Unchanging>;
+using DrawGroups = std::map<std::string, DrawGroup>;
 
-void printGroups(const char* title, const UnchangingGroups& groups, std::uint64_t frameSamples)
+void printGroups(const char* title, const DrawGroups& groups, std::uint64_t frameSamples)
 {
-    Unchanging all;
+    DrawGroup all;
     for (const auto& [what, group] : groups) {
         all.driverDraws += group.driverDraws;
         all.draws += group.draws;
         all.samples += group.samples;
     }
-    std::printf("  draws that shade and change %s: %zu (%zu of the driver), %.2f M samples, %.0f%% of the frame's "
+    std::printf("  %s: %zu (%zu of the driver), %.2f M samples, %.0f%% of the frame's "
                 "shading\n",
         title, all.draws, all.driverDraws, static_cast<double>(all.samples) / 1e6,
         frameSamples ? 100.0 * static_cast<double>(all.samples) / static_cast<double>(frameSamples) : 0.0);
-    std::vector<std::pair<std::string, Unchanging>> sorted(groups.begin(), groups.end());
+    std::vector<std::pair<std::string, DrawGroup>> sorted(groups.begin(), groups.end());
     std::sort(sorted.begin(), sorted.end(),
         [](const auto& a, const auto& b) { return a.second.samples > b.second.samples; });
     for (const auto& [what, group] : sorted) {
@@ -189,18 +191,23 @@ void report(const std::string& label, const std::vector<platform::AuditedDraw>& 
     std::uint64_t samples = 0;
     std::uint64_t changed = 0;
     std::uint64_t colourChanged = 0;
-    UnchangingGroups unchanged;
-    UnchangingGroups alphaOnly;
+    DrawGroups unchanged;
+    DrawGroups alphaOnly;
+    DrawGroups shading;
     for (const platform::AuditedDraw& draw : audited) {
         samples += draw.samples;
         changed += draw.changed;
         colourChanged += draw.colourChanged;
-        if (draw.samples == 0 || draw.colourChanged != 0)
-            continue;
         const auto first = draw.records.empty() ? bySequence.end() : bySequence.find(draw.records.front());
         const std::string what =
             first == bySequence.end() ? std::string("(not in the frame log)") : describe(*first->second);
-        Unchanging& group = (draw.changed == 0 ? unchanged : alphaOnly)[what];
+        DrawGroup& shaded = shading[what];
+        shaded.driverDraws += 1;
+        shaded.draws += draw.draws;
+        shaded.samples += draw.samples;
+        if (draw.samples == 0 || draw.colourChanged != 0)
+            continue;
+        DrawGroup& group = (draw.changed == 0 ? unchanged : alphaOnly)[what];
         group.driverDraws += 1;
         group.draws += draw.draws;
         group.samples += draw.samples;
@@ -214,8 +221,9 @@ void report(const std::string& label, const std::vector<platform::AuditedDraw>& 
         screens(samples - std::min(samples, changed)), screens(samples - std::min(samples, colourChanged)),
         static_cast<unsigned long long>(digest.value()));
     std::printf("  %s\n", cpu.summary().c_str());
-    printGroups("no pixel", unchanged, samples);
-    printGroups("only alpha", alphaOnly, samples);
+    printGroups("all draws", shading, samples);
+    printGroups("draws that shade and change no pixel", unchanged, samples);
+    printGroups("draws that shade and change only alpha", alphaOnly, samples);
     std::fflush(stdout);
 }
 
@@ -285,6 +293,41 @@ bool auditedPass(const std::string& label, const std::function<bool()>& step, co
     return stepped;
 }
 
+// Two paused frames after the audited one, draw by draw: how many draws
+// the second draws as the first did before the first that differs, and
+// which differ.
+void comparePausedFrames(testing_support::HeadlessGame& game)
+{
+    platform::resetFrameLog();
+    platform::frameLog().setEnabled(true);
+    platform::frameLog().setRetainedFrames(2);
+    game.step();
+    game.step();
+    const platform::FrameLog& log = platform::frameLog();
+    const std::vector<const platform::DrawRecord*> first = log.drawsOfFrame(log.frame() - 2);
+    const std::vector<const platform::DrawRecord*> second = log.drawsOfFrame(log.frame() - 1);
+    std::size_t same = 0;
+    while (same < first.size() && same < second.size() &&
+        testing_support::drawDigest(*first[same]) == testing_support::drawDigest(*second[same]))
+        ++same;
+    // Per kind of draw: how many differ, and the draws they are.
+    std::map<std::string, std::pair<int, std::string>> differing;
+    for (std::size_t i = same; i < second.size(); ++i) {
+        if (i < first.size() && testing_support::drawDigest(*first[i]) == testing_support::drawDigest(*second[i]))
+            continue;
+        auto& [count, which] = differing[describe(*second[i])];
+        ++count;
+        which += (which.empty() ? "" : " ") + std::to_string(i);
+    }
+    std::printf("\nthe next two paused frames: draws %zu and %zu, the same up to draw %zu%s\n", first.size(),
+        second.size(), same, same < second.size() ? (", " + describe(*second[same])).c_str() : "");
+    for (const auto& [what, draws] : differing)
+        std::printf("  %5d differ  %s (draws %s)\n", draws.first, what.c_str(), draws.second.c_str());
+    std::fflush(stdout);
+    platform::frameLog().setEnabled(false);
+    platform::resetFrameLog();
+}
+
 int sectionPass()
 {
     const char* value = std::getenv("ORVALE_PIXEL_WORK_SECTIONS");
@@ -326,6 +369,7 @@ void pixelWork(benchmark::State& state)
             }
             auditedPass("pause menu over it", [&] { return game.step(); }, cpu);
             ++audits;
+            comparePausedFrames(game);
         }
         auto route = startRoute(why);
         if (!route) {
