@@ -317,10 +317,13 @@ void comparePausedFrames(testing_support::HeadlessGame& game)
             continue;
         auto& [count, which] = differing[describe(*second[i])];
         ++count;
-        which += (which.empty() ? "" : " ") + std::to_string(i);
+        if (!which.empty())
+            which += ' ';
+        which += std::to_string(i);
     }
-    std::printf("\nthe next two paused frames: draws %zu and %zu, the same up to draw %zu%s\n", first.size(),
-        second.size(), same, same < second.size() ? (", " + describe(*second[same])).c_str() : "");
+    const std::string firstDiffering = same < second.size() ? describe(*second[same]) : std::string("none");
+    std::printf("\nthe next two paused frames: draws %zu and %zu, the same up to draw %zu (first differing: %s)\n",
+        first.size(), second.size(), same, firstDiffering.c_str());
     for (const auto& [what, draws] : differing)
         std::printf("  %5d differ  %s (draws %s)\n", draws.first, what.c_str(), draws.second.c_str());
     std::fflush(stdout);
