@@ -26,9 +26,11 @@
 // frame log knows of their first draw (shaders, texture, targets, blend
 // state), largest shading first: the largest groups with the pixels they
 // change (where the frame's shading goes), the draws that shade pixels and
-// change none, and those that change only alpha. The numbers hold for one
-// build on one driver; two builds are compared in one run of each, pinned
-// with taskset.
+// change none, and those that change only alpha. After the pause menu, the
+// two paused frames that follow are compared draw by draw: how far the
+// second draws what the first drew, and which of its draws differ. The
+// numbers hold for one build on one driver; two builds are compared in one
+// run of each, pinned with taskset.
 //
 // Needs an OpenGL 4.5 context (SDL's offscreen driver with Mesa when there
 // is no display) and is skipped without one. ORVALE_GL_NO_MERGE=1 gives
@@ -301,6 +303,44 @@ bool auditedPass(const std::string& label, const std::function<bool()>& step, co
     return stepped;
 }
 
+// Two paused frames after the audited one, draw by draw: how many draws
+// the second draws as the first did before the first that differs, and
+// which differ.
+void comparePausedFrames(testing_support::HeadlessGame& game)
+{
+    platform::resetFrameLog();
+    platform::frameLog().setEnabled(true);
+    platform::frameLog().setRetainedFrames(2);
+    game.step();
+    game.step();
+    const platform::FrameLog& log = platform::frameLog();
+    const std::vector<const platform::DrawRecord*> first = log.drawsOfFrame(log.frame() - 2);
+    const std::vector<const platform::DrawRecord*> second = log.drawsOfFrame(log.frame() - 1);
+    std::size_t same = 0;
+    while (same < first.size() && same < second.size() &&
+        testing_support::drawDigest(*first[same]) == testing_support::drawDigest(*second[same]))
+        ++same;
+    // Per kind of draw: how many differ, and the draws they are.
+    std::map<std::string, std::pair<int, std::string>> differing;
+    for (std::size_t i = same; i < second.size(); ++i) {
+        if (i < first.size() && testing_support::drawDigest(*first[i]) == testing_support::drawDigest(*second[i]))
+            continue;
+        auto& [count, which] = differing[describe(*second[i])];
+        ++count;
+        if (!which.empty())
+            which += ' ';
+        which += std::to_string(i);
+    }
+    const std::string firstDiffering = same < second.size() ? describe(*second[same]) : std::string("none");
+    std::printf("\nthe next two paused frames: draws %zu and %zu, the same up to draw %zu (first differing: %s)\n",
+        first.size(), second.size(), same, firstDiffering.c_str());
+    for (const auto& [what, draws] : differing)
+        std::printf("  %5d differ  %s (draws %s)\n", draws.first, what.c_str(), draws.second.c_str());
+    std::fflush(stdout);
+    platform::frameLog().setEnabled(false);
+    platform::resetFrameLog();
+}
+
 int sectionPass()
 {
     const char* value = std::getenv("ORVALE_PIXEL_WORK_SECTIONS");
@@ -342,6 +382,7 @@ void pixelWork(benchmark::State& state)
             }
             auditedPass("pause menu over it", [&] { return game.step(); }, cpu);
             ++audits;
+            comparePausedFrames(game);
         }
         auto route = startRoute(why);
         if (!route) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/framework/effect.h"
+#include "game/stg/paused_field.h"
 
 // Names the piece of music that has just started, sliding in at the lower
 // right of the field. A fading banner fades in and out; the other is drawn
@@ -72,6 +73,9 @@ public:
     bool holdsPictureOf(std::uint32_t fieldChanges) const;
 
     bool closing = false;
+    // The field below its bullets, kept for the scene while this blur lies
+    // over it.
+    PausedFieldPicture fieldBelowBullets;
 
 private:
     bool kept_ = false;

@@ -13,6 +13,7 @@
 #include "game/stage/stage3.h"
 #include "game/stage/stage_resources.h"
 #include "game/stg/enemy_list.h"
+#include "game/stg/field_clip.h"
 #include "game/stg/item_base.h"
 #include "game/stg/items.h"
 #include "game/stg/stg_assets.h"
@@ -60,6 +61,58 @@ std::vector<std::shared_ptr<void>>& objectsKeptForTheWalk()
 {
     static std::vector<std::shared_ptr<void>> kept;
     return kept;
+}
+
+// The field up to its bullets.
+void drawFieldBelowBullets(const STGScene& scene)
+{
+    if (scene.spellBackActive && scene.spellBack) {
+        scene.spellBack->draw();
+    } else if (!scene.spellBackActive) {
+        if (g_stage)
+            g_stage->drawBackground();
+        drawEffectLayer(0);
+        if (g_stage)
+            g_stage->drawForeground();
+    }
+    drawEffectLayer(6);
+    drawEffectLayer(8);
+    if (g_playerShots) {
+        for (const auto& shot : *g_playerShots) {
+            if (shot)
+                shot->draw();
+        }
+    }
+    if (g_player) {
+        g_player->drawOptions();
+        g_player->drawPlayer();
+    }
+    drawEffectLayer(2);
+    if (g_enemyList) {
+        for (const auto& enemy : g_enemyList->enemies) {
+            if (enemy)
+                enemy->draw();
+        }
+    }
+    drawEffectLayer(5);
+    if (g_items) {
+        for (const auto& item : *g_items) {
+            if (item)
+                item->draw();
+        }
+    }
+}
+
+// The bullets and what lies above them in the field.
+void drawFieldFromBullets(STGScene& scene)
+{
+    if (g_bulletManager)
+        g_bulletManager->draw();
+    drawEffectLayer(11);
+    drawEffectLayer(9);
+    drawEffectLayer(4);
+    scene.drawNumbers();
+    drawEffectLayer(10);
 }
 
 } // namespace
@@ -278,6 +331,7 @@ void STGScene::createRenderTargets()
     graphics->createViews("SAVED", width, height);
     graphics->createViews("SAVED2", width, height);
     graphics->createViews(PAUSE_BLUR_PICTURE, width, height);
+    graphics->createViews(PAUSED_FIELD_PICTURE, width, height);
     graphics->createViewport("STG_SCREEN", static_cast<float>(32.0 * sx), static_cast<float>(16.0 * sy),
         static_cast<float>(384.0 * sx), static_cast<float>(448.0 * sy), 0.0f, 1.0f);
 }
@@ -473,48 +527,28 @@ void STGScene::draw()
 
 void STGScene::drawField()
 {
-    if (spellBackActive && spellBack) {
-        spellBack->draw();
-    } else if (!spellBackActive) {
-        if (g_stage)
-            g_stage->drawBackground();
-        drawEffectLayer(0);
-        if (g_stage)
-            g_stage->drawForeground();
+    // Paused under the blur, the field below the bullets is drawn once and
+    // then put back from its copy for as long as nothing changes it. A
+    // bomb's background reads the field's targets anywhere: no copy then.
+    EF_box_filter_sampling* blur = blurOverField();
+    PausedFieldPicture* kept = blur ? &blur->fieldBelowBullets : nullptr;
+    if (kept && bombBackOnField()) {
+        kept->drop();
+        kept = nullptr;
     }
-    drawEffectLayer(6);
-    drawEffectLayer(8);
-    if (g_playerShots) {
-        for (const auto& shot : *g_playerShots) {
-            if (shot)
-                shot->draw();
-        }
+    if (kept && kept->holds(fieldChanges)) {
+        kept->restore();
+    } else {
+        const std::uint32_t changesBefore = fieldChanges;
+        drawFieldBelowBullets(*this);
+        if (kept && fieldChanges == changesBefore)
+            kept->keep();
+        else if (kept)
+            kept->drop();
     }
-    if (g_player) {
-        g_player->drawOptions();
-        g_player->drawPlayer();
-    }
-    drawEffectLayer(2);
-    if (g_enemyList) {
-        for (const auto& enemy : g_enemyList->enemies) {
-            if (enemy)
-                enemy->draw();
-        }
-    }
-    drawEffectLayer(5);
-    if (g_items) {
-        for (const auto& item : *g_items) {
-            if (item)
-                item->draw();
-        }
-    }
-    if (g_bulletManager)
-        g_bulletManager->draw();
-    drawEffectLayer(11);
-    drawEffectLayer(9);
-    drawEffectLayer(4);
-    drawNumbers();
-    drawEffectLayer(10);
+    drawFieldFromBullets(*this);
+    if (kept)
+        kept->drawnAt(fieldChanges);
 }
 
 std::string getDifficulty()

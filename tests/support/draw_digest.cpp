@@ -29,6 +29,15 @@ void addDraw(Digest& digest, const platform::DrawRecord& draw)
 
 } // namespace
 
+std::uint64_t drawDigest(const platform::DrawRecord& draw)
+{
+    platform::DrawRecord anyFrame = draw;
+    anyFrame.frame = 0;
+    Digest digest;
+    addDraw(digest, anyFrame);
+    return digest.value();
+}
+
 void Digest::add(const void* data, std::size_t size)
 {
     const auto* bytes = static_cast<const unsigned char*>(data);

@@ -30,6 +30,10 @@ private:
     std::uint64_t hash_ = 14695981039346656037ull;
 };
 
+// The digest of one draw, whatever its frame: two draws with the same
+// digest draw the same, given the same textures and targets.
+std::uint64_t drawDigest(const platform::DrawRecord& draw);
+
 // The digest of the draws and binds the log holds for the frame that was
 // presented last; draws, when given, receives how many draws it had.
 std::uint64_t lastFrameDigest(const platform::FrameLog& log, std::size_t* draws = nullptr);

@@ -1,8 +1,11 @@
 // The music and extra-life banners, the item-collection line, the blur
 // behind the pause pages, the difficulty plate and the point pool's water.
 #include <algorithm>
+#include <functional>
 #include <memory>
 
+#include "game/player/bomb_background.h"
+#include "game/stg/paused_field.h"
 #include "game/stg/stg_banners.h"
 #include "game/stg/stg_services.h"
 #include "tests/game/stg/hud_draws.h"
@@ -21,6 +24,26 @@ protected:
                 return n;
         }
         return -1;
+    }
+
+    // A game paused under the blur, an enemy on its field.
+    void pauseUnderTheBlur()
+    {
+        startGameQuietly();
+        scene->createRenderTargets();
+        g_enemyList->enemies.push_back(std::make_shared<RecordingEnemy>(&log));
+        scene->pausePages->current = scene->pausePages->pages[0].get();
+        scene->paused = true;
+        g_effectManager->addOverlay(std::make_shared<EF_box_filter_sampling>(), 2);
+    }
+
+    // One frame of the scene, its draws alone in the frame log.
+    void playFrame()
+    {
+        log.clear();
+        scene->update();
+        platform::resetFrameLog();
+        scene->draw();
     }
 
     SeenQuad drawnOnce(Effect& effect)
@@ -227,13 +250,8 @@ public:
 
 TEST_F(StgBannersTest, PausedFieldAtFullBlurIsKeptAndDrawnAgainOnlyWhenItMoves)
 {
-    startGameQuietly();
-    scene->createRenderTargets();
-    g_enemyList->enemies.push_back(std::make_shared<RecordingEnemy>(&log));
+    pauseUnderTheBlur();
     g_effectManager->add(std::make_shared<RecordingEffect>(&log, "above"), 7);
-    scene->pausePages->current = scene->pausePages->pages[0].get();
-    scene->paused = true;
-    g_effectManager->addOverlay(std::make_shared<EF_box_filter_sampling>(), 2);
 
     // One frame: whether it drew the field, and the blur's passes as
     // "shader texture>target".
@@ -242,10 +260,7 @@ TEST_F(StgBannersTest, PausedFieldAtFullBlurIsKeptAndDrawnAgainOnlyWhenItMoves)
         std::vector<std::string> blur;
     };
     const auto frame = [&] {
-        log.clear();
-        scene->update();
-        platform::resetFrameLog();
-        scene->draw();
+        playFrame();
         Frame seen;
         seen.field = std::count(log.begin(), log.end(), "draw.enemy") == 1;
         EXPECT_EQ(std::count(log.begin(), log.end(), "draw.above"), 1);
@@ -264,10 +279,11 @@ TEST_F(StgBannersTest, PausedFieldAtFullBlurIsKeptAndDrawnAgainOnlyWhenItMoves)
 
     // While the blur grows the field is drawn; at full strength the blur
     // keeps its picture, and the next frames show that alone.
+    // (The field below the bullets is drawn at the first of them and put
+    // back from a copy at the next ones.)
     for (int n = 0; n < 3; ++n)
         EXPECT_EQ(frame().blur, blurred);
     Frame seen = frame();
-    EXPECT_TRUE(seen.field);
     EXPECT_EQ(seen.blur, keeping);
     for (int n = 0; n < 2; ++n) {
         seen = frame();
@@ -304,6 +320,108 @@ TEST_F(StgBannersTest, PausedFieldAtFullBlurIsKeptAndDrawnAgainOnlyWhenItMoves)
         seen = frame();
         EXPECT_TRUE(seen.field);
         EXPECT_EQ(seen.blur, blurred);
+    }
+}
+
+// Stands in for a bomb's background on the field.
+class StillBombBack : public EF_bomb_back {
+public:
+    StillBombBack()
+        : EF_bomb_back(200.0, 300.0, 100, 1.0, "FERRIN")
+    {
+    }
+    void update() override {}
+    void draw() override {}
+};
+
+TEST_F(StgBannersTest, PausedFieldBelowTheBulletsIsDrawnOnceThenPutBackUntilSomethingChangesIt)
+{
+    pauseUnderTheBlur();
+    g_bulletManager->layers[0].push_back(std::make_shared<RecordingBullet>(&log));
+    // Above the bullets something moves in every draw: the blur never keeps
+    // its own picture.
+    g_effectManager->add(std::make_shared<MovingEffect>(), 11);
+
+    // One frame: whether it drew the field below the bullets, and its
+    // copies of that picture as " texture>target".
+    const auto frame = [&] {
+        playFrame();
+        std::string seen = std::count(log.begin(), log.end(), "draw.enemy") == 1 ? "drawn" : "not drawn";
+        EXPECT_EQ(std::count(log.begin(), log.end(), "draw.bullet"), 1);
+        for (const platform::DrawRecord& draw : platform::frameLog().draws()) {
+            const std::string target = draw.renderTargets.empty() ? "" : draw.renderTargets[0].name;
+            const std::string texture = readQuad(draw).texture;
+            if (texture == PAUSED_FIELD_PICTURE || target == PAUSED_FIELD_PICTURE)
+                seen += " " + texture + ">" + target;
+        }
+        return seen;
+    };
+    const std::string keeping = "drawn SECOND>PAUSED_FIELD";
+    const std::string restored = "not drawn PAUSED_FIELD>DEFAULT";
+    const std::string drawn = "drawn";
+
+    EXPECT_EQ(frame(), keeping);
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(frame(), restored);
+
+    // What changes the field or the targets: the field is drawn again and
+    // kept anew.
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    for (const Change& change : {
+             Change{"an enemy arrives", [&] {
+                        g_enemyList->pending.push_back(std::make_shared<RecordingEnemy>(&log, "joined"));
+                    }},
+             Change{"the next stage comes", [&] { scene->nextStageRequested = true; }},
+         }) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        EXPECT_EQ(frame(), keeping);
+        EXPECT_EQ(frame(), restored);
+    }
+
+    // While it cannot be kept the field is drawn every frame, and kept once
+    // it can again: play going on, a bomb's background, something that
+    // moves below the bullets (it comes and goes with a change counted, as
+    // in an update), something lying over the field before the blur.
+    struct Spell {
+        const char* what;
+        std::function<void()> begin;
+        std::function<void()> end;
+    };
+    const auto moving = std::make_shared<MovingEffect>();
+    const auto bomb = std::make_shared<StillBombBack>();
+    const auto under = std::make_shared<RecordingEffect>(&log, "under");
+    auto& overField = g_effectManager->overlays[2];
+    for (const Spell& spell : {
+             Spell{"play goes on", [&] { scene->paused = false; },
+                 [&] {
+                     scene->paused = true;
+                     overField = {std::make_shared<EF_box_filter_sampling>()};
+                 }},
+             Spell{"a bomb's background", [&] { g_effectManager->add(bomb, BOMB_BACK_LAYER); },
+                 [&] { std::erase(g_effectManager->layers[BOMB_BACK_LAYER], bomb); }},
+             Spell{"a move below the bullets",
+                 [&] {
+                     g_effectManager->add(moving, 5);
+                     ++scene->fieldChanges;
+                 },
+                 [&] {
+                     std::erase(g_effectManager->layers[5], moving);
+                     ++scene->fieldChanges;
+                 }},
+             Spell{"an overlay before the blur", [&] { overField.insert(overField.begin(), under); },
+                 [&] { std::erase(overField, under); }},
+         }) {
+        SCOPED_TRACE(spell.what);
+        spell.begin();
+        EXPECT_EQ(frame(), drawn);
+        EXPECT_EQ(frame(), drawn);
+        spell.end();
+        EXPECT_EQ(frame(), keeping);
+        EXPECT_EQ(frame(), restored);
     }
 }
 
