@@ -274,7 +274,7 @@ std::string percent(double share)
 
 bool lettering(const std::string& style)
 {
-    return style == "plate" || style == "plate-left" || style == "glyphs";
+    return style == "plate" || style == "plate-left" || style == "plate-right" || style == "glyphs";
 }
 
 bool blank(const std::string& label)

@@ -21,13 +21,13 @@ void blendPixel(Image& image, int x, int y, Rgba colour, double coverage);
 void fillRect(Image& image, Rect rect, Rgba colour);
 void strokeRect(Image& image, Rect rect, Rgba colour, int thickness);
 
-enum class Align { Centre, Left };
+enum class Align { Centre, Left, Right };
 
-// Draws UTF-8 text centred in the rectangle (or from its left edge), as
-// large as fits (up to maxHeight pixels when above 0), with a dark outline
-// so that it reads on any background. Latin text uses DejaVu Sans;
-// characters it lacks fall back to a Japanese gothic font when one is
-// installed.
+// Draws UTF-8 text centred in the rectangle (or from its left edge, or up
+// to its right edge), as large as fits (up to maxHeight pixels when above
+// 0), with a dark outline so that it reads on any background. Latin text
+// uses DejaVu Sans; characters it lacks fall back to a Japanese gothic font
+// when one is installed.
 void drawText(Image& image, Rect rect, const std::string& text, Rgba colour, double maxHeight = 0,
               bool outline = true, Align align = Align::Centre);
 

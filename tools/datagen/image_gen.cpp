@@ -685,16 +685,22 @@ Image renderImage(const ManifestRow& row)
             const Rgba colour = colours.colour[i];
             const double phase = colours.frames[i] > 1 ? double(colours.frame[i]) / colours.frames[i] : 0.0;
             const std::string text = i < texts.size() ? texts[i] : std::string();
-            if ((style == "plate" || style == "plate-left") && text == PLAIN_PLATE) {
+            const bool plate = style == "plate" || style == "plate-left" || style == "plate-right";
+            if (plate && text == PLAIN_PLATE) {
                 // A row's plate, for rows that draw their own lettering on it:
                 // a dark band with a light edge along its foot.
                 fillRect(image, Rect{cell.x, cell.y + cell.h * 0.15, cell.w, cell.h * 0.7},
                          withAlpha(mix(colour, Rgba{0, 0, 0, 1}, 0.85), 0.45));
                 fillRect(image, Rect{cell.x, cell.y + cell.h * 0.85 - 1, cell.w, 1}, withAlpha(colour, 0.7));
-            } else if (style == "plate" || style == "plate-left") {
-                // Lettering on a clear ground, one text per cell.
-                drawText(image, cell, text.empty() ? std::to_string(index) : text, colour, textMax, true,
-                         style == "plate" ? Align::Centre : Align::Left);
+            } else if (plate) {
+                // Lettering on a clear ground, one text per cell; right-set
+                // lettering keeps to the cell's right three fifths.
+                const std::string shown = text.empty() ? std::to_string(index) : text;
+                if (style == "plate-right")
+                    drawText(image, Rect{cell.x + cell.w * 0.4, cell.y, cell.w * 0.6, cell.h}, shown, colour, textMax,
+                             true, Align::Right);
+                else
+                    drawText(image, cell, shown, colour, textMax, true, style == "plate" ? Align::Centre : Align::Left);
             } else if (style == "glyphs") {
                 drawText(image, cell, text, colour, textMax > 0 ? textMax : cell.h * 1.1);
             } else if (style == "sheet") {

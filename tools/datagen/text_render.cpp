@@ -180,7 +180,12 @@ void drawText(Image& image, Rect rect, const std::string& text, Rgba colour, dou
         if (width + 2 * pad <= rect.w * 0.94 && ascent + descent <= rect.h + 0.5 * size)
             break;
     }
-    const double originX = align == Align::Left ? rect.x + pad + rect.w * 0.03 : rect.x + (rect.w - width) / 2.0;
+    const double margin = pad + rect.w * 0.03;
+    double originX = rect.x + (rect.w - width) / 2.0;
+    if (align == Align::Left)
+        originX = rect.x + margin;
+    else if (align == Align::Right)
+        originX = rect.x + rect.w - margin - width;
     const double baseline = rect.y + (rect.h - (ascent + descent)) / 2.0 + ascent;
     // A dark outline round light text, a light one round dark text.
     const bool darkText = colour.r * 0.3f + colour.g * 0.59f + colour.b * 0.11f < 0.4f;
