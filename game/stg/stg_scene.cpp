@@ -4,6 +4,7 @@
 #include "game/bullet/bullet_feedback.h"
 #include "game/enemy/enemy_base.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/framework/random.h"
 #include "game/framework/save_data.h"
 #include "game/menu/pause_pages.h"
@@ -36,6 +37,9 @@ constexpr int WIPE_FIRST_FRAME = 15;
 constexpr int WIPE_END_FRAME = 90;
 constexpr int ITEM_LINE_FRAME = 111;
 constexpr int PAUSE_ALLOWED_FRAME = 120;
+
+// Room for the items out on the field before a bulk cancel adds its own.
+constexpr std::size_t ITEMS_OUT = 5000;
 
 bool keyWentDown(int key)
 {
@@ -103,9 +107,10 @@ STGScene::STGScene(SceneManager* owner)
     g_playerShots = std::make_unique<std::vector<std::shared_ptr<PlayerShot>>>();
     g_playerShots->reserve(100);
     g_items = std::make_unique<std::vector<std::shared_ptr<ItemBase>>>();
-    g_items->reserve(5000);
     // The scene is made when the game starts: the sparkles and items of the
-    // largest bulk cancel get their memory now, not in that frame.
+    // largest bulk cancel get their memory now, not in that frame, and so
+    // does the item list, which that cancel adds to the items already out.
+    reserveTouched(*g_items, ITEMS_OUT + LARGEST_BULK_CANCEL);
     reserveCancelFeedback(LARGEST_BULK_CANCEL);
     pausePages = std::make_unique<PausePageTable>();
     dropPhase = getRandomInt(1, 3);
