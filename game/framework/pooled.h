@@ -6,7 +6,6 @@
 // objects.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -157,18 +156,6 @@ void reservePooled(std::size_t count)
     std::vector<std::shared_ptr<StandIn>> held(count);
     for (auto& block : held)
         block = makePooled<StandIn>();
-}
-
-// Gives `list` room for `count` elements and writes that room once, so that
-// its pages already belong to the process when a frame first fills it (a
-// list that grows mid-frame moves everything and faults in fresh pages).
-template <class T>
-void reserveTouched(std::vector<T>& list, std::size_t count)
-{
-    const std::size_t kept = list.size();
-    list.reserve(count);
-    list.resize(std::max(count, kept));
-    list.resize(kept);
 }
 
 // The number of chunks the pools have taken from the heap so far.

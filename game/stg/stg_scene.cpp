@@ -1,10 +1,13 @@
 #include "game/stg/stg_scene.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
 #include "game/boss/spell_back_base.h"
 #include "game/bullet/bullet_feedback.h"
 #include "game/enemy/enemy_base.h"
 #include "game/framework/globals.h"
-#include "game/framework/pooled.h"
 #include "game/framework/random.h"
 #include "game/framework/save_data.h"
 #include "game/menu/pause_pages.h"
@@ -40,6 +43,18 @@ constexpr int PAUSE_ALLOWED_FRAME = 120;
 
 // Room for the items out on the field before a bulk cancel adds its own.
 constexpr std::size_t ITEMS_OUT = 5000;
+
+// Gives `list` room for `count` elements and writes that room once, so that
+// its pages already belong to the process when a frame first fills it (a
+// list that grows mid-frame moves everything and faults in fresh pages).
+template <class T>
+void reserveTouched(std::vector<T>& list, std::size_t count)
+{
+    const std::size_t kept = list.size();
+    list.reserve(count);
+    list.resize(std::max(count, kept));
+    list.resize(kept);
+}
 
 bool keyWentDown(int key)
 {
