@@ -1,5 +1,9 @@
 #include "game/stg/stg_scene.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
 #include "game/boss/spell_back_base.h"
 #include "game/bullet/bullet_feedback.h"
 #include "game/enemy/enemy_base.h"
@@ -37,6 +41,21 @@ constexpr int WIPE_FIRST_FRAME = 15;
 constexpr int WIPE_END_FRAME = 90;
 constexpr int ITEM_LINE_FRAME = 111;
 constexpr int PAUSE_ALLOWED_FRAME = 120;
+
+// Room for the items out on the field before a bulk cancel adds its own.
+constexpr std::size_t ITEMS_OUT = 5000;
+
+// Gives `list` room for `count` elements and writes that room once, so that
+// its pages already belong to the process when a frame first fills it (a
+// list that grows mid-frame moves everything and faults in fresh pages).
+template <class T>
+void reserveTouched(std::vector<T>& list, std::size_t count)
+{
+    const std::size_t kept = list.size();
+    list.reserve(count);
+    list.resize(std::max(count, kept));
+    list.resize(kept);
+}
 
 bool keyWentDown(int key)
 {
@@ -156,9 +175,10 @@ STGScene::STGScene(SceneManager* owner)
     g_playerShots = std::make_unique<std::vector<std::shared_ptr<PlayerShot>>>();
     g_playerShots->reserve(100);
     g_items = std::make_unique<std::vector<std::shared_ptr<ItemBase>>>();
-    g_items->reserve(5000);
     // The scene is made when the game starts: the sparkles and items of the
-    // largest bulk cancel get their memory now, not in that frame.
+    // largest bulk cancel get their memory now, not in that frame, and so
+    // does the item list, which that cancel adds to the items already out.
+    reserveTouched(*g_items, ITEMS_OUT + LARGEST_BULK_CANCEL);
     reserveCancelFeedback(LARGEST_BULK_CANCEL);
     pausePages = std::make_unique<PausePageTable>();
     dropPhase = getRandomInt(1, 3);
