@@ -14,9 +14,6 @@
 #include "game/framework/globals.h"
 #include "game/framework/random.h"
 #include "game/player/player.h"
-#include "game/stage/stage2.h"
-#include "game/stage/stage3.h"
-#include "game/stage/stage_resources.h"
 #include "game/stg/enemy_list.h"
 #include "game/stg/stg_scene.h"
 #include "tests/support/game_steps.h"
@@ -201,21 +198,8 @@ void WholeGamePlay::observe()
 
 bool skipToStage(HeadlessGame& game, int stage)
 {
-    // In play the stage before draws this stage's pipelines ahead while its
-    // clear shows; skipped, it never gets there, so they are drawn here,
-    // as its last passes, before it ends.
-    const char* pipelines = stage == 2 ? Stage2::PIPELINES : stage == 3 ? Stage3::PIPELINES : nullptr;
-    constexpr int MOST_PASSES_DRAWING_AHEAD = 600;
     // A stage ends at its first pass once asked to.
     for (int pass = 0; g_stgScene && g_stgScene->stageIndex + 1 < stage && pass < 3 * stage; ++pass) {
-        if (pipelines && g_stgScene->stageIndex + 2 == stage && g_graphics) {
-            prefetchPipelines(pipelines);
-            for (int ahead = 0; !g_graphics->prefetchedPipelinesReady() && ahead < MOST_PASSES_DRAWING_AHEAD; ++ahead) {
-                if (!game.step())
-                    return false;
-            }
-            pipelines = nullptr;
-        }
         g_stgScene->nextStageRequested = true;
         if (!game.step())
             return false;

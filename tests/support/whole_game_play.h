@@ -125,9 +125,7 @@ private:
 
 // Ends each stage before the one numbered stage (2 or 3) as soon as it
 // begins, so that play goes on from the start of that stage; nothing for
-// stage 1 or 0. That stage's pipelines are drawn ahead first, as play has
-// them drawn while the stage before is cleared. False when the game
-// stopped first.
+// stage 1 or 0. False when the game stopped first.
 bool skipToStage(HeadlessGame& game, int stage);
 
 } // namespace testing_support
