@@ -1,5 +1,8 @@
 // The placeholder data tools: manifest reading, the archive packer, and the
 // files the generator writes.
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -476,5 +479,57 @@ TEST_F(Generator, SameBytesEveryRun)
         if (row.kind == "csv")
             continue;
         EXPECT_EQ(file(first, row.path), file(second, row.path)) << row.path;
+    }
+}
+
+// The big orbs are added onto the field, where the streams of stage 3's
+// road pile them six deep within their hit circles, over a ground that the
+// mist lights to about (112, 124, 125). Each orb of the game's manifest,
+// piled so, keeps its hue with no pixel gone white; and one orb alone still
+// shows its colour on the lightest ground a field background may have.
+TEST_F(Generator, OrbsPiledDeepKeepTheirColour)
+{
+    std::vector<datagen::ManifestRow> all;
+    std::string error;
+    ASSERT_TRUE(datagen::readManifest(std::string(ORVALE_DATA_DIR) + "/manifest.csv", all, error)) << error;
+    rows_.clear();
+    for (const auto& row : all)
+        if (row.style == "orb")
+            rows_.push_back(row);
+    ASSERT_FALSE(rows_.empty());
+    const fs::path out = dir_.path() / "out";
+    ASSERT_EQ(run(out), 0) << log_.str();
+
+    using Rgb = std::array<int, 3>;
+    // The ground plus n copies of a texel added with its alpha.
+    const auto added = [](Rgb ground, const stbi_uc* texel, int n) {
+        Rgb shown{};
+        for (std::size_t c = 0; c < 3; ++c)
+            shown[c] = std::min(255, ground[c] + static_cast<int>(std::lround(n * texel[c] * texel[3] / 255.0)));
+        return shown;
+    };
+    const auto chroma = [](Rgb c) { return *std::max_element(c.begin(), c.end()) - *std::min_element(c.begin(), c.end()); };
+    const Rgb road{112, 124, 125}, lightest{204, 204, 204};
+    for (const auto& row : rows_) {
+        const Bytes data = file(out, row.path);
+        int w = 0, h = 0, n = 0;
+        stbi_uc* pixels = stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &w, &h, &n, 4);
+        ASSERT_NE(pixels, nullptr) << row.path;
+        const int cell = w / row.cols;
+        for (int c = 0; c < row.cols; ++c) {
+            SCOPED_TRACE(row.path + " cell " + std::to_string(c));
+            const stbi_uc* centre = pixels + (h / 2 * w + c * cell + cell / 2) * 4;
+            if (chroma({centre[0], centre[1], centre[2]}) < 16)
+                continue; // a white orb piled deep is white
+            int white = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = c * cell; x < (c + 1) * cell; ++x)
+                    white += added(road, pixels + (y * w + x) * 4, 6) == Rgb{255, 255, 255};
+            EXPECT_EQ(white, 0);
+            EXPECT_GE(chroma(added(road, centre, 6)), 64);
+            // Off the core, within the body.
+            EXPECT_GE(chroma(added(lightest, centre + cell / 6 * 4, 1)), 24);
+        }
+        stbi_image_free(pixels);
     }
 }

@@ -141,7 +141,7 @@ bool profile(double u, double v, double halfWidth)
 
 Inside shapeFor(const std::string& name, double phase)
 {
-    if (name == "dot" || name == "ball" || name == "orb" || name == "spark")
+    if (name == "dot" || name == "ball" || name == "spark")
         return [](double u, double v) { return u * u + v * v <= 0.92 * 0.92; };
     if (name == "point")
         return [](double u, double v) { return u * u + v * v <= 0.2 * 0.2; };
@@ -267,13 +267,54 @@ double broadCoverage(const Inside& inside, double px, double py, Rect cell, doub
     return hits == 0 ? 0.0 : hits == 4 ? 1.0 : coverage(inside, px, py, cell, scale);
 }
 
+// A big orb, made to be added onto the field: a body of the colour within
+// the hit circle, a rim round it, a faint halo and a small bright core. Its
+// colour has its weakest channel taken out, and each part adds only a
+// fraction of it, so that orbs piled deep in a stream keep their hue
+// instead of summing to white, while one orb still shows its colour on a
+// light ground. Even the core adds no white: piled cores would be white.
+void drawOrb(Image& image, Rect cell, Rgba colour, double alpha)
+{
+    constexpr double HALO = 0.03, BODY = 0.2, RIM = 0.35, CORE = 0.4;
+    // Radii as parts of the half cell; the core's in pixels.
+    constexpr double BODY_RADIUS = 0.46, RIM_WIDTH = 0.07, CORE_PIXELS = 3.0;
+    const float low = std::min({colour.r, colour.g, colour.b});
+    const float high = std::max({colour.r, colour.g, colour.b});
+    const Rgba hue = high - low < 0.1f
+        ? colour // a grey keeps its shade
+        : Rgba{(colour.r - low) * high / (high - low), (colour.g - low) * high / (high - low),
+              (colour.b - low) * high / (high - low), 1};
+    const Inside disc = [](double u, double v) { return u * u + v * v <= 1.0; };
+    const double coreScale = CORE_PIXELS / (std::min(cell.w, cell.h) / 2);
+    const int x0 = static_cast<int>(std::floor(cell.x)), x1 = static_cast<int>(std::ceil(cell.x + cell.w));
+    const int y0 = static_cast<int>(std::floor(cell.y)), y1 = static_cast<int>(std::ceil(cell.y + cell.h));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const double u = (x + 0.5 - cell.x) / cell.w * 2.0 - 1.0;
+            const double v = (y + 0.5 - cell.y) / cell.h * 2.0 - 1.0;
+            const double d = std::sqrt(u * u + v * v);
+            blendPixel(image, x, y, withAlpha(hue, HALO * alpha * std::pow(clamp01(1 - d), 2)), 1.0);
+            const double outer = coverage(disc, x, y, cell, BODY_RADIUS + RIM_WIDTH);
+            if (outer <= 0)
+                continue;
+            const double body = coverage(disc, x, y, cell, BODY_RADIUS);
+            blendPixel(image, x, y, withAlpha(hue, RIM * alpha), outer - body);
+            blendPixel(image, x, y, withAlpha(hue, BODY * alpha), body);
+            blendPixel(image, x, y, withAlpha(hue, CORE * alpha), coverage(disc, x, y, cell, coreScale));
+        }
+}
+
 // A shape drawn as a bullet: dark rim, the colour, a white core.
 void drawShape(Image& image, Rect cell, const std::string& name, Rgba colour, double phase, double alpha)
 {
+    if (name == "orb") {
+        drawOrb(image, cell, colour, alpha);
+        return;
+    }
     const Inside inside = shapeFor(name, phase);
     const Rgba rim = mix(colour, Rgba{0, 0, 0, 1}, 0.55);
     const Rgba core = mix(colour, Rgba{1, 1, 1, 1}, 0.85);
-    const bool glow = name == "orb" || name == "spark";
+    const bool glow = name == "spark";
     const int x0 = static_cast<int>(std::floor(cell.x)), x1 = static_cast<int>(std::ceil(cell.x + cell.w));
     const int y0 = static_cast<int>(std::floor(cell.y)), y1 = static_cast<int>(std::ceil(cell.y + cell.h));
     for (int y = y0; y < y1; ++y)
@@ -283,17 +324,16 @@ void drawShape(Image& image, Rect cell, const std::string& name, Rgba colour, do
                 const double v = ((y + 0.5 - cell.y) / cell.h * 2.0 - 1.0);
                 const double d = std::sqrt(u * u + v * v);
                 blendPixel(image, x, y, withAlpha(colour, 0.55 * alpha * clamp01(1 - d)), 1.0);
-                if (name == "spark")
-                    continue;
+                continue;
             }
-            const double outer = coverage(inside, x, y, cell, glow ? 0.7 : 1.0);
+            const double outer = coverage(inside, x, y, cell, 1.0);
             if (outer <= 0)
                 continue;
             blendPixel(image, x, y, withAlpha(rim, alpha), outer);
-            const double body = coverage(inside, x, y, cell, glow ? 0.62 : 0.84);
+            const double body = coverage(inside, x, y, cell, 0.84);
             if (body > 0)
                 blendPixel(image, x, y, withAlpha(colour, alpha), body);
-            const double inner = coverage(inside, x, y, cell, glow ? 0.36 : 0.48);
+            const double inner = coverage(inside, x, y, cell, 0.48);
             if (inner > 0)
                 blendPixel(image, x, y, withAlpha(core, alpha), inner);
         }
