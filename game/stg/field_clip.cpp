@@ -34,14 +34,28 @@ bool bombBackOnField()
         [](const std::shared_ptr<Effect>& effect) { return dynamic_cast<const EF_bomb_back*>(effect.get()) != nullptr; });
 }
 
+namespace {
+
+void clipTo(const D3D11_RECT& clip)
+{
+    g_graphics->setScissorRect(clip.left, clip.top, clip.right, clip.bottom);
+    g_graphics->setRasterizerState("SOLID_CULL_NONE_SCISSOR");
+}
+
+} // namespace
+
 bool beginFieldClip()
 {
     if (!g_graphics || bombBackOnField())
         return false;
-    const D3D11_RECT clip = fieldClipRect(FIELD_READ_MARGIN);
-    g_graphics->setScissorRect(clip.left, clip.top, clip.right, clip.bottom);
-    g_graphics->setRasterizerState("SOLID_CULL_NONE_SCISSOR");
+    clipTo(fieldClipRect(FIELD_READ_MARGIN));
     return true;
+}
+
+void beginFieldOnlyClip()
+{
+    if (g_graphics)
+        clipTo(fieldClipRect(0.0));
 }
 
 void endFieldClip()

@@ -24,4 +24,8 @@ bool bombBackOnField();
 // "_SCISSOR" rasterizer state) and says true, unless a bomb's background is
 // on the field; endFieldClip lifts the limit.
 bool beginFieldClip();
+// Limits the draws that follow to the field alone, for a draw over the
+// screen whose pixels outside the field the frame picture covers before
+// anything reads them; endFieldClip lifts the limit.
+void beginFieldOnlyClip();
 void endFieldClip();

@@ -5,6 +5,7 @@
 #include "game/framework/difficulty.h"
 #include "game/framework/game_math.h"
 #include "game/framework/globals.h"
+#include "game/stg/field_clip.h"
 #include "game/stg/hud_quad.h"
 #include "game/stg/stg_scene.h"
 
@@ -28,6 +29,16 @@ void drawFieldPlacement(const std::string& pixelShader, const std::string& pixel
 void drawScreenPlacement(const std::string& pixelShader, const std::string& pixelConstants, const std::string& texture)
 {
     drawQuad2D(SCREEN_CENTER_X, 240.0, 640.0, 480.0, 1.0, 1.0, 0.0, pixelShader, pixelConstants, "2D_ALL_VB", texture);
+}
+
+// A whole-screen picture over the views, limited to the field: the frame
+// picture drawn after the blur covers the rest of the screen.
+void drawScreenFieldOf(const char* views, const std::string& texture)
+{
+    beginSpritePass(views, nullptr);
+    beginFieldOnlyClip();
+    drawScreenPlacement("SIMPLE", "", texture);
+    endFieldClip();
 }
 
 // The blur's strength while the game stays paused.
@@ -156,26 +167,23 @@ void EF_box_filter_sampling::draw()
     STGScene* scene = g_stgScene;
     const bool overField = scene && scene->blurOverField() == this;
     if (overField && holdsPictureOf(scene->fieldChanges)) {
-        beginSpritePass("DEF_SEC", nullptr);
-        drawScreenPlacement("SIMPLE", "", PAUSE_BLUR_PICTURE);
+        drawScreenFieldOf("DEF_SEC", PAUSE_BLUR_PICTURE);
         g_graphics->clearViews("THIRD", D3DXVECTOR4(0.0f, 0.0f, 0.0f, 1.0f));
         return;
     }
     // The field, blurred by the current strength, into the third target;
-    // then that target over the whole screen.
+    // then that target over the screen.
     beginSpritePass("THIRD", nullptr);
     g_graphics->prepareCBPixelColor(
         "CB_PIXEL_COLOR", D3DXVECTOR4(0.0f, 1.0f, 1.0f, static_cast<float>(frame) * 0.0166f));
     drawFieldPlacement("BOX_FILTER_SAMPLING", "CB_PIXEL_COLOR", "SECOND");
     if (overField && scene->fieldDrawnStill && frame == FULL_BLUR) {
         // Kept for the paused frames to come.
-        beginSpritePass(PAUSE_BLUR_PICTURE, nullptr);
-        drawScreenPlacement("SIMPLE", "", "THIRD");
+        drawScreenFieldOf(PAUSE_BLUR_PICTURE, "THIRD");
         kept_ = true;
         keptAt_ = scene->fieldChanges;
     }
-    beginSpritePass("DEF_SEC", nullptr);
-    drawScreenPlacement("SIMPLE", "", "THIRD");
+    drawScreenFieldOf("DEF_SEC", "THIRD");
     g_graphics->clearViews("THIRD", D3DXVECTOR4(0.0f, 0.0f, 0.0f, 1.0f));
 }
 

@@ -13,6 +13,16 @@
 namespace stg_test {
 namespace {
 
+// Whether a draw is limited to the field alone, the rest of the screen
+// being covered by the frame picture drawn after it.
+bool limitedToField(const platform::DrawRecord& draw)
+{
+    if (!draw.rasterizerDesc.ScissorEnable || draw.scissorRects.empty())
+        return false;
+    const D3D11_RECT& r = draw.scissorRects[0];
+    return r.left == 32 && r.top == 16 && r.right == 416 && r.bottom == 464;
+}
+
 class StgBannersTest : public HudDrawTest {
 protected:
     // Updates until the effect sets its dead flag; the number of updates.
@@ -208,6 +218,7 @@ TEST_F(StgBannersTest, BlurGrowsWhilePausedAndShrinksAfter)
 TEST_F(StgBannersTest, BlurDrawsTheFieldThroughTheThirdTarget)
 {
     startGameQuietly();
+    scene->createRenderTargets();
     scene->paused = true;
     EF_box_filter_sampling blur;
     blur.update();
@@ -231,6 +242,9 @@ TEST_F(StgBannersTest, BlurDrawsTheFieldThroughTheThirdTarget)
     ASSERT_EQ(draws.size(), 2u);
     ASSERT_EQ(draws[0].renderTargets.size() > 0, true);
     EXPECT_EQ(draws[0].renderTargets[0].name, "THIRD");
+    // The blurred field reaches the screen within the field only.
+    EXPECT_FALSE(draws[0].rasterizerDesc.ScissorEnable);
+    EXPECT_TRUE(limitedToField(draws[1]));
     std::vector<const platform::ClearRecord*> clears;
     for (const platform::ClearRecord* clear : platform::frameLog().clearsOf("THIRD")) {
         if (clear->kind == platform::ClearRecord::Kind::RenderTarget)
@@ -239,6 +253,12 @@ TEST_F(StgBannersTest, BlurDrawsTheFieldThroughTheThirdTarget)
     ASSERT_EQ(clears.size(), 1u);
     EXPECT_GT(clears[0]->sequence, draws[1].sequence);
     EXPECT_FLOAT_EQ(clears[0]->colour[3], 1.0f);
+
+    // What follows is drawn unlimited again.
+    platform::resetFrameLog();
+    scene->drawFrame();
+    ASSERT_FALSE(platform::frameLog().draws().empty());
+    EXPECT_FALSE(platform::frameLog().draws().front().rasterizerDesc.ScissorEnable);
 }
 
 // Stands in for a draw that changes by itself what the next frame shows.
@@ -268,14 +288,15 @@ TEST_F(StgBannersTest, PausedFieldAtFullBlurIsKeptAndDrawnAgainOnlyWhenItMoves)
             const SeenQuad quad = readQuad(draw);
             if (quad.pixelShader == "BOX_FILTER_SAMPLING" || quad.texture == "THIRD" ||
                 quad.texture == PAUSE_BLUR_PICTURE)
-                seen.blur.push_back(quad.pixelShader + " " + quad.texture + ">" + draw.renderTargets[0].name);
+                seen.blur.push_back(quad.pixelShader + " " + quad.texture + ">" + draw.renderTargets[0].name +
+                    (limitedToField(draw) ? " in field" : ""));
         }
         return seen;
     };
-    const std::vector<std::string> blurred = {"BOX_FILTER_SAMPLING SECOND>THIRD", "SIMPLE THIRD>DEFAULT"};
-    const std::vector<std::string> keeping = {
-        "BOX_FILTER_SAMPLING SECOND>THIRD", "SIMPLE THIRD>PAUSE_BLUR", "SIMPLE THIRD>DEFAULT"};
-    const std::vector<std::string> kept = {"SIMPLE PAUSE_BLUR>DEFAULT"};
+    const std::vector<std::string> blurred = {"BOX_FILTER_SAMPLING SECOND>THIRD", "SIMPLE THIRD>DEFAULT in field"};
+    const std::vector<std::string> keeping = {"BOX_FILTER_SAMPLING SECOND>THIRD",
+        "SIMPLE THIRD>PAUSE_BLUR in field", "SIMPLE THIRD>DEFAULT in field"};
+    const std::vector<std::string> kept = {"SIMPLE PAUSE_BLUR>DEFAULT in field"};
 
     // While the blur grows the field is drawn; at full strength the blur
     // keeps its picture, and the next frames show that alone.
