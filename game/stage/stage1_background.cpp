@@ -41,6 +41,63 @@ constexpr double REFLECTED_CLOUDS[6][3] = {
     {-1.0, 0.25, 135.0},
 };
 
+// The rectangle of the reflection target's texels that the water surface
+// may read when drawn with toClip (its world, view and projection). The
+// surface quad spans x -9..9 and y -12..12 of the plane z = 0 with u and v
+// running 0..1 along them; the field shows the part of the plane that its
+// four corner rays meet, and everything between. The surface's ripple moves
+// a read by at most 0.004 in u and v, and filtering takes the texel beyond;
+// one more texel on each side covers rounding. An axis whose reads may wrap
+// past an edge of the texture is not limited. False when the plane's far
+// edge shows (a corner ray misses it in front of the eye): the surface may
+// then read anywhere.
+bool reflectionReads(const D3DXMATRIX& toClip, unsigned width, unsigned height, D3D11_RECT* out)
+{
+    const auto m = [&](int row, int column) { return static_cast<double>(toClip(row, column)); };
+    double low[2] = {1e300, 1e300};
+    double high[2] = {-1e300, -1e300};
+    for (const double cornerX : {-1.0, 1.0}) {
+        for (const double cornerY : {-1.0, 1.0}) {
+            // The plane point (x, y) with clip x = cornerX * w and clip y =
+            // cornerY * w, from rows 0, 1 and 3 of the matrix.
+            const double a = m(0, 0) - cornerX * m(0, 3);
+            const double b = m(1, 0) - cornerX * m(1, 3);
+            const double e = cornerX * m(3, 3) - m(3, 0);
+            const double c = m(0, 1) - cornerY * m(0, 3);
+            const double d = m(1, 1) - cornerY * m(1, 3);
+            const double f = cornerY * m(3, 3) - m(3, 1);
+            const double determinant = a * d - b * c;
+            if (!std::isfinite(determinant) || std::abs(determinant) < 1e-12)
+                return false;
+            const double x = (e * d - b * f) / determinant;
+            const double y = (a * f - e * c) / determinant;
+            const double w = x * m(0, 3) + y * m(1, 3) + m(3, 3);
+            if (!(w > 1e-6))
+                return false;
+            const double uv[2] = {(x + 9.0) / 18.0, (y + 12.0) / 24.0};
+            for (int axis = 0; axis < 2; ++axis) {
+                low[axis] = std::min(low[axis], uv[axis]);
+                high[axis] = std::max(high[axis], uv[axis]);
+            }
+        }
+    }
+    constexpr double RIPPLE = 0.004;
+    const double size[2] = {static_cast<double>(width), static_cast<double>(height)};
+    LONG first[2];
+    LONG last[2];
+    for (int axis = 0; axis < 2; ++axis) {
+        // Bilinear filtering at texel position p reads floor(p - 0.5) and
+        // the texel after it.
+        const double from = std::floor((low[axis] - RIPPLE) * size[axis] - 0.5) - 1.0;
+        const double to = std::floor((high[axis] + RIPPLE) * size[axis] - 0.5) + 3.0;
+        const bool inside = from >= 0.0 && to <= size[axis];
+        first[axis] = inside ? static_cast<LONG>(from) : 0;
+        last[axis] = inside ? static_cast<LONG>(to) : static_cast<LONG>(size[axis]);
+    }
+    *out = D3D11_RECT{first[0], first[1], last[0], last[1]};
+    return true;
+}
+
 } // namespace
 
 void Stage1::setUpBackground()
@@ -136,17 +193,36 @@ void Stage1::drawForeground()
     const bool small = g_screenScaleX < 1.25;
     const double s = small ? 5.25 : 3.5;
     const double k = small ? 0.5 : 1.0;
+    // The surface shows only a small part of its texture: the clouds are
+    // shaded only where it reads.
+    D3DXMATRIX surface;
+    graphics.createWorldMatrix3D(&surface, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0);
+    D3DXMATRIX surfaceView;
+    D3DXMATRIX surfaceClip;
+    D3DXMatrixMultiply(&surfaceView, &surface, view.get());
+    D3DXMatrixMultiply(&surfaceClip, &surfaceView, projection.get());
+    unsigned width = 0;
+    unsigned height = 0;
+    D3D11_RECT read{};
+    const bool limited = graphics.textureSize("STG_SECOND", &width, &height) &&
+        reflectionReads(surfaceClip, width, height, &read);
+    if (limited) {
+        graphics.setScissorRect(read.left, read.top, read.right, read.bottom);
+        graphics.setRasterizerState("SOLID_CULL_NONE_SCISSOR");
+    }
     D3DXMATRIX world;
     for (const auto& cloud : REFLECTED_CLOUDS) {
         graphics.createWorldMatrix3D(&world, cloud[0] * k, cloud[1], 0.0, s, s, 1.0, 0.0, 0.0, cloud[2]);
         graphics.prepareCBVertex3D("CB_VERTEX_3D", &world, view.get(), projection.get());
         drawSprite(1, "3D", "SIMPLE", "CB_VERTEX_3D", "", "BASIC_VB", "CLOUD_01");
     }
+    if (limited)
+        graphics.setRasterizerState("SOLID_CULL_NONE");
     // ...then the water surface that mirrors them, behind the parts of the
     // models above the water.
     graphics.setViews("DEF_SEC");
     graphics.setDepthStencilState("DEPTH_ONLY");
-    graphics.createWorldMatrix3D(&world, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0);
+    world = surface;
     graphics.prepareCBVertex3D("CB_VERTEX_3D", &world, view.get(), projection.get());
     graphics.prepareCBPixelAlpha("CB_PIXEL_ALPHA", totalFrames * 0.017453293);
     drawSprite(1, "3D", "WATER_TOP", "CB_VERTEX_3D", "CB_PIXEL_ALPHA", "3D_STG_VB", "STG_SECOND");

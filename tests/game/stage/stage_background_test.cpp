@@ -180,6 +180,87 @@ TEST_F(StageBackgroundTest, AModelMayShowUnlessItsBoxLiesWhollyBeyondASideOfTheV
     EXPECT_TRUE(modelMayShow("NO_SUCH_MODEL", anywhere, *g_stage->view, *g_stage->projection));
 }
 
+TEST_F(StageBackgroundTest, StageOnesCloudsAreShadedOnlyWhereTheWaterSurfaceReadsThem)
+{
+    enterGame();
+    game.step();
+    auto* stage = dynamic_cast<Stage1*>(g_stage.get());
+    ASSERT_NE(stage, nullptr);
+    unsigned width = 0;
+    unsigned height = 0;
+    ASSERT_TRUE(g_graphics->textureSize("STG_SECOND", &width, &height));
+    const auto passes = [&] {
+        game.step();
+        const auto draws = game.frameLog().lastFrameDraws();
+        std::vector<const platform::DrawRecord*> clouds;
+        for (const auto* draw : draws)
+            if (pixelShader(draw) == "SIMPLE_PS" && target(draw) == "STG_SECOND")
+                clouds.push_back(draw);
+        const auto surface = withPixelShader(draws, "WATER_TOP_PS");
+        EXPECT_EQ(clouds.size(), 6u);
+        EXPECT_EQ(surface.size(), 1u);
+        // The surface itself covers the whole field.
+        for (const auto* draw : surface)
+            EXPECT_FALSE(draw->rasterizerDesc.ScissorEnable);
+        return clouds;
+    };
+
+    // The texels the surface reads, found the other way round: every point
+    // of its quad (u 0..1 along x -9..9, v 0..1 along y -12..12 of the
+    // plane z = 0) that lands in the field, moved by up to the ripple's
+    // 0.004 and widened by the filter's neighbour.
+    D3DXMATRIX toClip;
+    D3DXMatrixMultiply(&toClip, g_stage->view.get(), g_stage->projection.get());
+    long readLeft = static_cast<long>(width);
+    long readTop = static_cast<long>(height);
+    long readRight = 0;
+    long readBottom = 0;
+    const int steps[2] = {static_cast<int>(2 * width), static_cast<int>(2 * height)};
+    for (int i = 0; i <= steps[0]; ++i) {
+        for (int j = 0; j <= steps[1]; ++j) {
+            const double u = static_cast<double>(i) / steps[0];
+            const double v = static_cast<double>(j) / steps[1];
+            const double x = u * 18.0 - 9.0;
+            const double y = v * 24.0 - 12.0;
+            double clip[4];
+            for (int c = 0; c < 4; ++c)
+                clip[c] = x * toClip(0, c) + y * toClip(1, c) + toClip(3, c);
+            if (clip[3] <= 0.0 || std::abs(clip[0]) > clip[3] || std::abs(clip[1]) > clip[3])
+                continue;
+            readLeft = std::min(readLeft, static_cast<long>(std::floor((u - 0.004) * width - 0.5)));
+            readRight = std::max(readRight, static_cast<long>(std::floor((u + 0.004) * width - 0.5)) + 2);
+            readTop = std::min(readTop, static_cast<long>(std::floor((v - 0.004) * height - 0.5)));
+            readBottom = std::max(readBottom, static_cast<long>(std::floor((v + 0.004) * height - 0.5)) + 2);
+        }
+    }
+    ASSERT_LT(readLeft, readRight);
+    ASSERT_LT(readTop, readBottom);
+
+    const auto clouds = passes();
+    for (const auto* cloud : clouds) {
+        ASSERT_TRUE(cloud->rasterizerDesc.ScissorEnable);
+        ASSERT_FALSE(cloud->scissorRects.empty());
+        const D3D11_RECT& r = cloud->scissorRects[0];
+        EXPECT_LE(r.left, readLeft);
+        EXPECT_LE(r.top, readTop);
+        EXPECT_GE(r.right, readRight);
+        EXPECT_GE(r.bottom, readBottom);
+        // A few texels of margin at most: the rectangle is a small part of
+        // the target.
+        EXPECT_GE(r.left, readLeft - 4);
+        EXPECT_GE(r.top, readTop - 4);
+        EXPECT_LE(r.right, readRight + 4);
+        EXPECT_LE(r.bottom, readBottom + 4);
+        EXPECT_LT(static_cast<double>(r.right - r.left) * (r.bottom - r.top), 0.5 * width * height);
+    }
+
+    // A camera low enough that the field shows the plane's far edge: the
+    // surface may read anywhere, and the clouds are drawn whole.
+    stage->cameraEye = D3DXVECTOR4(0.0f, -8.0f, -1.0f, 0.0f);
+    for (const auto* cloud : passes())
+        EXPECT_FALSE(cloud->rasterizerDesc.ScissorEnable);
+}
+
 TEST_F(StageBackgroundTest, StageOneObjectsDriftAndLeaveWithTheStage)
 {
     enterGame();
