@@ -110,10 +110,22 @@ FieldDrawNames& fieldDrawNames()
 
 } // namespace
 
-void setFieldViews()
+namespace {
+
+// The bodies of the calls below, folded into drawFieldSprite: the field's
+// sprites come by the thousand in a frame, and a call for each step would
+// cost more than its work.
+[[gnu::always_inline]] inline void bindFieldViews()
 {
     FieldDrawNames& names = fieldDrawNames();
     g_graphics->setViewsAndDepthStencilState(KEY_DEF_SEC, names.views, KEY_NOTHING, names.noDepth);
+}
+
+} // namespace
+
+void setFieldViews()
+{
+    bindFieldViews();
 }
 
 namespace {
@@ -140,10 +152,24 @@ FieldBlendName fieldBlendName(FieldBlend blend)
 
 } // namespace
 
-void setFieldBlend(FieldBlend blend)
+namespace {
+
+[[gnu::always_inline]] inline void bindFieldBlend(FieldBlend blend)
 {
     const FieldBlendName name = fieldBlendName(blend);
     g_graphics->setBlendState(name.key, name.found);
+}
+
+[[gnu::always_inline]] inline void fillWorld2D(D3DXMATRIX* world)
+{
+    g_graphics->prepareCBVertex2D(KEY_CB_VERTEX_2D, world, fieldDrawNames().vertex2D);
+}
+
+} // namespace
+
+void setFieldBlend(FieldBlend blend)
+{
+    bindFieldBlend(blend);
 }
 
 void fillPixelAlpha(double alpha)
@@ -158,7 +184,7 @@ void fillPixelColorAlpha(const D3DXVECTOR4& colour, double alpha)
 
 void placeWorld2D(D3DXMATRIX* world)
 {
-    g_graphics->prepareCBVertex2D(KEY_CB_VERTEX_2D, world, fieldDrawNames().vertex2D);
+    fillWorld2D(world);
 }
 
 void placeSprite2D(double x, double y, double width, double height, double scaleX, double scaleY, double angle)
@@ -322,12 +348,13 @@ void drawFieldSprite(const D3DXMATRIX& world, FieldBlend blend, const SpritePass
     const std::string& vertexBuffer, RememberedQuad& foundQuad, const std::string& texture,
     RememberedTexture& foundTexture)
 {
-    setFieldViews();
+    bindFieldViews();
     D3DXMATRIX placed = world;
-    placeWorld2D(&placed);
-    setFieldBlend(blend);
-    drawSprite(1, pass, vertexBuffer, foundQuad, texture, foundTexture);
-    setFieldBlend(FieldBlend::Nothing);
+    fillWorld2D(&placed);
+    bindFieldBlend(blend);
+    bindAndDrawQuad(1, pass.vertexShader, pass.pixelShader, pass.inputLayout, pass.vertexConstantBuffer,
+        pass.pixelConstantBuffer, pass.remembered, vertexBuffer, foundQuad, texture, foundTexture);
+    bindFieldBlend(FieldBlend::Nothing);
 }
 
 void drawPointSprite(int count, const std::string& geometryShaderBase, const std::string& pixelShaderBase,
