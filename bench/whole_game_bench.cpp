@@ -20,9 +20,11 @@
 // RelWithDebInfo. With ORVALE_BENCH_SLOW_FRAMES=1 every frame over the
 // budget is listed too, with its frame number, section, cost, the CPU time
 // the game's own thread spent in it (much less than the cost: the thread
-// was kept waiting, by the disk or by other programs on a busy machine) and
-// the bullets and effects alive after it. ORVALE_BENCH_FRAMES=N measures
-// only the first N frames of play. On OpenGL,
+// was kept waiting, by the disk or by other programs on a busy machine),
+// the bullets and effects alive after it and, on OpenGL, what the driver
+// was handed in it: pipelines built at a draw rather than ahead, programs
+// linked and kilobytes of texture pixels uploaded. ORVALE_BENCH_FRAMES=N
+// measures only the first N frames of play. On OpenGL,
 // ORVALE_PIXEL_DIGEST=file writes a digest of the back buffer's pixels
 // after every 500th pass to the file, one line each: two builds that show
 // the same write the same lines, so that diff finds the first pass whose
@@ -64,6 +66,7 @@
 #include "game/framework/save_data.h"
 #include "game/menu/title_scene.h"
 #include "game/stg/stg_scene.h"
+#include "platform/src/gl_backend.h"
 #include "tests/support/draw_digest.h"
 #include "tests/support/game_steps.h"
 #include "tests/support/headless_game.h"
@@ -84,6 +87,17 @@ struct SlowFrame {
     double cpu = 0.0;
     std::size_t bullets = 0;
     std::size_t effects = 0;
+    // What the driver was handed in the frame.
+    std::uint64_t pipelinesBuilt = 0;
+    std::uint64_t links = 0;
+    std::uint64_t uploadBytes = 0;
+};
+
+// The driver's counters, to tell what a slow frame handed it.
+struct DriverWork {
+    std::uint64_t pipelinesBuilt = platform::d3d11::gl::pipelinesBuiltAtDraws();
+    std::uint64_t links = platform::d3d11::gl::programLinkCount();
+    std::uint64_t uploadBytes = platform::d3d11::gl::textureBytesUploaded();
 };
 
 // Passes between two digests of the back buffer.
@@ -119,10 +133,12 @@ bool listSlowFrames()
 void printSlowFrames(const std::vector<SlowFrame>& slow, double budget)
 {
     std::printf("frames over %.1f ms: %zu\n", budget, slow.size());
-    std::printf("%8s %-34s %8s %8s %8s %8s\n", "frame", "section", "ms", "cpu ms", "bullets", "effects");
+    std::printf("%8s %-34s %8s %8s %8s %8s %9s %6s %9s\n", "frame", "section", "ms", "cpu ms", "bullets", "effects",
+        "pipelines", "links", "upload KB");
     for (const SlowFrame& frame : slow) {
-        std::printf("%8d %-34s %8.3f %8.3f %8zu %8zu\n", frame.frame, frame.section.c_str(), frame.cost, frame.cpu,
-            frame.bullets, frame.effects);
+        std::printf("%8d %-34s %8.3f %8.3f %8zu %8zu %9llu %6llu %9llu\n", frame.frame, frame.section.c_str(), frame.cost,
+            frame.cpu, frame.bullets, frame.effects, static_cast<unsigned long long>(frame.pipelinesBuilt),
+            static_cast<unsigned long long>(frame.links), static_cast<unsigned long long>(frame.uploadBytes / 1024));
     }
     std::printf("\n");
     std::fflush(stdout);
@@ -212,6 +228,7 @@ void wholeGame(benchmark::State& state, const char* backend, double budget)
         while (play.inPlay() && play.frames() < limit) {
             const auto start = std::chrono::steady_clock::now();
             const double startCpu = listSlow ? bench_support::threadCpuMs() : 0.0;
+            const DriverWork before;
             const bool stepped = play.step();
             if (backBuffer) {
                 UINT width = 0;
@@ -240,8 +257,10 @@ void wholeGame(benchmark::State& state, const char* backend, double budget)
             section.mostEffects = std::max(section.mostEffects, testing_support::liveEffects());
             all.push_back(cost);
             if (listSlow && cost > budget) {
+                const DriverWork after;
                 slow.push_back({play.frames(), name, cost, bench_support::threadCpuMs() - startCpu, testing_support::liveBullets(),
-                    testing_support::liveEffects()});
+                    testing_support::liveEffects(), after.pipelinesBuilt - before.pipelinesBuilt, after.links - before.links,
+                    after.uploadBytes - before.uploadBytes});
             }
         }
         if (backBuffer)

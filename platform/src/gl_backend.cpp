@@ -25,6 +25,7 @@ namespace {
 thread_local GlBackend* t_current = nullptr;
 
 std::atomic<std::uint64_t> g_compilerReleases{0};
+std::atomic<std::uint64_t> g_textureBytesUploaded{0};
 
 void GLAPIENTRY debugMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message,
                              const void*)
@@ -544,6 +545,7 @@ HRESULT GlBackend::createTexture2D(Texture2D& texture)
         glTextureSubImage2D(data->name, 0, 0, 0, static_cast<GLsizei>(texture.desc.Width),
                             static_cast<GLsizei>(texture.desc.Height), format.format, format.type,
                             texture.pixels.data());
+        g_textureBytesUploaded += texture.pixels.size();
         if (levels > 1)
             glGenerateTextureMipmap(data->name);
     } else if (format.attachment == GL_COLOR_ATTACHMENT0) {
@@ -609,6 +611,7 @@ void GlBackend::textureUpdated(Texture2D& texture)
     const TextureFormat format = textureFormat(texture.desc.Format);
     glTextureSubImage2D(data->name, 0, 0, 0, static_cast<GLsizei>(texture.desc.Width),
                         static_cast<GLsizei>(texture.desc.Height), format.format, format.type, texture.pixels.data());
+    g_textureBytesUploaded += texture.pixels.size();
     letCopyGo(texture);
 }
 
@@ -1110,6 +1113,11 @@ const VideoBackendRegistration g_registration("gl", [] { return std::make_unique
 std::uint64_t compilerReleaseCount()
 {
     return g_compilerReleases;
+}
+
+std::uint64_t textureBytesUploaded()
+{
+    return g_textureBytesUploaded;
 }
 
 } // namespace platform::d3d11::gl

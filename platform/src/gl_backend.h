@@ -651,6 +651,11 @@ void applyVertexElement(GLuint vao, GLuint location, DXGI_FORMAT format, UINT by
 std::uint64_t sharedTargetDrawCount();
 // Programs linked (twins included) since the program started.
 std::uint64_t programLinkCount();
+// Pipelines built at one of the game's draws rather than ahead, counted
+// while a scene's pipelines are recorded, since the program started.
+std::uint64_t pipelinesBuiltAtDraws();
+// Bytes of texture pixels handed to the driver since the program started.
+std::uint64_t textureBytesUploaded();
 // Recipes of prefetched scenes made ahead (programs linked, pipelines
 // drawn) since the program started; for tests.
 std::uint64_t recipesMadeAhead();

@@ -22,6 +22,7 @@ namespace {
 
 std::atomic<std::uint64_t> g_programLinks{0};
 std::atomic<std::uint64_t> g_recipesMadeAhead{0};
+std::atomic<std::uint64_t> g_pipelinesBuiltAtDraws{0};
 
 // The time present may spend on recipes in one frame; a recipe started is
 // finished.
@@ -373,7 +374,9 @@ void GlBackend::noteLinkedPrograms()
 
 void GlBackend::noteRecipe(PipelineRecipe recipe, GLuint program)
 {
-    builtRecipes_.emplace(recipe.key(), recipe.program);
+    // A program linked has no pipeline of its own yet.
+    if (builtRecipes_.emplace(recipe.key(), recipe.program).second && !recipe.words.empty())
+        ++g_pipelinesBuiltAtDraws;
     const ProgramText* text = pipelines_->knowsProgram(recipe.program) ? nullptr : programStore_.textOf(program);
     pipelines_->noteDrawn(recordedScene_, std::move(recipe), text);
 }
@@ -784,6 +787,11 @@ std::uint64_t programLinkCount()
 std::uint64_t recipesMadeAhead()
 {
     return g_recipesMadeAhead;
+}
+
+std::uint64_t pipelinesBuiltAtDraws()
+{
+    return g_pipelinesBuiltAtDraws;
 }
 
 } // namespace platform::d3d11::gl

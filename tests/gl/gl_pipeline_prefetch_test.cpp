@@ -88,8 +88,10 @@ TEST_F(GlPipelinePrefetch, AScenesPipelinesAreDrawnAheadWithTheProgramsItThenDra
 {
     prepare();
     gfx.recordPipelinesFor("SCENE");
+    const std::uint64_t builtBefore = platform::d3d11::gl::pipelinesBuiltAtDraws();
     const std::vector<std::uint8_t> first = drawScene();
     gfx.presentBackBuffer();
+    EXPECT_GT(platform::d3d11::gl::pipelinesBuiltAtDraws(), builtBefore) << "a first run builds at its draws";
 
     // The next run: the list is read back and the scene prefetched.
     ASSERT_TRUE(restartGraphics());
@@ -113,8 +115,10 @@ TEST_F(GlPipelinePrefetch, AScenesPipelinesAreDrawnAheadWithTheProgramsItThenDra
     // draw the same pixels as before.
     gfx.recordPipelinesFor("SCENE");
     const std::uint64_t links = platform::d3d11::gl::programLinkCount();
+    const std::uint64_t built = platform::d3d11::gl::pipelinesBuiltAtDraws();
     EXPECT_TRUE(drawScene() == first);
     EXPECT_EQ(platform::d3d11::gl::programLinkCount(), links) << "a program was linked at its first draw";
+    EXPECT_EQ(platform::d3d11::gl::pipelinesBuiltAtDraws(), built) << "a pipeline was built at its first draw";
 
     // A scene never recorded has nothing to draw ahead.
     gfx.prefetchPipelines("ANOTHER");
