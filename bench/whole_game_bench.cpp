@@ -28,8 +28,10 @@
 // ORVALE_PIXEL_DIGEST=file writes a digest of the back buffer's pixels
 // after every 500th pass to the file, one line each: two builds that show
 // the same write the same lines, so that diff finds the first pass whose
-// picture differs. ORVALE_BENCH_PAUSES=N pauses the game every N passes for
-// a while (whole_game_play.h); every paused pass then has its line too.
+// picture differs. Each line is written out as it is made, so that a run
+// that dies leaves its last pass in the file. ORVALE_BENCH_PAUSES=N pauses
+// the game every N passes for a while (whole_game_play.h); every paused
+// pass then has its line too.
 // ORVALE_BENCH_BOMBS=N presses the bomb key every N passes of open play.
 // ORVALE_BENCH_STAGE=N starts play at stage N (2 or 3), the stages before
 // it ended as soon as they begin: to check one stage's pictures alone.
@@ -212,6 +214,8 @@ void wholeGame(benchmark::State& state, const char* backend, double budget)
         std::vector<std::uint8_t> pixels;
         const char* digestPath = std::getenv("ORVALE_PIXEL_DIGEST");
         std::FILE* digests = backBuffer && digestPath ? std::fopen(digestPath, "w") : nullptr;
+        if (digests)
+            std::setvbuf(digests, nullptr, _IOLBF, BUFSIZ);
 
         testing_support::PlayRules rules;
         rules.pauseEvery = bench_support::pauseEveryFromEnvironment();
