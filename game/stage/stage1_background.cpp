@@ -12,6 +12,7 @@
 #include "game/framework/random.h"
 #include "game/framework/sprite_drawing.h"
 #include "game/stage/stage_support.h"
+#include "game/stg/field_clip.h"
 #include "game/stg/rain_effects.h"
 #include "game/stg/stg_scene.h"
 #include "game/stg/stg_services.h"
@@ -206,10 +207,8 @@ void Stage1::drawForeground()
     D3D11_RECT read{};
     const bool limited = graphics.textureSize("STG_SECOND", &width, &height) &&
         reflectionReads(surfaceClip, width, height, &read);
-    if (limited) {
-        graphics.setScissorRect(read.left, read.top, read.right, read.bottom);
-        graphics.setRasterizerState("SOLID_CULL_NONE_SCISSOR");
-    }
+    if (limited)
+        beginClip(read);
     D3DXMATRIX world;
     for (const auto& cloud : REFLECTED_CLOUDS) {
         graphics.createWorldMatrix3D(&world, cloud[0] * k, cloud[1], 0.0, s, s, 1.0, 0.0, 0.0, cloud[2]);
@@ -217,7 +216,7 @@ void Stage1::drawForeground()
         drawSprite(1, "3D", "SIMPLE", "CB_VERTEX_3D", "", "BASIC_VB", "CLOUD_01");
     }
     if (limited)
-        graphics.setRasterizerState("SOLID_CULL_NONE");
+        endFieldClip();
     // ...then the water surface that mirrors them, behind the parts of the
     // models above the water.
     graphics.setViews("DEF_SEC");

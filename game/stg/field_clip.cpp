@@ -34,28 +34,26 @@ bool bombBackOnField()
         [](const std::shared_ptr<Effect>& effect) { return dynamic_cast<const EF_bomb_back*>(effect.get()) != nullptr; });
 }
 
-namespace {
-
-void clipTo(const D3D11_RECT& clip)
+void beginClip(const D3D11_RECT& clip)
 {
+    if (!g_graphics)
+        return;
     g_graphics->setScissorRect(clip.left, clip.top, clip.right, clip.bottom);
     g_graphics->setRasterizerState("SOLID_CULL_NONE_SCISSOR");
 }
-
-} // namespace
 
 bool beginFieldClip()
 {
     if (!g_graphics || bombBackOnField())
         return false;
-    clipTo(fieldClipRect(FIELD_READ_MARGIN));
+    beginClip(fieldClipRect(FIELD_READ_MARGIN));
     return true;
 }
 
 void beginFieldOnlyClip()
 {
     if (g_graphics)
-        clipTo(fieldClipRect(0.0));
+        beginClip(fieldClipRect(0.0));
 }
 
 void endFieldClip()

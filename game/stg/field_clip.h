@@ -20,6 +20,9 @@ D3D11_RECT fieldClipRect(double margin);
 // Whether a bomb's background is on the field.
 bool bombBackOnField();
 
+// Limits the draws that follow to clip, in target pixels (a "_SCISSOR"
+// rasterizer state); endFieldClip lifts the limit.
+void beginClip(const D3D11_RECT& clip);
 // Limits the draws that follow to the field and FIELD_READ_MARGIN (a
 // "_SCISSOR" rasterizer state) and says true, unless a bomb's background is
 // on the field; endFieldClip lifts the limit.
