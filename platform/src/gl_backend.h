@@ -431,7 +431,8 @@ private:
     GLuint scratchFramebuffer(const std::vector<std::uint32_t>& formats);
     GLuint scratchTexture(std::uint64_t shape);
     GLuint scratchSampler(const std::vector<std::uint32_t>& words);
-    GLuint scratchArrays(const std::vector<std::uint32_t>& words);
+    GLuint scratchArrays(const std::vector<std::uint32_t>& elements, bool busy, bool* made = nullptr);
+    void rebindScratchArrays(GLuint vao, const std::vector<std::uint32_t>& elements, GLintptr offset);
     void dropScratch();
     void closeRecordedScene();
     GLuint flatArrays();
@@ -642,6 +643,12 @@ void applyDepthStencilDesc(const D3D11_DEPTH_STENCIL_DESC& desc, UINT stencilRef
 void applyRasterizerDesc(const D3D11_RASTERIZER_DESC& desc);
 // A sampler's parameters; `oneLevel` for its twin without mipmaps.
 void applySamplerDesc(GLuint sampler, const D3D11_SAMPLER_DESC& desc, bool oneLevel);
+// Whether the driver reads a vertex array of a recipe's elements (their
+// words as a recipe keeps them) otherwise once the array has been given new
+// buffers draw after draw, as the game's are: it then takes the array for
+// one that changes every draw and reads each input from the start of a
+// buffer of its own, which differs for all but a lone input at offset 0.
+bool busyArraysReadOtherwise(const std::vector<std::uint32_t>& elements);
 // The attribute of a vertex array for an element of an input layout.
 void applyVertexElement(GLuint vao, GLuint location, DXGI_FORMAT format, UINT byteOffset, UINT slot, bool perInstance,
                         UINT stepRate);

@@ -31,6 +31,9 @@ constexpr std::chrono::microseconds DRAW_AHEAD_BUDGET{4000};
 constexpr GLsizei SCRATCH_SIZE = 4;
 // The stride of the vertices recipes read, all zeros.
 constexpr std::uint32_t ZERO_STRIDE = 64;
+// Times a vertex array is given new buffers before the driver takes it for
+// one that changes every draw (a few more than it waits for).
+constexpr int BUSY_REBINDS = 6;
 
 std::uint32_t floatBits(float value)
 {
@@ -90,6 +93,24 @@ constexpr std::size_t ELEMENT_WORDS = 6;
 enum SamplerKind : std::uint32_t { NO_SAMPLER, DEFAULT_SAMPLER, SAMPLER, ONE_LEVEL_SAMPLER };
 // Kinds of vertex input in a recipe.
 enum VertexKind : std::uint32_t { NO_INPUTS, FLAT_RUN, INPUT_LAYOUT };
+
+// Whether the element of a recipe's vertex input at `at` is one a scratch
+// vertex array can read.
+bool scratchElement(const std::vector<std::uint32_t>& elements, std::size_t at)
+{
+    return elements[at + 2] < D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT && elements[at] < 16 &&
+           elements[at + 3] < ZERO_STRIDE;
+}
+
+// The slots the elements read, one bit each.
+std::uint32_t scratchSlots(const std::vector<std::uint32_t>& elements)
+{
+    std::uint32_t slots = 0;
+    for (std::size_t at = 0; at + ELEMENT_WORDS <= elements.size(); at += ELEMENT_WORDS)
+        if (scratchElement(elements, at))
+            slots |= 1u << elements[at + 2];
+    return slots;
+}
 
 bool samplerType(GLenum type)
 {
@@ -193,6 +214,11 @@ GLsizei verticesFor(GLenum mode)
 }
 
 } // namespace
+
+bool busyArraysReadOtherwise(const std::vector<std::uint32_t>& elements)
+{
+    return elements.size() > ELEMENT_WORDS || (elements.size() == ELEMENT_WORDS && elements[3] != 0);
+}
 
 // ---------------------------------------------------------------------------
 // Programs by their text
@@ -611,7 +637,7 @@ bool GlBackend::drawRecipe(const PipelineRecipe& recipe)
     if (!in.done() || (indexSize != 0 && indexSize != 2 && indexSize != 4))
         return false;
     const GLuint fbo = scratchFramebuffer(formats);
-    const GLuint arrays = inputs == FLAT_RUN ? flatArrays() : scratchArrays(elements);
+    const GLuint arrays = inputs == FLAT_RUN ? flatArrays() : scratchArrays(elements, false);
     if (!fbo || !arrays)
         return false;
 
@@ -637,21 +663,38 @@ bool GlBackend::drawRecipe(const PipelineRecipe& recipe)
     const GLuint zeros = zeroBuffer(largest);
     for (const ProgramText::Block& block : assigned ? assigned->blocks : std::vector<ProgramText::Block>{})
         glBindBufferRange(GL_UNIFORM_BUFFER, block.binding, zeros, 0, std::max<GLsizeiptr>(block.size, 16));
-    glBindVertexArray(arrays);
     glUseProgram(program);
     const GLsizei vertices = verticesFor(mode);
-    if (indexSize != 0) {
-        const GLenum type = indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
-        if (instanced)
-            glDrawElementsInstanced(mode, vertices, type, nullptr, 2);
-        else
-            glDrawElements(mode, vertices, type, nullptr);
-    } else if (instanced) {
-        glDrawArraysInstanced(mode, 0, vertices, 2);
-    } else {
-        glDrawArrays(mode, 0, vertices);
+    const auto drawOnce = [&] {
+        if (indexSize != 0) {
+            const GLenum type = indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+            if (instanced)
+                glDrawElementsInstanced(mode, vertices, type, nullptr, 2);
+            else
+                glDrawElements(mode, vertices, type, nullptr);
+        } else if (instanced) {
+            glDrawArraysInstanced(mode, 0, vertices, 2);
+        } else {
+            glDrawArrays(mode, 0, vertices);
+        }
+        drawQueued();
+    };
+    glBindVertexArray(arrays);
+    drawOnce();
+    // The game's vertex arrays are given new buffers draw after draw, and
+    // the driver soon reads their inputs otherwise: a build of the vertex
+    // stage of its own, made here too with an array worn the same way.
+    if (inputs == INPUT_LAYOUT && busyArraysReadOtherwise(elements)) {
+        bool made = false;
+        const GLuint busy = scratchArrays(elements, true, &made);
+        glBindVertexArray(busy);
+        for (int rebind = 0; made && rebind < BUSY_REBINDS; ++rebind) {
+            rebindScratchArrays(busy, elements, (rebind + 1) % 2 * ZERO_STRIDE);
+            drawOnce();
+        }
+        if (!made)
+            drawOnce();
     }
-    drawQueued();
     ++g_recipesMadeAhead;
     return true;
 }
@@ -733,31 +776,39 @@ GLuint GlBackend::scratchSampler(const std::vector<std::uint32_t>& words)
 }
 
 // A vertex array of the elements, reading zeros: every slot and the
-// element buffer are the zero buffer.
-GLuint GlBackend::scratchArrays(const std::vector<std::uint32_t>& elements)
+// element buffer are the zero buffer. `busy` asks for a second one of the
+// same elements, to be given new buffers (`made` says whether it is new).
+GLuint GlBackend::scratchArrays(const std::vector<std::uint32_t>& elements, bool busy, bool* made)
 {
-    const auto found = scratchArrays_.find(elements);
+    // A busy array's key has one word more than any list of elements.
+    std::vector<std::uint32_t> key = elements;
+    if (busy)
+        key.push_back(1);
+    const auto found = scratchArrays_.find(key);
+    if (made)
+        *made = found == scratchArrays_.end();
     if (found != scratchArrays_.end())
         return found->second;
     GLuint vao = 0;
     glCreateVertexArrays(1, &vao);
+    for (std::size_t at = 0; at + ELEMENT_WORDS <= elements.size(); at += ELEMENT_WORDS)
+        if (scratchElement(elements, at))
+            applyVertexElement(vao, elements[at], static_cast<DXGI_FORMAT>(elements[at + 1]), elements[at + 3],
+                               elements[at + 2], elements[at + 4] != 0, elements[at + 5]);
+    rebindScratchArrays(vao, elements, 0);
+    glVertexArrayElementBuffer(vao, zeroBuffer(65536));
+    scratchArrays_.emplace(std::move(key), vao);
+    return vao;
+}
+
+// Every slot of the elements reads the zero buffer from `offset` on.
+void GlBackend::rebindScratchArrays(GLuint vao, const std::vector<std::uint32_t>& elements, GLintptr offset)
+{
     const GLuint zeros = zeroBuffer(65536);
-    std::uint32_t slots = 0;
-    for (std::size_t at = 0; at + ELEMENT_WORDS <= elements.size(); at += ELEMENT_WORDS) {
-        const std::uint32_t slot = elements[at + 2];
-        if (slot >= D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT || elements[at] >= 16 ||
-            elements[at + 3] >= ZERO_STRIDE)
-            continue;
-        applyVertexElement(vao, elements[at], static_cast<DXGI_FORMAT>(elements[at + 1]), elements[at + 3], slot,
-                           elements[at + 4] != 0, elements[at + 5]);
-        slots |= 1u << slot;
-    }
+    const std::uint32_t slots = scratchSlots(elements);
     for (std::uint32_t slot = 0; slot < D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT; ++slot)
         if (slots & (1u << slot))
-            glVertexArrayVertexBuffer(vao, slot, zeros, 0, ZERO_STRIDE);
-    glVertexArrayElementBuffer(vao, zeros);
-    scratchArrays_.emplace(elements, vao);
-    return vao;
+            glVertexArrayVertexBuffer(vao, slot, zeros, offset, ZERO_STRIDE);
 }
 
 void GlBackend::dropScratch()

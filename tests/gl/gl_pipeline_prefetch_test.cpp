@@ -126,5 +126,25 @@ TEST_F(GlPipelinePrefetch, AScenesPipelinesAreDrawnAheadWithTheProgramsItThenDra
     EXPECT_TRUE(messages().empty()) << messages().front();
 }
 
+// The elements of an input layout as a recipe keeps them: location,
+// format, slot, byte offset, per instance, step rate.
+TEST(GlBusyVertexArrays, AreReadOtherwiseUnlessTheyHoldALoneInputAtTheVertexStart)
+{
+    const struct {
+        std::vector<std::uint32_t> elements;
+        bool otherwise;
+    } cases[] = {
+        {{}, false},
+        {{0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, 0, 0}, false},
+        {{0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, 0, 0}, true},
+        {{0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, 0, 0, 1, DXGI_FORMAT_R32G32_FLOAT, 0, 12, 0, 0}, true},
+        {{0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, 0, 0, 1, DXGI_FORMAT_R32G32_FLOAT, 1, 0, 0, 0}, true},
+        {{0, DXGI_FORMAT_R32G32B32A32_FLOAT, 1, 0, 1, 1}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::d3d11::gl::busyArraysReadOtherwise(c.elements), c.otherwise)
+            << ::testing::PrintToString(c.elements);
+}
+
 } // namespace
 } // namespace gl_test
