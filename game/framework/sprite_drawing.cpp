@@ -297,8 +297,8 @@ const T* foundOrEmpty(const T* entry)
     ID3D11ShaderResourceView* const foundView = getHashTableValue(graphics.textures, texture, foundTexture);
     const Kestrix::Direct3D11Wrapper::PipelineBinds binds{*found.vertexShader, *found.geometryShader,
         *found.pixelShader, *found.vertexConstantBuffer, *found.geometryConstantBuffer, *found.pixelConstantBuffer,
-        foundVertexBuffer, sizeof(Kestrix::POSITION_TEXTURE_VERTEX), *found.inputLayout,
-        D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP, foundView};
+        foundVertexBuffer, *found.inputLayout, foundView, sizeof(Kestrix::POSITION_TEXTURE_VERTEX),
+        D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP};
     graphics.bindPipeline(binds);
     for (int i = 0; i < count; ++i)
         graphics.draw(4);

@@ -94,7 +94,10 @@ bool sameTexture(const ShaderResourceView* view, const Texture2D* texture)
 
 } // namespace
 
-Context::Context(Device* device) : Child(device), owner_(device), backend_(&device->backend()) {}
+Context::Context(Device* device)
+    : Child(device), owner_(device), backend_(&device->backend()), backendIgnoresDraws_(backend_->ignoresDraws())
+{
+}
 
 Context::~Context()
 {
@@ -566,7 +569,7 @@ void Context::Unmap(ID3D11Resource* resource, UINT subresource)
     if (!buffer || subresource != 0 || !buffer->mapped)
         return;
     buffer->mapped = false;
-    backend().bufferUpdated(*buffer);
+    bufferChanged(*buffer);
 }
 
 namespace {
@@ -595,7 +598,7 @@ bool Context::writeDiscard(Buffer* buffer, const void* data, std::size_t size)
     const std::size_t count = std::min<std::size_t>(size, buffer->desc.ByteWidth);
     if (count > 0 && data)
         copyConstants<96, 16, 32, 64>(buffer->data.data(), data, count);
-    backend().bufferUpdated(*buffer);
+    bufferChanged(*buffer);
     return true;
 }
 
@@ -616,7 +619,7 @@ void Context::UpdateSubresource(ID3D11Resource* resource, UINT subresource, cons
             end = box->right;
         }
         std::memcpy(buffer->data.data() + begin, data, end - begin);
-        backend().bufferUpdated(*buffer);
+        bufferChanged(*buffer);
         return;
     }
     Texture2D* texture = asTexture2D(resource);

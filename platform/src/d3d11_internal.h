@@ -142,8 +142,13 @@ private:
     {
         if (recording())
             logDraw(call);
-        if (call.count > 0)
+        if (call.count > 0 && !backendIgnoresDraws_)
             backend_->draw(state_, call);
+    }
+    void bufferChanged(Buffer& buffer)
+    {
+        if (!backendIgnoresDraws_)
+            backend_->bufferUpdated(buffer);
     }
     void logDraw(const DrawCall& call);
 
@@ -151,6 +156,8 @@ private:
     // The device's backend, asked for every draw; the context holds the
     // device, and the device its backend, for the context's whole life.
     VideoBackend* backend_;
+    // Asked once: whether draws and buffer updates are left out.
+    bool backendIgnoresDraws_;
     // The process's one frame log, looked up once: every bind asks it.
     FrameLog& log_ = frameLog();
     PipelineState state_;

@@ -22,6 +22,7 @@ public:
         return heldPixels(texture, rgba);
     }
     bool recordsByDefault() const override { return true; }
+    bool ignoresDraws() const override { return true; }
 };
 
 } // namespace

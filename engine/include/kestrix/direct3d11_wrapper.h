@@ -154,11 +154,14 @@ public:
         ID3D11Buffer* pixelConstantBuffer = nullptr;
         // Input slot 0, at offset 0.
         ID3D11Buffer* vertexBuffer = nullptr;
-        UINT vertexStride = 0;
         ID3D11InputLayout* inputLayout = nullptr;
-        D3D_PRIMITIVE_TOPOLOGY topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
         // Slot 0 of the pixel shader.
         ID3D11ShaderResourceView* texture = nullptr;
+        // The two words side by side, after the pointers: with no padding
+        // between members, a sprite's binds are written member by member,
+        // not cleared as a whole first.
+        UINT vertexStride = 0;
+        D3D_PRIMITIVE_TOPOLOGY topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
     };
     // Binds them as setVertexShader, setGeometryShader, setPixelShader,
     // constantBufferToVertexShader, constantBufferToGeometryShader and

@@ -380,6 +380,10 @@ public:
 
     // Whether the frame log records by default on this backend.
     virtual bool recordsByDefault() const { return false; }
+    // Whether draws and buffer updates come to nothing here (a backend
+    // with no pixels): the context then leaves out those calls, which a
+    // frame of thousands of sprites would make for each.
+    virtual bool ignoresDraws() const { return false; }
 
     // Pipelines drawn ahead (see platform::prefetchPipelines); a backend
     // that builds nothing at a first draw does nothing.
