@@ -1,5 +1,6 @@
 #include "game/bullet/shot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -16,6 +17,21 @@
 namespace {
 
 constexpr double DEGREE = 0.017453293;
+
+// How far from where it is placed a sprite's quad reaches at these scales,
+// turned any way, in logical screen units. The quad is a cell of its
+// texture, at most the texture's size, and it is centred by the sprite's
+// size (width x height), which may differ from the cell's.
+double quadReach(const std::string& texture, double width, double height, double scaleX, double scaleY)
+{
+    unsigned textureWidth = 0;
+    unsigned textureHeight = 0;
+    if (g_graphics)
+        g_graphics->textureSize(texture, &textureWidth, &textureHeight);
+    const double x = std::max(0.5 * width, textureWidth - 0.5 * width);
+    const double y = std::max(0.5 * height, textureHeight - 0.5 * height);
+    return std::hypot(x * scaleX, y * scaleY);
+}
 
 } // namespace
 
@@ -144,6 +160,17 @@ void Shot::drawStyled(FieldBlend blendState)
         found = cell >= 0 ? strip.found : &unkept;
     }
 
+    // What changes in the next draw changes within the quad of the scales.
+    // Only a paused field is drawn again in part: in play every frame
+    // counts a change anyway, and where is not worked out.
+    const auto moved = [&](double scaledX, double scaledY) {
+        if (g_stgScene && g_stgScene->paused)
+            fieldMovedInDrawAround(drawX, drawY, quadReach(keys.texture, w, h, scaledX, scaledY));
+        else
+            fieldMovedInDraw();
+    };
+    double drawnScaleX = scaleX;
+    double drawnScaleY = scaleY;
     if (frame < appearFrames) {
         // Appearing: shrinks from twice its size, additive, not yet colliding.
         const float s = 2.0f - (1.0f / static_cast<float>(appearFrames)) * static_cast<float>(frame);
@@ -153,7 +180,9 @@ void Shot::drawStyled(FieldBlend blendState)
         active = false;
         // Brightens with every draw, paused or not.
         alpha += maxAlpha / appearFrames;
-        fieldMovedInDraw();
+        drawnScaleX = s * scaleX;
+        drawnScaleY = s * scaleY;
+        moved(drawnScaleX, drawnScaleY);
     } else {
         alpha = maxAlpha;
         shape_.place(drawX, drawY, w, h, scaleX, scaleY, rotation);
@@ -166,7 +195,7 @@ void Shot::drawStyled(FieldBlend blendState)
     if ((drawStyle == 1 || drawStyle == 3) && frame % 4 == 0) {
         // Steps with every draw, paused or not.
         animCounter += 1;
-        fieldMovedInDraw();
+        moved(drawnScaleX, drawnScaleY);
     }
 }
 

@@ -25,6 +25,33 @@ D3D11_RECT fieldClipRect(double margin)
         inside(std::ceil(field->TopLeftY + field->Height + y), height)};
 }
 
+bool isEmptyRect(const D3D11_RECT& rect)
+{
+    return rect.right <= rect.left || rect.bottom <= rect.top;
+}
+
+D3D11_RECT unitedRect(const D3D11_RECT& a, const D3D11_RECT& b)
+{
+    if (isEmptyRect(a))
+        return b;
+    if (isEmptyRect(b))
+        return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+        std::max(a.bottom, b.bottom)};
+}
+
+D3D11_RECT commonRect(const D3D11_RECT& a, const D3D11_RECT& b)
+{
+    const D3D11_RECT common = {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+        std::min(a.bottom, b.bottom)};
+    return isEmptyRect(common) ? D3D11_RECT{} : common;
+}
+
+D3D11_RECT grownRect(const D3D11_RECT& rect, LONG by)
+{
+    return {rect.left - by, rect.top - by, rect.right + by, rect.bottom + by};
+}
+
 bool bombBackOnField()
 {
     if (!g_effectManager)

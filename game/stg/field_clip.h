@@ -17,6 +17,15 @@ inline constexpr double FIELD_READ_MARGIN = 32.0;
 // cut to the screen, in target pixels.
 D3D11_RECT fieldClipRect(double margin);
 
+// A rectangle of target pixels is empty when it holds no pixel.
+bool isEmptyRect(const D3D11_RECT& rect);
+// The smallest rectangle holding both (an empty one adds nothing).
+D3D11_RECT unitedRect(const D3D11_RECT& a, const D3D11_RECT& b);
+// The pixels both hold; empty when they hold none in common.
+D3D11_RECT commonRect(const D3D11_RECT& a, const D3D11_RECT& b);
+// by pixels more on every side.
+D3D11_RECT grownRect(const D3D11_RECT& rect, LONG by);
+
 // Whether a bomb's background is on the field.
 bool bombBackOnField();
 

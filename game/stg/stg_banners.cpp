@@ -159,7 +159,7 @@ void EF_box_filter_sampling::update()
 
 bool EF_box_filter_sampling::holdsPictureOf(std::uint32_t fieldChanges) const
 {
-    return kept_ && keptAt_ == fieldChanges && frame == FULL_BLUR;
+    return kept_ && keptStill_ && keptAt_ == fieldChanges && frame == FULL_BLUR;
 }
 
 void EF_box_filter_sampling::draw()
@@ -172,16 +172,43 @@ void EF_box_filter_sampling::draw()
         return;
     }
     // The field, blurred by the current strength, into the third target;
-    // then that target over the screen.
+    // then that target over the screen. When the field was drawn again only
+    // in part over the picture this blur kept, only as far as the blur
+    // reaches from that part is blurred anew: its 5 x 5 taps at full
+    // strength lie within 2 x 8 x 0.0166 x 30 (under 8) target pixels, one
+    // more for filtering and one for rounding.
+    const bool inPart = overField && kept_ && frame == FULL_BLUR && keptAt_ == scene->fieldRedrawnSince &&
+        !isEmptyRect(scene->fieldRedrawnPart);
+    const D3D11_RECT part =
+        inPart ? commonRect(grownRect(scene->fieldRedrawnPart, 10), fieldClipRect(0.0)) : D3D11_RECT{};
     beginSpritePass("THIRD", nullptr);
     g_graphics->prepareCBPixelColor(
         "CB_PIXEL_COLOR", D3DXVECTOR4(0.0f, 1.0f, 1.0f, static_cast<float>(frame) * 0.0166f));
-    drawFieldPlacement("BOX_FILTER_SAMPLING", "CB_PIXEL_COLOR", "SECOND");
-    if (overField && scene->fieldDrawnStill && frame == FULL_BLUR) {
-        // Kept for the paused frames to come.
-        drawScreenFieldOf(PAUSE_BLUR_PICTURE, "THIRD");
-        kept_ = true;
+    if (inPart) {
+        beginClip(part);
+        drawFieldPlacement("BOX_FILTER_SAMPLING", "CB_PIXEL_COLOR", "SECOND");
+        beginSpritePass(PAUSE_BLUR_PICTURE, nullptr);
+        drawScreenPlacement("SIMPLE", "", "THIRD");
+        endFieldClip();
+        drawScreenFieldOf("DEF_SEC", PAUSE_BLUR_PICTURE);
         keptAt_ = scene->fieldChanges;
+        keptStill_ = scene->fieldDrawnStill;
+        g_graphics->clearViews("THIRD", D3DXVECTOR4(0.0f, 0.0f, 0.0f, 1.0f));
+        return;
+    }
+    drawFieldPlacement("BOX_FILTER_SAMPLING", "CB_PIXEL_COLOR", "SECOND");
+    // Kept for the paused frames to come: shown as it is while the field
+    // stands still, or blurred anew in the part of it drawn again.
+    // (Under another overlay the field was drawn without this blur: its
+    // copy stays as it was.)
+    if (overField) {
+        kept_ = frame == FULL_BLUR &&
+            (scene->fieldDrawnStill || fieldBelowBullets.holdsAllButMovedPart(scene->fieldChanges));
+        if (kept_) {
+            drawScreenFieldOf(PAUSE_BLUR_PICTURE, "THIRD");
+            keptAt_ = scene->fieldChanges;
+            keptStill_ = scene->fieldDrawnStill;
+        }
     }
     drawScreenFieldOf("DEF_SEC", "THIRD");
     g_graphics->clearViews("THIRD", D3DXVECTOR4(0.0f, 0.0f, 0.0f, 1.0f));

@@ -61,7 +61,9 @@ inline constexpr char PAUSE_BLUR_PICTURE[] = "PAUSE_BLUR";
 // A paused field at full blur looks the same from frame to frame, so the
 // blur lying first over it keeps a copy of its picture and shows that copy
 // for as long as the field stands still (STGScene::fieldChanges), while the
-// scene leaves the field undrawn.
+// scene leaves the field undrawn. When the scene draws the field again only
+// in part (STGScene::fieldRedrawnPart), the blur blurs anew only as far as
+// it reaches from that part, into its copy.
 class EF_box_filter_sampling : public Effect {
 public:
     EF_box_filter_sampling() = default;
@@ -78,7 +80,10 @@ public:
     PausedFieldPicture fieldBelowBullets;
 
 private:
+    // The copy shows the field after keptAt_ changes; keptStill_: and the
+    // field moved nothing by itself in that draw.
     bool kept_ = false;
+    bool keptStill_ = false;
     std::uint32_t keptAt_ = 0;
 };
 

@@ -352,6 +352,7 @@ void STGScene::createRenderTargets()
     graphics->createViews("SAVED2", width, height);
     graphics->createViews(PAUSE_BLUR_PICTURE, width, height);
     graphics->createViews(PAUSED_FIELD_PICTURE, width, height);
+    graphics->createViews(PAUSED_FIELD_WITH_BULLETS_PICTURE, width, height);
     graphics->createViewport("STG_SCREEN", static_cast<float>(32.0 * sx), static_cast<float>(16.0 * sy),
         static_cast<float>(384.0 * sx), static_cast<float>(448.0 * sy), 0.0f, 1.0f);
 }
@@ -517,6 +518,7 @@ void STGScene::draw()
     // While the field stands still under the pause blur, the blur shows the
     // picture it kept of it, and the field is not drawn again.
     const EF_box_filter_sampling* blur = blurOverField();
+    fieldRedrawnPart = {};
     if (!blur || !blur->holdsPictureOf(fieldChanges)) {
         const std::uint32_t changesBefore = fieldChanges;
         drawField();
@@ -548,15 +550,24 @@ void STGScene::draw()
 void STGScene::drawField()
 {
     // Paused under the blur, the field below the bullets is drawn once and
-    // then put back from its copy for as long as nothing changes it. A
-    // bomb's background reads the field's targets anywhere: no copy then.
+    // then put back from its copy for as long as nothing changes it; when
+    // only a part of the field moved in the last frame, the field with its
+    // bullets is put back too and that part alone drawn again. A bomb's
+    // background reads the field's targets anywhere: no copy then.
     EF_box_filter_sampling* blur = blurOverField();
     PausedFieldPicture* kept = blur ? &blur->fieldBelowBullets : nullptr;
     if (kept && bombBackOnField()) {
         kept->drop();
         kept = nullptr;
     }
-    if (kept && kept->holds(fieldChanges)) {
+    const std::uint32_t changesAtStart = fieldChanges;
+    D3D11_RECT redrawn{};
+    const bool inPart = kept && kept->holdsAllButMovedPart(fieldChanges);
+    if (inPart) {
+        redrawn = kept->movedPart();
+        kept->restoreWithBullets();
+        kept->restore(redrawn);
+    } else if (kept && kept->holds(fieldChanges)) {
         kept->restore();
     } else {
         const std::uint32_t changesBefore = fieldChanges;
@@ -566,9 +577,25 @@ void STGScene::drawField()
         else if (kept)
             kept->drop();
     }
+
+    const std::uint32_t changesBefore = fieldChanges;
+    const std::uint32_t movesBefore = fieldMovesWithin;
+    fieldMovedArea = {};
+    if (inPart)
+        beginClip(redrawn);
     drawFieldFromBullets(*this);
-    if (kept)
+    if (inPart)
+        endFieldClip();
+    if (kept) {
         kept->drawnAt(fieldChanges);
+        // The next frame may draw again only what moved in this one, if all
+        // of it moved within known parts of the field.
+        const D3D11_RECT moved = commonRect(fieldMovedArea, fieldClipRect(FIELD_READ_MARGIN));
+        const bool movedWithin = fieldChanges - changesBefore == fieldMovesWithin - movesBefore;
+        kept->keepWithBullets(inPart ? &redrawn : nullptr, movedWithin ? &moved : nullptr);
+    }
+    fieldRedrawnPart = redrawn;
+    fieldRedrawnSince = changesAtStart;
 }
 
 std::string getDifficulty()

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <platform/d3d11.h>
+
 #include "game/framework/scene_manager.h"
 #include "game/stg/play_difficulty.h"
 
@@ -134,8 +136,17 @@ public:
     // plays, enemies and a stage arriving during a pause, and every draw
     // that moves something by itself (fieldMovedInDraw).
     std::uint32_t fieldChanges = 0;
+    // Of those draws, the ones that moved something within a known part of
+    // the field (fieldMovedInDrawAround), and the union of those parts in
+    // target pixels since the field's bullets were last drawn.
+    std::uint32_t fieldMovesWithin = 0;
+    D3D11_RECT fieldMovedArea{};
     // The last draw of the field moved nothing by itself.
     bool fieldDrawnStill = false;
+    // The last draw of the field drew again only this part of it, over its
+    // picture after fieldRedrawnSince changes; empty when it drew it whole.
+    D3D11_RECT fieldRedrawnPart{};
+    std::uint32_t fieldRedrawnSince = 0;
 
 private:
     // What lies under the pause blur: the background up to effect layer 10.

@@ -1,6 +1,10 @@
 #include "game/stg/stg_services.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "game/framework/globals.h"
+#include "game/stg/field_clip.h"
 #include "game/stg/stg_scene.h"
 
 void playStgSE(const std::string& name)
@@ -25,6 +29,27 @@ void fieldMovedInDraw()
 {
     if (g_stgScene)
         ++g_stgScene->fieldChanges;
+}
+
+void fieldMovedInDrawAround(double x, double y, double reach)
+{
+    if (!g_stgScene)
+        return;
+    STGScene& scene = *g_stgScene;
+    ++scene.fieldChanges;
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(reach))
+        return;
+    // In target pixels, a pixel more on every side for the rounding of the
+    // quad's corners, and cut to the screen.
+    const double across = std::abs(reach) * std::max(g_screenScaleX, g_screenScaleY) + 1.0;
+    const double width = 640.0 * g_screenScaleX;
+    const double height = 480.0 * g_screenScaleY;
+    const auto inside = [](double value, double limit) { return static_cast<LONG>(std::clamp(value, 0.0, limit)); };
+    const D3D11_RECT area = {inside(std::floor(x * g_screenScaleX - across), width),
+        inside(std::floor(y * g_screenScaleY - across), height), inside(std::ceil(x * g_screenScaleX + across), width),
+        inside(std::ceil(y * g_screenScaleY + across), height)};
+    ++scene.fieldMovesWithin;
+    scene.fieldMovedArea = unitedRect(scene.fieldMovedArea, area);
 }
 
 const std::string& currentPlayerName()

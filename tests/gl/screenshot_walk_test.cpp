@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,11 +27,14 @@
 #include <platform/dinput.h>
 #include <platform/win32.h>
 
+#include "game/bullet/common_shots.h"
+#include "game/framework/bullet_manager.h"
 #include "game/framework/globals.h"
 #include "game/framework/scene_manager.h"
 #include "game/menu/load_page.h"
 #include "game/menu/title_scene.h"
 #include "game/stage/stage.h"
+#include "game/stg/field_clip.h"
 #include "game/stg/stg_scene.h"
 #include "tests/support/game_steps.h"
 #include "tests/support/headless_game.h"
@@ -134,16 +138,23 @@ std::shared_ptr<ReplayData> playSettings()
 
 using Rgb = std::array<int, 3>;
 
+// The back buffer's RGBA pixels as they are now, rows top first.
+std::vector<std::uint8_t> backBufferPixels(UINT& width, UINT& height)
+{
+    ID3D11Resource* resource = nullptr;
+    g_graphics->renderTargetViews["DEFAULT"]->GetResource(&resource);
+    std::vector<std::uint8_t> rgba;
+    EXPECT_TRUE(SUCCEEDED(platform::readTexturePixels(resource, rgba, width, height)));
+    resource->Release();
+    return rgba;
+}
+
 // The back buffer as presented last, rows top first.
 Picture presented()
 {
     Picture picture;
-    ID3D11Resource* resource = nullptr;
-    g_graphics->renderTargetViews["DEFAULT"]->GetResource(&resource);
-    std::vector<std::uint8_t> rgba;
     UINT width = 0, height = 0;
-    EXPECT_TRUE(SUCCEEDED(platform::readTexturePixels(resource, rgba, width, height)));
-    resource->Release();
+    const std::vector<std::uint8_t> rgba = backBufferPixels(width, height);
     picture.width = static_cast<int>(width);
     picture.height = static_cast<int>(height);
     for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
@@ -275,6 +286,87 @@ TEST_F(ScreenshotWalk, GameStartShowsTheLoadingPictureOverTheWholeScreenUntilPla
         ++shown;
     }
     EXPECT_GE(shown, 120);
+    EXPECT_TRUE(game.messages().empty());
+}
+
+// Bullets still appearing when the game is paused brighten with every
+// draw: past its first paused frames the field is drawn and blurred anew
+// only around them, and shows to the byte what drawing it whole shows.
+TEST_F(ScreenshotWalk, PausedFieldDrawnAroundAppearingBulletsShowsWhatAWholeDrawShows)
+{
+    HeadlessGame& game = this->game();
+    game.stepFrames(60);
+    game.sceneManager().playSettings = playSettings();
+    game.sceneManager().changeScene(SceneManager::STG_SCENE);
+    while (!testing_support::stgCurrent(game) || g_stgScene->frame < 150)
+        ASSERT_TRUE(game.step());
+
+    std::vector<std::shared_ptr<Shot>> appearing;
+    for (const auto& [x, y] : {std::array<double, 2>{150.0, 200.0}, std::array<double, 2>{180.0, 230.0}}) {
+        appearing.push_back(std::make_shared<CommonShot_Normal>(
+            ShotArgs{.x = x, .y = y, .angle = 90, .kind = "KOME", .colour = "RED", .appearFrames = 60}));
+        g_bulletManager->layers[0].push_back(appearing.back());
+    }
+    game.pressKey(DIK_ESCAPE);
+    game.stepFrames(2);
+    game.releaseAllKeys();
+    ASSERT_TRUE(g_stgScene->paused);
+    // The blur grows for its first frames; then only the bullets' part is
+    // drawn again.
+    game.stepFrames(10);
+    const D3D11_RECT part = g_stgScene->fieldRedrawnPart;
+    ASSERT_FALSE(isEmptyRect(part));
+    for (const auto& shot : appearing) {
+        EXPECT_LE(part.left, shot->x);
+        EXPECT_GE(part.right, shot->x);
+        EXPECT_LE(part.top, shot->y);
+        EXPECT_GE(part.bottom, shot->y);
+    }
+
+    // The same paused frame drawn in part, then whole (a change counted),
+    // every bullet as it was before the first of the two draws: those
+    // still appearing brighten, and animated ones step, as they draw.
+    struct DrawnState {
+        double alpha;
+        int animCounter;
+    };
+    std::vector<DrawnState> states;
+    const auto walkShots = [](const std::function<void(Shot&)>& visit) {
+        for (int n = 0; n < BulletManager::LAYER_COUNT; ++n) {
+            for (const auto& bullet : *g_bulletManager->layer(n)) {
+                if (auto* shot = dynamic_cast<Shot*>(bullet.get()))
+                    visit(*shot);
+            }
+        }
+    };
+    walkShots([&](Shot& shot) { states.push_back({shot.alpha, shot.animCounter}); });
+    UINT width = 0, height = 0;
+    const std::vector<std::uint8_t> before = backBufferPixels(width, height);
+    // Each drawn as the main loop draws a frame, on cleared targets.
+    clearRenderTargets();
+    g_stgScene->draw();
+    EXPECT_FALSE(isEmptyRect(g_stgScene->fieldRedrawnPart));
+    const std::vector<std::uint8_t> inPart = backBufferPixels(width, height);
+    std::size_t next = 0;
+    walkShots([&](Shot& shot) {
+        shot.alpha = states[next].alpha;
+        shot.animCounter = states[next].animCounter;
+        ++next;
+    });
+    ++g_stgScene->fieldChanges;
+    clearRenderTargets();
+    g_stgScene->draw();
+    EXPECT_TRUE(isEmptyRect(g_stgScene->fieldRedrawnPart));
+    const std::vector<std::uint8_t> whole = backBufferPixels(width, height);
+    ASSERT_EQ(inPart.size(), whole.size());
+    ASSERT_FALSE(inPart.empty());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < inPart.size(); ++i)
+        differing += inPart[i] != whole[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u) << "bytes of the back buffer that differ";
+    // The bullets did brighten since the frame before: the part drawn again
+    // shows something new.
+    EXPECT_NE(before, inPart);
     EXPECT_TRUE(game.messages().empty());
 }
 

@@ -6,6 +6,7 @@
 
 #include "game/player/bomb_background.h"
 #include "game/stg/paused_field.h"
+#include "game/stg/hud_quad.h"
 #include "game/stg/stg_banners.h"
 #include "game/stg/stg_services.h"
 #include "tests/game/stg/hud_draws.h"
@@ -342,6 +343,91 @@ TEST_F(StgBannersTest, PausedFieldAtFullBlurIsKeptAndDrawnAgainOnlyWhenItMoves)
         EXPECT_TRUE(seen.field);
         EXPECT_EQ(seen.blur, blurred);
     }
+}
+
+// Stands in for an appearing bullet: a sprite at (200, 300) whose next
+// draw differs within 10 units of it.
+class MovingWithinEffect : public Effect {
+public:
+    void update() override {}
+    void draw() override
+    {
+        drawQuad2D(200.0, 300.0, 16.0, 16.0, 1.0, 1.0, 0.0, "SIMPLE", "", "2D_STG_VB", "DROP");
+        fieldMovedInDrawAround(200.0, 300.0, 10.0);
+    }
+};
+
+TEST_F(StgBannersTest, PausedFieldThatMovesInPartIsDrawnAgainAndBlurredAnewOnlyThere)
+{
+    pauseUnderTheBlur();
+    g_effectManager->add(std::make_shared<MovingWithinEffect>(), 11);
+
+    // One frame: whether it drew the field below the bullets, then its draws
+    // of the moving sprite and of the pictures kept and blurred, as
+    // "texture>target" and the scissor rectangle when there is one.
+    const auto frame = [&] {
+        playFrame();
+        std::vector<std::string> seen = {
+            std::count(log.begin(), log.end(), "draw.enemy") == 1 ? "below drawn" : "below put back"};
+        for (const platform::DrawRecord& draw : platform::frameLog().draws()) {
+            const SeenQuad quad = readQuad(draw);
+            if (quad.texture != "DROP" && quad.texture != "SECOND" && quad.texture != "THIRD" &&
+                quad.texture != PAUSED_FIELD_PICTURE && quad.texture != PAUSED_FIELD_WITH_BULLETS_PICTURE &&
+                quad.texture != PAUSE_BLUR_PICTURE)
+                continue;
+            std::string line = quad.texture + ">" + draw.renderTargets[0].name;
+            if (draw.rasterizerDesc.ScissorEnable && !draw.scissorRects.empty()) {
+                const D3D11_RECT& r = draw.scissorRects[0];
+                line += " @" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+                    "," + std::to_string(r.bottom);
+            }
+            seen.push_back(line);
+        }
+        return seen;
+    };
+    using Lines = std::vector<std::string>;
+    // The field and the margin later draws read; the field alone; the
+    // sprite's part (10 units, a pixel for rounding); that part grown by the
+    // blur's reach.
+    const std::string margin = " @0,0,448,480";
+    const std::string field = " @32,16,416,464";
+    const std::string part = " @189,289,211,311";
+    const std::string blurPart = " @179,279,221,321";
+    const Lines drawnWhole = {"below drawn", "SECOND>PAUSED_FIELD" + margin, "DROP>DEFAULT",
+        "SECOND>PAUSED_FIELD_WITH_BULLETS" + margin};
+    const Lines drawnInPart = {"below put back", "PAUSED_FIELD_WITH_BULLETS>DEFAULT" + margin,
+        "PAUSED_FIELD>DEFAULT" + part, "DROP>DEFAULT" + part, "SECOND>PAUSED_FIELD_WITH_BULLETS" + part};
+    const Lines blurred = {"SECOND>THIRD", "THIRD>DEFAULT" + field};
+    const Lines blurredAndKept = {"SECOND>THIRD", "THIRD>PAUSE_BLUR" + field, "THIRD>DEFAULT" + field};
+    const Lines blurredInPart = {"SECOND>THIRD" + blurPart, "THIRD>PAUSE_BLUR" + blurPart, "PAUSE_BLUR>DEFAULT" + field};
+    const auto joined = [](Lines a, const Lines& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+
+    // The first paused frame draws the field whole; the next ones only the
+    // part that moved. The blur, while it grows, blurs the whole field; at
+    // full strength it keeps its picture and then blurs anew only around
+    // that part.
+    EXPECT_EQ(frame(), joined(drawnWhole, blurred));
+    for (int n = 0; n < 2; ++n)
+        EXPECT_EQ(frame(), joined(drawnInPart, blurred));
+    EXPECT_EQ(frame(), joined(drawnInPart, blurredAndKept));
+    for (int n = 0; n < 2; ++n)
+        EXPECT_EQ(frame(), joined(drawnInPart, blurredInPart));
+
+    // A change outside the draws has everything drawn whole once.
+    g_enemyList->pending.push_back(std::make_shared<RecordingEnemy>(&log, "joined"));
+    EXPECT_EQ(frame(), joined(drawnWhole, blurredAndKept));
+    EXPECT_EQ(frame(), joined(drawnInPart, blurredInPart));
+
+    // A move of no known part has the field drawn whole in every frame, and
+    // nothing more kept.
+    g_effectManager->add(std::make_shared<MovingEffect>(), 11);
+    ++scene->fieldChanges;
+    EXPECT_EQ(frame(), joined(Lines{"below drawn", "SECOND>PAUSED_FIELD" + margin, "DROP>DEFAULT"}, blurred));
+    for (int n = 0; n < 2; ++n)
+        EXPECT_EQ(frame(), joined(Lines{"below put back", "PAUSED_FIELD>DEFAULT" + margin, "DROP>DEFAULT"}, blurred));
 }
 
 // Stands in for a bomb's background on the field.
