@@ -42,8 +42,8 @@ TEST(DamagedArchive, OneDamageGivesOneMessageNeverAStorm)
     const std::string archive = archiveBytes();
 
     // An index that shows its damage ends the start-up with one message.
-    std::string largerSize = archive;
-    largerSize.insert(secondSize(archive), "9");
+    const std::size_t sizeAt = secondSize(archive);
+    const std::string largerSize = archive.substr(0, sizeAt) + "9" + archive.substr(sizeAt);
     const struct {
         const char* label;
         std::string bytes;
