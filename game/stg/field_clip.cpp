@@ -10,19 +10,24 @@
 #include "game/framework/globals.h"
 #include "game/player/bomb_background.h"
 
-D3D11_RECT fieldClipRect(double margin)
+D3D11_RECT screenRectAround(double left, double top, double right, double bottom)
 {
     const double width = 640.0 * g_screenScaleX;
     const double height = 480.0 * g_screenScaleY;
+    const auto inside = [](double value, double limit) { return static_cast<LONG>(std::clamp(value, 0.0, limit)); };
+    return {inside(std::floor(left), width), inside(std::floor(top), height), inside(std::ceil(right), width),
+        inside(std::ceil(bottom), height)};
+}
+
+D3D11_RECT fieldClipRect(double margin)
+{
     const std::shared_ptr<D3D11_VIEWPORT> field = getHashTableValue(g_graphics->viewports, "STG_SCREEN");
     if (!field)
-        return {0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+        return screenRectAround(0.0, 0.0, 640.0 * g_screenScaleX, 480.0 * g_screenScaleY);
     const double x = margin * g_screenScaleX;
     const double y = margin * g_screenScaleY;
-    const auto inside = [](double value, double limit) { return static_cast<LONG>(std::clamp(value, 0.0, limit)); };
-    return {inside(std::floor(field->TopLeftX - x), width), inside(std::floor(field->TopLeftY - y), height),
-        inside(std::ceil(field->TopLeftX + field->Width + x), width),
-        inside(std::ceil(field->TopLeftY + field->Height + y), height)};
+    return screenRectAround(field->TopLeftX - x, field->TopLeftY - y, field->TopLeftX + field->Width + x,
+        field->TopLeftY + field->Height + y);
 }
 
 bool isEmptyRect(const D3D11_RECT& rect)

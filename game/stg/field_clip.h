@@ -13,6 +13,10 @@
 // filtering of a shaken field and of a boss's ripple 1 each.
 inline constexpr double FIELD_READ_MARGIN = 32.0;
 
+// The target pixels a box of target coordinates touches, its edges rounded
+// outwards, cut to the screen.
+D3D11_RECT screenRectAround(double left, double top, double right, double bottom);
+
 // The field ("STG_SCREEN") grown by margin screen units on every side and
 // cut to the screen, in target pixels.
 D3D11_RECT fieldClipRect(double margin);

@@ -42,12 +42,8 @@ void fieldMovedInDrawAround(double x, double y, double reach)
     // In target pixels, a pixel more on every side for the rounding of the
     // quad's corners, and cut to the screen.
     const double across = std::abs(reach) * std::max(g_screenScaleX, g_screenScaleY) + 1.0;
-    const double width = 640.0 * g_screenScaleX;
-    const double height = 480.0 * g_screenScaleY;
-    const auto inside = [](double value, double limit) { return static_cast<LONG>(std::clamp(value, 0.0, limit)); };
-    const D3D11_RECT area = {inside(std::floor(x * g_screenScaleX - across), width),
-        inside(std::floor(y * g_screenScaleY - across), height), inside(std::ceil(x * g_screenScaleX + across), width),
-        inside(std::ceil(y * g_screenScaleY + across), height)};
+    const D3D11_RECT area = screenRectAround(x * g_screenScaleX - across, y * g_screenScaleY - across,
+        x * g_screenScaleX + across, y * g_screenScaleY + across);
     ++scene.fieldMovesWithin;
     scene.fieldMovedArea = unitedRect(scene.fieldMovedArea, area);
 }
