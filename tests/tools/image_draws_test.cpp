@@ -25,7 +25,7 @@ using testing_support::ScratchFolder;
 // quad (cellWidth x cellHeight pixels, texture coordinates u0..u1, v0..v1),
 // laid out as width x height round (x, y), unscaled and unturned.
 struct Sprite {
-    std::string path;
+    const char* path;
     double cellWidth, cellHeight;
     double u0, u1, v0, v1;
     double x, y, width, height;
