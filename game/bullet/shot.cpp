@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "game/bullet/bullet_feedback.h"
@@ -10,6 +11,7 @@
 #include "game/framework/globals.h"
 #include "game/framework/sprite_drawing.h"
 #include "game/player/player.h"
+#include "game/stg/field_clip.h"
 #include "game/stg/items.h"
 #include "game/stg/stg_scene.h"
 #include "game/stg/stg_services.h"
@@ -17,21 +19,6 @@
 namespace {
 
 constexpr double DEGREE = 0.017453293;
-
-// How far from where it is placed a sprite's quad reaches at these scales,
-// turned any way, in logical screen units. The quad is a cell of its
-// texture, at most the texture's size, and it is centred by the sprite's
-// size (width x height), which may differ from the cell's.
-double quadReach(const std::string& texture, double width, double height, double scaleX, double scaleY)
-{
-    unsigned textureWidth = 0;
-    unsigned textureHeight = 0;
-    if (g_graphics)
-        g_graphics->textureSize(texture, &textureWidth, &textureHeight);
-    const double x = std::max(0.5 * width, textureWidth - 0.5 * width);
-    const double y = std::max(0.5 * height, textureHeight - 0.5 * height);
-    return std::hypot(x * scaleX, y * scaleY);
-}
 
 } // namespace
 
@@ -160,42 +147,51 @@ void Shot::drawStyled(FieldBlend blendState)
         found = cell >= 0 ? strip.found : &unkept;
     }
 
-    // What changes in the next draw changes within the quad of the scales.
-    // Only a paused field is drawn again in part: in play every frame
-    // counts a change anyway, and where is not worked out.
-    const auto moved = [&](double scaledX, double scaledY) {
-        if (g_stgScene && g_stgScene->paused)
-            fieldMovedInDrawAround(drawX, drawY, quadReach(keys.texture, w, h, scaledX, scaledY));
+    // A bullet's quads are built from its kind's size, the one it is
+    // centred by; what changes in its next draw changes within the quad
+    // just placed. Only a paused field is drawn again in part: in play every
+    // frame counts a change anyway, and where is not worked out.
+    D3DXMATRIX world;
+    const auto place = [&](double scaledX, double scaledY) {
+        shape_.make(&world, drawX, drawY, w, h, scaledX, scaledY, rotation);
+        placeWorld2D(&world);
+    };
+    const auto moved = [&] {
+        const std::optional<D3D11_RECT> area =
+            g_stgScene && g_stgScene->paused ? placedQuadRect(world, w, h) : std::nullopt;
+        if (area)
+            fieldMovedInDrawWithin(*area);
         else
             fieldMovedInDraw();
     };
-    double drawnScaleX = scaleX;
-    double drawnScaleY = scaleY;
     if (frame < appearFrames) {
         // Appearing: shrinks from twice its size, additive, not yet colliding.
         const float s = 2.0f - (1.0f / static_cast<float>(appearFrames)) * static_cast<float>(frame);
-        shape_.place(drawX, drawY, w, h, s * scaleX, s * scaleY, rotation);
+        place(s * scaleX, s * scaleY);
         setFieldBlend(FieldBlend::Add);
         drawSprite(2, *pass, *vertexBuffer, *found, keys.texture, keys.textureFound);
         active = false;
         // Brightens with every draw, paused or not.
         alpha += maxAlpha / appearFrames;
-        drawnScaleX = s * scaleX;
-        drawnScaleY = s * scaleY;
-        moved(drawnScaleX, drawnScaleY);
+        moved();
     } else {
+        // The first draw after appearing still has the opacity the bullet
+        // grew to; the ones after it have the full one.
+        const bool brightens = alpha != maxAlpha;
         alpha = maxAlpha;
-        shape_.place(drawX, drawY, w, h, scaleX, scaleY, rotation);
+        place(scaleX, scaleY);
         setFieldBlend(blendState);
         drawSprite(1, *pass, *vertexBuffer, *found, keys.texture, keys.textureFound);
         if (!noHit)
             active = true;
+        if (brightens)
+            moved();
     }
 
     if ((drawStyle == 1 || drawStyle == 3) && frame % 4 == 0) {
         // Steps with every draw, paused or not.
         animCounter += 1;
-        moved(drawnScaleX, drawnScaleY);
+        moved();
     }
 }
 

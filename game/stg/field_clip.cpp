@@ -1,6 +1,7 @@
 #include "game/stg/field_clip.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -17,6 +18,24 @@ D3D11_RECT screenRectAround(double left, double top, double right, double bottom
     const auto inside = [](double value, double limit) { return static_cast<LONG>(std::clamp(value, 0.0, limit)); };
     return {inside(std::floor(left), width), inside(std::floor(top), height), inside(std::ceil(right), width),
         inside(std::ceil(bottom), height)};
+}
+
+std::optional<D3D11_RECT> placedQuadRect(const D3DXMATRIX& world, double width, double height)
+{
+    const double right = width * g_screenScaleX;
+    const double bottom = height * g_screenScaleY;
+    double left = INFINITY, top = INFINITY, rightmost = -INFINITY, lowest = -INFINITY;
+    for (const auto& [u, v] : {std::array<double, 2>{0.0, 0.0}, {right, 0.0}, {0.0, bottom}, {right, bottom}}) {
+        const double x = u * world._11 + v * world._21 + world._41;
+        const double y = u * world._12 + v * world._22 + world._42;
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return std::nullopt;
+        left = std::min(left, x);
+        top = std::min(top, y);
+        rightmost = std::max(rightmost, x);
+        lowest = std::max(lowest, y);
+    }
+    return screenRectAround(left - 1.0, top - 1.0, rightmost + 1.0, lowest + 1.0);
 }
 
 D3D11_RECT fieldClipRect(double margin)

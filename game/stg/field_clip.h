@@ -5,7 +5,10 @@
 // one is on the field nothing is limited.
 #pragma once
 
+#include <optional>
+
 #include <platform/d3d11.h>
+#include <platform/d3dx.h>
 
 // How far past the field, in screen units, the draws of one frame read the
 // field's targets, all taken together: the pause blur 8 (its 5 x 5 taps at
@@ -16,6 +19,13 @@ inline constexpr double FIELD_READ_MARGIN = 32.0;
 // The target pixels a box of target coordinates touches, its edges rounded
 // outwards, cut to the screen.
 D3D11_RECT screenRectAround(double left, double top, double right, double bottom);
+
+// The target pixels a sprite's quad touches: width x height logical units
+// from its top left corner, through the sprite's world matrix (which
+// places it in target pixels), a pixel more on every side for the rounding
+// of its corners, cut to the screen. Nothing when a corner lands nowhere
+// finite.
+std::optional<D3D11_RECT> placedQuadRect(const D3DXMATRIX& world, double width, double height);
 
 // The field ("STG_SCREEN") grown by margin screen units on every side and
 // cut to the screen, in target pixels.

@@ -6,7 +6,7 @@
 // copy back instead of drawing them.
 //
 // When all that moved in the last draw moved within a known part of the
-// field (fieldMovedInDrawAround), the field with its bullets is kept too:
+// field (fieldMovedInDrawWithin), the field with its bullets is kept too:
 // the next frame puts that back and draws again only the part that moved.
 #pragma once
 

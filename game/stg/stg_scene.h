@@ -137,7 +137,7 @@ public:
     // that moves something by itself (fieldMovedInDraw).
     std::uint32_t fieldChanges = 0;
     // Of those draws, the ones that moved something within a known part of
-    // the field (fieldMovedInDrawAround), and the union of those parts in
+    // the field (fieldMovedInDrawWithin), and the union of those parts in
     // target pixels since the field's bullets were last drawn.
     std::uint32_t fieldMovesWithin = 0;
     D3D11_RECT fieldMovedArea{};

@@ -1,8 +1,5 @@
 #include "game/stg/stg_services.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "game/framework/globals.h"
 #include "game/stg/field_clip.h"
 #include "game/stg/stg_scene.h"
@@ -31,19 +28,12 @@ void fieldMovedInDraw()
         ++g_stgScene->fieldChanges;
 }
 
-void fieldMovedInDrawAround(double x, double y, double reach)
+void fieldMovedInDrawWithin(const D3D11_RECT& area)
 {
     if (!g_stgScene)
         return;
     STGScene& scene = *g_stgScene;
     ++scene.fieldChanges;
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(reach))
-        return;
-    // In target pixels, a pixel more on every side for the rounding of the
-    // quad's corners, and cut to the screen.
-    const double across = std::abs(reach) * std::max(g_screenScaleX, g_screenScaleY) + 1.0;
-    const D3D11_RECT area = screenRectAround(x * g_screenScaleX - across, y * g_screenScaleY - across,
-        x * g_screenScaleX + across, y * g_screenScaleY + across);
     ++scene.fieldMovesWithin;
     scene.fieldMovedArea = unitedRect(scene.fieldMovedArea, area);
 }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include <platform/d3d11.h>
+
 class Effect;
 
 // Plays a sound effect at full volume without reverb, overwriting a voice
@@ -20,10 +22,9 @@ void addStgOverlay(std::shared_ptr<Effect> effect, int overlay);
 // animation or draws random numbers): a paused frame must then draw the
 // field again rather than show a kept picture of it.
 void fieldMovedInDraw();
-// The same for a draw whose next one differs only within reach (logical
-// screen units) of (x, y): a paused frame may then draw again that part of
-// the field alone.
-void fieldMovedInDrawAround(double x, double y, double reach);
+// The same for a draw whose next one differs only within area (target
+// pixels): a paused frame may then draw again that part of the field alone.
+void fieldMovedInDrawWithin(const D3D11_RECT& area);
 
 // The player-character name of the current play settings; empty without.
 const std::string& currentPlayerName();

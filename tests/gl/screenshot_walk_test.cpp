@@ -323,6 +323,18 @@ TEST_F(ScreenshotWalk, PausedFieldDrawnAroundAppearingBulletsShowsWhatAWholeDraw
         EXPECT_GE(part.bottom, shot->y);
     }
 
+    // A bullet whose appearance has just ended, away from the others: its
+    // first steady draw still has the opacity it grew to, the next one the
+    // full one. Added during the pause, it has one frame drawn whole.
+    auto steadied = std::make_shared<CommonShot_Normal>(
+        ShotArgs{.x = 350.0, .y = 420.0, .angle = 90, .kind = "KOME", .colour = "RED", .appearFrames = 60});
+    steadied->frame = 60;
+    steadied->alpha = 0.5;
+    g_bulletManager->layers[0].push_back(steadied);
+    ++g_stgScene->fieldChanges;
+    game.stepFrames(1);
+    ASSERT_TRUE(isEmptyRect(g_stgScene->fieldRedrawnPart));
+
     // The same paused frame drawn in part, then whole (a change counted),
     // every bullet as it was before the first of the two draws: those
     // still appearing brighten, and animated ones step, as they draw.

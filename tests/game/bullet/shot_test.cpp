@@ -1,12 +1,15 @@
 // The bullet base: construction, the four draw styles and the appearance,
 // hit, graze and cancel against a player standing still.
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "game/bullet/bullet_feedback.h"
 #include "game/bullet/common_shots.h"
+#include "game/stg/field_clip.h"
 #include "game/stg/items.h"
+#include "game/stg/stg_scene.h"
 #include "tests/game/bullet/bullet_fixture.h"
 
 namespace bullet_test {
@@ -276,6 +279,58 @@ TEST_F(ShotTest, AppearingBulletsGrowInTwiceAdditiveAndDoNotCollide)
     plain->active = false;
     plain->draw();
     EXPECT_FALSE(plain->active);
+}
+
+TEST_F(ShotTest, APausedDrawThatTheNextDiffersFromBoundsTheChangeByItsQuad)
+{
+    // A red "KOME" (10 x 16) at (100, 200), turned half a circle: its quad
+    // spans 5 and 8 units either side, twice that while it appears. Whether
+    // the next draw differs, and where.
+    struct Case {
+        const char* what;
+        bool paused;
+        int style, frame;
+        double alpha; // before the draw; maxAlpha is 1
+        bool differs;
+        double halfWidth, halfHeight;
+    };
+    const Case cases[] = {
+        {"appearing: brightens", true, 0, 0, 0.0, true, 10.0, 16.0},
+        {"first steady draw: still at the opacity it grew to", true, 0, 10, 0.9, true, 5.0, 8.0},
+        {"steady at full opacity", true, 0, 10, 1.0, false, 0.0, 0.0},
+        {"animated: steps its cell", true, 1, 12, 1.0, true, 5.0, 8.0},
+        {"in play: a change counted, with no part", false, 0, 10, 0.9, true, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto shot = standing(100, 200,
+            {.angle = 90, .kind = "KOME", .colour = "RED", .appearFrames = 10, .drawStyle = c.style});
+        shot->frame = c.frame;
+        shot->alpha = c.alpha;
+        scene->paused = c.paused;
+        scene->fieldMovedArea = {};
+        const std::uint32_t changes = scene->fieldChanges;
+        const std::uint32_t within = scene->fieldMovesWithin;
+        shot->draw();
+        EXPECT_EQ(scene->fieldChanges - changes, c.differs ? 1u : 0u);
+        const bool withPart = c.differs && c.paused;
+        EXPECT_EQ(scene->fieldMovesWithin - within, withPart ? 1u : 0u);
+        const D3D11_RECT& part = scene->fieldMovedArea;
+        if (!withPart) {
+            EXPECT_TRUE(isEmptyRect(part));
+            continue;
+        }
+        // The quad's pixels and a pixel for rounding, no more than one more.
+        const double edges[] = {100.0 - c.halfWidth, 200.0 - c.halfHeight, 100.0 + c.halfWidth,
+            200.0 + c.halfHeight};
+        const LONG seen[] = {part.left, part.top, part.right, part.bottom};
+        for (int n = 0; n < 4; ++n) {
+            const double outwards = n < 2 ? edges[n] - seen[n] : seen[n] - edges[n];
+            EXPECT_GE(outwards, 1.0) << "edge " << n;
+            EXPECT_LE(outwards, 2.0) << "edge " << n;
+        }
+    }
+    scene->paused = false;
 }
 
 struct TintedShot : Shot {

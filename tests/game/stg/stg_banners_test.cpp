@@ -346,14 +346,14 @@ TEST_F(StgBannersTest, PausedFieldAtFullBlurIsKeptAndDrawnAgainOnlyWhenItMoves)
 }
 
 // Stands in for an appearing bullet: a sprite at (200, 300) whose next
-// draw differs within 10 units of it.
+// draw differs within 10 units of it, a pixel more for rounding.
 class MovingWithinEffect : public Effect {
 public:
     void update() override {}
     void draw() override
     {
         drawQuad2D(200.0, 300.0, 16.0, 16.0, 1.0, 1.0, 0.0, "SIMPLE", "", "2D_STG_VB", "DROP");
-        fieldMovedInDrawAround(200.0, 300.0, 10.0);
+        fieldMovedInDrawWithin(D3D11_RECT{189, 289, 211, 311});
     }
 };
 
