@@ -66,6 +66,7 @@ void Direct3D11Wrapper::releaseAll(Registry<T*>& registry)
 
 bool Direct3D11Wrapper::release()
 {
+    dropPrefetchedTextures();
     releaseAll(constantBuffers);
     releaseAll(vertexShaders);
     releaseAll(pixelShaders);
@@ -680,6 +681,7 @@ void Direct3D11Wrapper::presentBackBuffer()
 {
     if (swapChain)
         swapChain->Present(0, 0);
+    makePrefetchedTextures();
 }
 
 } // namespace Kestrix

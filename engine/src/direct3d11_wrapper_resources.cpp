@@ -13,10 +13,13 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include <boost/lexical_cast.hpp>
+
+#include <platform/fault.h>
 
 #include "ahead_workers.h"
 
@@ -64,6 +67,10 @@ bool looseImageBytes(const std::string& path, std::vector<std::uint8_t>& bytes)
 
 // An image being decoded ahead of its texture, with where its bytes were
 // read: an entry of an archive, or a copy of the loose file.
+struct ReleaseView {
+    void operator()(ID3D11ShaderResourceView* view) const { view->Release(); }
+};
+
 struct AheadImage {
     // The archive the entry lies in; it tells the archive apart from any
     // other, even one opened later at the same address.
@@ -72,7 +79,14 @@ struct AheadImage {
     std::size_t entrySize = 0;
     std::shared_ptr<const std::vector<std::uint8_t>> looseBytes;
     std::future<platform::DecodedImage> pixels;
+    // The texture made of the pixels ahead, at a present before the load
+    // that wants it; the pixels are then used up.
+    std::unique_ptr<ID3D11ShaderResourceView, ReleaseView> texture;
 };
+
+// The time a present may spend making textures of images decoded ahead; a
+// texture begun is finished.
+constexpr std::chrono::microseconds TEXTURES_AHEAD_BUDGET{4000};
 
 // One image for the worker of a prefetch: the bytes it decodes, which stay
 // readable while the worker holds the archive (or the copy).
@@ -114,17 +128,21 @@ bool stillCurrent(const std::string& path, const AheadImage& ahead)
     return looseImageBytes(path, now) && now == bytes;
 }
 
-// The decoded image of path, when it was decoded ahead from the bytes the
-// file holds now; the entry is used up either way.
-std::unique_ptr<platform::DecodedImage> takeAheadImage(const std::string& path)
+// The image of path decoded ahead from the bytes the file holds now, or
+// the texture already made of it; the entry is used up either way.
+std::optional<AheadImage> takeAheadImage(const std::string& path)
 {
     std::optional<AheadImage> ahead = aheadImages().take(path);
-    if (!ahead)
-        return nullptr;
-    if (!stillCurrent(path, *ahead))
-        return nullptr;
+    if (!ahead || !stillCurrent(path, *ahead))
+        return std::nullopt;
+    return ahead;
+}
+
+// The pixels of an image decoded ahead; none when the worker failed.
+std::unique_ptr<platform::DecodedImage> aheadPixels(AheadImage& ahead)
+{
     try {
-        return std::make_unique<platform::DecodedImage>(ahead->pixels.get());
+        return std::make_unique<platform::DecodedImage>(ahead.pixels.get());
     } catch (const std::exception&) {
         // Out of memory on the worker, or the image was dropped: it is
         // loaded as usual.
@@ -164,8 +182,19 @@ std::string blobText(ID3D10Blob* blob)
 bool Direct3D11Wrapper::createTexture(const std::string& name, const std::string& path)
 {
     platform::LoadingFile loading(path);
-    if (const std::unique_ptr<platform::DecodedImage> ahead = takeAheadImage(path))
-        return createTexture(name, std::move(*ahead), path);
+    if (std::optional<AheadImage> ahead = takeAheadImage(path)) {
+        if (ahead->texture) {
+            // Made ahead as this load would have made it; a planned failure
+            // of the making still fails the load.
+            if (platform::fault::shouldFail("D3DX11CreateShaderResourceViewFromMemory")) {
+                showGraphicsError("テクスチャの作成に失敗しました。");
+                return false;
+            }
+            return registerTexture(name, ahead->texture.release(), path);
+        }
+        if (const std::unique_ptr<platform::DecodedImage> pixels = aheadPixels(*ahead))
+            return createTexture(name, std::move(*pixels), path);
+    }
     ID3D11ShaderResourceView* view = nullptr;
     HRESULT hr = E_FAIL;
     if (device) {
@@ -179,9 +208,7 @@ bool Direct3D11Wrapper::createTexture(const std::string& name, const std::string
         showGraphicsError("テクスチャの作成に失敗しました。");
         return false;
     }
-    nameGraphicsObject(view, name);
-    nameTextureSource(view, path);
-    return registerObject(textures, name, view);
+    return registerTexture(name, view, path);
 }
 
 bool Direct3D11Wrapper::createTexture(const std::string& name, platform::DecodedImage&& image, const std::string& sourcePath)
@@ -192,6 +219,11 @@ bool Direct3D11Wrapper::createTexture(const std::string& name, platform::Decoded
         showGraphicsError("テクスチャの作成に失敗しました。");
         return false;
     }
+    return registerTexture(name, view, sourcePath);
+}
+
+bool Direct3D11Wrapper::registerTexture(const std::string& name, ID3D11ShaderResourceView* view, const std::string& sourcePath)
+{
     nameGraphicsObject(view, name);
     nameTextureSource(view, sourcePath);
     return registerObject(textures, name, view);
@@ -270,9 +302,42 @@ void Direct3D11Wrapper::prefetchTextures(const std::vector<std::string>& paths)
 bool Direct3D11Wrapper::prefetchedTexturesReady() const
 {
     for (const auto& [path, image] : aheadImages().items)
-        if (image.pixels.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        if (!image.texture && image.pixels.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
             return false;
     return true;
+}
+
+void Direct3D11Wrapper::makePrefetchedTextures()
+{
+    std::unordered_map<std::string, AheadImage>& items = aheadImages().items;
+    if (items.empty() || !device)
+        return;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto it = items.begin(); it != items.end();) {
+        if (std::chrono::steady_clock::now() - start >= TEXTURES_AHEAD_BUDGET)
+            return;
+        AheadImage& image = it->second;
+        if (image.texture || image.pixels.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++it;
+            continue;
+        }
+        // A failure here is left to the load, which reports it as ever: the
+        // entry goes, and the file is read again then.
+        ID3D11ShaderResourceView* view = nullptr;
+        const std::unique_ptr<platform::DecodedImage> pixels = aheadPixels(image);
+        if (!pixels || FAILED(platform::createShaderResourceViewFromDecoded(device, std::move(*pixels), &view)) ||
+            !view) {
+            it = items.erase(it);
+            continue;
+        }
+        image.texture.reset(view);
+        ++it;
+    }
+}
+
+void Direct3D11Wrapper::dropPrefetchedTextures()
+{
+    aheadImages().items.clear();
 }
 
 void Direct3D11Wrapper::prefetchPipelines(const std::string& scene)

@@ -112,17 +112,25 @@ TEST_F(TexturePrefetchTest, PrefetchedLoadsGiveTheSameTexturesAndFailures)
         ASSERT_EQ(plain[2].width, 256u);
         platform::clearRecordedMessageBoxes();
 
-        gfx.prefetchTextures(paths);
-        waitForPrefetch();
-        EXPECT_TRUE(messages().empty()) << "the prefetch reports nothing itself";
-        const std::vector<Loaded> ahead = loadAll();
-        for (std::size_t i = 0; i < paths.size(); ++i) {
-            EXPECT_EQ(ahead[i].made, plain[i].made) << paths[i];
-            EXPECT_EQ(ahead[i].width, plain[i].width) << paths[i];
-            EXPECT_EQ(ahead[i].height, plain[i].height) << paths[i];
-            EXPECT_EQ(ahead[i].pixels, plain[i].pixels) << paths[i];
+        // Decoded ahead; then also made into textures ahead, as a present
+        // does between the frames.
+        for (const bool madeAhead : {false, true}) {
+            SCOPED_TRACE(madeAhead ? "textures made ahead" : "decoded ahead");
+            platform::clearRecordedMessageBoxes();
+            gfx.prefetchTextures(paths);
+            waitForPrefetch();
+            if (madeAhead)
+                gfx.presentBackBuffer();
+            EXPECT_TRUE(messages().empty()) << "the prefetch reports nothing itself";
+            const std::vector<Loaded> ahead = loadAll();
+            for (std::size_t i = 0; i < paths.size(); ++i) {
+                EXPECT_EQ(ahead[i].made, plain[i].made) << paths[i];
+                EXPECT_EQ(ahead[i].width, plain[i].width) << paths[i];
+                EXPECT_EQ(ahead[i].height, plain[i].height) << paths[i];
+                EXPECT_EQ(ahead[i].pixels, plain[i].pixels) << paths[i];
+            }
+            EXPECT_EQ(messages(), plainMessages);
         }
-        EXPECT_EQ(messages(), plainMessages);
     }
 }
 
@@ -199,12 +207,18 @@ TEST_F(TexturePrefetchTest, ANewListLetsTheImagesOfTheLastGoAndTheyLoadAsUsual)
 TEST_F(TexturePrefetchTest, APlannedFailureStillFailsAPrefetchedLoad)
 {
     copyImage("gfx_64x64.png", "img\\a.png");
-    gfx.prefetchTextures({"img\\a.png"});
-    waitForPrefetch();
-    platform::fault::failNext("D3DX11CreateShaderResourceViewFromMemory");
-    EXPECT_FALSE(gfx.createTexture("A", "img\\a.png"));
-    EXPECT_EQ(messages(), std::vector<std::string>{"テクスチャの作成に失敗しました。"});
-    EXPECT_EQ(gfx.textures.count("A"), 0u);
+    for (const bool madeAhead : {false, true}) {
+        SCOPED_TRACE(madeAhead ? "texture made ahead" : "decoded ahead");
+        platform::clearRecordedMessageBoxes();
+        gfx.prefetchTextures({"img\\a.png"});
+        waitForPrefetch();
+        if (madeAhead)
+            gfx.presentBackBuffer();
+        platform::fault::failNext("D3DX11CreateShaderResourceViewFromMemory");
+        EXPECT_FALSE(gfx.createTexture("A", "img\\a.png"));
+        EXPECT_EQ(messages(), std::vector<std::string>{"テクスチャの作成に失敗しました。"});
+        EXPECT_EQ(gfx.textures.count("A"), 0u);
+    }
 }
 
 

@@ -96,6 +96,11 @@ public:
     void prefetchTextures(const std::vector<std::string>& paths);
     // True when every image of the last prefetchTextures is decoded.
     bool prefetchedTexturesReady() const;
+    // Makes the textures of images decoded ahead, as many as a few
+    // milliseconds allow (presentBackBuffer does it every frame), so that
+    // the loads that use them only name them: a stage's textures are made
+    // over the frames before it rather than all in the frame it begins.
+    void makePrefetchedTextures();
     // The pipelines (shaders with the states they draw under) that `scene`
     // drew when it was last played are drawn ahead, a few each frame, into
     // targets nobody sees, so that its first draws of them cost the frame
@@ -293,6 +298,10 @@ public:
     std::string shaderModel;
 
 private:
+    // Names a texture made and registers it (a name taken keeps its texture).
+    bool registerTexture(const std::string& name, ID3D11ShaderResourceView* view, const std::string& sourcePath);
+    // Lets go of the images decoded ahead and the textures made of them.
+    void dropPrefetchedTextures();
     enum class ShaderKind { Vertex, Pixel, Geometry };
 
     // The two calls above, when their answer kept is not enough.
