@@ -65,12 +65,12 @@ bool looseImageBytes(const std::string& path, std::vector<std::uint8_t>& bytes)
     return !file.bad();
 }
 
-// An image being decoded ahead of its texture, with where its bytes were
-// read: an entry of an archive, or a copy of the loose file.
 struct ReleaseView {
     void operator()(ID3D11ShaderResourceView* view) const { view->Release(); }
 };
 
+// An image being decoded ahead of its texture, with where its bytes were
+// read: an entry of an archive, or a copy of the loose file.
 struct AheadImage {
     // The archive the entry lies in; it tells the archive apart from any
     // other, even one opened later at the same address.
@@ -82,6 +82,10 @@ struct AheadImage {
     // The texture made of the pixels ahead, at a present before the load
     // that wants it; the pixels are then used up.
     std::unique_ptr<ID3D11ShaderResourceView, ReleaseView> texture;
+    // Listed in the frame not yet presented. A list is given by a frame that
+    // begins something (a stage, a talk) and has spent its time already, so
+    // its textures are made from the next frame on.
+    bool listedThisFrame = true;
 };
 
 // The time a present may spend making textures of images decoded ahead; a
@@ -307,17 +311,24 @@ bool Direct3D11Wrapper::prefetchedTexturesReady() const
     return true;
 }
 
+std::size_t Direct3D11Wrapper::prefetchedTexturesMade() const
+{
+    const std::unordered_map<std::string, AheadImage>& items = aheadImages().items;
+    return static_cast<std::size_t>(
+        std::count_if(items.begin(), items.end(), [](const auto& item) { return item.second.texture != nullptr; }));
+}
+
 void Direct3D11Wrapper::makePrefetchedTextures()
 {
     std::unordered_map<std::string, AheadImage>& items = aheadImages().items;
     if (items.empty() || !device)
         return;
     const auto start = std::chrono::steady_clock::now();
+    bool spent = false;
     for (auto it = items.begin(); it != items.end();) {
-        if (std::chrono::steady_clock::now() - start >= TEXTURES_AHEAD_BUDGET)
-            return;
         AheadImage& image = it->second;
-        if (image.texture || image.pixels.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        if (std::exchange(image.listedThisFrame, false) || spent || image.texture ||
+            image.pixels.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             ++it;
             continue;
         }
@@ -331,6 +342,7 @@ void Direct3D11Wrapper::makePrefetchedTextures()
             continue;
         }
         image.texture.reset(view);
+        spent = std::chrono::steady_clock::now() - start >= TEXTURES_AHEAD_BUDGET;
         ++it;
     }
 }

@@ -57,6 +57,18 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
+    // Presents as the frames after the one that listed the images do, until
+    // `images` of them are textures: the present of the frame that lists
+    // them makes none, since that frame has begun something already.
+    void makeAhead(std::size_t images)
+    {
+        gfx.presentBackBuffer();
+        EXPECT_EQ(gfx.prefetchedTexturesMade(), 0u);
+        for (int frame = 0; frame < 100 && gfx.prefetchedTexturesMade() < images; ++frame)
+            gfx.presentBackBuffer();
+        EXPECT_EQ(gfx.prefetchedTexturesMade(), images);
+    }
+
     // The size and pixels of a registered texture.
     std::vector<std::uint8_t> pixelsOf(const std::string& name, UINT& width, UINT& height)
     {
@@ -120,7 +132,7 @@ TEST_F(TexturePrefetchTest, PrefetchedLoadsGiveTheSameTexturesAndFailures)
             gfx.prefetchTextures(paths);
             waitForPrefetch();
             if (madeAhead)
-                gfx.presentBackBuffer();
+                makeAhead(2); // the undecodable image is left to its load
             EXPECT_TRUE(messages().empty()) << "the prefetch reports nothing itself";
             const std::vector<Loaded> ahead = loadAll();
             for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -213,7 +225,7 @@ TEST_F(TexturePrefetchTest, APlannedFailureStillFailsAPrefetchedLoad)
         gfx.prefetchTextures({"img\\a.png"});
         waitForPrefetch();
         if (madeAhead)
-            gfx.presentBackBuffer();
+            makeAhead(1);
         platform::fault::failNext("D3DX11CreateShaderResourceViewFromMemory");
         EXPECT_FALSE(gfx.createTexture("A", "img\\a.png"));
         EXPECT_EQ(messages(), std::vector<std::string>{"テクスチャの作成に失敗しました。"});

@@ -96,6 +96,8 @@ public:
     void prefetchTextures(const std::vector<std::string>& paths);
     // True when every image of the last prefetchTextures is decoded.
     bool prefetchedTexturesReady() const;
+    // How many of the images decoded ahead are textures already.
+    std::size_t prefetchedTexturesMade() const;
     // Makes the textures of images decoded ahead, as many as a few
     // milliseconds allow (presentBackBuffer does it every frame), so that
     // the loads that use them only name them: a stage's textures are made
