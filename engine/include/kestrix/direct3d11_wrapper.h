@@ -99,7 +99,8 @@ public:
     // How many of the images decoded ahead are textures already.
     std::size_t prefetchedTexturesMade() const;
     // Makes the textures of images decoded ahead, as many as a few
-    // milliseconds allow (presentBackBuffer does it every frame), so that
+    // milliseconds allow (presentBackBuffer does it every frame, from the
+    // frame after the one that listed them), so that
     // the loads that use them only name them: a stage's textures are made
     // over the frames before it rather than all in the frame it begins.
     void makePrefetchedTextures();
