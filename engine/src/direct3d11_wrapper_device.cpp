@@ -67,6 +67,7 @@ void Direct3D11Wrapper::releaseAll(Registry<T*>& registry)
 bool Direct3D11Wrapper::release()
 {
     dropPrefetchedTextures();
+    dropPrefetchedShaders();
     releaseAll(constantBuffers);
     releaseAll(vertexShaders);
     releaseAll(pixelShaders);
@@ -681,7 +682,10 @@ void Direct3D11Wrapper::presentBackBuffer()
 {
     if (swapChain)
         swapChain->Present(0, 0);
-    makePrefetchedTextures();
+    // A shader is made ahead only at a present that made no texture: the
+    // driver's check of one takes a few milliseconds by itself.
+    const bool madeTextures = makePrefetchedTextures();
+    makePrefetchedShader(!madeTextures);
 }
 
 } // namespace Kestrix

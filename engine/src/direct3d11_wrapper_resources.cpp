@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <fstream>
 #include <future>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -318,12 +320,13 @@ std::size_t Direct3D11Wrapper::prefetchedTexturesMade() const
         std::count_if(items.begin(), items.end(), [](const auto& item) { return item.second.texture != nullptr; }));
 }
 
-void Direct3D11Wrapper::makePrefetchedTextures()
+bool Direct3D11Wrapper::makePrefetchedTextures()
 {
     std::unordered_map<std::string, AheadImage>& items = aheadImages().items;
     if (items.empty() || !device)
-        return;
+        return false;
     const auto start = std::chrono::steady_clock::now();
+    bool made = false;
     bool spent = false;
     for (auto it = items.begin(); it != items.end();) {
         AheadImage& image = it->second;
@@ -342,9 +345,11 @@ void Direct3D11Wrapper::makePrefetchedTextures()
             continue;
         }
         image.texture.reset(view);
+        made = true;
         spent = std::chrono::steady_clock::now() - start >= TEXTURES_AHEAD_BUDGET;
         ++it;
     }
+    return made;
 }
 
 void Direct3D11Wrapper::dropPrefetchedTextures()
@@ -369,37 +374,60 @@ bool Direct3D11Wrapper::prefetchedPipelinesReady() const
 
 namespace {
 
-// The shaders being compiled ahead; set once the last worker is through.
-struct AheadShaders {
-    std::shared_ptr<std::atomic<bool>> done;
-    AheadWorkers workers;
+struct ReleasePixelShader {
+    void operator()(ID3D11PixelShader* shader) const { shader->Release(); }
 };
 
-AheadShaders& aheadShaders()
+// A pixel shader compiled ahead: the code the worker compiled (none when the
+// compile failed), and the shader made of it at a present before the create
+// call that wants it, with the code it was made from.
+struct AheadShader {
+    std::future<std::vector<std::uint8_t>> code;
+    std::vector<std::uint8_t> madeFrom;
+    std::unique_ptr<ID3D11PixelShader, ReleasePixelShader> shader;
+    // Listed in the frame not yet presented, as with images.
+    bool listedThisFrame = true;
+};
+
+// The shaders compiled ahead, by path, and their worker.
+AheadTable<AheadShader>& aheadShaders()
 {
-    static AheadShaders ahead;
+    static AheadTable<AheadShader> ahead;
     return ahead;
+}
+
+// The shader made ahead, when it was made of exactly this code; it is then
+// handed over.
+ID3D11PixelShader* madeOfCode(std::optional<AheadShader>& ahead, const void* bytes, std::size_t length)
+{
+    if (!ahead || !ahead->shader || ahead->madeFrom.size() != length ||
+        !std::equal(ahead->madeFrom.begin(), ahead->madeFrom.end(), static_cast<const std::uint8_t*>(bytes)))
+        return nullptr;
+    return ahead->shader.release();
 }
 
 } // namespace
 
 void prefetchPixelShaders(const Direct3D11Wrapper& graphics, const std::vector<std::string>& paths)
 {
-    AheadShaders& ahead = aheadShaders();
+    AheadTable<AheadShader>& ahead = aheadShaders();
+    ahead.items.clear();
     ahead.workers.stopLast();
-    ahead.done.reset();
     // The same name, entry, profile and text as createPixelShader's compile,
     // so that its compile finds this one's result.
     struct Job {
         std::string path;
         const char* entry = nullptr;
         std::size_t size = 0;
+        std::promise<std::vector<std::uint8_t>> code;
     };
     std::shared_ptr<MemoryMapManager> archive = sharedMemoryMap();
     if (archive && !archive->isUseDat())
         archive.reset();
     std::vector<Job> jobs;
     for (const std::string& path : paths) {
+        if (ahead.items.count(path))
+            continue;
         Job job;
         job.path = path;
         if (archive) {
@@ -409,43 +437,104 @@ void prefetchPixelShaders(const Direct3D11Wrapper& graphics, const std::vector<s
             job.entry = entry.data;
             job.size = static_cast<std::size_t>(entry.size);
         }
+        AheadShader shader;
+        shader.code = job.code.get_future();
+        ahead.items.emplace(path, std::move(shader));
         jobs.push_back(std::move(job));
     }
     if (jobs.empty())
         return;
-    auto done = std::make_shared<std::atomic<bool>>(false);
     const std::string profile = "ps_" + graphics.shaderModel;
     const bool started = ahead.workers.start(
-        [jobs = std::move(jobs), archive, profile, done](const std::atomic<bool>& dropped) mutable {
+        [jobs = std::move(jobs), archive, profile](const std::atomic<bool>& dropped) mutable {
             for (std::size_t i = 0; i < jobs.size() && !dropped; ++i) {
-                const Job& job = jobs[i];
+                Job& job = jobs[i];
                 ID3D10Blob* code = nullptr;
                 ID3D10Blob* errors = nullptr;
+                HRESULT hr = E_FAIL;
                 if (archive)
-                    D3DX11CompileFromMemory(job.entry, static_cast<SIZE_T>(job.size), job.path.c_str(), nullptr, nullptr,
-                        "PS", profile.c_str(), 0, 0, nullptr, &code, &errors, nullptr);
+                    hr = D3DX11CompileFromMemory(job.entry, static_cast<SIZE_T>(job.size), job.path.c_str(), nullptr,
+                        nullptr, "PS", profile.c_str(), 0, 0, nullptr, &code, &errors, nullptr);
                 else
-                    D3DX11CompileFromFileA(job.path.c_str(), nullptr, nullptr, "PS", profile.c_str(), 0, 0, nullptr, &code,
-                        &errors, nullptr);
+                    hr = D3DX11CompileFromFileA(job.path.c_str(), nullptr, nullptr, "PS", profile.c_str(), 0, 0,
+                        nullptr, &code, &errors, nullptr);
+                std::vector<std::uint8_t> bytes;
+                try {
+                    if (SUCCEEDED(hr) && code) {
+                        const auto* data = static_cast<const std::uint8_t*>(code->GetBufferPointer());
+                        bytes.assign(data, data + code->GetBufferSize());
+                    }
+                } catch (const std::bad_alloc&) {
+                    bytes.clear(); // made as usual by its create call
+                }
                 platform::safeRelease(errors);
                 platform::safeRelease(code);
+                job.code.set_value(std::move(bytes));
             }
             archive.reset();
-            *done = true;
+            // The promises left break theirs: those shaders are made as usual.
         });
-    if (started)
-        ahead.done = std::move(done);
+    // No thread to be had: the shaders are compiled as usual.
+    if (!started)
+        ahead.items.clear();
 }
 
 bool prefetchedShadersReady()
 {
-    const AheadShaders& ahead = aheadShaders();
-    return !ahead.done || *ahead.done;
+    for (const auto& [path, shader] : aheadShaders().items)
+        if (!shader.shader && shader.code.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return false;
+    return true;
+}
+
+std::size_t prefetchedShadersMade()
+{
+    const std::unordered_map<std::string, AheadShader>& items = aheadShaders().items;
+    return static_cast<std::size_t>(
+        std::count_if(items.begin(), items.end(), [](const auto& item) { return item.second.shader != nullptr; }));
+}
+
+void Direct3D11Wrapper::makePrefetchedShader(bool mayMake)
+{
+    std::unordered_map<std::string, AheadShader>& items = aheadShaders().items;
+    bool made = !mayMake;
+    for (auto it = items.begin(); it != items.end();) {
+        AheadShader& ahead = it->second;
+        if (std::exchange(ahead.listedThisFrame, false) || made || ahead.shader ||
+            ahead.code.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++it;
+            continue;
+        }
+        // As with textures, a failure is left to the create call.
+        std::vector<std::uint8_t> code;
+        try {
+            code = ahead.code.get();
+        } catch (const std::exception&) {
+        }
+        ID3D11PixelShader* shader = nullptr;
+        if (code.empty() || !device || FAILED(device->CreatePixelShader(code.data(), code.size(), nullptr, &shader)) ||
+            !shader) {
+            it = items.erase(it);
+            continue;
+        }
+        ahead.shader.reset(shader);
+        ahead.madeFrom = std::move(code);
+        made = true;
+        ++it;
+    }
+}
+
+void Direct3D11Wrapper::dropPrefetchedShaders()
+{
+    aheadShaders().items.clear();
 }
 
 bool Direct3D11Wrapper::createShader(const std::string& path, const char* entryPoint, const char* profilePrefix, const char* failureText, ShaderKind kind, const std::string& shaderName, const std::string& layoutName, const D3D11_INPUT_ELEMENT_DESC* elements, unsigned elementCount)
 {
     platform::LoadingFile loading(path);
+    // Taken whatever comes of this call: a shader made ahead serves only this
+    // one, and only when the file still compiles to the code it was made of.
+    std::optional<AheadShader> ahead = kind == ShaderKind::Pixel ? aheadShaders().take(path) : std::nullopt;
     const std::string profile = profilePrefix + shaderModel;
     ID3D10Blob* code = nullptr;
     ID3D10Blob* errors = nullptr;
@@ -482,8 +571,16 @@ bool Direct3D11Wrapper::createShader(const std::string& path, const char* entryP
             break;
         }
         case ShaderKind::Pixel: {
-            ID3D11PixelShader* shader = nullptr;
-            created = SUCCEEDED(device->CreatePixelShader(bytes, length, nullptr, &shader));
+            ID3D11PixelShader* shader = madeOfCode(ahead, bytes, static_cast<std::size_t>(length));
+            if (shader) {
+                // Made ahead of this same code; a planned failure of the
+                // making still fails the create.
+                created = !platform::fault::shouldFail("CreatePixelShader");
+                if (!created)
+                    platform::safeRelease(shader);
+            } else {
+                created = SUCCEEDED(device->CreatePixelShader(bytes, length, nullptr, &shader));
+            }
             if (created) {
                 nameGraphicsObject(shader, shaderName);
                 registered = registerObject(pixelShaders, shaderName, shader);

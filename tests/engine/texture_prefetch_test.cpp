@@ -234,9 +234,10 @@ TEST_F(TexturePrefetchTest, APlannedFailureStillFailsAPrefetchedLoad)
 }
 
 
-// Pixel shaders compiled ahead: each create call afterwards makes the same
-// shader, or fails with the same message, as without the compile ahead,
-// from loose files and from an archive.
+// Pixel shaders compiled ahead, and made ahead at the presents after: each
+// create call afterwards makes the same shader, or fails with the same
+// message, as without the compile ahead, from loose files and from an
+// archive.
 TEST_F(TexturePrefetchTest, ShadersCompiledAheadAreMadeAsUsual)
 {
     const audio_test::Bytes good = fixtureBytes("gfx_sprite.hlsl");
@@ -253,31 +254,78 @@ TEST_F(TexturePrefetchTest, ShadersCompiledAheadAreMadeAsUsual)
         }
         return results;
     };
-    for (const bool archived : {false, true}) {
-        SCOPED_TRACE(archived ? "archive" : "loose files");
-        // A text of its own, so that the compile ahead is its first.
-        audio_test::Bytes goodHere = good;
-        const std::string mark = archived ? "\n// archive\n" : "\n// loose\n";
-        goodHere.insert(goodHere.end(), mark.begin(), mark.end());
-        if (archived) {
-            openArchive("shaders.dat", {{paths[0], goodHere}, {paths[1], broken}});
-        } else {
-            std::filesystem::create_directories(platform::loosePath("hlsl"));
-            audio_test::writeFile(platform::loosePath(paths[0]), goodHere);
-            audio_test::writeFile(platform::loosePath(paths[1]), broken);
+    for (const bool archived : {false, true})
+        for (const bool madeAhead : {false, true}) {
+            SCOPED_TRACE(archived ? "archive" : "loose files");
+            SCOPED_TRACE(madeAhead ? "made ahead" : "compiled ahead");
+            // A text of its own, so that the compile ahead is its first.
+            audio_test::Bytes goodHere = good;
+            const std::string mark = std::string("\n// ") + (archived ? "archive" : "loose") +
+                (madeAhead ? " made" : " compiled") + "\n";
+            goodHere.insert(goodHere.end(), mark.begin(), mark.end());
+            if (archived) {
+                openArchive("shaders.dat", {{paths[0], goodHere}, {paths[1], broken}});
+            } else {
+                std::filesystem::create_directories(platform::loosePath("hlsl"));
+                audio_test::writeFile(platform::loosePath(paths[0]), goodHere);
+                audio_test::writeFile(platform::loosePath(paths[1]), broken);
+            }
+            platform::clearRecordedMessageBoxes();
+            Kestrix::prefetchPixelShaders(gfx, paths);
+            while (!Kestrix::prefetchedShadersReady())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (madeAhead) {
+                // Not at the present of the frame that listed them; the one
+                // that compiles at the next.
+                gfx.presentBackBuffer();
+                EXPECT_EQ(Kestrix::prefetchedShadersMade(), 0u);
+                gfx.presentBackBuffer();
+                EXPECT_EQ(Kestrix::prefetchedShadersMade(), 1u);
+            }
+            EXPECT_TRUE(messages().empty()); // nothing is shown ahead
+            const auto ahead = createAll();
+            EXPECT_EQ(Kestrix::prefetchedShadersMade(), 0u); // used up
+            ASSERT_TRUE(ahead[0].first);
+            EXPECT_TRUE(ahead[0].second.empty());
+            EXPECT_FALSE(ahead[1].first);
+            EXPECT_FALSE(ahead[2].first);
+            EXPECT_FALSE(ahead[2].second.empty());
+            EXPECT_EQ(ahead, createAll());
         }
-        platform::clearRecordedMessageBoxes();
-        Kestrix::prefetchPixelShaders(gfx, paths);
+}
+
+// A shader made ahead is not used by a create call whose file compiles to
+// other code now, and a planned failure of the making still fails the create.
+TEST_F(TexturePrefetchTest, AShaderMadeAheadIsOnlyUsedForTheSameCode)
+{
+    const std::string path = "hlsl\\ahead.hlsl";
+    const std::string brokenText = "float4 PS( : SV_Target { return 1; }";
+    std::filesystem::create_directories(platform::loosePath("hlsl"));
+    for (const bool fileChanged : {false, true}) {
+        SCOPED_TRACE(fileChanged ? "file changed since" : "planned failure");
+        audio_test::Bytes text = fixtureBytes("gfx_sprite.hlsl");
+        const std::string mark = fileChanged ? "\n// changed\n" : "\n// planned\n";
+        text.insert(text.end(), mark.begin(), mark.end());
+        audio_test::writeFile(platform::loosePath(path), text);
+        Kestrix::prefetchPixelShaders(gfx, {path});
         while (!Kestrix::prefetchedShadersReady())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_TRUE(messages().empty()); // nothing is shown ahead
-        const auto ahead = createAll();
-        ASSERT_TRUE(ahead[0].first);
-        EXPECT_TRUE(ahead[0].second.empty());
-        EXPECT_FALSE(ahead[1].first);
-        EXPECT_FALSE(ahead[2].first);
-        EXPECT_FALSE(ahead[2].second.empty());
-        EXPECT_EQ(ahead, createAll());
+        gfx.presentBackBuffer();
+        gfx.presentBackBuffer();
+        ASSERT_EQ(Kestrix::prefetchedShadersMade(), 1u);
+        platform::clearRecordedMessageBoxes();
+        if (fileChanged)
+            audio_test::writeFile(platform::loosePath(path), audio_test::Bytes(brokenText.begin(), brokenText.end()));
+        else
+            platform::fault::failNext("CreatePixelShader");
+        EXPECT_FALSE(gfx.createPixelShader(path, "PS_A"));
+        EXPECT_EQ(gfx.pixelShaders.count("PS_A"), 0u);
+        ASSERT_EQ(messages().size(), 1u);
+        if (fileChanged)
+            EXPECT_NE(messages()[0].find("ahead.hlsl"), std::string::npos) << messages()[0]; // the compiler's error
+        else
+            EXPECT_EQ(messages()[0], "ピクセルシェーダの作成に失敗しました。");
+        EXPECT_EQ(Kestrix::prefetchedShadersMade(), 0u);
     }
 }
 

@@ -103,7 +103,8 @@ public:
     // frame after the one that listed them), so that
     // the loads that use them only name them: a stage's textures are made
     // over the frames before it rather than all in the frame it begins.
-    void makePrefetchedTextures();
+    // True when it made any.
+    bool makePrefetchedTextures();
     // The pipelines (shaders with the states they draw under) that `scene`
     // drew when it was last played are drawn ahead, a few each frame, into
     // targets nobody sees, so that its first draws of them cost the frame
@@ -305,6 +306,14 @@ private:
     bool registerTexture(const std::string& name, ID3D11ShaderResourceView* view, const std::string& sourcePath);
     // Lets go of the images decoded ahead and the textures made of them.
     void dropPrefetchedTextures();
+    // Makes one pixel shader compiled ahead (prefetchPixelShaders) when
+    // `mayMake`, from the frame after the one that listed it, so that its
+    // createPixelShader only names it while the file compiles to the same
+    // code. presentBackBuffer lets it make one at a present that made no
+    // texture.
+    void makePrefetchedShader(bool mayMake);
+    // Lets go of the shaders compiled and made ahead.
+    void dropPrefetchedShaders();
     enum class ShaderKind { Vertex, Pixel, Geometry };
 
     // The two calls above, when their answer kept is not enough.
