@@ -120,6 +120,25 @@ struct AheadTable {
     std::unordered_map<std::string, Item> items;
     AheadWorkers workers;
 
+    // One present's turn through the items: each one listed in the frame
+    // just presented waits for the next present; of the others, those
+    // `ready` are given to `make` until `done()` says the turn is spent. An
+    // item `make` fails on goes, and its file is read as usual by the call
+    // that wants it.
+    template <class Ready, class Make, class Done>
+    void makeListed(Ready ready, Make make, Done done)
+    {
+        for (auto it = items.begin(); it != items.end();) {
+            Item& item = it->second;
+            if (std::exchange(item.listedThisFrame, false) || done() || !ready(item))
+                ++it;
+            else if (make(item))
+                ++it;
+            else
+                it = items.erase(it);
+        }
+    }
+
     // The item of path, taken out of the table; none when there is none.
     std::optional<Item> take(const std::string& path)
     {

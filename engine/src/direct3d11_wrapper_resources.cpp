@@ -322,33 +322,28 @@ std::size_t Direct3D11Wrapper::prefetchedTexturesMade() const
 
 bool Direct3D11Wrapper::makePrefetchedTextures()
 {
-    std::unordered_map<std::string, AheadImage>& items = aheadImages().items;
-    if (items.empty() || !device)
+    AheadTable<AheadImage>& ahead = aheadImages();
+    if (ahead.items.empty() || !device)
         return false;
     const auto start = std::chrono::steady_clock::now();
     bool made = false;
     bool spent = false;
-    for (auto it = items.begin(); it != items.end();) {
-        AheadImage& image = it->second;
-        if (std::exchange(image.listedThisFrame, false) || spent || image.texture ||
-            image.pixels.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            ++it;
-            continue;
-        }
-        // A failure here is left to the load, which reports it as ever: the
-        // entry goes, and the file is read again then.
-        ID3D11ShaderResourceView* view = nullptr;
-        const std::unique_ptr<platform::DecodedImage> pixels = aheadPixels(image);
-        if (!pixels || FAILED(platform::createShaderResourceViewFromDecoded(device, std::move(*pixels), &view)) ||
-            !view) {
-            it = items.erase(it);
-            continue;
-        }
-        image.texture.reset(view);
-        made = true;
-        spent = std::chrono::steady_clock::now() - start >= TEXTURES_AHEAD_BUDGET;
-        ++it;
-    }
+    ahead.makeListed(
+        [](const AheadImage& image) {
+            return !image.texture && image.pixels.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        },
+        [&](AheadImage& image) {
+            ID3D11ShaderResourceView* view = nullptr;
+            const std::unique_ptr<platform::DecodedImage> pixels = aheadPixels(image);
+            if (!pixels || FAILED(platform::createShaderResourceViewFromDecoded(device, std::move(*pixels), &view)) ||
+                !view)
+                return false;
+            image.texture.reset(view);
+            made = true;
+            spent = std::chrono::steady_clock::now() - start >= TEXTURES_AHEAD_BUDGET;
+            return true;
+        },
+        [&] { return spent; });
     return made;
 }
 
@@ -496,32 +491,31 @@ std::size_t prefetchedShadersMade()
 
 void Direct3D11Wrapper::makePrefetchedShader(bool mayMake)
 {
-    std::unordered_map<std::string, AheadShader>& items = aheadShaders().items;
+    AheadTable<AheadShader>& ahead = aheadShaders();
+    if (ahead.items.empty() || !device)
+        return;
     bool made = !mayMake;
-    for (auto it = items.begin(); it != items.end();) {
-        AheadShader& ahead = it->second;
-        if (std::exchange(ahead.listedThisFrame, false) || made || ahead.shader ||
-            ahead.code.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            ++it;
-            continue;
-        }
-        // As with textures, a failure is left to the create call.
-        std::vector<std::uint8_t> code;
-        try {
-            code = ahead.code.get();
-        } catch (const std::exception&) {
-        }
-        ID3D11PixelShader* shader = nullptr;
-        if (code.empty() || !device || FAILED(device->CreatePixelShader(code.data(), code.size(), nullptr, &shader)) ||
-            !shader) {
-            it = items.erase(it);
-            continue;
-        }
-        ahead.shader.reset(shader);
-        ahead.madeFrom = std::move(code);
-        made = true;
-        ++it;
-    }
+    ahead.makeListed(
+        [](const AheadShader& shader) {
+            return !shader.shader && shader.code.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        },
+        [&](AheadShader& shader) {
+            std::vector<std::uint8_t> code;
+            try {
+                code = shader.code.get();
+            } catch (const std::exception&) {
+                return false; // the worker failed: compiled as usual
+            }
+            ID3D11PixelShader* created = nullptr;
+            if (code.empty() || FAILED(device->CreatePixelShader(code.data(), code.size(), nullptr, &created)) ||
+                !created)
+                return false;
+            shader.shader.reset(created);
+            shader.madeFrom = std::move(code);
+            made = true;
+            return true;
+        },
+        [&] { return made; });
 }
 
 void Direct3D11Wrapper::dropPrefetchedShaders()
