@@ -13,6 +13,8 @@
 
 #include <kestrix/shader_prefetch.h>
 
+#include <platform/d3d11_backend.h>
+
 #include "tests/engine/graphics_fixture.h"
 #include "tests/support/audio_files.h"
 
@@ -295,18 +297,24 @@ TEST_F(TexturePrefetchTest, ShadersCompiledAheadAreMadeAsUsual)
 }
 
 // A shader made ahead is not used by a create call whose file compiles to
-// other code now, and a planned failure of the making still fails the create.
+// other code now (or to none), and a planned failure of the making still
+// fails the create.
 TEST_F(TexturePrefetchTest, AShaderMadeAheadIsOnlyUsedForTheSameCode)
 {
     const std::string path = "hlsl\\ahead.hlsl";
-    const std::string brokenText = "float4 PS( : SV_Target { return 1; }";
+    const audio_test::Bytes sprite = fixtureBytes("gfx_sprite.hlsl");
+    const std::string spriteText(sprite.begin(), sprite.end());
+    const std::string sample = "return spriteTexture.Sample(spriteSampler, input.texcoord);";
+    ASSERT_NE(spriteText.find(sample), std::string::npos);
+    std::string halvedText = spriteText;
+    halvedText.replace(halvedText.find(sample), sample.size(),
+                       "return spriteTexture.Sample(spriteSampler, input.texcoord) * 0.25;");
+    enum class After { PlannedFailure, Broken, OtherCode };
     std::filesystem::create_directories(platform::loosePath("hlsl"));
-    for (const bool fileChanged : {false, true}) {
-        SCOPED_TRACE(fileChanged ? "file changed since" : "planned failure");
-        audio_test::Bytes text = fixtureBytes("gfx_sprite.hlsl");
-        const std::string mark = fileChanged ? "\n// changed\n" : "\n// planned\n";
-        text.insert(text.end(), mark.begin(), mark.end());
-        audio_test::writeFile(platform::loosePath(path), text);
+    for (const After after : {After::PlannedFailure, After::Broken, After::OtherCode}) {
+        SCOPED_TRACE(static_cast<int>(after));
+        const std::string text = spriteText + "\n// case " + std::to_string(static_cast<int>(after)) + "\n";
+        audio_test::writeFile(platform::loosePath(path), audio_test::Bytes(text.begin(), text.end()));
         Kestrix::prefetchPixelShaders(gfx, {path});
         while (!Kestrix::prefetchedShadersReady())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -314,18 +322,31 @@ TEST_F(TexturePrefetchTest, AShaderMadeAheadIsOnlyUsedForTheSameCode)
         gfx.presentBackBuffer();
         ASSERT_EQ(Kestrix::prefetchedShadersMade(), 1u);
         platform::clearRecordedMessageBoxes();
-        if (fileChanged)
-            audio_test::writeFile(platform::loosePath(path), audio_test::Bytes(brokenText.begin(), brokenText.end()));
-        else
+        const std::string brokenText = "float4 PS( : SV_Target { return 1; }";
+        if (after == After::PlannedFailure)
             platform::fault::failNext("CreatePixelShader");
-        EXPECT_FALSE(gfx.createPixelShader(path, "PS_A"));
+        else
+            audio_test::writeFile(platform::loosePath(path), after == After::Broken
+                    ? audio_test::Bytes(brokenText.begin(), brokenText.end())
+                    : audio_test::Bytes(halvedText.begin(), halvedText.end()));
+        const bool made = gfx.createPixelShader(path, "PS_A");
+        EXPECT_EQ(Kestrix::prefetchedShadersMade(), 0u); // the entry is gone either way
+        if (after == After::OtherCode) {
+            // The shader of the file as it is now, not the one made ahead.
+            ASSERT_TRUE(made);
+            EXPECT_TRUE(messages().empty());
+            const auto* shader = static_cast<platform::d3d11::PixelShader*>(gfx.pixelShaders.at("PS_A"));
+            EXPECT_NE(shader->binary.glsl.find("0.25"), std::string::npos) << shader->binary.glsl;
+            gfx.deletePixelShader("PS_A");
+            continue;
+        }
+        EXPECT_FALSE(made);
         EXPECT_EQ(gfx.pixelShaders.count("PS_A"), 0u);
         ASSERT_EQ(messages().size(), 1u);
-        if (fileChanged)
+        if (after == After::Broken)
             EXPECT_NE(messages()[0].find("ahead.hlsl"), std::string::npos) << messages()[0]; // the compiler's error
         else
             EXPECT_EQ(messages()[0], "ピクセルシェーダの作成に失敗しました。");
-        EXPECT_EQ(Kestrix::prefetchedShadersMade(), 0u);
     }
 }
 
