@@ -17,7 +17,10 @@
 // added one after another to one layer, so that they are drawn in a row.
 // glFrameWithBullets lays its bullets out so; glFrameWithMixedBullets keeps
 // the mix of the null runs, where no two bullets in a row are alike, the
-// worst case for the backend's merging of like draws.
+// worst case for the backend's merging of like draws. glFrameWithLasers
+// stands shot lasers in the field instead (the laser layer of the heaviest
+// spell cards): each draws its beam and its head cap with two different
+// pixel shaders, so no two draws in a row of that layer are alike.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -34,10 +37,12 @@
 
 #include "bench/bench_support.h"
 #include "game/bullet/common_shots.h"
+#include "game/bullet/laser.h"
 #include "game/framework/bullet_manager.h"
 #include "game/framework/effect_manager.h"
 #include "game/framework/fade_effects.h"
 #include "game/framework/globals.h"
+#include "game/framework/pooled.h"
 #include "game/framework/save_data.h"
 #include "game/framework/scene_manager.h"
 #include "game/stage/stage1.h"
@@ -106,7 +111,24 @@ void addEffects(int count)
             2);
 }
 
-enum class Load { Bullets, Volleys, Effects };
+// Standing shot lasers in the upper field, lying across it, that neither
+// hit nor graze: one in four still coming out of its origin (beam, shine
+// and head cap), the others fully out (beam and head cap).
+void addLasers(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        auto laser = makePooled<ShootLaser_Normal>(LaserArgs{.x = 40.0 + (i * 37) % 370,
+            .y = 30.0 + (i * 53) % 200,
+            .angle = static_cast<double>((i * 7) % 30 - 15 + (i % 2) * 180),
+            .kind = "SHOOT",
+            .colour = COLOURS[static_cast<std::size_t>(i / 8) % COLOURS.size()]});
+        laser->extension = i % 4 == 0 ? 0.5 : 1.0;
+        laser->active = false;
+        g_bulletManager->addLaser(std::move(laser));
+    }
+}
+
+enum class Load { Bullets, Volleys, Effects, Lasers };
 
 // The wall and all-thread CPU time of single frames.
 struct FrameTimes {
@@ -171,6 +193,8 @@ void shootingFrame(benchmark::State& state, const char* video, Load load)
         addEffects(count);
     else if (load == Load::Volleys)
         addVolleys(count);
+    else if (load == Load::Lasers)
+        addLasers(count);
     else
         addBullets(count);
     game.step();
@@ -221,6 +245,11 @@ void glFrameWithMixedBullets(benchmark::State& state)
     shootingFrame(state, "gl", Load::Bullets);
 }
 
+void glFrameWithLasers(benchmark::State& state)
+{
+    shootingFrame(state, "gl", Load::Lasers);
+}
+
 } // namespace
 
 BENCHMARK(frameWithBullets)->Arg(0)->Arg(100)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -228,3 +257,4 @@ BENCHMARK(frameWithEffects)->Arg(0)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchm
 // Mesa renders on threads of its own: wall time is what tells here.
 BENCHMARK(glFrameWithBullets)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(glFrameWithMixedBullets)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(glFrameWithLasers)->Arg(300)->Unit(benchmark::kMicrosecond)->UseRealTime();
