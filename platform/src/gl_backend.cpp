@@ -134,7 +134,8 @@ bool GlTexture::heldPixels(const Texture2D& texture, std::vector<std::uint8_t>& 
 
 GlShader::~GlShader()
 {
-    if (owner->makeCurrent())
+    // (The backend's own shaders, serial 0, go with their joint program.)
+    if (serial && owner->makeCurrent())
         owner->shaderGone(serial);
 }
 
@@ -250,6 +251,10 @@ GlBackend::~GlBackend()
                 if (program.batchedSingle)
                     glDeleteProgram(program.batchedSingle);
             }
+            for (auto& [key, joint] : joints_)
+                for (const GLuint name : {joint.program.name, joint.program.batched, joint.program.batchedSingle})
+                    if (name)
+                        glDeleteProgram(name);
             for (const GLuint ahead : programStore_.aheadPrograms())
                 glDeleteProgram(ahead);
             dropScratch();
@@ -370,6 +375,7 @@ HRESULT GlBackend::initialize(const DXGI_SWAP_CHAIN_DESC& desc, Texture2D& backB
     // every driver, up to 64 KiB where the driver offers it.
     recordBlockRegisters_ = std::clamp<GLsizei>(blockBytes / 16, 1024, 4096);
     mergeDraws_ = std::getenv("ORVALE_GL_NO_MERGE") == nullptr;
+    jointDraws_ = std::getenv("ORVALE_GL_NO_JOINT") == nullptr;
     shareTargets_ = std::getenv("ORVALE_GL_SEPARATE_TARGETS") == nullptr;
     oneLevelSamplers_ = std::getenv("ORVALE_GL_MIPMAP_SAMPLERS") == nullptr;
     scissorDraws_ = std::getenv("ORVALE_GL_NO_SCISSOR") == nullptr;
@@ -936,6 +942,7 @@ void GlBackend::shaderGone(std::uint64_t serial)
         }
     }
     lastProgram_ = {};
+    dropJoints(serial);
 }
 
 void GlBackend::bufferGone(GLuint name)

@@ -183,6 +183,8 @@ private:
     std::vector<GLuint> linked_;
 };
 
+struct GlJoint;
+
 // A program linked from one vertex, geometry and pixel shader.
 struct GlProgram {
     GLuint name = 0;
@@ -193,6 +195,9 @@ struct GlProgram {
         UINT samplerSlot = 0;
         bool fetchOnly = false; // texel loads: no sampler
         std::string sampler;    // the GLSL sampler's name
+        // The members of a joint program that sample it (bit i: member i);
+        // every draw of a program of one pixel shader.
+        std::uint32_t readers = ~0u;
     };
     std::vector<Unit> units; // index = texture unit
     // Large constant buffers are uniform blocks, read from a copy of the
@@ -259,6 +264,29 @@ struct GlProgram {
         GLint value = 0;
     };
     std::array<FlatSwitch, 2> flatSwitches{};
+    // A joint program's register whose first number tells which member's
+    // pixel shader a draw runs; -1 for other programs.
+    GLsizei memberRegister = -1;
+    const GlJoint* joint = nullptr; // the joint this program is of
+};
+
+// Programs that differ only in their pixel shader, whose draws take turns
+// (a laser's beam, then its head), each break the other's run: a software
+// rasterizer then sets up its pixel state again at every draw. Their draws
+// go through one joint program instead, whose pixel stage runs the shader
+// of the draw's member, so that the run merges. Each member samples
+// texture units of its own, which the other members' draws leave alone.
+struct GlJoint {
+    static constexpr std::size_t MOST_MEMBERS = 3;
+    std::array<GlProgram*, MOST_MEMBERS> members{};
+    std::size_t count = 0;
+    ShaderBinary binary; // what the joint pixel stage reads
+    std::unique_ptr<GlShader> pixel;
+    GlProgram program; // not linked when the members cannot be joined
+    // For each member: the joint's unit of each of its own units, and the
+    // register of the joint's record where each of its uniforms starts.
+    std::array<std::vector<std::size_t>, MOST_MEMBERS> unitsOf;
+    std::array<std::vector<GLsizei>, MOST_MEMBERS> uniformsOf;
 };
 
 // A persistently mapped buffer the CPU fills for the GPU in turns: the
@@ -359,6 +387,16 @@ private:
     HRESULT createShader(ShaderCode& code, ObjectCore& core, GLenum type, const char* prefix);
     void letCopyGo(Texture2D& texture);
     GlProgram* program(const PipelineState& state);
+    // Reads what a linked program's stages use: its uniforms and blocks,
+    // texture units, outputs, and whether its draws can merge.
+    void describeProgram(GlProgram& linked);
+    // The program a draw of `plain` goes through: the joint program of the
+    // programs it takes turns with (`drawMember_` tells which member it
+    // is), else `plain` itself.
+    GlProgram* jointFor(GlProgram& plain);
+    void makeJoint(GlJoint& joint);
+    void drawAsMember(const GlProgram& joint, const std::uint8_t* record);
+    void dropJoints(std::uint64_t serial);
     GLuint framebuffer(const std::array<GLuint, 8>& colours, const std::array<GLint, 8>& levels, UINT count,
                        GLuint depth, GLint depthLevel, GLenum depthAttachment);
     bool bindTargets(const PipelineState& state, const GlProgram& program);
@@ -458,6 +496,8 @@ private:
     GLint fragmentUnits_ = 16;
     GLsizei recordBlockRegisters_ = 1024;
     bool mergeDraws_ = true;
+    // Off (ORVALE_GL_NO_JOINT): programs that take turns are not joined.
+    bool jointDraws_ = true;
     // Off (ORVALE_GL_NO_SCISSOR): draws ignore their scissor rectangle, to
     // show that a clipped draw changes no pixel that is seen.
     bool scissorDraws_ = true;
@@ -494,6 +534,8 @@ private:
         static constexpr std::size_t MOST_UNITS = 3;
         std::array<std::array<UnitBinding, MOST_SLOTS>, MOST_UNITS> slots{};
         std::array<std::uint32_t, MOST_UNITS> slotsUsed{};
+        // Units of a joint program that no draw of the run reads yet (bit u: unit u).
+        std::uint32_t unread = 0;
     } pending_;
 
     ProgramStore programStore_;
@@ -502,6 +544,13 @@ private:
         std::array<std::uint64_t, 3> key{};
         GlProgram* program = nullptr;
     } lastProgram_;
+    // Joint programs by their vertex, geometry and members' pixel shaders.
+    std::map<std::array<std::uint64_t, 2 + GlJoint::MOST_MEMBERS>, GlJoint> joints_;
+    // The programs of the last draws, the last first, and the joint program
+    // the last went through.
+    std::array<GlProgram*, GlJoint::MOST_MEMBERS> recentPrograms_{};
+    GlJoint* lastJoint_ = nullptr;
+    std::uint32_t drawMember_ = 0;
 
     struct FramebufferKey {
         std::array<GLuint, 8> colours{};
@@ -649,6 +698,20 @@ void applySamplerDesc(GLuint sampler, const D3D11_SAMPLER_DESC& desc, bool oneLe
 // one that changes every draw and reads each input from the start of a
 // buffer of its own, which differs for all but a lone input at offset 0.
 bool busyArraysReadOtherwise(const std::vector<std::uint32_t>& elements);
+// GLSL text: a character of an identifier, and every use of `name` as a
+// whole identifier, from `from` on, replaced.
+bool identifierChar(char c);
+void replaceIdentifier(std::string& glsl, const std::string& name, const std::string& with, std::size_t from);
+// The pixel stage of a joint program of these pixel shaders (their GLSL,
+// stage prefixes given): the member whose number the first register of
+// `selector` holds runs. Member i's functions, and its samplers, each
+// named in `samplers[i]`, get names of their own. Empty when the shaders
+// are not in the shape the translation gives them, or declare the same
+// name differently.
+std::string jointPixelSource(const std::vector<const std::string*>& members,
+                             const std::vector<std::vector<std::string>>& samplers, const std::string& selector);
+// The name a joint program gives member `member`'s `name`.
+std::string jointName(std::size_t member, const std::string& name);
 // The attribute of a vertex array for an element of an input layout.
 void applyVertexElement(GLuint vao, GLuint location, DXGI_FORMAT format, UINT byteOffset, UINT slot, bool perInstance,
                         UINT stepRate);

@@ -159,6 +159,8 @@ GLuint linkTwin(ProgramStore& store, const std::string& vertexSource, const std:
     return linked;
 }
 
+} // namespace
+
 bool identifierChar(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
@@ -178,6 +180,8 @@ void replaceIdentifier(std::string& glsl, const std::string& name, const std::st
         at += with.size();
     }
 }
+
+namespace {
 
 // Components of a float type of GLSL: 0 for any other type.
 int floatComponents(const std::string& type)
@@ -583,105 +587,111 @@ GlProgram* GlBackend::program(const PipelineState& state)
                          stages[VS]->binary->entryPoint.c_str(), stages[GS] ? "GS" : "-", stages[PS] ? "PS" : "-",
                          programLog(linked.name).c_str());
         } else {
-            for (int stage = 0; stage < STAGE_COUNT; ++stage) {
-                if (!stages[stage])
-                    continue;
-                const ShaderBinary& binary = *stages[stage]->binary;
-                const std::string prefix = STAGE_PREFIX[stage];
-                // Constant buffers at their registers, in the stage's range.
-                for (const ShaderConstantBuffer& cb : binary.constantBuffers) {
-                    if (cb.slot >= BLOCKS_PER_STAGE)
-                        continue;
-                    const std::string array = prefix + "cbuffer_b" + std::to_string(cb.slot);
-                    const GLuint index = glGetUniformBlockIndex(linked.name, (array + "_block").c_str());
-                    if (index == GL_INVALID_INDEX) {
-                        GlProgram::Uniform u;
-                        u.stage = stage;
-                        u.slot = cb.slot;
-                        u.location = glGetUniformLocation(linked.name, array.c_str());
-                        GLint registers = 0;
-                        const GLuint uniformIndex = glGetProgramResourceIndex(linked.name, GL_UNIFORM,
-                                                                              (array + "[0]").c_str());
-                        const GLenum property = GL_ARRAY_SIZE;
-                        if (uniformIndex != GL_INVALID_INDEX)
-                            glGetProgramResourceiv(linked.name, GL_UNIFORM, uniformIndex, 1, &property, 1, nullptr,
-                                                   &registers);
-                        u.registers = registers;
-                        u.first = linked.recordRegisters;
-                        if (u.location >= 0 && u.registers > 0) {
-                            linked.uniforms.push_back(u);
-                            linked.recordRegisters += u.registers;
-                        }
-                        continue;
-                    }
-                    GlProgram::Block b;
-                    b.stage = stage;
-                    b.slot = cb.slot;
-                    b.binding = static_cast<GLuint>(stage) * BLOCKS_PER_STAGE + cb.slot;
-                    GLint size = 0;
-                    glGetActiveUniformBlockiv(linked.name, index, GL_UNIFORM_BLOCK_DATA_SIZE, &size);
-                    b.size = size;
-                    glUniformBlockBinding(linked.name, index, b.binding);
-                    linked.blocks.push_back(b);
-                }
-                // One texture unit for each texture-and-sampler pair.
-                for (const CombinedSampler& cs : binary.combinedSamplers) {
-                    // The translation names its samplers with the stage's prefix already.
-                    const std::string samplerName =
-                        cs.glslName.starts_with(prefix) ? cs.glslName : prefix + cs.glslName;
-                    const GLint location = glGetUniformLocation(linked.name, samplerName.c_str());
-                    if (location < 0)
-                        continue;
-                    GlProgram::Unit unit;
-                    unit.stage = stage;
-                    unit.textureSlot = cs.textureSlot;
-                    unit.samplerSlot = cs.samplerSlot;
-                    unit.fetchOnly = cs.glslName.ends_with("_load");
-                    unit.sampler = samplerName;
-                    if (unit.textureSlot >= D3D11_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT ||
-                        unit.samplerSlot >= D3D11_COMMONSHADER_SAMPLER_SLOT_COUNT ||
-                        linked.units.size() >= applied_.textures.size())
-                        continue;
-                    glProgramUniform1i(linked.name, location, static_cast<GLint>(linked.units.size()));
-                    linked.units.push_back(unit);
-                }
-            }
-            // The colour outputs, so that targets the pixel shader does not
-            // write keep their pixels.
-            GLint outputs = 0;
-            glGetProgramInterfaceiv(linked.name, GL_PROGRAM_OUTPUT, GL_ACTIVE_RESOURCES, &outputs);
-            for (GLint i = 0; i < outputs; ++i) {
-                const GLenum property = GL_LOCATION;
-                GLint location = -1;
-                glGetProgramResourceiv(linked.name, GL_PROGRAM_OUTPUT, static_cast<GLuint>(i), 1, &property, 1,
-                                       nullptr, &location);
-                if (location >= 0 && location < 8)
-                    linked.outputs |= 1u << location;
-            }
-            linked.sameColours = stages[PS] && (linked.outputs & 3u) == 3u && writesOneColourToBoth(stages[PS]->source);
-            linked.uploaded.assign(static_cast<std::size_t>(linked.recordRegisters) * 16, 0);
-            // Draws merge into instances of a twin that reads the records
-            // from a uniform block: not with uniform blocks of their own,
-            // nor where the shaders use instances.
-            const auto usesAny = [&](std::initializer_list<const char*> words) {
-                for (GlShader* shader : stages)
-                    for (const char* word : words)
-                        if (shader && shader->source.find(word) != std::string::npos)
-                            return true;
-                return false;
-            };
-            linked.mergeable = mergeDraws_ && linked.blocks.empty() &&
-                               linked.recordRegisters < recordBlockRegisters_ / 2 &&
-                               !usesAny({"gl_InstanceID", "gl_BaseInstance", "orvale_"});
-            linked.readsVertexId = usesAny({"gl_VertexID"});
-            linked.batchRegisters = linked.recordRegisters;
-            linked.mostMerged = std::min<std::uint32_t>(
-                MOST_MERGED, static_cast<std::uint32_t>(recordBlockRegisters_ / std::max(linked.recordRegisters, 1)));
+            describeProgram(linked);
         }
         found = programs_.emplace(key, std::move(linked)).first;
     }
     lastProgram_ = {key, &found->second};
     return &found->second;
+}
+
+void GlBackend::describeProgram(GlProgram& linked)
+{
+    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
+        if (!linked.shaders[stage])
+            continue;
+        const ShaderBinary& binary = *linked.shaders[stage]->binary;
+        const std::string prefix = STAGE_PREFIX[stage];
+        // Constant buffers at their registers, in the stage's range.
+        for (const ShaderConstantBuffer& cb : binary.constantBuffers) {
+            if (cb.slot >= BLOCKS_PER_STAGE)
+                continue;
+            const std::string array = prefix + "cbuffer_b" + std::to_string(cb.slot);
+            const GLuint index = glGetUniformBlockIndex(linked.name, (array + "_block").c_str());
+            if (index == GL_INVALID_INDEX) {
+                GlProgram::Uniform u;
+                u.stage = stage;
+                u.slot = cb.slot;
+                u.location = glGetUniformLocation(linked.name, array.c_str());
+                GLint registers = 0;
+                const GLuint uniformIndex = glGetProgramResourceIndex(linked.name, GL_UNIFORM,
+                                                                      (array + "[0]").c_str());
+                const GLenum property = GL_ARRAY_SIZE;
+                if (uniformIndex != GL_INVALID_INDEX)
+                    glGetProgramResourceiv(linked.name, GL_UNIFORM, uniformIndex, 1, &property, 1, nullptr,
+                                           &registers);
+                u.registers = registers;
+                u.first = linked.recordRegisters;
+                if (u.location >= 0 && u.registers > 0) {
+                    linked.uniforms.push_back(u);
+                    linked.recordRegisters += u.registers;
+                }
+                continue;
+            }
+            GlProgram::Block b;
+            b.stage = stage;
+            b.slot = cb.slot;
+            b.binding = static_cast<GLuint>(stage) * BLOCKS_PER_STAGE + cb.slot;
+            GLint size = 0;
+            glGetActiveUniformBlockiv(linked.name, index, GL_UNIFORM_BLOCK_DATA_SIZE, &size);
+            b.size = size;
+            glUniformBlockBinding(linked.name, index, b.binding);
+            linked.blocks.push_back(b);
+        }
+        // One texture unit for each texture-and-sampler pair.
+        for (const CombinedSampler& cs : binary.combinedSamplers) {
+            // The translation names its samplers with the stage's prefix already.
+            const std::string samplerName =
+                cs.glslName.starts_with(prefix) ? cs.glslName : prefix + cs.glslName;
+            const GLint location = glGetUniformLocation(linked.name, samplerName.c_str());
+            if (location < 0)
+                continue;
+            GlProgram::Unit unit;
+            unit.stage = stage;
+            unit.textureSlot = cs.textureSlot;
+            unit.samplerSlot = cs.samplerSlot;
+            unit.fetchOnly = cs.glslName.ends_with("_load");
+            unit.sampler = samplerName;
+            if (unit.textureSlot >= D3D11_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT ||
+                unit.samplerSlot >= D3D11_COMMONSHADER_SAMPLER_SLOT_COUNT ||
+                linked.units.size() >= applied_.textures.size())
+                continue;
+            glProgramUniform1i(linked.name, location, static_cast<GLint>(linked.units.size()));
+            linked.units.push_back(unit);
+        }
+    }
+    // The colour outputs, so that targets the pixel shader does not
+    // write keep their pixels.
+    GLint outputs = 0;
+    glGetProgramInterfaceiv(linked.name, GL_PROGRAM_OUTPUT, GL_ACTIVE_RESOURCES, &outputs);
+    for (GLint i = 0; i < outputs; ++i) {
+        const GLenum property = GL_LOCATION;
+        GLint location = -1;
+        glGetProgramResourceiv(linked.name, GL_PROGRAM_OUTPUT, static_cast<GLuint>(i), 1, &property, 1,
+                               nullptr, &location);
+        if (location >= 0 && location < 8)
+            linked.outputs |= 1u << location;
+    }
+    linked.sameColours =
+        linked.shaders[PS] && (linked.outputs & 3u) == 3u && writesOneColourToBoth(linked.shaders[PS]->source);
+    linked.uploaded.assign(static_cast<std::size_t>(linked.recordRegisters) * 16, 0);
+    // Draws merge into instances of a twin that reads the records
+    // from a uniform block: not with uniform blocks of their own,
+    // nor where the shaders use instances.
+    const auto usesAny = [&](std::initializer_list<const char*> words) {
+        for (const GlShader* shader : linked.shaders)
+            for (const char* word : words)
+                if (shader && shader->source.find(word) != std::string::npos)
+                    return true;
+        return false;
+    };
+    linked.mergeable = mergeDraws_ && linked.blocks.empty() &&
+                       linked.recordRegisters < recordBlockRegisters_ / 2 &&
+                       !usesAny({"gl_InstanceID", "gl_BaseInstance", "orvale_"});
+    linked.readsVertexId = usesAny({"gl_VertexID"});
+    linked.batchRegisters = linked.recordRegisters;
+    linked.mostMerged = std::min<std::uint32_t>(
+        MOST_MERGED, static_cast<std::uint32_t>(recordBlockRegisters_ / std::max(linked.recordRegisters, 1)));
 }
 
 // ---------------------------------------------------------------------------
@@ -1235,6 +1245,11 @@ void GlBackend::gatherRecord(const PipelineState& state, const GlProgram& progra
         const Buffer* buffer = state.stages[static_cast<std::size_t>(u.stage)].constantBuffers[u.slot].get();
         const std::size_t bytes = static_cast<std::size_t>(u.registers) * 16;
         std::uint8_t* to = record + static_cast<std::size_t>(u.first) * 16;
+        if (u.first == program.memberRegister) {
+            const std::array<float, 4> member{static_cast<float>(drawMember_), 0.0f, 0.0f, 0.0f};
+            std::memcpy(to, member.data(), sizeof member);
+            continue;
+        }
         const std::size_t held = buffer && buffer->backend ? std::min(bytes, buffer->data.size()) : 0;
         if (held)
             std::memcpy(to, buffer->data.data(), held);
@@ -1287,6 +1302,11 @@ bool GlBackend::texturesFitRun(const GlProgram& program, const UnitBinding* unit
     const bool keepSingle = pending_.draws >= FEWEST_MERGED && runOfOneTexture(program);
     for (std::size_t unit = 0; unit < program.units.size(); ++unit) {
         const UnitBinding& wanted = units[unit];
+        // A unit this draw leaves alone, or that no draw of the run reads
+        // yet, takes anything.
+        if (!(program.units[unit].readers & (1u << drawMember_)) ||
+            (unit < Pending::MOST_UNITS && (pending_.unread & (1u << unit))))
+            continue;
         // Other textures go to slots only once a run has asked for the
         // twin with slots; until then they break the run.
         if (program.textureSlots == 1 || !program.batched) {
@@ -1330,10 +1350,28 @@ void GlBackend::bindUnit(std::size_t unit, const UnitBinding& binding)
 // one goes to a unit of its own, which no held-back draw reads.
 void GlBackend::slotTextures(const GlProgram& program, const UnitBinding* bindings, float* slots)
 {
-    if (program.textureSlots == 1)
+    // (Only a joint program, of at most Pending::MOST_UNITS units, has
+    // units that some draws leave alone.)
+    if (program.textureSlots == 1 && program.memberRegister < 0)
         return;
     const std::size_t units = program.units.size();
     for (std::size_t unit = 0; unit < units; ++unit) {
+        const std::uint32_t bit = unit < Pending::MOST_UNITS ? 1u << unit : 0u;
+        if (!(program.units[unit].readers & (1u << drawMember_))) {
+            slots[unit] = 0.0f;
+            continue;
+        }
+        // The first draw of the run to read a joint program's unit gives
+        // it its texture.
+        if (pending_.unread & bit) {
+            pending_.unread &= ~bit;
+            pending_.slots[unit][0] = bindings[unit];
+            bindUnit(unit, bindings[unit]);
+            slots[unit] = 0.0f;
+            continue;
+        }
+        if (program.textureSlots == 1)
+            continue;
         const UnitBinding& wanted = bindings[unit];
         auto& held = pending_.slots[unit];
         std::uint32_t& used = pending_.slotsUsed[unit];
@@ -1486,13 +1524,24 @@ void GlBackend::draw(const PipelineState& state, const DrawCall& call)
     GlProgram* linked = program(state);
     if (!linked || !linked->linked)
         return;
-    // What each texture unit of the program is to hold, worked out once.
+    linked = jointFor(*linked);
+    // What each texture unit of the program is to hold, worked out once. A
+    // joint program's units that other members sample keep what they hold
+    // (an empty one the texture that reads as nothing).
     const std::size_t unitCount = linked->units.size();
-    for (std::size_t unit = 0; unit < unitCount; ++unit)
-        drawUnits_[unit] = unitBinding(state, linked->units[unit]);
+    const std::uint32_t member = 1u << drawMember_;
+    for (std::size_t unit = 0; unit < unitCount; ++unit) {
+        if (linked->units[unit].readers & member)
+            drawUnits_[unit] = unitBinding(state, linked->units[unit]);
+        else if (applied_.textures[unit])
+            drawUnits_[unit] = {applied_.textures[unit], applied_.samplers[unit], 0};
+        else
+            drawUnits_[unit] = {blackTexture_, defaultSampler_, textureShape(GL_RGBA8, 1, 1, 1)};
+    }
     if (!sharedPairs_.empty() || !heldClears_.empty())
         for (std::size_t unit = 0; unit < unitCount; ++unit)
-            touchTexture(drawUnits_[unit].texture, Touch::Read);
+            if (linked->units[unit].readers & member)
+                touchTexture(drawUnits_[unit].texture, Touch::Read);
     if (!bindTargets(state, *linked))
         return;
     applyDepthStencil(state);
@@ -1555,10 +1604,15 @@ void GlBackend::draw(const PipelineState& state, const DrawCall& call)
         pending_.records.clear();
         pending_.layout = layout;
         pending_.wide = false;
-        pending_.twinWanted = false;
+        // A joint program's draws come with other quads and textures in
+        // turn: its first run asks for the twin that takes them.
+        pending_.twinWanted = linked->memberRegister >= 0 && !linked->twinLaidOut;
+        pending_.unread = 0;
         for (std::size_t unit = 0; unit < std::min(linked->units.size(), Pending::MOST_UNITS); ++unit) {
             pending_.slots[unit][0] = drawUnits_[unit];
             pending_.slotsUsed[unit] = 1;
+            if (!(linked->units[unit].readers & member))
+                pending_.unread |= 1u << unit;
         }
     }
     const std::size_t recordBytes = static_cast<std::size_t>(linked->batchRegisters) * 16;
@@ -1802,13 +1856,18 @@ void GlBackend::drawPending()
             return;
         }
     }
-    // One at a time, through the program's own uniforms.
-    if (applied_.program != program.name) {
+    // One at a time, through the program's own uniforms (a joint program's
+    // draws through their members').
+    if (!program.joint && applied_.program != program.name) {
         glUseProgram(program.name);
         applied_.program = program.name;
     }
     for (std::uint32_t d = 0; d < draws; ++d) {
         const std::uint8_t* record = pending_.records.data() + d * recordBytes;
+        if (program.joint) {
+            drawAsMember(program, record);
+            continue;
+        }
         for (const GlProgram::Uniform& u : program.uniforms) {
             const std::size_t first = static_cast<std::size_t>(u.first) * 16;
             const std::size_t bytes = static_cast<std::size_t>(u.registers) * 16;

@@ -139,6 +139,123 @@ TEST_F(GlMerge, VolleysOfOneTextureGiveThePixelsOfSpritesDrawnOneAtATime)
     EXPECT_NE(at(c.merged, 290, 210), at(c.merged, 330, 230));
 }
 
+// Shot lasers as the game draws them, laser after laser: a beam, for every
+// third one a shine at its origin, then a head cap, each through another
+// pixel shader with another texture (of another shape), quad and constant
+// buffer, so that no two draws in a row share a program. The draws that
+// take turns go as merged runs of one joint program and give the pixels of
+// each drawn through its own program: for the reference every draw is
+// read back and followed by one off the screen through other shaders,
+// which ends the turns.
+class GlTurnMerge : public GlMerge {
+protected:
+    void prepare() override
+    {
+        GlMerge::prepare();
+        std::vector<std::uint8_t> beam(16 * 64 * 4), tip(20 * 12 * 4);
+        for (std::size_t i = 0; i < beam.size(); ++i)
+            beam[i] = static_cast<std::uint8_t>(i % 4 == 3 ? 40 + (i / 64) % 200 : (i * 7) % 256);
+        for (std::size_t i = 0; i < tip.size(); ++i)
+            tip[i] = static_cast<std::uint8_t>(i % 4 == 3 ? 180 : 255 - (i * 3) % 256);
+        addTexture("BEAM", 16, 64, beam);
+        addTexture("TIP", 20, 12, tip);
+    }
+
+    std::vector<std::uint8_t> drawLasers(bool reference)
+    {
+        const auto endTurns = [&] {
+            if (!reference)
+                return;
+            targetPixels("SECOND");
+            D3DXMATRIX world;
+            gfx.createWorldMatrix2D(&world, -400.0, -400.0, 16, 16, 1.0, 1.0, 0.0);
+            gfx.prepareCBGeometryPointSprite2D("CB_GEOMETRY_POINT_SPRITE_2D", &world, 16, 16);
+            drawPointSprite("POINT_SPRITE_2D", "CB_GEOMETRY_POINT_SPRITE_2D", "SIMPLE", "", "DISC");
+        };
+        beginScene();
+        for (int i = 0; i < 40; ++i) {
+            if (i == 14)
+                gfx.setBlendState("ADD");
+            const double x = 260 + 13 * (i % 9), y = 200 + 11 * (i / 9), angle = 23.0 * i;
+            drawSprite("SIMPLE", "", "BEAM", x, y, 12, 80, angle);
+            endTurns();
+            if (i % 3 == 0) {
+                gfx.prepareCBPixelColorAlpha("CB_PIXEL_COLOR_ALPHA",
+                                             D3DXVECTOR4(0.5f, 0.75f, 0.25f, 0.05f * static_cast<float>(i % 5)),
+                                             0.4 + 0.01 * i);
+                drawSprite("SIMPLE_COLOR_ALPHA", "CB_PIXEL_COLOR_ALPHA", "OTHER", x, y + 30, 24, 24, -angle);
+                endTurns();
+            }
+            gfx.prepareCBPixelAlpha("CB_PIXEL_ALPHA", 0.3 + 0.015 * i);
+            drawSprite("SIMPLE_ALPHA", "CB_PIXEL_ALPHA", "TIP", x, y - 40, 20, 20, angle);
+            endTurns();
+        }
+        gfx.setBlendState("NOTHING");
+        return bothTargets();
+    }
+};
+
+TEST_F(GlTurnMerge, DrawsTakingTurnsBetweenPixelShadersMergeAndKeepTheirPixels)
+{
+    const Comparison c = compareWithSingleDraws([this](bool reference) { return drawLasers(reference); });
+    // 94 draws; the first few of each blend go before the turns are seen.
+    EXPECT_GT(c.mergedDraws, 60u);
+    EXPECT_EQ(c.differing, 0u);
+    EXPECT_NE(at(c.merged, 270, 210), at(c.merged, 300, 230));
+}
+
+// The joint pixel stage: the members' declarations once (a constant
+// buffer as large as the largest member reads it), each member's
+// functions and samplers under names of their own, and a main that runs
+// the member the selector names. Members whose text does not fit together
+// are not joined.
+TEST(GlJointSource, JoinsTheMembersOrRefusesWhatDoesNotFit)
+{
+    const auto shader = [](const std::string& registers, const std::string& body) {
+        return "#version 450\n\nstruct PS_INPUT\n{\n    vec2 texcoord;\n};\n\nuniform vec4 ps_cbuffer_b0[" + registers +
+               "];\nlayout(binding = 16) uniform sampler2D ps_combined_t0_s0;\n\nlayout(location = 0) in vec2 "
+               "input_texcoord;\nlayout(location = 0) out vec4 target;\n\nvec4 _PS(PS_INPUT _input)\n{\n" +
+               body + "}\n\nvoid main()\n{\n    PS_INPUT i;\n    i.texcoord = input_texcoord;\n    target = _PS(i);\n}\n";
+    };
+    const std::string a = shader("1", "    return texture(ps_combined_t0_s0, _input.texcoord) * ps_cbuffer_b0[0].x;\n");
+    const std::string b = shader("2", "    return ps_cbuffer_b0[1];\n");
+    const std::vector<std::vector<std::string>> samplers{{"ps_combined_t0_s0"}, {"ps_combined_t0_s0"}};
+    namespace gl = platform::d3d11::gl;
+    const std::string joint = gl::jointPixelSource({&a, &b}, samplers, "ps_cbuffer_b13");
+    ASSERT_FALSE(joint.empty());
+    const auto count = [&joint](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = joint.find(text); at != std::string::npos; at = joint.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(joint.rfind("#version 450\n", 0), 0u);
+    EXPECT_EQ(count("struct PS_INPUT"), 1u);
+    EXPECT_EQ(count("uniform vec4 ps_cbuffer_b0["), 1u);
+    EXPECT_EQ(count("uniform vec4 ps_cbuffer_b0[2];"), 1u);
+    EXPECT_EQ(count("uniform vec4 ps_cbuffer_b13[1];"), 1u);
+    EXPECT_EQ(count("in vec2 input_texcoord;"), 1u);
+    EXPECT_EQ(count("uniform sampler2D ps_j0_combined_t0_s0;"), 1u);
+    EXPECT_EQ(count("uniform sampler2D ps_j1_combined_t0_s0;"), 1u);
+    EXPECT_EQ(count("texture(ps_j0_combined_t0_s0,"), 1u);
+    EXPECT_EQ(count("vec4 orvale_j0_PS(PS_INPUT _input)"), 1u);
+    EXPECT_EQ(count("target = orvale_j1_PS(i);"), 1u);
+    EXPECT_EQ(count("void main()"), 1u);
+    EXPECT_NE(joint.find("int orvale_member = int(ps_cbuffer_b13[0].x);\n    if (orvale_member == 0)\n        "
+                         "orvale_j0_main();\n    else\n        orvale_j1_main();\n}\n"),
+              std::string::npos);
+
+    // A struct of the same name laid out otherwise, a selector a member
+    // reads already, a variable at the margin between functions.
+    std::string otherStruct = b;
+    otherStruct.replace(otherStruct.find("vec2 texcoord;"), 14, "vec3 texcoord;");
+    std::string variable = b;
+    variable.insert(variable.find("void main()"), "vec4 kept;\n\n");
+    EXPECT_TRUE(gl::jointPixelSource({&a, &otherStruct}, samplers, "ps_cbuffer_b13").empty());
+    EXPECT_TRUE(gl::jointPixelSource({&a, &b}, samplers, "ps_cbuffer_b0").empty());
+    EXPECT_TRUE(gl::jointPixelSource({&a, &variable}, samplers, "ps_cbuffer_b13").empty());
+}
+
 // Sprites in the order bullets of mixed kinds come: every one with another
 // texture (ten kinds, more than one merged draw holds) and another quad,
 // now and then another sampler, runs broken by a change of blend state and
