@@ -1352,7 +1352,7 @@ void GlBackend::slotTextures(const GlProgram& program, const UnitBinding* bindin
 {
     // (Only a joint program, of at most Pending::MOST_UNITS units, has
     // units that some draws leave alone.)
-    if (program.textureSlots == 1 && program.memberRegister < 0)
+    if (program.textureSlots == 1 && !program.joint)
         return;
     const std::size_t units = program.units.size();
     for (std::size_t unit = 0; unit < units; ++unit) {
@@ -1606,7 +1606,7 @@ void GlBackend::draw(const PipelineState& state, const DrawCall& call)
         pending_.wide = false;
         // A joint program's draws come with other quads and textures in
         // turn: its first run asks for the twin that takes them.
-        pending_.twinWanted = linked->memberRegister >= 0 && !linked->twinLaidOut;
+        pending_.twinWanted = linked->joint && !linked->twinLaidOut;
         pending_.unread = 0;
         for (std::size_t unit = 0; unit < std::min(linked->units.size(), Pending::MOST_UNITS); ++unit) {
             pending_.slots[unit][0] = drawUnits_[unit];
