@@ -6,7 +6,9 @@
 // added_per_bullet is what each bullet adds: the median frame less the
 // empty scene's median frame (empty_frame, timed in the same run), divided
 // by the bullets; cpu_frame and cpu_added_per_bullet count the CPU time of
-// all the process's threads instead, steadier on a busy machine.
+// all the process's threads instead, steadier on a busy machine. The game
+// runs on the generated data set, so that its sprites draw the pictures a
+// player sees.
 //
 // Times on the null backend are CPU times of the game thread, steadier than
 // wall time on a busy machine.
@@ -49,6 +51,7 @@
 #include "game/stg/stg_factories.h"
 #include "game/stg/stg_scene.h"
 #include "tests/support/headless_game.h"
+#include "tests/tools/generated_game_data.h"
 
 namespace {
 
@@ -155,7 +158,13 @@ double median(std::vector<double> times)
 void shootingFrame(benchmark::State& state, const char* video, Load load)
 {
     const int count = static_cast<int>(state.range(0));
+    const auto& data = testing_support::GeneratedGameData::get();
+    if (!data.ready()) {
+        state.SkipWithError(("no game data: " + data.error()).c_str());
+        return;
+    }
     testing_support::HeadlessOptions options;
+    options.gameArchive = data.archive();
     options.video = video;
     testing_support::HeadlessGame game(options);
     if (!game.start()) {
