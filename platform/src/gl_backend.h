@@ -396,6 +396,8 @@ private:
     GlProgram* jointFor(GlProgram& plain);
     void makeJoint(GlJoint& joint);
     void drawAsMember(const GlProgram& joint, const std::uint8_t* record);
+    // Sets a uniform array of the program to `values`, unless it holds them.
+    void setUniform(GlProgram& program, const GlProgram::Uniform& u, const std::uint8_t* values);
     void dropJoints(std::uint64_t serial);
     GLuint framebuffer(const std::array<GLuint, 8>& colours, const std::array<GLint, 8>& levels, UINT count,
                        GLuint depth, GLint depthLevel, GLenum depthAttachment);

@@ -1868,17 +1868,21 @@ void GlBackend::drawPending()
             drawAsMember(program, record);
             continue;
         }
-        for (const GlProgram::Uniform& u : program.uniforms) {
-            const std::size_t first = static_cast<std::size_t>(u.first) * 16;
-            const std::size_t bytes = static_cast<std::size_t>(u.registers) * 16;
-            if (std::memcmp(program.uploaded.data() + first, record + first, bytes) == 0)
-                continue;
-            std::memcpy(program.uploaded.data() + first, record + first, bytes);
-            glProgramUniform4fv(program.name, u.location, u.registers, reinterpret_cast<const GLfloat*>(record + first));
-        }
+        for (const GlProgram::Uniform& u : program.uniforms)
+            setUniform(program, u, record + static_cast<std::size_t>(u.first) * 16);
         issueDraw(1);
     }
     linkWantedTwin(program);
+}
+
+void GlBackend::setUniform(GlProgram& program, const GlProgram::Uniform& u, const std::uint8_t* values)
+{
+    const std::size_t first = static_cast<std::size_t>(u.first) * 16;
+    const std::size_t bytes = static_cast<std::size_t>(u.registers) * 16;
+    if (std::memcmp(program.uploaded.data() + first, values, bytes) == 0)
+        return;
+    std::memcpy(program.uploaded.data() + first, values, bytes);
+    glProgramUniform4fv(program.name, u.location, u.registers, reinterpret_cast<const GLfloat*>(values));
 }
 
 // After a run broken by another texture: the twin with texture slots, so

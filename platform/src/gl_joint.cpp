@@ -389,16 +389,8 @@ void GlBackend::drawAsMember(const GlProgram& joint, const std::uint8_t* record)
     for (std::size_t k = 0; k < units.size(); ++k)
         bindUnit(k, pending_.slots[units[k]][0]);
     const std::vector<GLsizei>& uniforms = joint.joint->uniformsOf[m];
-    for (std::size_t i = 0; i < uniforms.size(); ++i) {
-        const GlProgram::Uniform& u = member.uniforms[i];
-        const std::uint8_t* values = record + static_cast<std::size_t>(uniforms[i]) * 16;
-        const std::size_t first = static_cast<std::size_t>(u.first) * 16;
-        const std::size_t bytes = static_cast<std::size_t>(u.registers) * 16;
-        if (std::memcmp(member.uploaded.data() + first, values, bytes) == 0)
-            continue;
-        std::memcpy(member.uploaded.data() + first, values, bytes);
-        glProgramUniform4fv(member.name, u.location, u.registers, reinterpret_cast<const GLfloat*>(values));
-    }
+    for (std::size_t i = 0; i < uniforms.size(); ++i)
+        setUniform(member, member.uniforms[i], record + static_cast<std::size_t>(uniforms[i]) * 16);
     if (applied_.program != member.name) {
         glUseProgram(member.name);
         applied_.program = member.name;
