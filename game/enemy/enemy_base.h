@@ -1,6 +1,7 @@
 // Base of every enemy: the small enemies of the stages and every boss phase.
-// Enemies live in the enemy list, which updates and draws them in spawn
-// order and drops them once their dead flag is set.
+// Enemies live in the enemy list, which updates them in spawn order, draws
+// them so that they show as in spawn order, and drops them once their dead
+// flag is set.
 #pragma once
 
 #include <cstdint>

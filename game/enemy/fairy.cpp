@@ -17,11 +17,22 @@ Fairy::Fairy(double x, double y, std::int32_t hp, std::string colourName, std::i
 {
 }
 
-void Fairy::draw()
+namespace {
+
+// The side of the fairy's square sprite.
+constexpr double FAIRY_SIZE = 32.0;
+
+} // namespace
+
+void Fairy::drawOwn()
 {
-    drawGlow();
     static const std::string texture = "FAIRY";
-    drawBody(32.0, 0.0, strips_.key(movingLeft, movingRight, animFrame), texture);
+    drawBody(FAIRY_SIZE, 0.0, strips_.key(movingLeft, movingRight, animFrame), texture);
+}
+
+double Fairy::ownReach() const
+{
+    return bodyReach(FAIRY_SIZE);
 }
 
 void Fairy::animate()

@@ -12,7 +12,8 @@ class Fairy : public ZakoBase {
 public:
     Fairy(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour);
 
-    void draw() override;
+    void drawOwn() override;
+    double ownReach() const override;
     void animate() override;
     void breakWithoutDrops() override;
 

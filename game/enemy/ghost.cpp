@@ -42,11 +42,22 @@ Ghost::Ghost(double x, double y, std::int32_t hp, std::string colourName, std::i
 {
 }
 
-void Ghost::draw()
+namespace {
+
+// The side of the ghost's square sprite.
+constexpr double GHOST_SIZE = 32.0;
+
+} // namespace
+
+void Ghost::drawOwn()
 {
-    drawGlow();
     static const std::string texture = "GHOST";
-    drawBody(32.0, 0.0, strips_.key(movingLeft, movingRight, animFrame), texture);
+    drawBody(GHOST_SIZE, 0.0, strips_.key(movingLeft, movingRight, animFrame), texture);
+}
+
+double Ghost::ownReach() const
+{
+    return bodyReach(GHOST_SIZE);
 }
 
 void Ghost::animate()

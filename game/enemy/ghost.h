@@ -11,7 +11,8 @@ class Ghost : public ZakoBase {
 public:
     Ghost(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour);
 
-    void draw() override;
+    void drawOwn() override;
+    double ownReach() const override;
     // Eight cells, whatever the facing.
     void animate() override;
     void breakWithoutDrops() override;

@@ -19,12 +19,23 @@ Ice::Ice(double x, double y, std::int32_t hp, std::int32_t glowColour)
     rotation = getRandomInt(0, 360);
 }
 
-void Ice::draw()
+namespace {
+
+// The side of the crystal's square sprite.
+constexpr double ICE_SIZE = 64.0;
+
+} // namespace
+
+void Ice::drawOwn()
 {
-    drawGlow();
     static KeyStrip& cells = keyStrip("ICE_VB_");
     static const std::string texture = "ICE";
-    drawBody(64.0, rotation, cells[animFrame], texture);
+    drawBody(ICE_SIZE, rotation, cells[animFrame], texture);
+}
+
+double Ice::ownReach() const
+{
+    return bodyReach(ICE_SIZE);
 }
 
 void Ice::breakWithoutDrops()

@@ -10,7 +10,8 @@ class Ice : public ZakoBase {
 public:
     Ice(double x, double y, std::int32_t hp, std::int32_t glowColour);
 
-    void draw() override;
+    void drawOwn() override;
+    double ownReach() const override;
     // The crystal keeps the sprite it was given.
     void animate() override {}
     void breakWithoutDrops() override;

@@ -15,22 +15,33 @@ Karasu::Karasu(double x, double y, std::int32_t hp, std::int32_t glowColour)
 {
 }
 
-void Karasu::draw()
+namespace {
+
+// The side of the crow's square sprite.
+constexpr double KARASU_SIZE = 32.0;
+
+} // namespace
+
+void Karasu::drawOwn()
 {
-    drawGlow();
     static KeyStrip& leftCells = keyStrip("KARASU_LEFT_VB_");
     static KeyStrip& rightCells = keyStrip("KARASU_RIGHT_VB_");
     static const std::string texture = "KARASU";
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
     graphics.setViews(KEY_DEF_SEC);
     graphics.setDepthStencilState(KEY_NOTHING);
-    placeSprite2D(x, y, 32.0, 32.0, scale, scale, 0.0);
+    placeSprite2D(x, y, KARASU_SIZE, KARASU_SIZE, scale, scale, 0.0);
     graphics.prepareCBPixelAlpha(KEY_CB_PIXEL_ALPHA, alpha);
     graphics.setBlendState(KEY_ALPHA);
     const int cell = animFrame == 4 ? 2 : animFrame == 5 ? 1 : animFrame;
     if (movingLeft || movingRight)
         drawSprite(1, alphaSpritePass(), (movingLeft ? leftCells : rightCells)[cell], texture);
     graphics.setBlendState(KEY_NOTHING);
+}
+
+double Karasu::ownReach() const
+{
+    return bodyReach(KARASU_SIZE);
 }
 
 void Karasu::animate()

@@ -10,7 +10,8 @@ class Karasu : public ZakoBase {
 public:
     Karasu(double x, double y, std::int32_t hp, std::int32_t glowColour);
 
-    void draw() override;
+    void drawOwn() override;
+    double ownReach() const override;
     // Six wing steps: cells 0, 1, 2, 3, 2, 1.
     void animate() override;
     void breakWithoutDrops() override;

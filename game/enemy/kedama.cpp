@@ -18,12 +18,23 @@ Kedama::Kedama(double x, double y, std::int32_t hp, std::string colourName, std:
 {
 }
 
-void Kedama::draw()
+namespace {
+
+// The side of the fur ball's square sprite.
+constexpr double KEDAMA_SIZE = 32.0;
+
+} // namespace
+
+void Kedama::drawOwn()
 {
-    drawGlow();
     const double angle = static_cast<double>(static_cast<float>(frame) * 5.0f) + rotation;
     static const std::string texture = "KEDAMA";
-    drawBody(32.0, angle, *sprite_, texture);
+    drawBody(KEDAMA_SIZE, angle, *sprite_, texture);
+}
+
+double Kedama::ownReach() const
+{
+    return bodyReach(KEDAMA_SIZE);
 }
 
 void Kedama::breakWithoutDrops()

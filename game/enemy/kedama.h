@@ -11,7 +11,8 @@ class Kedama : public ZakoBase {
 public:
     Kedama(double x, double y, std::int32_t hp, std::string colourName, std::int32_t glowColour);
 
-    void draw() override;
+    void drawOwn() override;
+    double ownReach() const override;
     void animate() override {}
     void breakWithoutDrops() override;
 

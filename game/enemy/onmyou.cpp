@@ -13,6 +13,9 @@
 
 namespace {
 
+// The side of the orb's square sprites: its core and both rings.
+constexpr double ONMYOU_SIZE = 50.0;
+
 // Fading in or out by step, intangible meanwhile.
 void fade(double& scale, double& alpha, double step)
 {
@@ -90,25 +93,31 @@ Onmyou::Onmyou(double x, double y, std::int32_t hp, std::string colourName, std:
 {
 }
 
-void Onmyou::draw()
+void Onmyou::drawOwn()
 {
-    drawGlow();
     static const std::string texture = "ONMYOU";
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
     graphics.setViews(KEY_DEF_SEC);
     graphics.setDepthStencilState(KEY_NOTHING);
     graphics.setBlendState(KEY_ALPHA);
     graphics.prepareCBPixelAlpha(KEY_CB_PIXEL_ALPHA, alpha);
-    placeSprite2D(x - scale, y, 50.0, 50.0, scale, scale, 0.0);
+    placeSprite2D(x - scale, y, ONMYOU_SIZE, ONMYOU_SIZE, scale, scale, 0.0);
     drawSprite(1, alphaSpritePass(), *core_, texture);
     const double ringScale = static_cast<double>(0.85f) * scale;
     const double turn = static_cast<double>(static_cast<float>(frame) * 7.5f);
-    placeSprite2D(x, y, 50.0, 50.0, ringScale, ringScale, rotation + turn);
+    placeSprite2D(x, y, ONMYOU_SIZE, ONMYOU_SIZE, ringScale, ringScale, rotation + turn);
     drawSprite(1, alphaSpritePass(), *smallRing_, texture);
     graphics.setBlendState(KEY_ADD);
-    placeSprite2D(x, y, 50.0, 50.0, ringScale, ringScale, rotation - turn);
+    placeSprite2D(x, y, ONMYOU_SIZE, ONMYOU_SIZE, ringScale, ringScale, rotation - turn);
     drawSprite(1, alphaSpritePass(), *bigRing_, texture);
     graphics.setBlendState(KEY_NOTHING);
+}
+
+double Onmyou::ownReach() const
+{
+    // The core sits a scale's width left of the place; the rings, smaller,
+    // turn about the place itself.
+    return bodyReach(ONMYOU_SIZE) + spriteReach({1.0, 0.0}, scale);
 }
 
 void Onmyou::breakWithoutDrops()

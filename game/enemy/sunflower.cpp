@@ -17,10 +17,21 @@ Sunflower::Sunflower(double x, double y, std::int32_t hp, std::string colourName
 {
 }
 
-void Sunflower::draw()
+namespace {
+
+// The side of the sunflower's square sprite.
+constexpr double SUNFLOWER_SIZE = 64.0;
+
+} // namespace
+
+void Sunflower::drawOwn()
 {
-    drawGlow();
-    drawBody(64.0, 0.0, strips_.key(movingLeft, movingRight, animFrame), colourName);
+    drawBody(SUNFLOWER_SIZE, 0.0, strips_.key(movingLeft, movingRight, animFrame), colourName);
+}
+
+double Sunflower::ownReach() const
+{
+    return bodyReach(SUNFLOWER_SIZE);
 }
 
 void Sunflower::animate()

@@ -1,5 +1,8 @@
 #include "game/enemy/zako_base.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "game/framework/globals.h"
 #include "game/framework/sprite_drawing.h"
 #include "game/stg/items.h"
@@ -31,6 +34,62 @@ ZakoBase::ZakoBase(double x, double y, std::int32_t hp, std::int32_t glowColour,
     this->shotRadius = shotRadius;
 }
 
+namespace {
+
+// The glow's picture and quad, the quad as large as the picture, and the
+// size it is placed by: its centre is half that from its corner.
+const std::string GLOW_TEXTURE = "SHINE_BALL";
+const std::string GLOW_QUAD = "32X32_VB";
+constexpr double GLOW_PLACED_SIZE = 32.0;
+
+// The length, in pixels of the target, of a step across and down in the
+// game's units.
+double pixelsApart(double across, double down)
+{
+    const double scaleX = g_graphics ? g_graphics->screenScaleX : 1.0;
+    const double scaleY = g_graphics ? g_graphics->screenScaleY : 1.0;
+    return std::hypot(across * scaleX, down * scaleY);
+}
+
+} // namespace
+
+QuadReach glowQuadReach()
+{
+    unsigned width = 0;
+    unsigned height = 0;
+    // Without its texture the glow's quad was never made: nothing is drawn.
+    if (!g_graphics || !g_graphics->textureSize(GLOW_TEXTURE, &width, &height))
+        return {};
+    const double centre = 0.5 * GLOW_PLACED_SIZE;
+    return {std::max(centre, static_cast<double>(width) - centre), std::max(centre, static_cast<double>(height) - centre)};
+}
+
+double spriteReach(const QuadReach& quad, double scale)
+{
+    return std::abs(scale) * pixelsApart(quad.across, quad.down);
+}
+
+void ZakoBase::draw()
+{
+    drawGlow();
+    drawOwn();
+}
+
+double ZakoBase::glowReach(const QuadReach& quad) const
+{
+    return spriteReach(quad, glowScale);
+}
+
+double ZakoBase::bodyReach(double size) const
+{
+    return spriteReach({0.5 * size, 0.5 * size}, scale);
+}
+
+double ZakoBase::pixelsTo(const ZakoBase& other) const
+{
+    return pixelsApart(other.x - x, other.y - y);
+}
+
 void ZakoBase::drawBody(double size, double angle, const std::string& vertexBuffer, const std::string& texture)
 {
     Kestrix::Direct3D11Wrapper& graphics = *g_graphics;
@@ -50,7 +109,7 @@ void ZakoBase::drawGlow()
     graphics.setDepthStencilState(KEY_NOTHING);
     graphics.setBlendState(KEY_ADD);
     const double angle = static_cast<double>(static_cast<float>(frame) * 150.0f);
-    placeSprite2D(x, y, 32.0, 32.0, glowScale, glowScale, angle);
+    placeSprite2D(x, y, GLOW_PLACED_SIZE, GLOW_PLACED_SIZE, glowScale, glowScale, angle);
     D3DXVECTOR4 colour;
     switch (glowColour) {
     case 0:
@@ -71,9 +130,7 @@ void ZakoBase::drawGlow()
         break;
     }
     graphics.prepareCBPixelColor(KEY_CB_PIXEL_COLOR, colour);
-    static const std::string glowQuad = "32X32_VB";
-    static const std::string glowTexture = "SHINE_BALL";
-    drawSprite(1, colourSpritePass(), glowQuad, glowTexture);
+    drawSprite(1, colourSpritePass(), GLOW_QUAD, GLOW_TEXTURE);
     graphics.setBlendState(KEY_NOTHING);
 }
 

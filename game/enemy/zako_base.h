@@ -24,15 +24,45 @@ private:
     KeyStrip* normal_;
 };
 
+// How far a quad reaches from the centre it is placed by, in the game's
+// 640 x 480 units, across and down.
+struct QuadReach {
+    double across = 0.0;
+    double down = 0.0;
+};
+
+// How far the glow's quad reaches: its size is its texture's, and it is
+// placed by the centre of a 32 x 32 quad.
+QuadReach glowQuadReach();
+
+// How far a quad placed by placeSprite2D at the given scale reaches from
+// its place, turned any way, in pixels of the target.
+double spriteReach(const QuadReach& quad, double scale);
+
 class ZakoBase : public EnemyBase {
 public:
     ZakoBase(double x, double y, std::int32_t hp, std::int32_t glowColour, double bodyRadius, double shotRadius,
         double glowScale);
 
+    // The glow, then the family's own sprites over it.
+    void draw() final;
     // The additive glow under the zako, turning 150 degrees per frame.
     void drawGlow();
+    // The family's own sprites, drawn over the glow.
+    virtual void drawOwn() = 0;
     // The zako's own square sprite at its position, scale and opacity.
     void drawBody(double size, double angle, const std::string& vertexBuffer, const std::string& texture);
+
+    // How far from the zako's place, in pixels of the target, the glow
+    // reaches, turned any way, given how far its quad reaches from its
+    // centre in the game's units (glowQuadReach).
+    double glowReach(const QuadReach& quad) const;
+    // How far the family's own sprites reach, in the same pixels.
+    virtual double ownReach() const = 0;
+    // How far the sprite drawBody draws at the given size reaches.
+    double bodyReach(double size) const;
+    // How far the other zako's place is from this one's, in the same pixels.
+    double pixelsTo(const ZakoBase& other) const;
 
     double glowScale;
     // 0 yellow, 1 blue, 2 green, 3 magenta; the drops branch on it too.

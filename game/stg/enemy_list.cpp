@@ -1,6 +1,7 @@
 #include "game/stg/enemy_list.h"
 
 #include "game/enemy/enemy_base.h"
+#include "game/enemy/zako_base.h"
 
 EnemyList::EnemyList()
 {
@@ -33,4 +34,42 @@ void EnemyList::breakFlaggedEnemies()
         enemy->onBreak();
         enemy->dead = true;
     }
+}
+
+void EnemyList::draw()
+{
+    // A zako draws its additive glow and then its own sprites over it, and
+    // so changes blend state twice a zako. Zakos next to each other in the
+    // list whose own sprites reach none of the later ones' glows draw all
+    // their glows first and then all their own sprites: no pixel sees its
+    // draws in another order, and the glows and the sprites each go to the
+    // driver as one run.
+    const QuadReach glowQuad = glowQuadReach();
+    const auto drawRun = [this] {
+        for (ZakoBase* zako : glowRun_)
+            zako->drawGlow();
+        for (ZakoBase* zako : glowRun_)
+            zako->drawOwn();
+        glowRun_.clear();
+    };
+    for (const auto& enemy : enemies) {
+        auto* zako = dynamic_cast<ZakoBase*>(enemy.get());
+        if (!zako) {
+            drawRun();
+            if (enemy)
+                enemy->draw();
+            continue;
+        }
+        const double glow = zako->glowReach(glowQuad);
+        for (const ZakoBase* earlier : glowRun_) {
+            // A pixel of room for rounding; a place that is not a number
+            // is never apart.
+            if (!(earlier->pixelsTo(*zako) > earlier->ownReach() + glow + 1.0)) {
+                drawRun();
+                break;
+            }
+        }
+        glowRun_.push_back(zako);
+    }
+    drawRun();
 }

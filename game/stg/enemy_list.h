@@ -8,6 +8,7 @@
 #include <vector>
 
 class EnemyBase;
+class ZakoBase;
 
 class EnemyList {
 public:
@@ -26,7 +27,14 @@ public:
     // marks it dead: on a player's miss and at fixed stage frames. An enemy
     // already dead is not broken again.
     void breakFlaggedEnemies();
+    // Draws the enemies: every pixel ends as if each were drawn whole in
+    // turn, in the list's order.
+    void draw();
 
     std::vector<std::shared_ptr<EnemyBase>> enemies;
     std::deque<std::shared_ptr<EnemyBase>> pending;
+
+private:
+    // Zakos whose glows go first and then their own sprites (draw).
+    std::vector<ZakoBase*> glowRun_;
 };

@@ -107,12 +107,8 @@ void drawFieldBelowBullets(const STGScene& scene)
         g_player->drawPlayer();
     }
     drawEffectLayer(2);
-    if (g_enemyList) {
-        for (const auto& enemy : g_enemyList->enemies) {
-            if (enemy)
-                enemy->draw();
-        }
-    }
+    if (g_enemyList)
+        g_enemyList->draw();
     drawEffectLayer(5);
     if (g_items) {
         for (const auto& item : *g_items) {

@@ -1,8 +1,10 @@
 // The whole program rendering for real on the generated data set:
 // screenshots of play, which must show a picture, not an empty or flat
-// target, and under a loading caption what the window shows; and the start
-// of a game, which must show the loading picture over the whole screen from
-// the end of its wipe into the first frames of play.
+// target, and under a loading caption what the window shows; the start of
+// a game, which must show the loading picture over the whole screen from
+// the end of its wipe into the first frames of play; and fields drawn in
+// part, or in another order, which must show what drawing them whole, in
+// order, shows.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -28,12 +30,20 @@
 #include <platform/win32.h>
 
 #include "game/bullet/common_shots.h"
+#include "game/enemy/fairy.h"
+#include "game/enemy/ghost.h"
+#include "game/enemy/ice.h"
+#include "game/enemy/karasu.h"
+#include "game/enemy/kedama.h"
+#include "game/enemy/onmyou.h"
+#include "game/enemy/sunflower.h"
 #include "game/framework/bullet_manager.h"
 #include "game/framework/globals.h"
 #include "game/framework/scene_manager.h"
 #include "game/menu/load_page.h"
 #include "game/menu/title_scene.h"
 #include "game/stage/stage.h"
+#include "game/stg/enemy_list.h"
 #include "game/stg/field_clip.h"
 #include "game/stg/stg_scene.h"
 #include "tests/support/game_steps.h"
@@ -138,15 +148,39 @@ std::shared_ptr<ReplayData> playSettings()
 
 using Rgb = std::array<int, 3>;
 
-// The back buffer's RGBA pixels as they are now, rows top first.
-std::vector<std::uint8_t> backBufferPixels(UINT& width, UINT& height)
+// From the title straight into stage 1, to its 150th frame.
+void enterPlay(HeadlessGame& game)
+{
+    game.stepFrames(60);
+    game.sceneManager().playSettings = playSettings();
+    game.sceneManager().changeScene(SceneManager::STG_SCENE);
+    while (!testing_support::stgCurrent(game) || g_stgScene->frame < 150)
+        ASSERT_TRUE(game.step());
+}
+
+// A target's RGBA pixels as they are now, rows top first.
+std::vector<std::uint8_t> targetPixels(const std::string& view, UINT& width, UINT& height)
 {
     ID3D11Resource* resource = nullptr;
-    g_graphics->renderTargetViews["DEFAULT"]->GetResource(&resource);
+    g_graphics->renderTargetViews[view]->GetResource(&resource);
     std::vector<std::uint8_t> rgba;
     EXPECT_TRUE(SUCCEEDED(platform::readTexturePixels(resource, rgba, width, height)));
     resource->Release();
     return rgba;
+}
+
+// The back buffer's RGBA pixels as they are now, rows top first.
+std::vector<std::uint8_t> backBufferPixels(UINT& width, UINT& height)
+{
+    return targetPixels("DEFAULT", width, height);
+}
+
+std::size_t bytesThatDiffer(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+{
+    std::size_t differing = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        differing += a[i] != b[i] ? 1 : 0;
+    return differing;
 }
 
 // The back buffer as presented last, rows top first.
@@ -295,11 +329,7 @@ TEST_F(ScreenshotWalk, GameStartShowsTheLoadingPictureOverTheWholeScreenUntilPla
 TEST_F(ScreenshotWalk, PausedFieldDrawnAroundAppearingBulletsShowsWhatAWholeDrawShows)
 {
     HeadlessGame& game = this->game();
-    game.stepFrames(60);
-    game.sceneManager().playSettings = playSettings();
-    game.sceneManager().changeScene(SceneManager::STG_SCENE);
-    while (!testing_support::stgCurrent(game) || g_stgScene->frame < 150)
-        ASSERT_TRUE(game.step());
+    ASSERT_NO_FATAL_FAILURE(enterPlay(game));
 
     std::vector<std::shared_ptr<Shot>> appearing;
     for (const auto& [x, y] : {std::array<double, 2>{150.0, 200.0}, std::array<double, 2>{180.0, 230.0}}) {
@@ -370,15 +400,70 @@ TEST_F(ScreenshotWalk, PausedFieldDrawnAroundAppearingBulletsShowsWhatAWholeDraw
     g_stgScene->draw();
     EXPECT_TRUE(isEmptyRect(g_stgScene->fieldRedrawnPart));
     const std::vector<std::uint8_t> whole = backBufferPixels(width, height);
-    ASSERT_EQ(inPart.size(), whole.size());
     ASSERT_FALSE(inPart.empty());
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < inPart.size(); ++i)
-        differing += inPart[i] != whole[i] ? 1 : 0;
-    EXPECT_EQ(differing, 0u) << "bytes of the back buffer that differ";
+    EXPECT_EQ(bytesThatDiffer(inPart, whole), 0u) << "bytes of the back buffer that differ";
     // The bullets did brighten since the frame before: the part drawn again
     // shows something new.
     EXPECT_NE(before, inPart);
+    EXPECT_TRUE(game.messages().empty());
+}
+
+// Zakos out of each other's reach draw their glows first and then their
+// own sprites. Each family here twice, the second just out of reach of the
+// first, then a third over the second: the field shows to the byte what
+// each zako drawn whole in its turn shows.
+TEST_F(ScreenshotWalk, ZakosDrawnGlowsFirstShowWhatEachDrawnWholeInTurnShows)
+{
+    HeadlessGame& game = this->game();
+    ASSERT_NO_FATAL_FAILURE(enterPlay(game));
+    using Make = std::function<std::shared_ptr<ZakoBase>()>;
+    const Make families[] = {
+        [] { return std::make_shared<Fairy1_3>(0.0, 0.0, 10, "RED", 0, false); },
+        [] { return std::make_shared<Ghost1_1>(0.0, 0.0, 10, "BLUE", 1); },
+        [] { return std::make_shared<Sunflower1_1>(0.0, 0.0, 10, "SUNFLOWER", 2); },
+        [] {
+            auto ice = std::make_shared<Ice2_1>(0.0, 0.0, 10, 3);
+            ice->rotation = 45.0;
+            return ice;
+        },
+        [] { return std::make_shared<Karasu2_1>(0.0, 0.0, 10, 0, true); },
+        [] { return std::make_shared<Kedama2_1>(0.0, 0.0, 10, "GREEN", 1, true); },
+        [] { return std::make_shared<Onmyou2_1>(0.0, 0.0, 10, "RED", 2); },
+    };
+    const QuadReach glowQuad = glowQuadReach();
+    g_enemyList->enemies.clear();
+    double y = 60.0;
+    for (const Make& make : families) {
+        auto first = make();
+        auto second = make();
+        auto third = make();
+        first->x = 70.0;
+        second->x = first->x + first->ownReach() + second->glowReach(glowQuad) + 1.5;
+        third->x = second->x + 12.0;
+        first->y = second->y = y;
+        third->y = y + 6.0;
+        g_enemyList->enemies.insert(g_enemyList->enemies.end(), {first, second, third});
+        y += 55.0;
+    }
+    UINT width = 0, height = 0;
+    // What the field's pair of targets (the back buffer and SECOND) hold.
+    const auto drawn = [&](const std::function<void()>& draw) {
+        clearRenderTargets();
+        draw();
+        std::vector<std::uint8_t> pixels = targetPixels("DEFAULT", width, height);
+        const std::vector<std::uint8_t> second = targetPixels("SECOND", width, height);
+        pixels.insert(pixels.end(), second.begin(), second.end());
+        return pixels;
+    };
+    const auto empty = drawn([] {});
+    const auto together = drawn([] { g_enemyList->draw(); });
+    const auto inTurn = drawn([] {
+        for (const auto& enemy : g_enemyList->enemies)
+            enemy->draw();
+    });
+    ASSERT_FALSE(together.empty());
+    EXPECT_GT(bytesThatDiffer(together, empty), 10000u) << "the zakos hardly show";
+    EXPECT_EQ(bytesThatDiffer(together, inTurn), 0u) << "bytes of the field that differ";
     EXPECT_TRUE(game.messages().empty());
 }
 

@@ -249,6 +249,57 @@ TEST_F(ZakoTest, GlowAndSpriteAreDrawnWithTheirKeys)
     EXPECT_EQ(frames.draws()[before + 1].texture(), "FAIRY");
 }
 
+// Zakos next to each other in the list draw all their glows and then all
+// their own sprites, as long as no earlier one's sprite reaches a later
+// one's glow; otherwise each draws whole in its turn. Two fairies: a glow
+// reaches 1.5 * 16 * sqrt 2 = 33.94 pixels, a fairy 16 * sqrt 2 = 22.63 at
+// scale 1, and a pixel is kept for rounding: 57.57 apart at the least.
+TEST_F(ZakoTest, ZakosApartDrawTheirGlowsFirst)
+{
+    addBlankTexture("SHINE_BALL");
+    addBlankTexture("FAIRY");
+    struct Case {
+        const char* what;
+        double secondX;
+        double firstScale;
+        bool together;
+    };
+    const Case cases[] = {
+        {"far apart", 300.0, 1.0, true},
+        {"just out of reach", 100.0 + 57.6, 1.0, true},
+        {"just in reach", 100.0 + 57.5, 1.0, false},
+        {"out of reach of a fairy at scale 1 only", 100.0 + 58.0, 1.5, false},
+        {"a place that is not a number", std::nan(""), 1.0, false},
+    };
+    const std::vector<std::string> together = {"SHINE_BALL", "SHINE_BALL", "FAIRY", "FAIRY"};
+    const std::vector<std::string> inTurn = {"SHINE_BALL", "FAIRY", "SHINE_BALL", "FAIRY"};
+    auto& frames = platform::frameLog();
+    const auto drawnTextures = [&] {
+        const std::size_t before = frames.draws().size();
+        g_enemyList->draw();
+        std::vector<std::string> textures;
+        for (std::size_t i = before; i < frames.draws().size(); ++i)
+            textures.push_back(frames.draws()[i].texture());
+        return textures;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto first = std::make_shared<Fairy1_3>(100.0, 100.0, 10, "RED", 0, false);
+        first->scale = c.firstScale;
+        g_enemyList->enemies = {first, std::make_shared<Fairy1_3>(c.secondX, 100.0, 10, "BLUE", 1, false)};
+        EXPECT_EQ(drawnTextures(), c.together ? together : inTurn);
+    }
+
+    // An enemy of another kind between two zakos far apart ends their run.
+    stg_test::Log log;
+    g_enemyList->enemies = {std::make_shared<Fairy1_3>(100.0, 100.0, 10, "RED", 0, false),
+        std::make_shared<stg_test::RecordingEnemy>(&log),
+        std::make_shared<Fairy1_3>(300.0, 100.0, 10, "BLUE", 1, false)};
+    EXPECT_EQ(drawnTextures(), inTurn);
+    EXPECT_EQ(log, stg_test::Log{"draw.enemy"});
+    g_enemyList->enemies.clear();
+}
+
 // The sunflower's burst makes its sprites in turns of red, blue and green;
 // each draws the cells of its own colour as it plays out.
 TEST_F(ZakoTest, SunflowerBurstSpritesDrawTheCellsOfTheirColour)
