@@ -46,10 +46,10 @@ void EnemyList::draw()
     // driver as one run.
     const QuadReach glowQuad = glowQuadReach();
     const auto drawRun = [this] {
-        for (ZakoBase* zako : glowRun_)
-            zako->drawGlow();
-        for (ZakoBase* zako : glowRun_)
-            zako->drawOwn();
+        for (const RunMember& member : glowRun_)
+            member.zako->drawGlow();
+        for (const RunMember& member : glowRun_)
+            member.zako->drawOwn();
         glowRun_.clear();
     };
     for (const auto& enemy : enemies) {
@@ -61,15 +61,15 @@ void EnemyList::draw()
             continue;
         }
         const double glow = zako->glowReach(glowQuad);
-        for (const ZakoBase* earlier : glowRun_) {
+        for (const RunMember& earlier : glowRun_) {
             // A pixel of room for rounding; a place that is not a number
             // is never apart.
-            if (!(earlier->pixelsTo(*zako) > earlier->ownReach() + glow + 1.0)) {
+            if (!(earlier.zako->pixelsTo(*zako) > earlier.ownReach + glow + 1.0)) {
                 drawRun();
                 break;
             }
         }
-        glowRun_.push_back(zako);
+        glowRun_.push_back({zako, zako->ownReach()});
     }
     drawRun();
 }

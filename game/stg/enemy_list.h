@@ -35,6 +35,11 @@ public:
     std::deque<std::shared_ptr<EnemyBase>> pending;
 
 private:
-    // Zakos whose glows go first and then their own sprites (draw).
-    std::vector<ZakoBase*> glowRun_;
+    // Zakos whose glows go first and then their own sprites (draw), each
+    // with how far its own sprites reach.
+    struct RunMember {
+        ZakoBase* zako;
+        double ownReach;
+    };
+    std::vector<RunMember> glowRun_;
 };
